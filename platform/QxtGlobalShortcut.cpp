@@ -1,0 +1,293 @@
+#include "QxtGlobalShortcut.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QVector>
+#include <QX11Info>
+
+#include <X11/keysym.h>
+#include <xcb/xcb.h>
+#include <xcb/xcb_keysyms.h>
+
+#include <cstdlib>
+
+namespace {
+
+struct KeyGrab
+{
+    xcb_keycode_t code;
+    uint16_t mods;
+};
+
+constexpr uint16_t relevantMods = XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1
+    | XCB_MOD_MASK_2 | XCB_MOD_MASK_3 | XCB_MOD_MASK_4 | XCB_MOD_MASK_5;
+
+xcb_connection_t *x11Connection()
+{
+    if (!qApp || !QX11Info::isPlatformX11())
+        return nullptr;
+    return QX11Info::connection();
+}
+
+uint16_t x11Modifiers(Qt::KeyboardModifiers mods)
+{
+    uint16_t m = 0;
+    if (mods & Qt::ShiftModifier)
+        m |= XCB_MOD_MASK_SHIFT;
+    if (mods & Qt::ControlModifier)
+        m |= XCB_MOD_MASK_CONTROL;
+    if (mods & Qt::AltModifier)
+        m |= XCB_MOD_MASK_1;
+    if (mods & Qt::MetaModifier)
+        m |= XCB_MOD_MASK_4;
+    return m;
+}
+
+// The key symbols a Qt key stands for. "Enter" means both Enter keys.
+QVector<xcb_keysym_t> keySymbols(int key)
+{
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F35)
+        return {xcb_keysym_t(XK_F1 + (key - Qt::Key_F1))};
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return {xcb_keysym_t(XK_a + (key - Qt::Key_A))};
+    if (key >= 0x20 && key <= 0xff)
+        return {xcb_keysym_t(key)}; // Latin-1 keys share their codes with X
+    switch (key) {
+    case Qt::Key_Enter: return {XK_Return, XK_KP_Enter};
+    case Qt::Key_Return: return {XK_Return};
+    case Qt::Key_Escape: return {XK_Escape};
+    case Qt::Key_Tab: return {XK_Tab};
+    case Qt::Key_Backtab: return {XK_ISO_Left_Tab};
+    case Qt::Key_Backspace: return {XK_BackSpace};
+    case Qt::Key_Insert: return {XK_Insert};
+    case Qt::Key_Delete: return {XK_Delete};
+    case Qt::Key_Pause: return {XK_Pause};
+    case Qt::Key_Print: return {XK_Print};
+    case Qt::Key_Home: return {XK_Home};
+    case Qt::Key_End: return {XK_End};
+    case Qt::Key_Left: return {XK_Left};
+    case Qt::Key_Up: return {XK_Up};
+    case Qt::Key_Right: return {XK_Right};
+    case Qt::Key_Down: return {XK_Down};
+    case Qt::Key_PageUp: return {XK_Prior};
+    case Qt::Key_PageDown: return {XK_Next};
+    case Qt::Key_Menu: return {XK_Menu};
+    default: return {};
+    }
+}
+
+// NumLock's modifier bit differs between keyboard maps; read it from the
+// server's modifier map.
+uint16_t numLockMask(xcb_connection_t *c, xcb_key_symbols_t *syms)
+{
+    xcb_keycode_t *numCodes = xcb_key_symbols_get_keycode(syms, XK_Num_Lock);
+    if (!numCodes)
+        return 0;
+    uint16_t mask = 0;
+    xcb_get_modifier_mapping_reply_t *map =
+        xcb_get_modifier_mapping_reply(c, xcb_get_modifier_mapping(c), nullptr);
+    if (map) {
+        const xcb_keycode_t *codes = xcb_get_modifier_mapping_keycodes(map);
+        const int perMod = map->keycodes_per_modifier;
+        for (int mod = 0; mod < 8 && !mask; ++mod) {
+            for (int i = 0; i < perMod && !mask; ++i) {
+                const xcb_keycode_t code = codes[mod * perMod + i];
+                for (const xcb_keycode_t *n = numCodes; code && *n != XCB_NO_SYMBOL; ++n) {
+                    if (*n == code) {
+                        mask = uint16_t(1u << mod);
+                        break;
+                    }
+                }
+            }
+        }
+        free(map);
+    }
+    free(numCodes);
+    return mask;
+}
+
+} // namespace
+
+class QxtGlobalShortcutPrivate : public QAbstractNativeEventFilter
+{
+public:
+    // The filter stays installed for the object's life: installing or
+    // removing filters while X events are being filtered would reorder them.
+    explicit QxtGlobalShortcutPrivate(QxtGlobalShortcut *owner) : q(owner)
+    {
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->installNativeEventFilter(this);
+    }
+    ~QxtGlobalShortcutPrivate() override
+    {
+        release();
+        if (QCoreApplication *app = QCoreApplication::instance())
+            app->removeNativeEventFilter(this);
+    }
+
+    bool grab();
+    void release();
+    bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
+
+    QxtGlobalShortcut *q;
+    QKeySequence key;
+    bool enabled = true;
+    uint16_t lockMask = 0;
+    QVector<KeyGrab> grabs;
+};
+
+bool QxtGlobalShortcutPrivate::grab()
+{
+    release();
+    xcb_connection_t *c = x11Connection();
+    if (!c || key.isEmpty())
+        return false;
+    const int combined = key[0];
+    const QVector<xcb_keysym_t> symbols = keySymbols(combined & ~int(Qt::KeyboardModifierMask));
+    if (symbols.isEmpty())
+        return false;
+    const uint16_t mods =
+        x11Modifiers(Qt::KeyboardModifiers(combined & int(Qt::KeyboardModifierMask)));
+
+    xcb_key_symbols_t *syms = xcb_key_symbols_alloc(c);
+    if (!syms)
+        return false;
+    const uint16_t numLock = numLockMask(c, syms);
+    lockMask = XCB_MOD_MASK_LOCK | numLock;
+    QVector<KeyGrab> wanted;
+    for (xcb_keysym_t sym : symbols) {
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(syms, sym);
+        for (xcb_keycode_t *k = codes; k && *k != XCB_NO_SYMBOL; ++k) {
+            // The shortcut must fire whatever the state of CapsLock and NumLock.
+            for (uint16_t lock : {uint16_t(0), uint16_t(XCB_MOD_MASK_LOCK), numLock,
+                                  uint16_t(XCB_MOD_MASK_LOCK | numLock)}) {
+                const KeyGrab g{*k, uint16_t(mods | lock)};
+                bool seen = false;
+                for (const KeyGrab &w : wanted)
+                    seen = seen || (w.code == g.code && w.mods == g.mods);
+                if (!seen)
+                    wanted.append(g);
+            }
+        }
+        free(codes);
+    }
+    xcb_key_symbols_free(syms);
+    if (wanted.isEmpty())
+        return false;
+
+    const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
+    QVector<xcb_void_cookie_t> cookies;
+    cookies.reserve(wanted.size());
+    for (const KeyGrab &g : wanted)
+        // owner_events off: the key is reported on the root window even while
+        // one of our own windows has the focus, and so is told apart from
+        // ordinary typing.
+        cookies.append(xcb_grab_key_checked(c, 0, root, g.mods, g.code, XCB_GRAB_MODE_ASYNC,
+                                            XCB_GRAB_MODE_ASYNC));
+    bool ok = true;
+    for (const xcb_void_cookie_t &cookie : cookies) {
+        // Checked requests keep a BadAccess away from Qt's error log.
+        if (xcb_generic_error_t *error = xcb_request_check(c, cookie)) {
+            ok = false;
+            free(error);
+        }
+    }
+    grabs = wanted;
+    if (!ok) {
+        release();
+        return false;
+    }
+    return true;
+}
+
+void QxtGlobalShortcutPrivate::release()
+{
+    if (grabs.isEmpty())
+        return;
+    if (xcb_connection_t *c = x11Connection()) {
+        const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
+        for (const KeyGrab &g : qAsConst(grabs))
+            xcb_ungrab_key(c, g.code, root, g.mods);
+        xcb_flush(c);
+    }
+    grabs.clear();
+}
+
+bool QxtGlobalShortcutPrivate::nativeEventFilter(const QByteArray &eventType, void *message,
+                                                 long *)
+{
+    if (eventType != "xcb_generic_event_t")
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    const uint8_t type = event->response_type & 0x7f;
+    if (type == XCB_MAPPING_NOTIFY) {
+        const auto *mapping = reinterpret_cast<const xcb_mapping_notify_event_t *>(event);
+        // Key codes and modifier bits may have moved: grab the key anew.
+        if (mapping->request != XCB_MAPPING_POINTER && enabled && !grabs.isEmpty())
+            grab();
+        return false;
+    }
+    if (type != XCB_KEY_PRESS)
+        return false;
+    const auto *press = reinterpret_cast<const xcb_key_press_event_t *>(event);
+    if (press->event != xcb_window_t(QX11Info::appRootWindow()))
+        return false;
+    const uint16_t state = press->state & relevantMods & ~lockMask;
+    for (const KeyGrab &g : qAsConst(grabs)) {
+        if (g.code == press->detail && (g.mods & ~lockMask) == state) {
+            // The receiver may delete this shortcut: touch nothing after.
+            emit q->activated();
+            return true;
+        }
+    }
+    return false;
+}
+
+QxtGlobalShortcut::QxtGlobalShortcut(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<QxtGlobalShortcutPrivate>(this))
+{
+}
+
+QxtGlobalShortcut::QxtGlobalShortcut(const QKeySequence &shortcut, QObject *parent)
+    : QxtGlobalShortcut(parent)
+{
+    setShortcut(shortcut);
+}
+
+QxtGlobalShortcut::~QxtGlobalShortcut() = default;
+
+bool QxtGlobalShortcut::setShortcut(const QKeySequence &shortcut)
+{
+    d->release();
+    d->key = shortcut;
+    if (!d->enabled)
+        return !shortcut.isEmpty() && !keySymbols(shortcut[0] & ~int(Qt::KeyboardModifierMask)).isEmpty();
+    return d->grab();
+}
+
+QKeySequence QxtGlobalShortcut::shortcut() const
+{
+    return d->key;
+}
+
+bool QxtGlobalShortcut::isEnabled() const
+{
+    return d->enabled;
+}
+
+void QxtGlobalShortcut::setEnabled(bool enabled)
+{
+    if (enabled == d->enabled)
+        return;
+    d->enabled = enabled;
+    if (enabled)
+        d->grab();
+    else
+        d->release();
+}
+
+void QxtGlobalShortcut::setDisabled(bool disabled)
+{
+    setEnabled(!disabled);
+}

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QKeySequence>
+#include <QObject>
+
+#include <memory>
+
+class QxtGlobalShortcutPrivate;
+
+// A system-wide hot key: fires activated() whichever window has the
+// keyboard focus. On X11 the key is grabbed on the root window; a key that
+// another client already holds cannot be set, and setShortcut() says so.
+// Only the first key of a sequence is used.
+class QxtGlobalShortcut : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit QxtGlobalShortcut(QObject *parent = nullptr);
+    explicit QxtGlobalShortcut(const QKeySequence &shortcut, QObject *parent = nullptr);
+    ~QxtGlobalShortcut() override;
+
+    // False when the key cannot be grabbed (empty, unknown to the keyboard
+    // map, or held by another client); the shortcut then never fires.
+    bool setShortcut(const QKeySequence &shortcut);
+    QKeySequence shortcut() const;
+
+    bool isEnabled() const;
+
+public slots:
+    // A disabled shortcut releases its grab, so the key reaches other programs.
+    void setEnabled(bool enabled = true);
+    void setDisabled(bool disabled = true);
+
+signals:
+    void activated();
+
+private:
+    friend class QxtGlobalShortcutPrivate;
+    std::unique_ptr<QxtGlobalShortcutPrivate> d;
+};

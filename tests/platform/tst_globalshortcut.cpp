@@ -1,0 +1,201 @@
+#include <QApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <QtTest>
+
+#include "QxtGlobalShortcut.h"
+
+#include <cstdio>
+#include <memory>
+
+// Started with --grab <sequence>, the test binary becomes another X client
+// that holds a hot key until it is killed.
+class TestGlobalShortcut : public QObject
+{
+    Q_OBJECT
+
+private:
+    static void xdotool(const QStringList &args)
+    {
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0);
+    }
+
+    static std::unique_ptr<QProcess> startHolder(const QString &sequence, QByteArray *answer)
+    {
+        auto p = std::make_unique<QProcess>();
+        p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--grab"), sequence});
+        if (!p->waitForStarted(5000) || !p->waitForReadyRead(10000))
+            return nullptr;
+        *answer = p->readAll().trimmed();
+        return p;
+    }
+
+    static void stopHolder(std::unique_ptr<QProcess> &p)
+    {
+        if (!p)
+            return;
+        p->kill();
+        p->waitForFinished();
+    }
+
+    std::unique_ptr<QLineEdit> m_focus;
+
+private slots:
+    void initTestCase()
+    {
+        // Another window has the keyboard focus while the keys are typed.
+        m_focus = std::make_unique<QLineEdit>();
+        m_focus->show();
+        m_focus->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(m_focus.get()));
+    }
+
+    void cleanupTestCase() { m_focus.reset(); }
+
+    void firesFromAnyWindow_data()
+    {
+        QTest::addColumn<QString>("sequence");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<bool>("numLock");
+        QTest::newRow("ctrl+alt+m") << "Ctrl+Alt+M" << "ctrl+alt+m" << false;
+        QTest::newRow("ctrl+alt+m, NumLock on") << "Ctrl+Alt+M" << "ctrl+alt+m" << true;
+        QTest::newRow("Enter is Return") << "Ctrl+Alt+Enter" << "ctrl+alt+Return" << false;
+        QTest::newRow("Enter is keypad Enter") << "Ctrl+Alt+Enter" << "ctrl+alt+KP_Enter" << false;
+        QTest::newRow("shift+up, NumLock on") << "Shift+Up" << "shift+Up" << true;
+        QTest::newRow("alt+F1") << "Alt+F1" << "alt+F1" << false;
+        QTest::newRow("alt+1") << "Alt+1" << "alt+1" << false;
+        QTest::newRow("alt+space") << "Alt+Space" << "alt+space" << false;
+    }
+
+    void firesFromAnyWindow()
+    {
+        QFETCH(QString, sequence);
+        QFETCH(QString, keys);
+        QFETCH(bool, numLock);
+
+        QxtGlobalShortcut shortcut(QKeySequence(sequence, QKeySequence::NativeText));
+        QCOMPARE(shortcut.shortcut(), QKeySequence(sequence));
+        QVERIFY(shortcut.isEnabled());
+        QSignalSpy spy(&shortcut, &QxtGlobalShortcut::activated);
+
+        if (numLock)
+            xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
+        xdotool({QStringLiteral("key"), keys});
+        if (numLock)
+            xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
+        QTRY_COMPARE(spy.count(), 1);
+        QVERIFY(m_focus->text().isEmpty());
+    }
+
+    void otherModifiersDoNotFire()
+    {
+        QxtGlobalShortcut shortcut(QKeySequence(QStringLiteral("Ctrl+Alt+M")));
+        QxtGlobalShortcut sentinel(QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+        QSignalSpy spy(&shortcut, &QxtGlobalShortcut::activated);
+        QSignalSpy sentinelSpy(&sentinel, &QxtGlobalShortcut::activated);
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+alt+m")});
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")});
+        QTRY_COMPARE(sentinelSpy.count(), 1);
+        QCOMPARE(spy.count(), 0);
+    }
+
+    void keyHeldByAnotherClientIsRefused()
+    {
+        QByteArray answer;
+        auto holder = startHolder(QStringLiteral("Ctrl+Alt+M"), &answer);
+        QVERIFY(holder);
+        QCOMPARE(answer, QByteArray("held"));
+
+        QxtGlobalShortcut shortcut;
+        QVERIFY(!shortcut.setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+M"))));
+        QCOMPARE(shortcut.shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+M")));
+        // A refused key leaves no half grab behind, and other keys still work.
+        QxtGlobalShortcut other(QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+        QSignalSpy spy(&shortcut, &QxtGlobalShortcut::activated);
+        QSignalSpy otherSpy(&other, &QxtGlobalShortcut::activated);
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+m")});
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")});
+        QTRY_COMPARE(otherSpy.count(), 1);
+        QCOMPARE(spy.count(), 0);
+
+        stopHolder(holder);
+        QVERIFY(shortcut.setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+M"))));
+    }
+
+    void unusableSequencesAreRefused_data()
+    {
+        QTest::addColumn<QKeySequence>("sequence");
+        QTest::newRow("empty") << QKeySequence();
+        QTest::newRow("malformed") << QKeySequence(QStringLiteral("Ctrl+Alt+Nonsense"));
+        QTest::newRow("no such key") << QKeySequence(Qt::CTRL + Qt::Key_LaunchMedia);
+    }
+
+    void unusableSequencesAreRefused()
+    {
+        QFETCH(QKeySequence, sequence);
+        QxtGlobalShortcut shortcut;
+        QVERIFY(!shortcut.setShortcut(sequence));
+    }
+
+    // Disabled or destroyed, the shortcut fires nothing and lets go of the key,
+    // so another program can take it.
+    void releasesTheKey_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("disabled") << false;
+        QTest::newRow("destroyed") << true;
+    }
+
+    void releasesTheKey()
+    {
+        QFETCH(bool, destroy);
+        auto shortcut = std::make_unique<QxtGlobalShortcut>(QKeySequence(QStringLiteral("Alt+X")));
+        QSignalSpy spy(shortcut.get(), &QxtGlobalShortcut::activated);
+        QxtGlobalShortcut sentinel(QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+        QSignalSpy sentinelSpy(&sentinel, &QxtGlobalShortcut::activated);
+
+        if (destroy) {
+            shortcut.reset();
+        } else {
+            shortcut->setDisabled(true);
+            QVERIFY(!shortcut->isEnabled());
+            xdotool({QStringLiteral("key"), QStringLiteral("alt+x")});
+            xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")});
+            QTRY_COMPARE(sentinelSpy.count(), 1);
+            QCOMPARE(spy.count(), 0);
+        }
+
+        QByteArray answer;
+        auto holder = startHolder(QStringLiteral("Alt+X"), &answer);
+        QVERIFY(holder);
+        QCOMPARE(answer, QByteArray("held"));
+        if (!destroy) {
+            // Enabling again cannot take the key while the other client has it.
+            shortcut->setEnabled(true);
+            QVERIFY(!shortcut->setShortcut(QKeySequence(QStringLiteral("Alt+X"))));
+        }
+        stopHolder(holder);
+        if (!destroy) {
+            QVERIFY(shortcut->setShortcut(QKeySequence(QStringLiteral("Alt+X"))));
+            xdotool({QStringLiteral("key"), QStringLiteral("alt+x")});
+            QTRY_COMPARE(spy.count(), 1);
+        }
+    }
+};
+
+int main(int argc, char **argv)
+{
+    if (argc == 3 && qstrcmp(argv[1], "--grab") == 0) {
+        QApplication app(argc, argv);
+        QxtGlobalShortcut holder;
+        const bool ok = holder.setShortcut(QKeySequence(QString::fromLocal8Bit(argv[2])));
+        fputs(ok ? "held\n" : "refused\n", stdout);
+        fflush(stdout);
+        return app.exec();
+    }
+    QApplication app(argc, argv);
+    TestGlobalShortcut t;
+    return QTest::qExec(&t, argc, argv);
+}
+
+#include "tst_globalshortcut.moc"
