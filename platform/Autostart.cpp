@@ -1,0 +1,26 @@
+#include "Autostart.h"
+
+#include "DesktopEntry.h"
+
+#include <QFileInfo>
+#include <QStandardPaths>
+
+QString Autostart::entryPath(const QString &name)
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+        + QStringLiteral("/autostart/") + name + QStringLiteral(".desktop");
+}
+
+bool Autostart::setEnabled(const QString &name, const QString &program, bool on)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        return false;
+    const QString path = entryPath(name);
+    return on ? DesktopEntry::write(path, name, program, false) : DesktopEntry::remove(path);
+}
+
+bool Autostart::isEnabled(const QString &name)
+{
+    return !name.isEmpty() && !name.contains(QLatin1Char('/'))
+        && QFileInfo(entryPath(name)).isFile();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// Starting a program with the desktop session: an XDG autostart entry
+// $XDG_CONFIG_HOME/autostart/<name>.desktop that runs `program`.
+class Autostart
+{
+public:
+    // On: writes (or rewrites) the entry; off: removes it. True on success.
+    static bool setEnabled(const QString &name, const QString &program, bool on);
+    static bool isEnabled(const QString &name);
+    static QString entryPath(const QString &name);
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QString>
+
+// A launcher on the user's desktop: <desktop folder>/<name>.desktop that
+// runs `program`.
+class DesktopLink
+{
+public:
+    // On: writes (or rewrites) the launcher; off: removes it. True on success.
+    static bool setEnabled(const QString &name, const QString &program, bool on);
+    static bool isEnabled(const QString &name);
+    static QString linkPath(const QString &name);
+};
