@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <sys/types.h>
+
+// Finds and ends the current user's processes by the file name of their
+// executable ("kvshot", also given as "kvshot.exe"). The calling process is
+// never counted nor ended.
+class ProcessTools
+{
+public:
+    static bool isRunning(const QString &exeName);
+
+    // SIGTERM, then SIGKILL for whatever still runs after 500 ms. True when
+    // none is left running (a zombie counts as ended).
+    static bool terminate(const QString &exeName);
+
+    static QList<pid_t> findProcesses(const QString &exeName);
+};
