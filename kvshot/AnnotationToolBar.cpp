@@ -1,0 +1,174 @@
+#include "AnnotationToolBar.h"
+
+#include "ToolIcons.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPushButton>
+
+namespace {
+
+// Shared by every tool bar of the process: two clicks on any eraser button
+// within the double-click interval clear the drawing.
+qint64 lastEraserClick = 0;
+
+struct ToolEntry
+{
+    const char *icon;
+    const char *toolTip;
+};
+
+const ToolEntry toolEntries[] = {
+    {"move", "选择 / 拖拽已画图形"},
+    {"pen", "平滑画笔(支持真实压感/速度压感)：ctrl直线，alt虚线<br>shift水平或垂直线，可组合"},
+    {"rect", "矩形：ctrl实心，shift:正方形，alt虚线，可组合"},
+    {"ellipse", "圆形：ctrl实心，shift:正圆，alt虚线，可组合"},
+    {"arrow", "箭头：shift水平或垂直箭头"},
+    {"label", "标号"},
+    {"mosaic", "马赛克"},
+    {"eraser", "橡皮擦 (双击清空所有Alt+D)"},
+    {"text", "文本"},
+};
+
+} // namespace
+
+AnnotationToolBar::AnnotationToolBar(Kind kind, QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("toolBar"));
+    setAttribute(Qt::WA_StyledBackground);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(5, 5, 5, 5);
+    layout->setSpacing(3);
+
+    for (int id = 0; id < int(std::size(toolEntries)); ++id) {
+        QPushButton *b = addButton(QString::fromLatin1(toolEntries[id].icon),
+                                   QString::fromUtf8(toolEntries[id].toolTip),
+                                   QStringLiteral("tool%1").arg(id));
+        b->setCheckable(false);
+        connect(b, &QPushButton::clicked, this, [this, id] { onToolButton(id); });
+    }
+
+    m_width = new QComboBox(this);
+    m_width->setObjectName(QStringLiteral("widthCombo"));
+    m_width->setFixedWidth(42);
+    m_width->setFocusPolicy(Qt::NoFocus);
+    m_width->setToolTip(QStringLiteral("选择画笔粗细"));
+    for (int w : {2, 4, 6, 8, 12, 15})
+        m_width->addItem(QStringLiteral("%1px").arg(w), w);
+    m_width->setStyleSheet(QStringLiteral(
+        "QComboBox { border: 1px solid gray; border-radius: 3px; padding: 1px; background: "
+        "white; font-size: 12px;}QComboBox::drop-down { border: none; width: 10px; }"));
+    layout->addWidget(m_width);
+    connect(m_width, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int i) {
+        if (i >= 0)
+            emit widthChosen(m_width->itemData(i).toInt());
+    });
+
+    m_color = addButton(QStringLiteral("palette"), QStringLiteral("选择画笔颜色"),
+                        QStringLiteral("colorButton"));
+    connect(m_color, &QPushButton::clicked, this, &AnnotationToolBar::colorClicked);
+
+    auto *line = new QFrame(this);
+    line->setFrameShape(QFrame::VLine);
+    layout->addWidget(line);
+
+    connect(addButton(QStringLiteral("undo"), QStringLiteral("撤消(Ctrl+Z)"),
+                      QStringLiteral("undoButton")),
+            &QPushButton::clicked, this, &AnnotationToolBar::undoClicked);
+    connect(addButton(QStringLiteral("redo"), QStringLiteral("重做(Ctrl+Y)"),
+                      QStringLiteral("redoButton")),
+            &QPushButton::clicked, this, &AnnotationToolBar::redoClicked);
+
+    if (kind == Kind::Capture) {
+        connect(addButton(QStringLiteral("nail"), QStringLiteral("在屏幕上钉住当前截图"),
+                          QStringLiteral("pinButton")),
+                &QPushButton::clicked, this, &AnnotationToolBar::pinClicked);
+        connect(addButton(QStringLiteral("ocr"), QStringLiteral("提取选中区域文字"),
+                          QStringLiteral("ocrButton")),
+                &QPushButton::clicked, this, &AnnotationToolBar::ocrClicked);
+        connect(addButton(QStringLiteral("longshot"), QStringLiteral("长截图(Alt+S)"),
+                          QStringLiteral("longShotButton")),
+                &QPushButton::clicked, this, &AnnotationToolBar::longShotClicked);
+    }
+    connect(addButton(QStringLiteral("save"), QStringLiteral("保存为图片"),
+                      QStringLiteral("saveButton")),
+            &QPushButton::clicked, this, &AnnotationToolBar::saveClicked);
+    if (kind == Kind::Capture) {
+        connect(addButton(QStringLiteral("copy"), QStringLiteral("复制截图(Ctrl+C)"),
+                          QStringLiteral("copyButton")),
+                &QPushButton::clicked, this, &AnnotationToolBar::copyClicked);
+        QPushButton *settings =
+            addButton(QStringLiteral("setting"), QString(), QStringLiteral("settingsButton"));
+        settings->setFocusPolicy(Qt::StrongFocus);
+        connect(settings, &QPushButton::clicked, this, &AnnotationToolBar::settingsClicked);
+        connect(addButton(QStringLiteral("close"), QStringLiteral("退出当前截图(Esc)"),
+                          QStringLiteral("closeButton")),
+                &QPushButton::clicked, this, &AnnotationToolBar::closeClicked);
+        setStyleSheet(QStringLiteral(
+            "QWidget { background-color: #f0f0f0; border-radius: 5px; border: 1px solid "
+            "gray;font-size: 12px; }QPushButton { border: none; padding: 2px; font-weight: "
+            "bold; font-size: 16px; }QPushButton:hover { background-color: #dcdcdc; "
+            "border-radius: 3px; }"));
+    } else {
+        connect(addButton(QStringLiteral("close"), QString(), QStringLiteral("closeButton")),
+                &QPushButton::clicked, this, &AnnotationToolBar::closeClicked);
+        setStyleSheet(QStringLiteral(
+            "QWidget { background-color: #f0f0f0; border-radius: 5px; border: 1px solid gray; "
+            "} QPushButton { border: none; padding: 4px; font-weight: bold; } "
+            "QPushButton:hover { background-color: #dcdcdc; border-radius: 3px; }"));
+    }
+    hide();
+}
+
+QPushButton *AnnotationToolBar::addButton(const QString &icon, const QString &toolTip,
+                                          const QString &name)
+{
+    auto *b = new QPushButton(toolIcon(icon), QString(), this);
+    b->setObjectName(name);
+    b->setToolTip(toolTip);
+    b->setFocusPolicy(Qt::NoFocus);
+    layout()->addWidget(b);
+    return b;
+}
+
+QPushButton *AnnotationToolBar::button(const QString &name) const
+{
+    return findChild<QPushButton *>(name);
+}
+
+void AnnotationToolBar::onToolButton(int tool)
+{
+    bool clearAll = false;
+    if (tool == Eraser) {
+        const qint64 now = QDateTime::currentMSecsSinceEpoch();
+        if (now - lastEraserClick < QApplication::doubleClickInterval()) {
+            clearAll = true;
+            lastEraserClick = 0;
+        } else {
+            lastEraserClick = now;
+        }
+    }
+    emit toolClicked(tool, clearAll);
+}
+
+void AnnotationToolBar::setPenWidth(int width)
+{
+    const QSignalBlocker block(m_width);
+    m_width->setCurrentIndex(m_width->findData(width));
+}
+
+void AnnotationToolBar::setPenColor(const QColor &color)
+{
+    QPixmap swatch(16, 16);
+    swatch.fill(color);
+    QPainter painter(&swatch);
+    painter.setPen(Qt::gray);
+    painter.drawRect(0, 0, 14, 14);
+    painter.end();
+    m_color->setIcon(QIcon(swatch));
+}

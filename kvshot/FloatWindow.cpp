@@ -1,0 +1,101 @@
+#include "FloatWindow.h"
+
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRadialGradient>
+#include <QTimer>
+
+FloatWindow::FloatWindow(QWidget *parent)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , m_clickTimer(new QTimer(this))
+{
+    setObjectName(QStringLiteral("floatWindow"));
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFixedSize(56, 56);
+    setToolTip(QStringLiteral("单击：快速截图<br>双击：自由截图<br>右击：快捷菜单"));
+    m_clickTimer->setSingleShot(true);
+    connect(m_clickTimer, &QTimer::timeout, this, [this] {
+        m_clickTimer->stop();
+        emit singleClicked();
+    });
+}
+
+void FloatWindow::mousePressEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_moved = false;
+        m_grabOffset = event->globalPos() - frameGeometry().topLeft();
+    } else if (event->button() == Qt::RightButton) {
+        emit rightClicked();
+    }
+}
+
+void FloatWindow::mouseMoveEvent(QMouseEvent *event)
+{
+    if (!(event->buttons() & Qt::LeftButton))
+        return;
+    const QPoint target = event->globalPos() - m_grabOffset;
+    if ((target - frameGeometry().topLeft()).manhattanLength() < dragThreshold)
+        return;
+    move(target);
+    m_moved = true;
+}
+
+void FloatWindow::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (!m_moved)
+        m_clickTimer->start(clickDelayMs);
+    m_moved = false;
+}
+
+void FloatWindow::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_clickTimer->stop();
+    emit doubleClicked();
+}
+
+void FloatWindow::enterEvent(QEvent *)
+{
+    m_hovered = true;
+    update();
+}
+
+void FloatWindow::leaveEvent(QEvent *)
+{
+    m_hovered = false;
+    update();
+}
+
+void FloatWindow::paintEvent(QPaintEvent *)
+{
+    const int w = width();
+    const int h = height();
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.setOpacity(m_hovered ? 1.0 : 120.0 / 255.0);
+    if (m_hovered) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(QColor(200, 200, 200, 100));
+        painter.drawRoundedRect(QRect(0, 0, w, h), 12, 12);
+    }
+    if (!m_logo.isNull()) {
+        painter.drawPixmap(QRect(8, 8, w - 16, h - 16),
+                           m_logo.scaled(w - 16, h - 16, Qt::KeepAspectRatio,
+                                         Qt::SmoothTransformation));
+        return;
+    }
+    QRadialGradient gradient(w / 2.0, h / 2.0, w / 2.0);
+    gradient.setColorAt(0, m_hovered ? QColor(0, 150, 255, 230) : QColor(0, 120, 215, 120));
+    gradient.setColorAt(1, m_hovered ? QColor(0, 100, 200, 200) : QColor(0, 80, 160, 100));
+    painter.setBrush(gradient);
+    painter.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
+    painter.drawEllipse(2, 2, w - 4, h - 4);
+    painter.setPen(Qt::white);
+    painter.setFont(QFont(QStringLiteral("Microsoft YaHei"), 16, QFont::Bold));
+    painter.drawText(QRect(0, 0, w, h), Qt::AlignCenter, QStringLiteral("截"));
+}

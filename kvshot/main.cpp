@@ -1,0 +1,23 @@
+#include "CaptureWidget.h"
+
+#include <SingleInstance.h>
+
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char *argv[])
+{
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QApplication app(argc, argv);
+
+    SingleInstance guard(QStringLiteral("lumoshot"));
+    if (!guard.tryAcquire())
+        return 0;
+
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei"), 10));
+
+    CaptureWidget capture;
+    return app.exec();
+}
