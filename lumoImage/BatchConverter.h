@@ -1,0 +1,57 @@
+#pragma once
+
+#include "ConvertOptions.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QThreadPool>
+#include <QVector>
+
+#include <atomic>
+
+// One batch run: converts every (source, target) pair on a pool of worker
+// threads, one image per task, and reports once when all are done. The
+// outcome is the same as converting the images one after another, since
+// every target path is decided before the run starts.
+class BatchConverter : public QObject
+{
+    Q_OBJECT
+public:
+    struct Result
+    {
+        int written = 0;
+        int failed = 0;
+        QStringList reasons; // "file: reason", in list order
+    };
+
+    explicit BatchConverter(QObject *parent = nullptr);
+    ~BatchConverter() override;
+
+    bool isRunning() const { return m_pending > 0; }
+
+    // `targets` has one entry per source; a null target is counted as a
+    // failure with `noTargetReason`.
+    void start(const QStringList &sources, const QVector<QString> &targets,
+               const ConvertOptions &options, const QString &noTargetReason);
+
+    // Runs the same work on the calling thread; for comparison and tests.
+    static Result convertSerially(const QStringList &sources, const QVector<QString> &targets,
+                                  const ConvertOptions &options, const QString &noTargetReason);
+
+signals:
+    void progress(int done, int total);
+    void finished(const BatchConverter::Result &result);
+
+private:
+    void taskDone();
+    static Result collect(const QStringList &sources, const QVector<QString> &errors);
+
+    QThreadPool m_pool;
+    QStringList m_sources;
+    QVector<QString> m_errors; // null: written
+    std::atomic<int> m_pending{0};
+    int m_done = 0;
+    int m_total = 0;
+};
+
+Q_DECLARE_METATYPE(BatchConverter::Result)

@@ -1,0 +1,44 @@
+#include "ConvertOptions.h"
+
+#include <QStringList>
+
+#include <cmath>
+
+int ConvertOptions::dotsPerMeter(int dpi)
+{
+    return static_cast<int>(dpi * 39.37);
+}
+
+bool ConvertOptions::parseCustomSize(const QString &text, QSize *size)
+{
+    if (!text.contains(QLatin1Char('*')))
+        return false;
+    const QStringList parts = text.split(QLatin1Char('*'));
+    bool okW = false;
+    bool okH = false;
+    const int w = parts.first().trimmed().toInt(&okW);
+    const int h = parts.last().trimmed().toInt(&okH);
+    if (!okW || !okH || w < 1 || h < 1 || w > maxSide || h > maxSide)
+        return false;
+    if (size)
+        *size = QSize(w, h);
+    return true;
+}
+
+double ConvertOptions::ratioFromText(const QString &text)
+{
+    const int percent = text.section(QLatin1Char('%'), 0, 0).trimmed().toInt();
+    return percent > 0 ? percent / 100.0 : 0.0;
+}
+
+QSize ConvertOptions::targetSize(const QSize &source) const
+{
+    if (customSize.isValid())
+        return customSize;
+    // A tiny epsilon keeps exact products such as 3000 × 0.9 from landing
+    // one pixel short through binary rounding.
+    const auto side = [this](int length) {
+        return qMax(1, static_cast<int>(std::floor(length * scaleRatio + 1e-9)));
+    };
+    return QSize(side(source.width()), side(source.height()));
+}

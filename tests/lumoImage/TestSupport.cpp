@@ -1,0 +1,108 @@
+#include "TestSupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPainter>
+#include <QPushButton>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace TestSupport {
+
+QImage photo(int width, int height, bool alpha)
+{
+    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QRandomGenerator random(42);
+    for (int y = 0; y < height; ++y) {
+        QRgb *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const int noise = int(random.bounded(40)) - 20;
+            const int r = qBound(0, x * 255 / width + noise, 255);
+            const int g = qBound(0, y * 255 / height + noise, 255);
+            const int b = qBound(0, ((x / 37 + y / 23) % 2) * 160 + noise + 40, 255);
+            const int a = alpha && x < width / 2 && y < height / 2 ? 0 : 255;
+            line[x] = qRgba(r, g, b, a);
+        }
+    }
+    return image;
+}
+
+QString formatByMagic(const QString &path)
+{
+    const QByteArray head = fileBytes(path).left(8);
+    if (head.startsWith("\xFF\xD8\xFF"))
+        return QStringLiteral("jpg");
+    if (head.startsWith("\x89PNG\r\n\x1A\n"))
+        return QStringLiteral("png");
+    if (head.startsWith("GIF87a") || head.startsWith("GIF89a"))
+        return QStringLiteral("gif");
+    if (head.startsWith(QByteArray("\x00\x00\x01\x00", 4)))
+        return QStringLiteral("ico");
+    if (head.startsWith("BM"))
+        return QStringLiteral("bmp");
+    if (head.startsWith(QByteArray("II*\x00", 4)) || head.startsWith(QByteArray("MM\x00*", 4)))
+        return QStringLiteral("tif");
+    return QString();
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+ModalHandler::ModalHandler(std::function<void(QWidget *)> handler)
+    : m_handler(std::move(handler))
+{
+    m_timer.setInterval(20);
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+        QWidget *modal = QApplication::activeModalWidget();
+        if (!modal || !modal->isVisible() || m_handled)
+            return;
+        m_handled = true;
+        m_timer.stop();
+        m_handler(modal);
+    });
+    m_timer.start();
+}
+
+void typeIntoFileDialog(QWidget *modal, const QString &folder, const QString &fileText)
+{
+    auto *dialog = qobject_cast<QFileDialog *>(modal);
+    QVERIFY(dialog);
+    if (!folder.isEmpty())
+        dialog->setDirectory(folder);
+    auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+    QVERIFY(edit);
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, fileText);
+    QTest::keyClick(edit, Qt::Key_Return);
+}
+
+void acceptMessageBox(QWidget *modal, QString *text)
+{
+    auto *box = qobject_cast<QMessageBox *>(modal);
+    QVERIFY(box);
+    if (text)
+        *text = box->text();
+    QAbstractButton *ok = box->button(QMessageBox::Ok);
+    QVERIFY(ok);
+    QTest::mouseClick(ok, Qt::LeftButton);
+}
+
+void rejectDialog(QWidget *modal)
+{
+    QTest::keyClick(modal, Qt::Key_Escape);
+}
+
+} // namespace TestSupport

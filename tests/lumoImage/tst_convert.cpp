@@ -1,0 +1,204 @@
+#include "ConvertOptions.h"
+#include "GifWriter.h"
+#include "ImageConverter.h"
+#include "TestSupport.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+
+class TestConvert : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void formatsAndSizes_data();
+    void formatsAndSizes();
+    void gifKeepsColoursAndTransparency();
+    void jpegFlattensOntoWhite();
+    void badSources_data();
+    void badSources();
+    void neverReplacesAFile();
+
+private:
+    QTemporaryDir m_dir;
+    QString m_photo; // 400 × 300 JPEG
+    QString m_icon;  // 100 × 100 PNG
+};
+
+void TestConvert::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_photo = m_dir.filePath("photo.jpg");
+    m_icon = m_dir.filePath("icon.png");
+    QVERIFY(photo(400, 300).save(m_photo, "jpeg", 90));
+    QVERIFY(photo(100, 100).save(m_icon, "png"));
+}
+
+void TestConvert::formatsAndSizes_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<bool>("fromIcon");
+    QTest::addColumn<QString>("scale"); // "50%" or "W*H"
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QSize>("expected"); // invalid: refused
+
+    for (const char *type : {"jpg", "png", "gif", "ico", "bmp", "tif"}) {
+        const bool ico = qstrcmp(type, "ico") == 0;
+        const auto row = [type](const char *what) -> QTestData & {
+            return QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(type, what)));
+        };
+        row("photo 100%") << type << false << "100%" << 300 << (ico ? QSize() : QSize(400, 300));
+        row("photo 50%") << type << false << "50%" << 96 << (ico ? QSize(200, 150) : QSize(200, 150));
+        row("photo 25%") << type << false << "25%" << 400 << QSize(100, 75);
+        row("photo 200*100") << type << false << "200*100" << 72 << QSize(200, 100);
+        row("icon 100%") << type << true << "100%" << 1000 << QSize(100, 100);
+        row("icon 150%") << type << true << "150%" << 300 << QSize(150, 150);
+    }
+}
+
+void TestConvert::formatsAndSizes()
+{
+    QFETCH(QString, type);
+    QFETCH(bool, fromIcon);
+    QFETCH(QString, scale);
+    QFETCH(int, dpi);
+    QFETCH(QSize, expected);
+
+    ConvertOptions options;
+    options.imageType = type;
+    options.dpiValue = dpi;
+    if (!ConvertOptions::parseCustomSize(scale, &options.customSize))
+        options.scaleRatio = ConvertOptions::ratioFromText(scale);
+    const QString target = m_dir.filePath(QStringLiteral("out-%1.%2").arg(QTest::currentDataTag()).arg(type));
+    ImageConverter converter(options);
+    const bool ok = converter.convert(fromIcon ? m_icon : m_photo, target);
+    if (!expected.isValid()) {
+        QVERIFY(!ok);
+        QVERIFY(!converter.errorString().isEmpty());
+        QVERIFY(!QFile::exists(target));
+        return;
+    }
+    QVERIFY2(ok, qPrintable(converter.errorString()));
+    QCOMPARE(formatByMagic(target), type);
+    QImageReader reader(target);
+    const QImage back = reader.read();
+    QVERIFY2(!back.isNull(), qPrintable(reader.errorString()));
+    QCOMPARE(back.size(), expected);
+    // GIF and ICO hold no density.
+    if (type != QLatin1String("gif") && type != QLatin1String("ico")) {
+        const int dpm = ConvertOptions::dotsPerMeter(dpi);
+        QVERIFY2(qAbs(back.dotsPerMeterX() - dpm) <= 40, qPrintable(QString::number(back.dotsPerMeterX())));
+        QVERIFY(qAbs(back.dotsPerMeterY() - dpm) <= 40);
+    }
+    // The picture itself survives: the red gradient still runs left to right.
+    const QImage rgb = back.convertToFormat(QImage::Format_RGB32);
+    QVERIFY(qRed(rgb.pixel(rgb.width() - 2, rgb.height() / 2)) - qRed(rgb.pixel(1, rgb.height() / 2)) > 100);
+}
+
+void TestConvert::gifKeepsColoursAndTransparency()
+{
+    // Few colours stay exact; a photo is reduced to a palette close to it.
+    QImage flat(64, 32, QImage::Format_ARGB32);
+    flat.fill(qRgba(0, 0, 0, 0));
+    for (int x = 0; x < 32; ++x)
+        for (int y = 0; y < 32; ++y)
+            flat.setPixel(x, y, qRgb(x * 8, 200, 17));
+    const GifWriter::Indexed exact = GifWriter::quantize(flat);
+    QVERIFY(exact.transparentIndex >= 0);
+    QCOMPARE(exact.palette.size(), 33);
+
+    const QString path = m_dir.filePath("flat.gif");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    GifWriter writer;
+    QVERIFY2(writer.write(flat, &file), qPrintable(writer.errorString()));
+    file.close();
+    const QImage back = QImage(path).convertToFormat(QImage::Format_ARGB32);
+    QCOMPARE(back.size(), flat.size());
+    QCOMPARE(qAlpha(back.pixel(40, 5)), 0);
+    QCOMPARE(back.pixel(9, 9), qRgb(72, 200, 17));
+
+    const QImage source = photo(300, 200);
+    const GifWriter::Indexed reduced = GifWriter::quantize(source);
+    QVERIFY(reduced.palette.size() <= 256);
+    QCOMPARE(reduced.transparentIndex, -1);
+    qint64 error = 0;
+    for (int y = 0; y < source.height(); ++y)
+        for (int x = 0; x < source.width(); ++x) {
+            const QRgb a = source.pixel(x, y), b = reduced.palette.at(reduced.pixels.at(y * 300 + x));
+            error += qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+        }
+    QVERIFY2(error / (300 * 200 * 3) < 16, qPrintable(QString::number(error / (300 * 200 * 3))));
+}
+
+void TestConvert::jpegFlattensOntoWhite()
+{
+    const QString source = m_dir.filePath("alpha.png");
+    QVERIFY(photo(200, 100, true).save(source));
+    ConvertOptions options;
+    ImageConverter converter(options);
+    const QString target = m_dir.filePath("alpha.jpg");
+    QVERIFY2(converter.convert(source, target), qPrintable(converter.errorString()));
+    const QImage back(target);
+    const QRgb corner = back.pixel(10, 10); // was transparent
+    QVERIFY2(qRed(corner) > 240 && qGreen(corner) > 240 && qBlue(corner) > 240,
+             qPrintable(QString::number(corner, 16)));
+}
+
+void TestConvert::badSources_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray jpeg;
+    {
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        photo(300, 200).save(&buffer, "jpeg", 90);
+    }
+    QVERIFY(ImageConverter::isCompleteJpeg(jpeg));
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("text named .png") << QByteArray("just some words\n");
+    QTest::newRow("truncated jpeg") << jpeg.left(jpeg.size() * 2 / 3);
+    QTest::newRow("jpeg without end") << jpeg.left(jpeg.size() - 2);
+    QTest::newRow("png header only") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+}
+
+void TestConvert::badSources()
+{
+    QFETCH(QByteArray, bytes);
+    const QString source = m_dir.filePath("bad.png");
+    QVERIFY(writeBytes(source, bytes));
+    for (const char *type : {"png", "gif"}) {
+        ConvertOptions options;
+        options.imageType = QLatin1String(type);
+        ImageConverter converter(options);
+        const QString target = m_dir.filePath(QStringLiteral("bad-out.") + type);
+        QVERIFY(!converter.convert(source, target));
+        QVERIFY(!converter.errorString().isEmpty());
+        QVERIFY(!QFile::exists(target));
+    }
+    // No temporary file is left behind.
+    QCOMPARE(QDir(m_dir.path()).entryList({".lumoImage-*"}, QDir::Files | QDir::Hidden), QStringList());
+}
+
+void TestConvert::neverReplacesAFile()
+{
+    const QString target = m_dir.filePath("taken.png");
+    QVERIFY(writeBytes(target, "keep me"));
+    ConvertOptions options;
+    options.imageType = QStringLiteral("png");
+    ImageConverter converter(options);
+    QVERIFY(!converter.convert(m_photo, target));
+    QCOMPARE(fileBytes(target), QByteArray("keep me"));
+    // Nor the source itself.
+    const QByteArray before = fileBytes(m_icon);
+    QVERIFY(!converter.convert(m_icon, m_icon));
+    QCOMPARE(fileBytes(m_icon), before);
+}
+
+QTEST_MAIN(TestConvert)
+#include "tst_convert.moc"
