@@ -1,0 +1,147 @@
+#pragma once
+
+#include <QBrush>
+#include <QColor>
+#include <QGraphicsItem>
+#include <QObject>
+#include <QPen>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+#include <QVector>
+
+#include "SizeHandleRect.h"
+
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
+// The drawing attributes, local geometry, kind name and handles that every
+// shape item carries, over QGraphicsItem for single shapes and over
+// QGraphicsItemGroup for groups. Handle index d-1 holds resize direction d.
+template <typename BaseType>
+class AbstractShapeType : public BaseType
+{
+public:
+    explicit AbstractShapeType(QGraphicsItem* parent = nullptr) : BaseType(parent) {}
+
+    virtual QString displayName() const { return QObject::tr("AbstractType"); }
+    virtual void control(int handle, const QPointF& point) { Q_UNUSED(handle) Q_UNUSED(point) }
+    virtual void stretch(int handle, double sx, double sy, const QPointF& origin)
+    {
+        Q_UNUSED(handle) Q_UNUSED(sx) Q_UNUSED(sy) Q_UNUSED(origin)
+    }
+    virtual QRectF rect() const { return m_localRect; }
+    virtual void updateCoordinate() {}
+    virtual void move(const QPointF& delta) { Q_UNUSED(delta) }
+    virtual QGraphicsItem* duplicate() const { return nullptr; }
+    virtual QGraphicsItem* copyWithItemAttr(int size, const QColor& colour, int alpha, bool hollow,
+                                            int borderType) const
+    {
+        Q_UNUSED(size) Q_UNUSED(colour) Q_UNUSED(alpha) Q_UNUSED(hollow) Q_UNUSED(borderType)
+        return nullptr;
+    }
+    virtual int handleCount() const { return m_handles.size(); }
+    virtual bool readXml(QXmlStreamReader* reader) { Q_UNUSED(reader) return false; }
+    virtual bool writeXml(QXmlStreamWriter* writer) { Q_UNUSED(writer) return false; }
+
+    virtual QPointF handlePos(int direction) const
+    {
+        for (int i = m_handles.size() - 1; i >= 0; --i) {
+            if (m_handles.at(i)->dir() == direction)
+                return m_handles.at(i)->pos();
+        }
+        return QPointF();
+    }
+
+    virtual QPointF opposite(int direction) const
+    {
+        if (direction < 1 || direction > 8)
+            return QPointF();
+        const int index = (direction + 3) % 8;
+        if (index >= m_handles.size())
+            return QPointF();
+        return m_handles.at(index)->pos();
+    }
+
+    virtual void updatehandles()
+    {
+        const QRectF r = this->boundingRect();
+        const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
+        for (SizeHandleRect* handle : qAsConst(m_handles)) {
+            switch (handle->dir()) {
+            case 1: handle->move(x, y); break;
+            case 2: handle->move(x + w / 2, y); break;
+            case 3: handle->move(x + w, y); break;
+            case 4: handle->move(x + w, y + h / 2); break;
+            case 5: handle->move(x + w, y + h); break;
+            case 6: handle->move(x + w / 2, y + h); break;
+            case 7: handle->move(x, y + h); break;
+            case 8: handle->move(x, y + h / 2); break;
+            default: break;
+            }
+        }
+    }
+
+    int penSize() const { return m_penSize; }
+    void setPenSize(int size) { m_penSize = size; }
+    int alpha() const { return m_alpha; }
+    void setAlpha(int alpha) { m_alpha = alpha; }
+    QColor penColor() const { return m_penColor; }
+    void setPenColor(const QColor& colour) { m_penColor = colour; }
+    bool isHollow() const { return m_hollow; }
+    void setHollow(bool hollow) { m_hollow = hollow; }
+    bool isFreeHand() const { return m_freeHand; }
+    void setFreeHand(bool freeHand) { m_freeHand = freeHand; }
+    bool isSquare() const { return m_square; }
+    void setSquare(bool square) { m_square = square; }
+    QPointF dragStart() const { return m_dragStart; }
+    void setDragStart(const QPointF& p) { m_dragStart = p; }
+    QPointF dragEnd() const { return m_dragEnd; }
+    void setDragEnd(const QPointF& p) { m_dragEnd = p; }
+    int angle() const { return m_angle; }
+    void setAngle(int angle) { m_angle = angle; }
+    int number() const { return m_number; }
+    void setNumber(int number) { m_number = number; }
+    QBrush brush() const { return m_brush; }
+    virtual void setBrush(const QBrush& brush) { m_brush = brush; }
+    QPen pen() const { return m_pen; }
+    virtual void setPen(const QPen& pen) { m_pen = pen; }
+    const QVector<SizeHandleRect*>& handles() const { return m_handles; }
+    double width() const { return m_width; }
+    double height() const { return m_height; }
+    QString kindName() const { return m_kindName; }
+    virtual void setKindName(const QString& name) { m_kindName = name; }
+
+protected:
+    // Deletes the handle at index; the vector shrinks by one.
+    void removeHandleAt(int index)
+    {
+        if (index < 0 || index >= m_handles.size())
+            return;
+        SizeHandleRect* handle = m_handles.takeAt(index);
+        delete handle;
+    }
+    void setHandleStates(int state)
+    {
+        for (SizeHandleRect* handle : qAsConst(m_handles))
+            handle->setState(state);
+    }
+
+    int m_penSize = 1;
+    int m_alpha = 255;
+    QColor m_penColor;
+    bool m_hollow = false;
+    bool m_freeHand = false;
+    bool m_square = false;
+    QPointF m_dragStart;
+    QPointF m_dragEnd;
+    int m_angle = 0;
+    int m_number = 0;
+    QBrush m_brush;
+    QPen m_pen;
+    QVector<SizeHandleRect*> m_handles;
+    QRectF m_localRect;
+    double m_width = 0;
+    double m_height = 0;
+    QString m_kindName;
+};

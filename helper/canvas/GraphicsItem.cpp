@@ -1,0 +1,58 @@
+#include "GraphicsItem.h"
+
+#include <QGraphicsItemGroup>
+
+GraphicsItem::GraphicsItem(QGraphicsItem* parent) : AbstractShapeType<QGraphicsItem>(parent)
+{
+    m_pen = QPen();
+    m_handles.reserve(8);
+    for (int direction = 1; direction <= 8; ++direction)
+        m_handles.append(new SizeHandleRect(this, direction, false));
+    setFlag(ItemIsMovable, true);
+    setFlag(ItemIsSelectable, true);
+    setFlag(ItemSendsGeometryChanges, true);
+    setAcceptHoverEvents(true);
+    setAcceptedMouseButtons(Qt::LeftButton);
+}
+
+void GraphicsItem::setPenPropertyColour(const QColor& colour)
+{
+    setPen(QPen(colour));
+    update();
+}
+
+void GraphicsItem::setBrushPropertyColour(const QColor& colour)
+{
+    QBrush b = m_brush;
+    b.setColor(colour);
+    setBrush(b);
+    update();
+}
+
+void GraphicsItem::setWidthProperty(double width)
+{
+    m_width = width;
+    updateCoordinate();
+}
+
+void GraphicsItem::setHeightProperty(double height)
+{
+    m_height = height;
+    updateCoordinate();
+}
+
+QVariant GraphicsItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    if (change == ItemSelectedHasChanged) {
+        if (parentItem() && dynamic_cast<QGraphicsItemGroup*>(parentItem())) {
+            // A member of a group is only ever selected through its group.
+            if (value.toBool())
+                setSelected(false);
+            return QVariant(false);
+        }
+        setHandleStates(value.toBool() ? 2 : 0);
+    }
+    return QGraphicsItem::itemChange(change, value);
+}
+
+void GraphicsItem::contextMenuEvent(QGraphicsSceneContextMenuEvent*) {}

@@ -1,0 +1,266 @@
+#include "GraphicsPenPath.h"
+
+#include <QGraphicsScene>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+
+#include "ShapeGeometry.h"
+
+namespace {
+QRectF rectOf(const QPointF& a, const QPointF& b, const QPointF& c)
+{
+    const double left = qMin(a.x(), qMin(b.x(), c.x()));
+    const double right = qMax(a.x(), qMax(b.x(), c.x()));
+    const double top = qMin(a.y(), qMin(b.y(), c.y()));
+    const double bottom = qMax(a.y(), qMax(b.y(), c.y()));
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+QPointF mid(const QPointF& a, const QPointF& b)
+{
+    return (a + b) / 2.0;
+}
+}
+
+GraphicsPenPath::GraphicsPenPath(QGraphicsItem* parent) : GraphicsPolygonItem(parent)
+{
+    m_brush = QBrush(Qt::NoBrush);
+    m_kindName = QStringLiteral("penPath");
+    setFlag(ItemUsesExtendedStyleOption, true);
+}
+
+QString GraphicsPenPath::displayName() const
+{
+    return tr("bezier");
+}
+
+GraphicsPenPath::Piece GraphicsPenPath::pieceAt(int k) const
+{
+    const int n = m_points.size();
+    Piece piece;
+    if (k == 0) {
+        piece.from = m_points.at(0);
+        piece.ctrl = m_points.at(0);
+        piece.to = mid(m_points.at(0), m_points.at(1));
+    } else if (k < n - 1) {
+        piece.from = mid(m_points.at(k - 1), m_points.at(k));
+        piece.ctrl = m_points.at(k);
+        piece.to = mid(m_points.at(k), m_points.at(k + 1));
+    } else {
+        piece.from = mid(m_points.at(n - 2), m_points.at(n - 1));
+        piece.ctrl = m_points.at(n - 2);
+        piece.to = m_points.at(n - 1);
+    }
+    piece.rect = rectOf(piece.from, piece.ctrl, piece.to);
+    return piece;
+}
+
+void GraphicsPenPath::rebuildPieces()
+{
+    m_pieces.clear();
+    m_chunks.clear();
+    m_chunkRects.clear();
+    const int n = m_points.size();
+    if (n < 2)
+        return;
+    m_pieces.reserve(n);
+    for (int k = 0; k < n; ++k)
+        m_pieces.append(pieceAt(k));
+}
+
+void GraphicsPenPath::appendNewestPieces()
+{
+    const int n = m_points.size();
+    if (n < 2)
+        return;
+    // The old last piece (index n - 2) is replaced; two pieces follow.
+    m_pieces.resize(n - 2);
+    m_pieces.append(pieceAt(n - 2));
+    m_pieces.append(pieceAt(n - 1));
+    const int validChunks = (n - 2) / chunkSize;
+    if (m_chunks.size() > validChunks) {
+        m_chunks.resize(validChunks);
+        m_chunkRects.resize(validChunks);
+    }
+}
+
+void GraphicsPenPath::ensureChunks() const
+{
+    const int wanted = (m_pieces.size() + chunkSize - 1) / chunkSize;
+    for (int c = m_chunks.size(); c < wanted; ++c) {
+        QPainterPath path;
+        QRectF rect;
+        const int end = qMin(m_pieces.size(), (c + 1) * chunkSize);
+        for (int k = c * chunkSize; k < end; ++k) {
+            const Piece& piece = m_pieces.at(k);
+            path.moveTo(piece.from);
+            path.quadTo(piece.ctrl, piece.to);
+            rect = rect.isNull() ? piece.rect : rect.united(piece.rect);
+        }
+        m_chunks.append(path);
+        m_chunkRects.append(rect);
+    }
+}
+
+double GraphicsPenPath::strokeMargin() const
+{
+    return qMax(m_pen.widthF(), 1.0) / 2.0 + 1.0;
+}
+
+QRectF GraphicsPenPath::arrowHeadRect() const
+{
+    const int n = m_points.size();
+    if (!m_arrow || n < 2)
+        return QRectF();
+    const QPointF tail = m_points.at(n >= 10 ? n - 10 : 0);
+    const QPointF tip = m_points.at(n - 1);
+    QPointF h1, h2;
+    openArrowHead(tail, tip, &h1, &h2);
+    return rectOf(tip, h1, h2);
+}
+
+QPainterPath GraphicsPenPath::hitPath() const
+{
+    QPainterPath path;
+    if (!m_points.isEmpty())
+        path.addRect(m_localRect);
+    return path;
+}
+
+QRectF GraphicsPenPath::computeBounds() const
+{
+    if (m_points.isEmpty())
+        return QRectF();
+    const double g = strokeMargin();
+    QRectF r = m_localRect.adjusted(-g, -g, g, g);
+    const QRectF head = arrowHeadRect();
+    if (!head.isNull())
+        r = r.united(head.adjusted(-g, -g, g, g));
+    return r;
+}
+
+void GraphicsPenPath::pointsChanged()
+{
+    rebuildPieces();
+    GraphicsPolygonItem::pointsChanged();
+}
+
+void GraphicsPenPath::addPoint(const QPointF& scenePoint)
+{
+    if (!isFinitePoint(scenePoint))
+        return;
+    if (m_trail && m_points.size() >= maximumTrailPoints) {
+        GraphicsPolygonItem::addPoint(scenePoint);
+        return;
+    }
+    const QRectF oldBounds = boundingRect();
+    QRectF dirty = m_pieces.isEmpty() ? QRectF() : m_pieces.last().rect;
+    const QRectF oldHead = arrowHeadRect();
+    if (!oldHead.isNull())
+        dirty = dirty.united(oldHead);
+
+    const QPointF p = mapFromScene(scenePoint);
+    m_points.append(p);
+    appendPointHandle(!m_freeHand);
+    m_handles.last()->move(p.x(), p.y());
+    if (m_points.size() == 1) {
+        m_localRect = QRectF(p, QSizeF(0, 0));
+    } else {
+        m_localRect.setLeft(qMin(m_localRect.left(), p.x()));
+        m_localRect.setRight(qMax(m_localRect.right(), p.x()));
+        m_localRect.setTop(qMin(m_localRect.top(), p.y()));
+        m_localRect.setBottom(qMax(m_localRect.bottom(), p.y()));
+    }
+    m_width = m_localRect.width();
+    m_height = m_localRect.height();
+    appendNewestPieces();
+    for (int k = qMax(0, m_pieces.size() - 2); k < m_pieces.size(); ++k)
+        dirty = dirty.isNull() ? m_pieces.at(k).rect : dirty.united(m_pieces.at(k).rect);
+    const QRectF newHead = arrowHeadRect();
+    if (!newHead.isNull())
+        dirty = dirty.united(newHead);
+
+    const QRectF newBounds = computeBounds();
+    // Without a scene index a growing box needs no index update, so only
+    // the newest pieces are repainted instead of the whole stroke.
+    const QGraphicsScene* s = scene();
+    const bool growOnly = s && s->itemIndexMethod() == QGraphicsScene::NoIndex
+                          && newBounds.contains(oldBounds);
+    if (!growOnly)
+        prepareGeometryChange();
+    m_boundsCache = newBounds;
+    m_boundsValid = true;
+    m_shapeValid = false;
+    GraphicsItem::updatehandles();
+    if (growOnly) {
+        const double g = strokeMargin() + 1.0;
+        update(dirty.isNull() ? QRectF(p, QSizeF()).adjusted(-g, -g, g, g)
+                              : dirty.adjusted(-g, -g, g, g));
+    } else {
+        update();
+    }
+}
+
+void GraphicsPenPath::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+{
+    preparePaintPen(painter);
+    painter->setBrush(m_hollow ? QBrush(Qt::NoBrush) : m_brush);
+    if (m_pieces.isEmpty()) {
+        paintSelectionFrame(painter, option);
+        return;
+    }
+    const QRectF exposed = option->exposedRect.isNull() ? boundingRect() : option->exposedRect;
+    const double g = strokeMargin();
+    if (m_penColor.alpha() == 255) {
+        // Opaque pieces overlap invisibly: fewer, larger paths are faster.
+        ensureChunks();
+        for (int c = 0; c < m_chunks.size(); ++c) {
+            if (m_chunkRects.at(c).adjusted(-g, -g, g, g).intersects(exposed))
+                painter->drawPath(m_chunks.at(c));
+        }
+    } else {
+        // Each piece on its own, so a translucent stroke shows its joints.
+        for (const Piece& piece : qAsConst(m_pieces)) {
+            if (!piece.rect.adjusted(-g, -g, g, g).intersects(exposed))
+                continue;
+            QPainterPath path(piece.from);
+            path.quadTo(piece.ctrl, piece.to);
+            painter->drawPath(path);
+        }
+    }
+    if (m_arrow && m_points.size() >= 2) {
+        const int n = m_points.size();
+        const QPointF tip = m_points.at(n - 1);
+        QPointF h1, h2;
+        openArrowHead(m_points.at(n >= 10 ? n - 10 : 0), tip, &h1, &h2);
+        QPainterPath head(tip);
+        head.lineTo(h1);
+        head.moveTo(tip);
+        head.lineTo(h2);
+        painter->drawPath(head);
+    }
+    paintSelectionFrame(painter, option);
+}
+
+QGraphicsItem* GraphicsPenPath::duplicate() const
+{
+    auto* copy = new GraphicsPenPath();
+    copy->m_kindName = m_kindName;
+    copy->m_arrow = m_arrow;
+    copyBaseInto(copy);
+    copy->m_alpha = m_alpha;
+    copy->updateCoordinate();
+    return copy;
+}
+
+QGraphicsItem* GraphicsPenPath::copyWithItemAttr(int size, const QColor& colour, int alpha,
+                                                 bool hollow, int borderType) const
+{
+    auto* copy = new GraphicsPenPath();
+    copy->m_kindName = m_kindName;
+    copy->m_arrow = m_arrow;
+    copyBaseInto(copy);
+    applyItemAttr(copy, colour, alpha, hollow, borderType, size);
+    copy->updateCoordinate();
+    return copy;
+}

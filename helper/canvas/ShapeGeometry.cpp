@@ -1,0 +1,105 @@
+#include "ShapeGeometry.h"
+
+#include <QLineF>
+#include <QPainterPathStroker>
+#include <QtMath>
+
+#include <cmath>
+
+QPainterPath shapeFromPathWithPen(const QPainterPath& path, const QPen& pen)
+{
+    if (path.isEmpty() || pen == QPen(Qt::NoPen))
+        return path;
+    QPainterPathStroker stroker;
+    stroker.setCapStyle(pen.capStyle());
+    const double width = pen.widthF();
+    stroker.setWidth(width <= 0.0 ? 0.00000001 : width);
+    stroker.setJoinStyle(pen.joinStyle());
+    stroker.setMiterLimit(pen.miterLimit());
+    QPainterPath result = stroker.createStroke(path);
+    result.addPath(path);
+    return result;
+}
+
+double finiteScale(double scale)
+{
+    if (!std::isfinite(scale))
+        return 1.0;
+    if (std::fabs(scale) < minimumScale)
+        return scale < 0 ? -minimumScale : minimumScale;
+    return scale;
+}
+
+bool isFinitePoint(const QPointF& p)
+{
+    return std::isfinite(p.x()) && std::isfinite(p.y());
+}
+
+QPolygonF closedArrow(const QPointF& tail, const QPointF& tip, double a, double shaftWidth)
+{
+    const QLineF line(tip, tail);
+    const double length = line.length();
+    if (length <= 0.0 || !std::isfinite(length))
+        return QPolygonF() << tail << tip;
+    const QPointF u = (tail - tip) / length;   // from the tip towards the tail
+    const QPointF v(-u.y(), u.x());
+    const double x = a * std::sqrt(3.0) / 2.0;
+    const QPointF base = tip + u * x;
+    const QPointF inner1 = base + v * (shaftWidth / 2.0);
+    const QPointF inner2 = base - v * (shaftWidth / 2.0);
+    const QPointF outer1 = base + v * (a / 2.0);
+    const QPointF outer2 = base - v * (a / 2.0);
+    return QPolygonF() << tail << inner1 << outer1 << tip << outer2 << inner2 << tail;
+}
+
+void openArrowHead(const QPointF& tail, const QPointF& tip, QPointF* head1, QPointF* head2)
+{
+    const double e = std::atan2(tip.y() - tail.y(), tail.x() - tip.x());
+    *head1 = tip + 20.0 * QPointF(std::sin(e + M_PI / 3), std::cos(e + M_PI / 3));
+    *head2 = tip + 20.0 * QPointF(std::sin(e + M_PI - M_PI / 3), std::cos(e + M_PI - M_PI / 3));
+}
+
+QPainterPath openArrowPath(const QPointF& tail, const QPointF& tip)
+{
+    QPointF h1, h2;
+    openArrowHead(tail, tip, &h1, &h2);
+    QPainterPath path(tail);
+    path.lineTo(tip);
+    path.lineTo(h1);
+    path.lineTo(tip);
+    path.lineTo(h2);
+    path.lineTo(tip);
+    return path;
+}
+
+int springCoils(double length)
+{
+    if (!std::isfinite(length) || length < 500)
+        return 20;
+    return int(qMin(length / 25.0, double(maximumCoils)));
+}
+
+double springWidthFor(int penSize)
+{
+    return penSize > 10 ? penSize * 2.0 : 20.0;
+}
+
+QPainterPath springPath(const QPointF& from, const QPointF& to, double width, int coils)
+{
+    QPainterPath path(from);
+    const double length = QLineF(from, to).length();
+    if (!std::isfinite(length) || length < 2 * width || coils <= 0) {
+        path.lineTo(to);
+        return path;
+    }
+    const QPointF u = (to - from) / length;
+    const QPointF v(-u.y(), u.x());
+    const double usable = (length - width) * (1.0 + 1.0 / (2.0 * coils));
+    const QPointF base = from + (width / 2.0) * u;
+    const int steps = 20 * coils;
+    for (int i = 0; i < steps; ++i) {
+        path.lineTo(base + usable * (double(i) / steps) * u
+                    + (width / 2.0) * std::sin((i + 1) * M_PI / 10.0) * v);
+    }
+    return path;
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QPen>
+#include <QPointF>
+#include <QPolygonF>
+
+// Geometry shared by the shapes: hit areas, arrow heads, springs.
+
+// The pen-stroked outline of a path plus the path itself (so the inside of
+// a closed outline hits too). An empty path or a NoPen pen gives the path.
+QPainterPath shapeFromPathWithPen(const QPainterPath& path, const QPen& pen);
+
+// A scale factor that keeps geometry finite and invertible: NaN and
+// infinities become 1, magnitudes below minimumScale keep their sign at
+// minimumScale.
+constexpr double minimumScale = 0.001;
+double finiteScale(double scale);
+
+bool isFinitePoint(const QPointF& p);
+
+// Closed arrow of size a from tail to tip: tail, inner 1, outer 1, tip,
+// outer 2, inner 2 (an equilateral head of side a on a shaft of width
+// shaftWidth).
+QPolygonF closedArrow(const QPointF& tail, const QPointF& tip, double a, double shaftWidth);
+
+// The two points of an open arrow head of 20 units at tip, coming from tail.
+void openArrowHead(const QPointF& tail, const QPointF& tip, QPointF* head1, QPointF* head2);
+
+// tail, tip, head 1, tip, head 2, tip.
+QPainterPath openArrowPath(const QPointF& tail, const QPointF& tip);
+
+// Most coils a spring line is drawn with, whatever its length.
+constexpr int maximumCoils = 300;
+int springCoils(double length);
+double springWidthFor(int penSize);
+QPainterPath springPath(const QPointF& from, const QPointF& to, double width, int coils);
