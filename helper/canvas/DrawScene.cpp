@@ -1,0 +1,222 @@
+#include "DrawScene.h"
+
+#include <QCursor>
+#include <QGraphicsRectItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPixmap>
+#include <QUndoStack>
+
+#include <cmath>
+
+#include "DrawTool.h"
+
+namespace {
+constexpr int kPlainRectType = 3;   // handles and the hover rectangle
+}
+
+DrawScene::DrawScene(QObject* parent) : QGraphicsScene(parent)
+{
+    // Items change shape all the time while drawn; a tree index would be
+    // rebuilt on every stroke sample.
+    setItemIndexMethod(QGraphicsScene::NoIndex);
+    undoStack = new QUndoStack(this);
+    sceneColor = QColor(255, 255, 255, 1);
+    setBackgroundBrush(QBrush(sceneColor));
+    m_hoverRect = addRect(QRectF(0, 0, 0, 0));
+    m_hoverRect->setAcceptHoverEvents(true);
+}
+
+DrawScene::~DrawScene()
+{
+    // The commands may point at items of this page: they go first, while
+    // every item is still alive. Then no tool may keep an item of it.
+    delete undoStack;
+    undoStack = nullptr;
+    for (DrawTool* tool : qAsConst(toolList))
+        tool->forgetScene(this);
+    clear();
+}
+
+void DrawScene::toggleGrid(int size)
+{
+    showGrid = !showGrid;
+    gridSize = size;
+    update();
+}
+
+void DrawScene::setToolCursor(int size, const QString& name)
+{
+    if (!view)
+        return;
+    const QString path = name.size() <= 10 ? QStringLiteral(":/res/mouse/") + name : name;
+    QPixmap pixmap(path);
+    if (!pixmap.isNull())
+        pixmap = pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::FastTransformation);
+    view->viewport()->setCursor(QCursor(pixmap, 0, 0));
+}
+
+void DrawScene::mouseEvent(QGraphicsSceneMouseEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::GraphicsSceneMousePress:
+        QGraphicsScene::mousePressEvent(event);
+        break;
+    case QEvent::GraphicsSceneMouseMove:
+        QGraphicsScene::mouseMoveEvent(event);
+        break;
+    case QEvent::GraphicsSceneMouseRelease:
+        QGraphicsScene::mouseReleaseEvent(event);
+        break;
+    default:
+        break;
+    }
+}
+
+void DrawScene::showItemMenu(QPoint) {}
+
+QGraphicsItem* DrawScene::shapeAt(const QPointF& point, bool selectedOnly) const
+{
+    if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
+        return nullptr;
+    const QList<QGraphicsItem*> list = selectedOnly ? selectedItems() : items(Qt::DescendingOrder);
+    for (QGraphicsItem* item : list) {
+        if (item->type() == kPlainRectType || item->parentItem())
+            continue;
+        if (item->contains(item->mapFromScene(point)))
+            return item;
+    }
+    return nullptr;
+}
+
+void DrawScene::selectOnly(QGraphicsItem* item)
+{
+    clearSelection();
+    item->setSelected(true);
+}
+
+void DrawScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
+{
+    emit closePenTypeDialog();
+    if (event->button() != Qt::RightButton) {
+        if (DrawTool* tool = findTool(currentShapeId))
+            tool->mousePressEvent(event, this);
+        return;
+    }
+    rightButtonPress(event);
+}
+
+void DrawScene::rightButtonPress(QGraphicsSceneMouseEvent* event)
+{
+    if (penType == QLatin1String("text") && isTextInput) {
+        emit isClickRightButton();
+        return;
+    }
+    if (isEraser) {
+        emit finishDeleteItem();
+        return;
+    }
+    // The event's own positions: the page point for hit tests, the screen
+    // point for menus.
+    const QPoint global = event->screenPos();
+    const QPointF point = event->scenePos();
+    bool hasShapes = false;
+    for (const QGraphicsItem* item : items()) {
+        if (item->type() != kPlainRectType && !item->parentItem()) {
+            hasShapes = true;
+            break;
+        }
+    }
+    if (!hasShapes) {
+        emit showRightMenu(global);
+        return;
+    }
+    if (!selectedItems().isEmpty()) {
+        if (shapeAt(point, true)) {
+            if (currentShapeId == 14) {
+                if (DrawTool* tool = findTool(14))
+                    tool->mousePressEvent(event, this);
+            } else {
+                showItemMenu(global);
+            }
+            return;
+        }
+        if (QGraphicsItem* item = shapeAt(point, false)) {
+            selectOnly(item);
+            showItemMenu(global);
+            return;
+        }
+        clearSelection();
+        currentShapeId = 0;
+        emit showRightMenu(global);
+        return;
+    }
+    if (QGraphicsItem* item = shapeAt(point, false)) {
+        selectOnly(item);
+        showItemMenu(global);
+        return;
+    }
+    emit showRightMenu(global);
+    if (DrawTool* tool = findTool(currentShapeId))
+        tool->mousePressEvent(event, this);
+}
+
+void DrawScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
+{
+    emit isMoveAtScene();
+    // Items repaint what they change; the page is not repainted as a whole.
+    if (DrawTool* tool = findTool(currentShapeId))
+        tool->mouseMoveEvent(event, this);
+}
+
+void DrawScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (DrawTool* tool = findTool(currentShapeId))
+        tool->mouseReleaseEvent(event, this);
+}
+
+void DrawScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
+{
+    if (DrawTool* tool = findTool(currentShapeId))
+        tool->mouseDoubleClickEvent(event, this);
+}
+
+void DrawScene::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() != 0)
+        emit sendKeyPressEvent(event);
+    QGraphicsScene::keyPressEvent(event);
+}
+
+void DrawScene::keyReleaseEvent(QKeyEvent* event)
+{
+    if (keyMoved && !selectedItems().isEmpty())
+        emit itemMoved(nullptr, keyMoveOffset);
+    keyMoveOffset = QPointF(0, 0);
+    QGraphicsScene::keyReleaseEvent(event);
+}
+
+void DrawScene::drawBackground(QPainter* painter, const QRectF& rect)
+{
+    QGraphicsScene::drawBackground(painter, rect);
+    if (!showGrid || gridSize <= 0)
+        return;
+    painter->save();
+    QPen pen(QColor(208, 208, 208, 128), 0, Qt::DashLine);
+    pen.setCosmetic(true);
+    painter->setPen(pen);
+    const double left = rect.left(), top = rect.top();
+    const double right = rect.left() + rect.width(), bottom = rect.top() + rect.height();
+    const int s = gridSize;
+    for (double y = 0; y >= top; y -= s)
+        painter->drawLine(int(left), int(y), int(right), int(y));
+    for (double y = 0; y <= bottom; y += s)
+        painter->drawLine(int(left), int(y), int(right), int(y));
+    for (double x = 0; x <= right; x += s)
+        painter->drawLine(int(x), int(top), int(x), int(bottom));
+    for (double x = 0; x >= left; x -= s)
+        painter->drawLine(int(x), int(top), int(x), int(bottom));
+    painter->restore();
+}

@@ -1,0 +1,106 @@
+#pragma once
+
+#include <QColor>
+#include <QGraphicsScene>
+#include <QPointF>
+#include <QString>
+
+class QGraphicsView;
+class QGraphicsRectItem;
+class QUndoStack;
+class QKeyEvent;
+class QContextMenuEvent;
+
+// One drawing page: owns its shape items and its undo stack, keeps the pen
+// with which new items are made, draws the optional grid, hands every mouse
+// event to the tool of the current shape id and reports what the window
+// must react to by signal. It never calls the window.
+class DrawScene : public QGraphicsScene
+{
+    Q_OBJECT
+public:
+    explicit DrawScene(QObject* parent = nullptr);
+    ~DrawScene() override;
+
+    void toggleGrid(int size);
+    void setToolCursor(int size, const QString& name);
+    // Hands the event to the base scene's press, move or release handling.
+    void mouseEvent(QGraphicsSceneMouseEvent* event);
+    // Builds and runs the item menu at a global screen position; the menu
+    // entries come with the page editing operations.
+    void showItemMenu(QPoint pos);
+
+    QGraphicsView* view = nullptr;
+    QPointF keyMoveOffset;
+    bool keyMoved = false;
+    QUndoStack* undoStack = nullptr;
+    int penSize = 1;
+    QColor penColor;
+    QString bgColorName;
+    bool isTransparent = false;
+    QColor sceneColor;
+    int penAlpha = 255;
+    bool isHollow = false;
+    QString penType;
+    bool isDashLine = false;
+    bool isEraser = false;
+    bool showGrid = false;
+    int gridSize = 30;
+    int itemPenWidth = 0;
+    QColor itemPenColor;
+    int trackSaveTime = 0;
+    bool isTextInput = false;
+    bool isCtrlMode = false;
+    int numFlagCount = 1;
+
+signals:
+    void itemMoved(QGraphicsItem* item, QPointF oldPosition);
+    void itemRotate(QGraphicsItem* item, double oldAngle);
+    void itemAdded(QGraphicsItem* item);
+    void itemResize(QGraphicsItem* item, int handle, QPointF scale);
+    void itemControl(QGraphicsItem* item, int handle, QPointF newPos, QPointF lastPos_);
+    void deleteItem();
+    void showRightMenu(QPoint p);
+    void showViewRightMenu(QContextMenuEvent* event);
+    void followMouseInfo();
+    void showItemEditTool();
+    void hideItemEditTool();
+    void createGroupItem();
+    void breakGroupItem();
+    void showBreakGroupItem(bool a);
+    void showCreateGroupItem(bool a);
+    void sendUnlock();
+    void recoverCursor();
+    void sendPenColor(QColor color);
+    void sendPendSize(int size);
+    void sendPenType(QString str);
+    void finishDeleteItem();
+    void closePenTypeDialog();
+    void sendItemAttr(int size, QColor color, int borderTypeNum);
+    void mouseInfoEvent();
+    void nextPage();
+    void prevPage();
+    void sendKeyPressEvent(QKeyEvent* event);
+    void startText();
+    void editText();
+    void isMoveAtScene();
+    void sendAngle(double num, bool a = true);
+    void isClickRightButton();
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void drawBackground(QPainter* painter, const QRectF& rect) override;
+
+private:
+    void rightButtonPress(QGraphicsSceneMouseEvent* event);
+    // The topmost shape whose hit area holds the page point, or null.
+    QGraphicsItem* shapeAt(const QPointF& point, bool selectedOnly) const;
+    void selectOnly(QGraphicsItem* item);
+
+    QGraphicsRectItem* m_hoverRect = nullptr;
+};

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QList>
+#include <QPointF>
+
+class DrawScene;
+class QGraphicsItem;
+class QGraphicsSceneMouseEvent;
+class SizeHandleRect;
+
+// A mouse tool registered under a shape id. The page hands every press,
+// move, release and double click to the first tool registered under the
+// current shape id.
+class DrawTool
+{
+public:
+    explicit DrawTool(int shapeId);
+    DrawTool(const DrawTool&) = delete;
+    DrawTool& operator=(const DrawTool&) = delete;
+
+    virtual void mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene);
+    virtual void mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene);
+    virtual void mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene);
+    virtual void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene);
+    // The page is going away: forget every item of it the tool points to.
+    virtual void forgetScene(DrawScene* scene);
+    virtual ~DrawTool();
+
+    int shapeId;
+    bool overHandle = false;
+
+protected:
+    static void activateView(DrawScene* scene);
+    // The handle of item under the page point, searched from the last
+    // handle to the first; null if none.
+    static SizeHandleRect* handleAt(QGraphicsItem* item, const QPointF& scenePoint);
+};
+
+enum SelectMode : int { Idle = 0, AreaSelect = 1, Moving = 2, Resizing = 3, Rotating = 4, Controlling = 5 };
+
+// Tool state shared by all tools and all pages.
+extern int currentShapeId;
+extern QList<DrawTool*> toolList;
+extern QPointF downPoint;
+extern QPointF lastPoint;
+extern int selectMode;
+extern int dragHandle;
+
+DrawTool* findTool(int shapeId);

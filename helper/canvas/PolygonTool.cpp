@@ -1,0 +1,275 @@
+#include "PolygonTool.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QLineF>
+
+#include <cmath>
+
+#include "DrawScene.h"
+#include "GraphicsBezier.h"
+#include "GraphicsLineItem.h"
+#include "GraphicsPenPath.h"
+#include "ShapeGeometry.h"
+
+namespace {
+// Lines shorter than this are taken for a click and dropped.
+constexpr double kMinimumLineLength = 4.0;
+}
+
+PolygonTool::PolygonTool(int id) : DrawTool(id) {}
+
+bool PolygonTool::isLine() const
+{
+    return shapeId == 6 || shapeId == 8 || shapeId == 17;
+}
+
+bool PolygonTool::isEntryShape() const
+{
+    return shapeId == 14 || shapeId == 15 || shapeId == 16;
+}
+
+void PolygonTool::forgetScene(DrawScene* scene)
+{
+    if (drawItem && drawItem->scene() == scene)
+        endStroke();
+}
+
+void PolygonTool::endStroke()
+{
+    drawItem = nullptr;
+    pointCount = 0;
+}
+
+double PolygonTool::lineAngle(const QPointF& from, const QPointF& to)
+{
+    const double a = std::atan2(to.y() - from.y(), to.x() - from.x()) * 180 / 3.141592654;
+    return a < 0 ? -a : 360 - a;
+}
+
+QPointF PolygonTool::snapped(const QPointF& from, const QPointF& to)
+{
+    const double d = lineAngle(from, to);
+    if ((d > 0 && d < 45) || (d > 135 && d < 225) || (d > 315 && d < 360))
+        return QPointF(to.x(), from.y());
+    if ((d > 45 && d < 135) || (d > 225 && d < 315))
+        return QPointF(from.x(), to.y());
+    return to;
+}
+
+GraphicsPolygonItem* PolygonTool::createItem(Qt::KeyboardModifiers modifiers,
+                                             const DrawScene* scene, bool arrow) const
+{
+    switch (shapeId) {
+    case 6: {
+        auto* line = new GraphicsLineItem();
+        const bool spring = modifiers == Qt::ShiftModifier || !scene->isHollow;
+        line->setKindName(spring ? QStringLiteral("springLine") : QStringLiteral("line"));
+        return line;
+    }
+    case 8: {
+        auto* line = new GraphicsLineItem();
+        line->setKindName(QStringLiteral("lineArrow"));
+        return line;
+    }
+    case 17: {
+        auto* line = new GraphicsLineItem();
+        line->setKindName(QStringLiteral("arrowLine"));
+        return line;
+    }
+    case 14:
+        return new GraphicsPolygonItem();
+    case 15:
+        return new GraphicsBezier(true);
+    case 16:
+        return new GraphicsBezier(false);
+    case 19: {
+        auto* path = new GraphicsPenPath();
+        path->setArrow(arrow);
+        return path;
+    }
+    default:
+        return nullptr;
+    }
+}
+
+void PolygonTool::discard(DrawScene* scene)
+{
+    if (!drawItem)
+        return;
+    drawItem->setSelected(false);
+    if (drawItem->scene() == scene)
+        scene->removeItem(drawItem);
+    delete drawItem;
+    endStroke();
+}
+
+void PolygonTool::finishEntry(DrawScene* scene)
+{
+    if (!drawItem)
+        return;
+    if (drawItem->scene() != scene) {
+        endStroke();
+        return;
+    }
+    drawItem->endPoint();
+    const int minimum = shapeId == 14 ? 3 : 2;
+    if (drawItem->points().size() < minimum) {
+        discard(scene);
+        return;
+    }
+    drawItem->updateCoordinate();
+    emit scene->itemAdded(drawItem);
+    endStroke();
+}
+
+void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
+{
+    DrawTool::mousePressEvent(event, scene);
+    snapAxis = false;
+    bool arrow = scene->isCtrlMode;
+    if (event->button() == Qt::RightButton) {
+        if (isEntryShape()) {
+            finishEntry(scene);
+        } else {
+            scene->clearSelection();
+            emit scene->hideItemEditTool();
+            if (shapeId == 19 && drawItem)
+                discard(scene);
+        }
+        endStroke();
+        selectMode = Idle;
+        currentShapeId = 0;
+        return;
+    }
+    if (event->button() != Qt::LeftButton)
+        return;
+    const bool ctrlOnly = event->modifiers() == Qt::ControlModifier;
+    if (ctrlOnly && shapeId == 19)
+        arrow = true;
+    else
+        snapAxis = scene->isCtrlMode || (ctrlOnly && isLine());
+
+    if (drawItem && drawItem->scene() != scene)
+        endStroke();   // entry begun on another page ends there
+    if (!drawItem) {
+        drawItem = createItem(event->modifiers(), scene, arrow);
+        if (!drawItem)
+            return;
+        drawItem->setPos(downPoint);
+        scene->addItem(drawItem);
+        if (shapeId == 19) {
+            drawItem->setFreeHand(true);
+        } else {
+            drawItem->setSelected(true);
+            drawItem->setFreeHand(false);
+        }
+        const bool lighter = scene->penType == QLatin1String("lighter");
+        const int size = lighter ? scene->penSize * 5 : scene->penSize;
+        drawItem->setTrail(scene->penType == QLatin1String("trajectory"));
+        if (drawItem->isTrail())
+            drawItem->setTrailLimit(scene->trackSaveTime);
+        drawItem->setPenSize(size);
+        drawItem->setPen(QPen(scene->penColor, size, scene->isDashLine ? Qt::DotLine : Qt::SolidLine,
+                              Qt::RoundCap, Qt::RoundJoin));
+        drawItem->setPenColor(scene->penColor);
+        drawItem->setAlpha(lighter ? 105 : scene->penAlpha);
+        drawItem->setHollow(scene->isHollow);
+        startPoint = downPoint;
+        drawItem->addPoint(downPoint);
+        ++pointCount;
+        if (shapeId == 19)
+            return;
+    }
+    drawItem->addPoint(downPoint + QPointF(1, 0));
+    selectMode = Resizing;
+    ++pointCount;
+    dragHandle = drawItem->handleCount();
+}
+
+void PolygonTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
+{
+    lastPoint = event->scenePos();
+    activateView(scene);
+    if (!drawItem)
+        return;
+    if (drawItem->scene() != scene) {
+        endStroke();
+        return;
+    }
+    const QPointF p = event->scenePos();
+    if (shapeId == 19) {
+        const QPolygonF& points = drawItem->points();
+        const QPointF last = points.isEmpty() ? downPoint : drawItem->mapToScene(points.last());
+        if (isFinitePoint(p) && QLineF(p, last).length() >= 0.01) {
+            drawItem->addPoint(p);
+            lastPoint = p;
+            ++pointCount;
+        }
+        return;
+    }
+    if (snapAxis)
+        lastPoint = snapped(downPoint, p);
+    if (dragHandle != 0 && selectMode == Resizing)
+        drawItem->control(dragHandle, lastPoint);
+    if (isLine() && !snapAxis)
+        emit scene->sendAngle(lineAngle(downPoint, p), true);
+}
+
+void PolygonTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
+{
+    DrawTool::mousePressEvent(event, scene);
+    if (!drawItem)
+        return;
+    if (drawItem->scene() != scene) {
+        endStroke();
+        return;
+    }
+    const QPointF p = event->scenePos();
+    if (isLine()) {
+        scene->clearSelection();
+        lastPoint = p;
+        emit scene->sendAngle(999, false);
+        // A click, or a line too short to see, is dropped before anything
+        // records it.
+        if (!(QLineF(p, startPoint).length() >= kMinimumLineLength)) {
+            discard(scene);
+            emit scene->hideItemEditTool();
+        } else {
+            drawItem->endPoint();
+            drawItem->updateCoordinate();
+            drawItem->setSelected(true);
+            emit scene->itemAdded(drawItem);
+        }
+        endStroke();
+        selectMode = Idle;
+    } else if (shapeId == 14) {
+        scene->clearSelection();
+        drawItem->setSelected(true);
+    } else if (shapeId == 19) {
+        scene->clearSelection();
+        // A trajectory stroke vanishes on release and a stroke of one point
+        // shows nothing: neither is kept or reported.
+        if (drawItem->isTrail() || drawItem->points().size() < 2) {
+            discard(scene);
+        } else {
+            drawItem->endPoint();
+            drawItem->updateCoordinate();
+            emit scene->itemAdded(drawItem);
+            drawItem->setSelected(false);
+        }
+        endStroke();
+    }
+    if (scene->selectedItems().isEmpty())
+        emit scene->hideItemEditTool();
+}
+
+void PolygonTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*, DrawScene* scene)
+{
+    if (isEntryShape())
+        finishEntry(scene);
+    scene->clearSelection();
+    emit scene->hideItemEditTool();
+    endStroke();
+    selectMode = Idle;
+    currentShapeId = 0;
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPointF>
+
+#include "DrawTool.h"
+
+class GraphicsPolygonItem;
+
+// Makes the point-based shapes: lines, arrows and spring lines (6, 8, 17),
+// polygons (14), curves and polylines (15, 16) and free-hand pen paths (19).
+class PolygonTool : public DrawTool
+{
+public:
+    explicit PolygonTool(int shapeId);
+
+    void mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
+    void forgetScene(DrawScene* scene) override;
+
+    // Counter-clockwise angle from `from` to `to` with y upwards, in (0, 360].
+    static double lineAngle(const QPointF& from, const QPointF& to);
+    // The point snapped to the horizontal or vertical through `from`; free
+    // at exactly 45, 135, 225, 315 and 360 degrees.
+    static QPointF snapped(const QPointF& from, const QPointF& to);
+
+    GraphicsPolygonItem* drawItem = nullptr;
+    int pointCount = 0;
+    QPointF startPoint;
+    bool snapAxis = false;
+
+private:
+    bool isLine() const;
+    bool isEntryShape() const;
+    GraphicsPolygonItem* createItem(Qt::KeyboardModifiers modifiers, const DrawScene* scene,
+                                    bool arrow) const;
+    // Ends polygon or curve entry: the item is reported, or discarded when
+    // it has too few points to be a shape.
+    void finishEntry(DrawScene* scene);
+    // Takes the item off the page and deletes it before anything records it.
+    void discard(DrawScene* scene);
+    void endStroke();
+};

@@ -1,0 +1,246 @@
+#include "SelectTool.h"
+
+#include <QGraphicsPathItem>
+#include <QGraphicsSceneMouseEvent>
+#include <QGraphicsView>
+
+#include "DrawScene.h"
+#include "GraphicsItem.h"
+#include "ShapeGeometry.h"
+#include "SizeHandleRect.h"
+
+namespace {
+constexpr int kRectFamilyType = QGraphicsItem::UserType + 1;
+constexpr int kGroupType = QGraphicsItem::UserType + 8;
+
+// 0 solid, 1 dashed, 2 dash-dot; other styles report fallback.
+int borderType(const QPen& pen, int fallback)
+{
+    switch (pen.style()) {
+    case Qt::SolidLine: return 0;
+    case Qt::DashLine: return 1;
+    case Qt::DashDotLine: return 2;
+    default: return fallback;
+    }
+}
+
+QPointF oppositeWithoutZeros(const GraphicsItem* shape, int direction)
+{
+    QPointF p = shape->opposite(direction);
+    if (p.x() == 0)
+        p.setX(1);
+    if (p.y() == 0)
+        p.setY(1);
+    return p;
+}
+
+void setViewCursor(DrawScene* scene, Qt::CursorShape shape)
+{
+    if (scene->view)
+        scene->view->viewport()->setCursor(shape);
+}
+}
+
+SelectTool::SelectTool(int id) : DrawTool(id) {}
+
+void SelectTool::deleteOutline()
+{
+    delete moveOutline;
+    moveOutline = nullptr;
+}
+
+void SelectTool::resetDrag()
+{
+    deleteOutline();
+    overHandle = false;
+    oppositePos = QPointF();
+    selectMode = Idle;
+    dragHandle = 0;
+}
+
+void SelectTool::forgetScene(DrawScene* scene)
+{
+    if (moveOutline && moveOutline->scene() == scene)
+        moveOutline = nullptr;
+}
+
+void SelectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
+{
+    DrawTool::mousePressEvent(event, scene);
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (!overHandle)
+        scene->mouseEvent(event);
+    dragHandle = 0;
+    selectMode = Idle;
+    const QList<QGraphicsItem*> items = scene->selectedItems();
+    QGraphicsItem* item = nullptr;
+    if (items.size() == 1) {
+        item = items.first();
+        if (auto* shape = dynamic_cast<GraphicsItem*>(item)) {
+            const QPen pen = shape->pen();
+            double z = 0;
+            for (QGraphicsItem* other : item->collidingItems(Qt::IntersectsItemShape)) {
+                if (other->zValue() >= z && other->type() == kRectFamilyType)
+                    z = other->zValue() + 0.1;
+            }
+            item->setZValue(z);
+            emit scene->sendItemAttr(pen.width(), pen.color(), borderType(pen, 1));
+            scene->itemPenWidth = pen.width();
+            scene->itemPenColor = pen.color();
+        }
+    } else if (items.size() > 1) {
+        selectMode = Moving;
+        item = items.first();
+        if (auto* shape = dynamic_cast<GraphicsItem*>(item)) {
+            const QPen pen = shape->pen();
+            emit scene->sendItemAttr(pen.width(), pen.color(), borderType(pen, 0));
+        }
+    }
+    if (item) {
+        SizeHandleRect* handle = handleAt(item, event->scenePos());
+        auto* shape = dynamic_cast<GraphicsItem*>(item);
+        if (handle && shape && handle->dir() >= 1 && handle->dir() <= 8) {
+            dragHandle = handle->dir();
+            selectMode = Resizing;
+            oppositePos = oppositeWithoutZeros(shape, dragHandle);
+        } else if (handle && shape && handle->dir() > 8) {
+            dragHandle = handle->dir();
+            selectMode = Controlling;
+        } else {
+            dragHandle = 0;
+            selectMode = Moving;
+        }
+        setViewCursor(scene, Qt::CrossCursor);
+    }
+    if (selectMode == Idle) {
+        selectMode = AreaSelect;
+        if (scene->view)
+            scene->view->setDragMode(QGraphicsView::RubberBandDrag);
+    }
+    if (selectMode == Moving && items.size() == 1) {
+        deleteOutline();
+        moveOutline = new QGraphicsPathItem(item->shape());
+        moveOutline->setPen(QPen(Qt::red, 1, Qt::DashLine));
+        moveOutline->setPos(item->pos());
+        moveOutline->setTransformOriginPoint(item->transformOriginPoint());
+        moveOutline->setTransform(item->transform());
+        moveOutline->setRotation(item->rotation());
+        moveOutline->setScale(item->scale());
+        moveOutline->setZValue(item->zValue());
+        scene->addItem(moveOutline);
+        initialPos = item->pos();
+    }
+}
+
+void SelectTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
+{
+    lastPoint = event->scenePos();
+    activateView(scene);
+    const QList<QGraphicsItem*> items = scene->selectedItems();
+    if (items.size() == 1) {
+        QGraphicsItem* item = items.first();
+        auto* shape = dynamic_cast<GraphicsItem*>(item);
+        if (dragHandle == 0) {
+            SizeHandleRect* handle = handleAt(item, lastPoint);
+            overHandle = handle && handle->dir() != 0;
+        } else if (selectMode == Resizing && shape) {
+            if (oppositePos.isNull())
+                oppositePos = oppositeWithoutZeros(shape, dragHandle);
+            const QPointF a = item->mapFromScene(lastPoint) - oppositePos;
+            const QPointF b = item->mapFromScene(downPoint) - oppositePos;
+            // A corner dragged onto the fixed edge would scale by 0 and a
+            // press on it would divide by 0: keep the scale finite.
+            const double sx = finiteScale(a.x() / b.x());
+            const double sy = finiteScale(a.y() / b.y());
+            shape->stretch(dragHandle, sx, sy, oppositePos);
+            emit scene->itemResize(item, dragHandle, QPointF(sx, sy));
+        } else if (dragHandle > 8 && selectMode == Controlling && shape) {
+            shape->control(dragHandle, lastPoint);
+            emit scene->itemControl(item, dragHandle, lastPoint, downPoint);
+        }
+    }
+    if (selectMode == Moving && moveOutline)
+        moveOutline->setPos(initialPos + (lastPoint - downPoint));
+    if (selectMode != Resizing && items.size() > 1)
+        scene->mouseEvent(event);
+    activateView(scene);
+}
+
+void SelectTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
+{
+    DrawTool::mouseReleaseEvent(event, scene);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QList<QGraphicsItem*> items = scene->selectedItems();
+    if (items.size() == 1) {
+        QGraphicsItem* item = items.first();
+        if (scene->isEraser) {
+            // The outline and the drag end here too, so nothing of the
+            // erased item stays behind on the page.
+            resetDrag();
+            emit scene->deleteItem();
+            scene->mouseEvent(event);
+            return;
+        }
+        if (selectMode == Moving && lastPoint != downPoint) {
+            const QPointF d = lastPoint - downPoint;
+            item->setPos(initialPos + d);
+            emit scene->itemMoved(item, d);
+        } else if ((selectMode == Resizing || selectMode == Controlling) && lastPoint != downPoint) {
+            if (auto* shape = dynamic_cast<GraphicsItem*>(item))
+                shape->updateCoordinate();
+        }
+        emit scene->showItemEditTool();
+    } else if (items.size() > 1 && selectMode == Moving && lastPoint != downPoint) {
+        emit scene->itemMoved(nullptr, lastPoint - downPoint);
+    }
+    if (selectMode == AreaSelect) {
+        if (scene->view)
+            scene->view->setDragMode(QGraphicsView::NoDrag);
+        if (!scene->isEraser)
+            emit scene->showItemEditTool();
+    }
+    resetDrag();
+    if (scene->view)
+        scene->view->viewport()->unsetCursor();
+
+    const QList<QGraphicsItem*> now = scene->selectedItems();
+    if (now.isEmpty()) {
+        emit scene->hideItemEditTool();
+    } else if (scene->isEraser) {
+        if (now.size() > 1)
+            emit scene->deleteItem();
+        scene->mouseEvent(event);
+        return;
+    } else {
+        bool group = false;
+        for (const QGraphicsItem* item : items)
+            group = group || item->type() == kGroupType;
+        emit scene->showBreakGroupItem(group);
+        emit scene->showCreateGroupItem(items.size() > 1);
+        emit scene->showItemEditTool();
+    }
+    scene->mouseEvent(event);
+}
+
+void SelectTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
+{
+    const QPointF p = event->scenePos();
+    const QList<QGraphicsItem*> items = scene->items(Qt::DescendingOrder);
+    for (QGraphicsItem* item : items) {
+        if (item->parentItem() || item->pos() == QPointF(0, 0))
+            continue;
+        if (!item->contains(item->mapFromScene(p)))
+            continue;
+        if (currentShapeId == 0) {
+            item->setFlag(QGraphicsItem::ItemIsMovable, true);
+            item->setFlag(QGraphicsItem::ItemIsSelectable, true);
+            item->setSelected(true);
+            emit scene->sendUnlock();
+            if (item->type() == QGraphicsItem::UserType + 15)
+                emit scene->editText();
+        }
+        return;
+    }
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPointF>
+
+#include "DrawTool.h"
+
+class QGraphicsPathItem;
+
+// Selects, moves, resizes and drags control points of the page's items.
+class SelectTool : public DrawTool
+{
+public:
+    explicit SelectTool(int shapeId = 0);
+
+    void mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
+    void mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
+    void mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
+    void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
+    void forgetScene(DrawScene* scene) override;
+
+    QPointF initialPos;
+    QPointF oppositePos;
+    QGraphicsPathItem* moveOutline = nullptr;
+
+private:
+    void deleteOutline();
+    void resetDrag();
+};
