@@ -1,0 +1,54 @@
+#include "PanelDialogs.h"
+
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QTimer>
+
+namespace {
+
+int execOnTop(QDialog &dialog)
+{
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    // Once the dialog is mapped, lift it over the override-redirect menus
+    // and take the keyboard, which no window manager hands over to it.
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        dialog.raise();
+        dialog.activateWindow();
+    });
+    return dialog.exec();
+}
+
+} // namespace
+
+namespace PanelDialogs {
+
+QColor askPenColor(QWidget *parent)
+{
+    QColorDialog dialog(QColor(Qt::red), parent);
+    dialog.setWindowTitle(QStringLiteral("请选择画笔颜色:"));
+    dialog.setOption(QColorDialog::DontUseNativeDialog);
+    if (execOnTop(dialog) != QDialog::Accepted)
+        return QColor();
+    return dialog.selectedColor();
+}
+
+QStringList askImageFiles(QWidget *parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("请选择要导入的图片："), QDir::homePath(),
+                       QStringLiteral("图片文件(*.png *.jpg *.gif);;所有文件（*.*);;"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    QStringList paths;
+    if (execOnTop(dialog) != QDialog::Accepted)
+        return paths;
+    for (const QString &path : dialog.selectedFiles()) {
+        if (!path.isEmpty())
+            paths << path;
+    }
+    return paths;
+}
+
+} // namespace PanelDialogs

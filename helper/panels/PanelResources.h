@@ -1,0 +1,7 @@
+#pragma once
+
+// Registers the icons of the menus and pickers (":/res/style", ":/res/pentype",
+// ":/res/loadImage", ":/res/kvx"). The library is static, so its resources
+// are registered on first use rather than by a static initialiser the
+// linker might drop. Safe to call any number of times.
+void initPanelResources();

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QApplication>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+
+namespace PanelTest {
+
+// Runs `action` once a modal dialog is up and active; the test itself is
+// meanwhile blocked inside the click that opened the dialog.
+inline void whenModalDialog(std::function<void(QWidget *)> action)
+{
+    auto *poll = new QTimer(qApp);
+    auto *clock = new QElapsedTimer;
+    clock->start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, clock, action] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        const bool ready = dialog && dialog->isVisible();
+        if (!ready && clock->elapsed() < 10000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        delete clock;
+        if (ready)
+            action(dialog);
+    });
+    poll->start(20);
+}
+
+// A real X input event from outside the process.
+inline bool xdotool(const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+inline QPoint centreOf(const QWidget *widget)
+{
+    return widget->mapToGlobal(widget->rect().center());
+}
+
+} // namespace PanelTest

@@ -1,0 +1,251 @@
+#include <QtTest>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QSlider>
+
+#include "ClickCounter.h"
+#include "PanelTestSupport.h"
+#include "XMenu.h"
+#include "myPenType.h"
+
+using PanelTest::centreOf;
+using PanelTest::whenModalDialog;
+using PanelTest::xdotool;
+
+class TestXMenu : public QObject
+{
+    Q_OBJECT
+
+private:
+    XMenu *menu = nullptr;
+
+    QPushButton *button(const QString &name) const
+    {
+        return menu->findChild<QPushButton *>(name);
+    }
+    bool clickTimersIdle() const
+    {
+        const QList<ClickCounter *> counters = menu->findChildren<ClickCounter *>();
+        return std::none_of(counters.begin(), counters.end(),
+                            [](const ClickCounter *c) { return c->isCounting(); });
+    }
+    myPenType *openPicker()
+    {
+        QTest::mouseClick(button(QStringLiteral("penBtn")), Qt::LeftButton);
+        myPenType *picker = menu->penTypePicker();
+        if (picker && !QTest::qWaitForWindowExposed(picker))
+            return nullptr;
+        return picker;
+    }
+    // Puts the real pointer on a widget, as a teacher's mouse would.
+    static bool pointAt(QWidget *widget)
+    {
+        QCursor::setPos(centreOf(widget));
+        return QTest::qWaitFor([widget] { return widget->underMouse(); }, 5000);
+    }
+
+private slots:
+    void init()
+    {
+        menu = new XMenu;
+        menu->move(100, 100);
+        menu->show();
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QCursor::setPos(QPoint(1500, 900)); // away from the menu and its picker
+    }
+    void cleanup()
+    {
+        delete menu;
+        menu = nullptr;
+    }
+
+    void buttonsHaveTheirIcons()
+    {
+        const QList<QPushButton *> buttons = menu->findChildren<QPushButton *>();
+        QCOMPARE(buttons.size(), 13);
+        for (const QPushButton *b : buttons) {
+            if (b->objectName() == QLatin1String("currentSceneId"))
+                QCOMPARE(b->text(), QStringLiteral("0"));
+            else
+                QVERIFY2(!b->icon().pixmap(b->iconSize()).isNull(), qPrintable(b->objectName()));
+        }
+        menu->setCurrentSceneId(12);
+        QCOMPARE(button(QStringLiteral("currentSceneId"))->text(), QStringLiteral("12"));
+    }
+
+    // Clicks, in order and quickly, and the button names they report.
+    void clicksReportButtonNames_data()
+    {
+        QTest::addColumn<QStringList>("clicks");
+        QTest::addColumn<QStringList>("names");
+        const QStringList plain = {"selectBtn", "shotBtn", "undoBtn", "redoBtn", "kvxBtn",
+                                   "settingBtn", "prevBtn", "addSceneBtn", "nextBtn", "penBtn"};
+        for (const QString &name : plain)
+            QTest::newRow(qPrintable(name)) << QStringList{name} << QStringList{name};
+        QTest::newRow("mouse once") << QStringList{"mouseBtn"} << QStringList{"mouseBtnOne"};
+        QTest::newRow("mouse twice") << QStringList{"mouseBtn", "mouseBtn"}
+                                     << QStringList{"mouseBtnTwo"};
+        QTest::newRow("mouse thrice") << QStringList{"mouseBtn", "mouseBtn", "mouseBtn"}
+                                      << QStringList{};
+        QTest::newRow("eraser once") << QStringList{"clearBtn"} << QStringList{"ruberBtn"};
+        QTest::newRow("eraser twice") << QStringList{"clearBtn", "clearBtn"}
+                                      << QStringList{"clearBtn"};
+        // Clicks on two buttons are two single clicks, never one double click.
+        QTest::newRow("mouse then eraser") << QStringList{"mouseBtn", "clearBtn"}
+                                           << QStringList{"mouseBtnOne", "ruberBtn"};
+        QTest::newRow("eraser then mouse") << QStringList{"clearBtn", "mouseBtn"}
+                                           << QStringList{"ruberBtn", "mouseBtnOne"};
+        QTest::newRow("page number") << QStringList{"currentSceneId"} << QStringList{};
+    }
+
+    void clicksReportButtonNames()
+    {
+        QFETCH(QStringList, clicks);
+        QFETCH(QStringList, names);
+        QSignalSpy sent(menu, &XMenu::sendString);
+        const bool timed = clicks.first() == QLatin1String("mouseBtn")
+                           || clicks.first() == QLatin1String("clearBtn");
+        for (const QString &name : clicks)
+            QTest::mouseClick(button(name), Qt::LeftButton);
+        if (timed)
+            QCOMPARE(sent.count(), 0); // nothing before the click interval ends
+        QTRY_VERIFY(clickTimersIdle());
+
+        QStringList got;
+        for (const QList<QVariant> &s : qAsConst(sent))
+            got << s.at(0).toString();
+        QCOMPARE(got, names);
+    }
+
+    void pageNumberButton()
+    {
+        QSignalSpy cleared(menu, &XMenu::clearSceneList);
+        QPushButton *page = button(QStringLiteral("currentSceneId"));
+        for (int i = 0; i < 3; ++i) {
+            QTest::mouseClick(page, Qt::LeftButton);
+            QTRY_VERIFY(clickTimersIdle());
+        }
+        // One chooser above the button, however often it is opened.
+        const QList<QComboBox *> choosers = menu->findChildren<QComboBox *>();
+        QCOMPARE(choosers.size(), 1);
+        QVERIFY(choosers.first()->isVisibleTo(menu));
+        QCOMPARE(choosers.first()->count(), 4);
+        QCOMPARE(choosers.first()->geometry().bottom() + 1, page->y());
+        QCOMPARE(cleared.count(), 0);
+
+        QTest::mouseClick(page, Qt::LeftButton);
+        QTest::mouseClick(page, Qt::LeftButton);
+        QTRY_COMPARE(cleared.count(), 1);
+        QCOMPARE(menu->findChildren<QComboBox *>().size(), 1);
+    }
+
+    void rightClickOnMouseButtonAsksForTheMenu()
+    {
+        QSignalSpy asked(menu, &XMenu::showRightMenu);
+        QSignalSpy sent(menu, &XMenu::sendString);
+        QTest::mouseClick(button(QStringLiteral("mouseBtn")), Qt::RightButton);
+        QCOMPARE(asked.count(), 1);
+        QCOMPARE(asked.at(0).at(0).toPoint(), menu->pos());
+        QTRY_VERIFY(clickTimersIdle());
+        QCOMPARE(sent.count(), 0);
+    }
+
+    void enteringAndLeaving()
+    {
+        QSignalSpy entered(menu, &XMenu::hideYmenu);
+        QSignalSpy left(menu, &XMenu::leaveMenu);
+        QVERIFY(pointAt(button(QStringLiteral("undoBtn"))));
+        QTRY_COMPARE(entered.count(), 1);
+        QCursor::setPos(QPoint(1500, 900));
+        QTRY_COMPARE(left.count(), 1);
+    }
+
+    // A real drag with the left button, grabbed between two buttons.
+    void dragging_data()
+    {
+        QTest::addColumn<QPoint>("to");         // where the pointer ends
+        QTest::addColumn<int>("expectedBottom"); // -1: not clamped
+        QTest::newRow("across") << QPoint(700, 400) << -1;
+        QTest::newRow("below the usable area") << QPoint(700, 1079)
+                                               << QGuiApplication::primaryScreen()
+                                                          ->availableGeometry()
+                                                          .bottom();
+    }
+
+    void dragging()
+    {
+        QFETCH(QPoint, to);
+        QFETCH(int, expectedBottom);
+        const QWidget *left = button(QStringLiteral("mouseBtn"));
+        const QWidget *right = button(QStringLiteral("selectBtn"));
+        const QPoint grab((left->geometry().right() + right->x() + 1) / 2, menu->height() / 2);
+        QVERIFY(menu->childAt(grab) == nullptr);
+        const QPoint from = menu->mapToGlobal(grab);
+        const QPoint start = menu->pos();
+
+        auto arg = [](int v) { return QString::number(v); };
+        QVERIFY(xdotool({"mousemove", arg(from.x()), arg(from.y())}));
+        QTRY_COMPARE(QCursor::pos(), from);
+        QVERIFY(xdotool({"mousedown", "1"}));
+        const QPoint mid = (from + to) / 2;
+        QVERIFY(xdotool({"mousemove", arg(mid.x()), arg(mid.y())}));
+        QVERIFY(xdotool({"mousemove", arg(to.x()), arg(to.y())}));
+        QVERIFY(xdotool({"mouseup", "1"}));
+
+        const QPoint free = start + to - from;
+        if (expectedBottom < 0) {
+            QTRY_COMPARE(menu->pos(), free);
+        } else {
+            QTRY_COMPARE(menu->geometry().bottom(), expectedBottom);
+            QCOMPARE(menu->x(), free.x());
+        }
+    }
+
+    void penButtonOpensOnePicker_data()
+    {
+        QTest::addColumn<QPoint>("menuAt");
+        QTest::addColumn<bool>("above");
+        const int half = QGuiApplication::primaryScreen()->geometry().height() / 2;
+        QTest::newRow("upper half") << QPoint(100, 100) << false;
+        QTest::newRow("at half") << QPoint(100, half) << false;
+        QTest::newRow("lower half") << QPoint(300, half + 1) << true;
+    }
+
+    void penButtonOpensOnePicker()
+    {
+        QFETCH(QPoint, menuAt);
+        QFETCH(bool, above);
+        menu->move(menuAt);
+        menu->penSize = 9;
+        QSignalSpy sent(menu, &XMenu::sendString);
+        QSignalSpy sizes(menu, &XMenu::sendPenSize);
+        myPenType *picker = openPicker();
+        QVERIFY(picker);
+        QVERIFY(menu->isPenTypeOpen());
+        QCOMPARE(picker->size(), QSize(360, 80));
+        QCOMPARE(picker->x(), menu->x());
+        if (above)
+            QCOMPARE(picker->geometry().bottom() + 1, menu->y() + 2);
+        else
+            QCOMPARE(picker->y(), menu->geometry().bottom() + 1 - 2);
+        QCOMPARE(picker->findChild<QSlider *>()->value(), 9);
+        QCOMPARE(sizes.count(), 0); // the opening size is not reported back
+
+        QTest::mouseClick(button(QStringLiteral("penBtn")), Qt::LeftButton);
+        QCOMPARE(menu->penTypePicker(), picker);
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        QCOMPARE(std::count_if(windows.begin(), windows.end(),
+                               [](QWidget *w) { return qobject_cast<myPenType *>(w); }),
+                 1);
+        QCOMPARE(sent.count(), 2);
+        QCOMPARE(sent.at(1).at(0).toString(), QStringLiteral("penBtn"));
+    }
+};
+
+QTEST_MAIN(TestXMenu)
+#include "tst_xmenu.moc"
