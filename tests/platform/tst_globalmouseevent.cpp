@@ -1,0 +1,172 @@
+#include <QApplication>
+#include <QProcess>
+#include <QWidget>
+#include <QtTest>
+
+#include "GlobalMouseEvent.h"
+
+// A plain window that only counts the buttons pressed on it.
+class ClickTarget : public QWidget
+{
+public:
+    QList<Qt::MouseButton> pressed;
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override { pressed.append(e->button()); }
+};
+
+class TestGlobalMouseEvent : public QObject
+{
+    Q_OBJECT
+
+private:
+    ClickTarget m_target;
+    const QPoint m_start{300, 300};
+
+    static void xdotool(const QStringList &args)
+    {
+        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0);
+    }
+
+    void pointerToStart()
+    {
+        // An absolute move warps the pointer and makes no raw motion.
+        xdotool({QStringLiteral("mousemove"), QString::number(m_start.x()), QString::number(m_start.y())});
+        QTRY_COMPARE(QCursor::pos(), m_start);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_target.setGeometry(200, 200, 300, 300);
+        m_target.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_target));
+    }
+
+    void init()
+    {
+        pointerToStart();
+        m_target.pressed.clear();
+    }
+
+    void relativeMovesAreReported()
+    {
+        GlobalMouseEvent hook;
+        QVERIFY(hook.install());
+        QVERIFY(hook.isInstalled());
+        QSignalSpy moved(&hook, &GlobalMouseEvent::mouseMoved);
+        QSignalSpy events(&hook, &GlobalMouseEvent::mouseEvent);
+        xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("10"),
+                 QStringLiteral("-5")});
+        const QPoint end = m_start + QPoint(10, -5);
+        QTRY_VERIFY(!moved.isEmpty() && moved.last().at(0).toPoint() == end);
+        const auto event = events.last().at(0).value<QSharedPointer<QMouseEvent>>();
+        QVERIFY(event);
+        QCOMPARE(event->type(), QEvent::MouseMove);
+        QCOMPARE(event->globalPos(), end);
+        QCOMPARE(event->button(), Qt::NoButton);
+    }
+
+    void buttonsAreReportedAndStillDelivered_data()
+    {
+        QTest::addColumn<int>("xButton");
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::newRow("left") << 1 << Qt::LeftButton;
+        QTest::newRow("middle") << 2 << Qt::MiddleButton;
+        QTest::newRow("right") << 3 << Qt::RightButton;
+        QTest::newRow("back") << 8 << Qt::BackButton;
+        QTest::newRow("forward") << 9 << Qt::ForwardButton;
+    }
+
+    void buttonsAreReportedAndStillDelivered()
+    {
+        QFETCH(int, xButton);
+        QFETCH(Qt::MouseButton, button);
+        GlobalMouseEvent hook;
+        QVERIFY(hook.install());
+        QSignalSpy pressed(&hook, &GlobalMouseEvent::mousePressed);
+        QSignalSpy released(&hook, &GlobalMouseEvent::mouseReleased);
+        QSignalSpy events(&hook, &GlobalMouseEvent::mouseEvent);
+
+        xdotool({QStringLiteral("click"), QString::number(xButton)});
+        QTRY_COMPARE(released.count(), 1);
+        QCOMPARE(pressed.count(), 1);
+        QCOMPARE(pressed.at(0).at(0).value<Qt::MouseButton>(), button);
+        QCOMPARE(pressed.at(0).at(1).toPoint(), m_start);
+        QCOMPARE(released.at(0).at(0).value<Qt::MouseButton>(), button);
+        QCOMPARE(events.count(), 2);
+        const auto press = events.at(0).at(0).value<QSharedPointer<QMouseEvent>>();
+        QCOMPARE(press->type(), QEvent::MouseButtonPress);
+        QCOMPARE(press->button(), button);
+        QCOMPARE(press->globalPos(), m_start);
+        // The window under the pointer still gets its click.
+        QTRY_COMPARE(m_target.pressed, QList<Qt::MouseButton>{button});
+    }
+
+    void wheelStepsAreReported_data()
+    {
+        QTest::addColumn<int>("xButton");
+        QTest::addColumn<QPoint>("angle");
+        QTest::newRow("up") << 4 << QPoint(0, 120);
+        QTest::newRow("down") << 5 << QPoint(0, -120);
+        QTest::newRow("left") << 6 << QPoint(120, 0);
+    }
+
+    void wheelStepsAreReported()
+    {
+        QFETCH(int, xButton);
+        QFETCH(QPoint, angle);
+        GlobalMouseEvent hook;
+        QVERIFY(hook.install());
+        QSignalSpy wheel(&hook, &GlobalMouseEvent::wheelTurned);
+        QSignalSpy wheelEvents(&hook, &GlobalMouseEvent::wheelEvent);
+        QSignalSpy buttons(&hook, &GlobalMouseEvent::mouseEvent);
+        xdotool({QStringLiteral("click"), QString::number(xButton)});
+        xdotool({QStringLiteral("click"), QStringLiteral("1")}); // marks the end
+        QTRY_COMPARE(buttons.count(), 2);
+        QCOMPARE(wheel.count(), 1);
+        QCOMPARE(wheel.at(0).at(0).toPoint(), angle);
+        QCOMPARE(wheel.at(0).at(1).toPoint(), m_start);
+        QCOMPARE(wheelEvents.at(0).at(0).value<QSharedPointer<QWheelEvent>>()->angleDelta(), angle);
+    }
+
+    // Uninstalled, an object reports nothing, while another one that is still
+    // installed keeps receiving.
+    void uninstallStopsReports_data()
+    {
+        QTest::addColumn<bool>("otherInstalled");
+        QTest::newRow("alone") << false;
+        QTest::newRow("another still installed") << true;
+    }
+
+    void uninstallStopsReports()
+    {
+        QFETCH(bool, otherInstalled);
+        GlobalMouseEvent hook;
+        GlobalMouseEvent other;
+        QVERIFY(hook.install());
+        QVERIFY(hook.install());
+        if (otherInstalled)
+            QVERIFY(other.install());
+        QVERIFY(hook.uninstall());
+        QVERIFY(!hook.isInstalled());
+        QVERIFY(hook.uninstall());
+        QSignalSpy spy(&hook, &GlobalMouseEvent::mousePressed);
+        QSignalSpy otherSpy(&other, &GlobalMouseEvent::mousePressed);
+
+        xdotool({QStringLiteral("click"), QStringLiteral("3")});
+        QTRY_COMPARE(m_target.pressed.count(), 1);
+        if (otherInstalled)
+            QTRY_COMPARE(otherSpy.count(), 1);
+        QCOMPARE(spy.count(), 0);
+
+        // Installing again after the last uninstall selects the events anew.
+        QVERIFY(hook.install());
+        xdotool({QStringLiteral("click"), QStringLiteral("3")});
+        QTRY_COMPARE(spy.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestGlobalMouseEvent)
+
+#include "tst_globalmouseevent.moc"
