@@ -146,11 +146,11 @@ QRectF GraphicsLineItem::computeBounds() const
 {
     // What is painted may reach beyond the hit area (heads, coils).
     QRectF r = shape().controlPointRect();
-    const double grow = qMax(m_pen.widthF(), 3.0) / 2.0 + 1.0;
+    const double grow = qMax(m_pen.widthF(), 3.0) / 2.0;
     const QRectF painted = paintedPath().controlPointRect().adjusted(-grow, -grow, grow, grow);
     if (!painted.isNull())
         r = r.united(painted);
-    return r.adjusted(-1, -1, 1, 1);
+    return r;
 }
 
 void GraphicsLineItem::paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*)

@@ -104,7 +104,7 @@ void GraphicsPenPath::ensureChunks() const
 
 double GraphicsPenPath::strokeMargin() const
 {
-    return qMax(m_pen.widthF(), 1.0) / 2.0 + 1.0;
+    return qMax(m_pen.widthF(), 1.0) / 2.0;
 }
 
 QRectF GraphicsPenPath::arrowHeadRect() const

@@ -192,8 +192,7 @@ QPainterPath GraphicsPolygonItem::shape() const
 
 QRectF GraphicsPolygonItem::computeBounds() const
 {
-    // One unit more than the hit area for the selection frame.
-    return shape().controlPointRect().adjusted(-1, -1, 1, 1);
+    return shape().controlPointRect();
 }
 
 QRectF GraphicsPolygonItem::boundingRect() const

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <QGraphicsView>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWindow>
+
+#include <memory>
+
+#include "DrawScene.h"
+#include "DrawTool.h"
+#include "DrawToolRegistry.h"
+#include "GraphicsItem.h"
+
+// A shown view over one page, driven with mouse events that go through
+// the window system layer (so buttons stay held during a drag). Points are
+// given in page coordinates and mapped through the view's zoom.
+class CanvasFixture
+{
+public:
+    explicit CanvasFixture(double zoom = 1.0)
+    {
+        registerDrawTools();
+        currentShapeId = 0;
+        selectMode = Idle;
+        dragHandle = 0;
+        view.reset(new QGraphicsView);
+        view->setFrameShape(QFrame::NoFrame);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        view->setRenderHint(QPainter::Antialiasing);
+        newPage();
+        view->scale(zoom, zoom);
+        view->move(40, 30);
+        view->resize(900, 700);
+        view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+        view->activateWindow();
+    }
+    ~CanvasFixture()
+    {
+        if (scene)
+            view->setScene(nullptr);
+        scene.reset();
+        view.reset();
+        currentShapeId = 0;
+    }
+
+    void newPage()
+    {
+        scene.reset(new DrawScene);
+        scene->view = view.get();
+        scene->setSceneRect(0, 0, 2000, 2000);
+        scene->penType = QStringLiteral("penPath");
+        scene->penColor = QColor(200, 30, 40);
+        scene->penSize = 4;
+        scene->penAlpha = 255;
+        scene->isHollow = true;
+        view->setScene(scene.get());
+    }
+
+    QWindow* window() const { return view->window()->windowHandle(); }
+    QPoint at(const QPointF& page) const
+    {
+        return view->viewport()->mapTo(view->window(), view->mapFromScene(page));
+    }
+
+    void press(const QPointF& p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
+    {
+        QTest::mousePress(window(), b, m, at(p));
+    }
+    void release(const QPointF& p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
+    {
+        QTest::mouseRelease(window(), b, m, at(p));
+    }
+    void move(const QPointF& p, Qt::KeyboardModifiers m = {})
+    {
+        QTest::mouseMove(window(), at(p), -1);
+        Q_UNUSED(m)
+    }
+    void click(const QPointF& p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
+    {
+        move(p);
+        press(p, b, m);
+        release(p, b, m);
+    }
+    void doubleClick(const QPointF& p)
+    {
+        QTest::mouseDClick(window(), Qt::LeftButton, {}, at(p));
+    }
+    // Hover at from, press, move in steps to to, release there.
+    void drag(const QPointF& from, const QPointF& to, Qt::KeyboardModifiers m = {}, int steps = 8)
+    {
+        move(from);
+        press(from, Qt::LeftButton, m);
+        for (int i = 1; i <= steps; ++i)
+            moveHeld(from + (to - from) * (double(i) / steps), m);
+        release(to, Qt::LeftButton, m);
+    }
+    // A move with the left button held and the given modifiers.
+    void moveHeld(const QPointF& p, Qt::KeyboardModifiers m = {})
+    {
+        QTest::mouseEvent(QTest::MouseMove, window(), Qt::NoButton, m, at(p), -1);
+    }
+
+    // The page's shape items: top-level items other than plain rectangles.
+    QList<QGraphicsItem*> shapes() const
+    {
+        QList<QGraphicsItem*> list;
+        for (QGraphicsItem* item : scene->items(Qt::AscendingOrder)) {
+            if (!item->parentItem() && item->type() > QGraphicsItem::UserType)
+                list.append(item);
+        }
+        return list;
+    }
+    QList<QGraphicsItem*> plainItems() const
+    {
+        QList<QGraphicsItem*> list;
+        for (QGraphicsItem* item : scene->items()) {
+            if (!item->parentItem() && item->type() <= QGraphicsItem::UserType)
+                list.append(item);
+        }
+        return list;
+    }
+
+    std::unique_ptr<QGraphicsView> view;
+    std::unique_ptr<DrawScene> scene;
+};
