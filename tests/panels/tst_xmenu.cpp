@@ -245,6 +245,199 @@ private slots:
         QCOMPARE(sent.count(), 2);
         QCOMPARE(sent.at(1).at(0).toString(), QStringLiteral("penBtn"));
     }
+
+    void relaysPickerChoices()
+    {
+        myPenType *picker = openPicker();
+        QVERIFY(picker);
+        QTRY_VERIFY(picker->isActiveWindow()); // the size box can take typing
+        QSignalSpy types(menu, &XMenu::sendPenType);
+        QSignalSpy colours(menu, &XMenu::sendPenColor);
+        QSignalSpy sizes(menu, &XMenu::sendPenSize);
+
+        QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("curve")), Qt::LeftButton);
+        QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("likeBtn")), Qt::LeftButton);
+        QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("greenBtn")), Qt::LeftButton);
+        auto *box = picker->findChild<QLineEdit *>(QStringLiteral("myPenSize"));
+        QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(box, QStringLiteral("24"));
+
+        QCOMPARE(types.count(), 2);
+        QCOMPARE(types.at(0).at(0).toString(), QStringLiteral("penPath"));
+        QCOMPARE(types.at(1).at(0).toString(), QStringLiteral("likeBtn"));
+        QCOMPARE(colours.count(), 1);
+        QCOMPARE(colours.at(0).at(0).value<QColor>(), QColor(0, 85, 0));
+        QVERIFY(!sizes.isEmpty());
+        QCOMPARE(sizes.last().at(0).toInt(), 24);
+        QCOMPARE(menu->penSize, 24);
+        QVERIFY(menu->isPenTypeOpen());
+    }
+
+    void pickerCloses_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("pointer leaves the picker") << "leave";
+        QTest::newRow("pointer enters the mouse button") << "mouseBtn";
+        QTest::newRow("main window asks") << "closeMyType";
+    }
+
+    void pickerCloses()
+    {
+        QFETCH(QString, how);
+        menu->move(100, 500); // picker above the bar, clear of the mouse button
+        QPointer<myPenType> picker = openPicker();
+        QVERIFY(picker);
+        QVERIFY(pointAt(picker));
+        if (how == QLatin1String("leave"))
+            QCursor::setPos(QPoint(1500, 900));
+        else if (how == QLatin1String("mouseBtn"))
+            QVERIFY(pointAt(button(QStringLiteral("mouseBtn"))));
+        else
+            emit menu->closeMyType(0);
+        QTRY_VERIFY(picker.isNull());
+        QVERIFY(!menu->isPenTypeOpen());
+
+        QVERIFY(openPicker()); // the next pen click opens a new one
+        QVERIFY(menu->isPenTypeOpen());
+    }
+
+    // The file dialog for pictures: each chosen picture is one pen type.
+    void picturesFromTheFileDialog_data()
+    {
+        QTest::addColumn<QStringList>("files");
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("three pictures")
+            << QStringList{"one.png", "two.jpg", "three.gif"} << true;
+        QTest::newRow("cancelled") << QStringList{"one.png"} << false;
+    }
+
+    void picturesFromTheFileDialog()
+    {
+        QFETCH(QStringList, files);
+        QFETCH(bool, accept);
+        QDir home = QDir::home();
+        QStringList typed;
+        for (const QString &name : files) {
+            QFile file(home.filePath(name));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            typed << QLatin1Char('"') + name + QLatin1Char('"');
+        }
+        QPointer<myPenType> picker = openPicker();
+        QVERIFY(picker);
+        QSignalSpy types(menu, &XMenu::sendPenType);
+
+        QString title;
+        bool tookKeyboard = false;
+        whenModalDialog([&](QWidget *dialog) {
+            title = dialog->windowTitle();
+            tookKeyboard = QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 5000);
+            if (accept) {
+                xdotool({"type", "--delay", "20", typed.join(QLatin1Char(' '))});
+                xdotool({"key", "Return"});
+            } else {
+                xdotool({"key", "Escape"});
+            }
+            QPointer<QWidget> open(dialog);
+            QTimer::singleShot(5000, dialog, [open] { if (open) static_cast<QDialog *>(open.data())->reject(); });
+        });
+        QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("loadImageBtn")),
+                          Qt::LeftButton);
+
+        QCOMPARE(title, QStringLiteral("请选择要导入的图片："));
+        QVERIFY(tookKeyboard);
+        QStringList got;
+        for (const QList<QVariant> &t : qAsConst(types))
+            got << t.at(0).toString();
+        QStringList expected;
+        if (accept) {
+            for (const QString &name : files)
+                expected << home.filePath(name);
+        }
+        QCOMPARE(got, expected);
+    }
+
+    // The colour dialog: a chosen colour becomes the pen colour, a cancelled
+    // dialog changes nothing.
+    void colourFromTheColourDialog_data()
+    {
+        QTest::addColumn<QColor>("choice"); // invalid: cancel
+        QTest::newRow("chosen") << QColor(10, 20, 30);
+        QTest::newRow("cancelled") << QColor();
+    }
+
+    void colourFromTheColourDialog()
+    {
+        QFETCH(QColor, choice);
+        QPointer<myPenType> picker = openPicker();
+        QVERIFY(picker);
+        QSignalSpy colours(menu, &XMenu::sendPenColor);
+
+        QString title;
+        QColor initial;
+        bool tookKeyboard = false;
+        whenModalDialog([&](QWidget *dialog) {
+            auto *colourDialog = qobject_cast<QColorDialog *>(dialog);
+            if (!colourDialog)
+                return;
+            title = dialog->windowTitle();
+            initial = colourDialog->currentColor();
+            tookKeyboard = QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 5000);
+            if (choice.isValid()) {
+                colourDialog->setCurrentColor(choice);
+                xdotool({"key", "Return"});
+            } else {
+                xdotool({"key", "Escape"});
+            }
+            QPointer<QColorDialog> open(colourDialog);
+            QTimer::singleShot(5000, colourDialog, [open] { if (open) open->reject(); });
+        });
+        QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("customColorBtn")),
+                          Qt::LeftButton);
+
+        QCOMPARE(title, QStringLiteral("请选择画笔颜色:"));
+        QCOMPARE(initial, QColor(Qt::red));
+        QVERIFY(tookKeyboard);
+        if (choice.isValid()) {
+            QCOMPARE(colours.count(), 1);
+            QCOMPARE(colours.at(0).at(0).value<QColor>(), choice);
+        } else {
+            QCOMPARE(colours.count(), 0);
+        }
+    }
+
+    // A dialog opened from the picker makes the pointer leave it, which asks
+    // for it to be closed while its click is still being handled: it must
+    // live until that click returns, and only then go.
+    void pickerOutlivesItsDialog_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("colour dialog") << "customColorBtn";
+        QTest::newRow("file dialog") << "loadImageBtn";
+    }
+
+    void pickerOutlivesItsDialog()
+    {
+        QFETCH(QString, button);
+        QPointer<myPenType> picker = openPicker();
+        QVERIFY(picker);
+        QPushButton *target = picker->findChild<QPushButton *>(button);
+        QVERIFY(pointAt(target));
+
+        bool closeAsked = false;
+        bool aliveDuringDialog = false;
+        whenModalDialog([&](QWidget *dialog) {
+            closeAsked = QTest::qWaitFor([this] { return !menu->isPenTypeOpen(); }, 5000);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            aliveDuringDialog = !picker.isNull();
+            static_cast<QDialog *>(dialog)->reject();
+        });
+        QTest::mouseClick(target, Qt::LeftButton);
+
+        QVERIFY(closeAsked);
+        QVERIFY(aliveDuringDialog);
+        QTRY_VERIFY(picker.isNull());
+        QVERIFY(openPicker());
+    }
 };
 
 QTEST_MAIN(TestXMenu)
