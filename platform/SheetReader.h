@@ -18,6 +18,8 @@ public:
         int maxRows = 100000;
         int maxColumns = 1024;
         int maxSharedStrings = 1000000;
+        // rows × columns once every row is padded to the widest
+        qint64 maxCells = 4 * 1024 * 1024;
     };
 
     enum class Format { Unknown, Xlsx, Xls };
@@ -34,6 +36,8 @@ public:
     const QVector<QStringList> &rows() const { return m_rows; }
     // The first column's non-empty cells, top to bottom.
     QStringList firstColumn() const;
+    // The first sheet's name as the workbook shows it on its tab.
+    QString sheetName() const { return m_sheetName; }
 
     // A message for the user, in Chinese, naming what went wrong.
     QString errorString() const { return m_error; }
@@ -43,8 +47,13 @@ public:
 private:
     bool readXlsx(const QString &path);
     bool readXls(const QString &path);
+    bool fail(const QString &message);
+    bool store(int row, int column, const QString &value);
+    bool finishRows();
 
     Limits m_limits;
     QVector<QStringList> m_rows;
     QString m_error;
+    QString m_sheetName;
+    QString m_fileName;
 };

@@ -1,0 +1,201 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+#include "Dialog.h"
+#include "NameListReader.h"
+
+// Workbooks for the import, written with Debian's openpyxl and xlwt.
+#ifndef Q_MOC_RUN // moc does not read raw strings
+static const char workbookScript[] = R"PY(
+import os, sys
+import openpyxl, xlwt
+out = sys.argv[1]
+def p(name): return os.path.join(out, name)
+
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "名单"
+for i, v in enumerate(["张三", "李四", 1001]): ws.cell(row=i + 1, column=1, value=v)
+wb.save(p("三年级2班.xlsx"))
+
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "高一3班"
+ws["A3"] = "甲"; ws["A4"] = "乙"; ws["A7"] = "丙"; ws["B1"] = "不是姓名"
+ws["A500"] = "第五百"; ws["A501"] = "第五百零一"
+wb.save(p("names.xlsx"))
+
+wb = xlwt.Workbook(encoding="utf-8"); ws = wb.add_sheet("高二1班")
+ws.write(0, 0, "赵六"); ws.write(2, 0, 1001); ws.write(0, 1, "不是姓名")
+wb.save(p("Sheet1.xls"))
+)PY";
+#endif
+
+class TestNameList : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    static QByteArray gbk(const QString &text)
+    {
+        return QTextCodec::codecForName("GBK")->fromUnicode(text);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QVERIFY(QTextCodec::codecForName("GBK"));
+        QProcess python;
+        python.setProcessChannelMode(QProcess::ForwardedChannels);
+        python.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"), QString::fromUtf8(workbookScript), m_dir.path()});
+        QVERIFY(python.waitForFinished(60000));
+        QCOMPARE(python.exitCode(), 0);
+        QFile::copy(m_dir.filePath(QStringLiteral("三年级2班.xlsx")),
+                    m_dir.filePath(QStringLiteral("saved-as-text.txt")));
+        QByteArray huge;
+        huge.reserve(12 * 1000 * 1000);
+        for (int i = 0; i < 1000000; ++i)
+            huge += "学生" + QByteArray::number(i) + '\n';
+        writeFile(QStringLiteral("million.txt"), huge);
+    }
+
+    void import_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes"); // written first unless empty
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QString>("className");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("says");
+
+        const QStringList three = {QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("王五")};
+        const QByteArray utf8 = QStringLiteral("张三\n李四\n王五\n").toUtf8();
+        QTest::newRow("utf-8") << "一班.txt" << utf8 << three << "一班" << true << "";
+        QTest::newRow("utf-8 with BOM") << "bom.txt" << QByteArray("\xEF\xBB\xBF") + utf8 << three
+                                        << "bom" << true << "";
+        QTest::newRow("gbk") << "gbk.txt" << gbk(QStringLiteral("张三\r\n李四\r\n王五\r\n")) << three
+                             << "gbk" << true << "";
+        QTest::newRow("mixed lines") << "mixed.txt"
+                                     << gbk(QStringLiteral("张三\n")) + QStringLiteral("李四\n").toUtf8()
+                                            + gbk(QStringLiteral("王五"))
+                                     << three << "mixed" << true << "";
+        QTest::newRow("crlf, no final newline") << "a.b.txt" << QStringLiteral("张三\r\n李四\r\n王五").toUtf8()
+                                                << three << "a" << true << "";
+        QTest::newRow("blank lines count") << "blank.txt" << QByteArray("Ann\n\nBob\n")
+                                           << QStringList{"Ann", "", "Bob"} << "blank" << true << "";
+        QTest::newRow("markup stays text") << "m.txt" << QByteArray("<b>x</b>\n")
+                                           << QStringList{"<b>x</b>"} << "m" << true << "";
+        QTest::newRow("empty text") << "empty.txt" << QByteArray() << QStringList() << "empty" << true << "";
+        QTest::newRow("upper-case extension") << "names.TXT" << utf8 << QStringList() << "names" << false << "";
+        QTest::newRow("xlsx, class from file name")
+            << "三年级2班.xlsx" << QByteArray()
+            << QStringList{"张三", "李四", "1001"} << "三年级2班" << true << "";
+        QTest::newRow("xlsx, class from sheet, rows 1 to 500 of column A")
+            << "names.xlsx" << QByteArray() << QStringList{"甲", "乙", "丙", "第五百"} << "高一3班" << true << "";
+        QTest::newRow("xls") << "Sheet1.xls" << QByteArray() << QStringList{"赵六", "1001"} << "Sheet1"
+                             << true << "";
+        QTest::newRow("workbook saved as .txt")
+            << "saved-as-text.txt" << QByteArray() << QStringList{"张三", "李四", "1001"} << "名单" << true
+            << "";
+        QTest::newRow("empty workbook file") << "empty.xlsx" << QByteArray() << QStringList() << "empty"
+                                             << false << "不是电子表格";
+        QTest::newRow("random bytes as xlsx")
+            << "noise.xlsx" << QByteArray("\x01\x02\xFF\xFEgarbage\x00\x13", 14) << QStringList()
+            << "noise" << false << "不是电子表格";
+        QTest::newRow("html as xls") << "page.xls" << QByteArray("<html><body>张三</body></html>")
+                                     << QStringList() << "page" << false << "不是电子表格";
+        QTest::newRow("truncated zip") << "cut.xlsx" << QByteArray("PK\x03\x04\x14\x00\x00\x00", 8)
+                                       << QStringList() << "cut" << false << "损坏";
+        QTest::newRow("missing file") << "gone.txt" << QByteArray() << QStringList() << "gone" << false
+                                      << "无法打开";
+    }
+    void import()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, names);
+        QFETCH(QString, className);
+        QFETCH(bool, ok);
+        QFETCH(QString, says);
+        const QString path = m_dir.filePath(file);
+        if (!bytes.isEmpty() || file == QLatin1String("empty.xlsx") || file == QLatin1String("empty.txt"))
+            writeFile(file, bytes);
+
+        NameListReader reader;
+        QCOMPARE(reader.read(path), ok);
+        QCOMPARE(reader.names(), names.toVector());
+        QCOMPARE(reader.className(), className);
+        QVERIFY2(reader.errorString().contains(says), qPrintable(reader.errorString()));
+
+        // The window: the box takes the count; the success texts only with names.
+        Dialog d;
+        d.importFile(path);
+        QCOMPARE(d.names(), names.toVector());
+        auto *box = d.findChild<QLineEdit *>(QStringLiteral("lineEdit"));
+        QCOMPARE(box->text(), QString::number(names.size()));
+        QCOMPARE(d.currentClassSize(), names.isEmpty() ? 50 : names.size());
+        QCOMPARE(d.findChild<QPushButton *>(QStringLiteral("loadData"))->text(),
+                 names.isEmpty() ? QStringLiteral("导入数据") : QStringLiteral("重新导入"));
+    }
+
+    void millionLines()
+    {
+        NameListReader reader;
+        QVERIFY(reader.read(m_dir.filePath(QStringLiteral("million.txt"))));
+        QCOMPARE(reader.names().size(), NameListReader::maxTextNames);
+        QCOMPARE(reader.names().last(), QStringLiteral("学生%1").arg(NameListReader::maxTextNames - 1));
+        QVERIFY(reader.notice().contains(QString::number(NameListReader::maxTextNames)));
+    }
+
+    void cancelledDialogKeepsTexts()
+    {
+        Dialog d;
+        QVERIFY(d.importFile(writeFile(QStringLiteral("二班.txt"), "甲\n乙\n")));
+        d.importFile(QString());
+        QVERIFY(d.names().isEmpty());
+        QVERIFY(d.currentClassName().isEmpty());
+        QCOMPARE(d.findChild<QLineEdit *>(QStringLiteral("lineEdit"))->text(), QStringLiteral("2"));
+        QCOMPARE(d.findChild<QPushButton *>(QStringLiteral("loadData"))->text(), QStringLiteral("重新导入"));
+    }
+
+    void codecDetection_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("codec");
+        QTest::addColumn<bool>("haveGbk");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("utf-8") << QStringLiteral("张三\n").toUtf8() << "UTF8" << true << "张三\n";
+        QTest::newRow("gbk") << gbk(QStringLiteral("张三")) << "GBK" << true << "张三";
+        QTest::newRow("ascii") << QByteArray("Tom") << "UTF8" << true << "Tom";
+        QTest::newRow("gbk codec missing") << gbk(QStringLiteral("张")) << "GBK" << false << "\uFFFD\uFFFD";
+    }
+    // A codec that is not at hand falls back instead of being dereferenced.
+    void codecDetection()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, codec);
+        QFETCH(bool, haveGbk);
+        QFETCH(QString, text);
+        QCOMPARE(NameListReader::detectTextCodec(line), codec);
+        QTextCodec *g = haveGbk ? QTextCodec::codecForName("GBK") : nullptr;
+        QCOMPARE(NameListReader::decodeLine(line, g, QTextCodec::codecForName("UTF8")), text);
+        QVERIFY(!NameListReader::decodeLine(line, nullptr, nullptr).isEmpty());
+    }
+};
+
+QTEST_MAIN(TestNameList)
+#include "tst_namelist.moc"

@@ -1,0 +1,462 @@
+#include <QClipboard>
+#include <QFileDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QX11Info>
+#include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include "Dialog.h"
+#include "RollCallDraw.h"
+#include "RollCallSound.h"
+
+// The roll-call window driven by real clicks and keys on the X server.
+class TestRollCall : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+
+    template<typename T>
+    static T *child(const Dialog &d, const char *name)
+    {
+        T *w = d.findChild<T *>(QString::fromLatin1(name));
+        if (!w)
+            qFatal("no widget %s", name);
+        return w;
+    }
+
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(name);
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            qFatal("cannot write %s", qPrintable(path));
+        return path;
+    }
+
+    static void shown(Dialog &d)
+    {
+        d.show();
+        if (!QTest::qWaitForWindowExposed(&d))
+            qFatal("window not exposed");
+    }
+
+    // A seed whose first value draws index `wanted` or beyond among `count`.
+    static quint32 seedDrawingAtLeast(int wanted, int count)
+    {
+        for (quint32 seed = 1;; ++seed) {
+            QRandomGenerator probe(seed);
+            if (RollCallDraw::scale(probe.generate(), count) >= wanted)
+                return seed;
+        }
+    }
+
+    // The values behind "学号：n" / the names behind "姓名：x".
+    static QStringList stripped(const QSignalSpy &spy, const QString &prefix)
+    {
+        QStringList out;
+        for (const QList<QVariant> &args : spy) {
+            const QString text = args.at(0).toString();
+            if (!text.startsWith(prefix))
+                return {QStringLiteral("bad frame: ") + text};
+            out << text.mid(prefix.size());
+        }
+        return out;
+    }
+
+    // Root's children bottom to top; -1 when the window is not one of them.
+    static int stackIndex(const QWidget *w)
+    {
+        xcb_connection_t *c = QX11Info::connection();
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(c, xcb_query_tree(c, QX11Info::appRootWindow()), nullptr);
+        if (!tree)
+            return -1;
+        const xcb_window_t *kids = xcb_query_tree_children(tree);
+        int index = -1;
+        for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
+            if (kids[i] == xcb_window_t(w->winId()))
+                index = i;
+        }
+        free(tree);
+        return index;
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_dir.isValid()); }
+
+    void startsInNumberMode()
+    {
+        Dialog d;
+        shown(d);
+        QCOMPARE(d.windowTitle(), QStringLiteral("lumo随机点名，支持学号或姓名"));
+        QVERIFY(d.isByNumber());
+        QCOMPARE(d.currentClassSize(), 50);
+        QCOMPARE(child<QLineEdit>(d, "lineEdit")->text(), QStringLiteral("50"));
+        QCOMPARE(child<QLabel>(d, "label")->text(), QStringLiteral("谁是大惊喜？"));
+        QVERIFY(child<QWidget>(d, "xh")->isVisible());
+        QVERIFY(!child<QWidget>(d, "xm")->isVisible());
+        QVERIFY(d.windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(d.sound()->isLoaded());
+        // Raising is paced, not a flood of requests to the X server.
+        QVERIFY(d.keepOnTopTimer()->isActive());
+        QVERIFY(d.keepOnTopTimer()->interval() >= 100);
+    }
+
+    void numberDraw_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<int>("size");
+        QTest::newRow("one pupil") << "1" << 1;
+        QTest::newRow("small class") << "7" << 7;
+        QTest::newRow("largest class") << "10000" << 10000;
+    }
+    // Click the start button: the numbers count up and stop within 1..N; a
+    // second click during the animation starts nothing.
+    void numberDraw()
+    {
+        QFETCH(QString, box);
+        QFETCH(int, size);
+        Dialog d;
+        shown(d);
+        auto *edit = child<QLineEdit>(d, "lineEdit");
+        edit->selectAll();
+        QTest::keyClicks(edit, box);
+        QCOMPARE(d.currentClassSize(), size);
+
+        QRandomGenerator random(seedDrawingAtLeast(qMin(size, 5) - 1, size));
+        d.draw()->setRandomGenerator(&random);
+        QSignalSpy frames(d.draw(), &RollCallDraw::frameShown);
+        QSignalSpy finished(d.draw(), &RollCallDraw::finished);
+        auto *begin = child<QPushButton>(d, "begin");
+        QTest::mouseClick(begin, Qt::LeftButton);
+        QVERIFY(d.draw()->isRunning());
+        QTest::mouseClick(begin, Qt::LeftButton);
+        QVERIFY(finished.wait(RollCallDraw::maxFrames * RollCallDraw::stepMs + 5000));
+        QTest::qWait(2 * RollCallDraw::stepMs);
+        QCOMPARE(finished.count(), 1);
+
+        const QStringList values = stripped(frames, QStringLiteral("学号："));
+        QVERIFY(!values.isEmpty());
+        QVERIFY(values.size() <= RollCallDraw::maxFrames);
+        int previous = 0;
+        for (const QString &v : values) {
+            QVERIFY2(v.toInt() > previous, qPrintable(values.join(',')));
+            previous = v.toInt();
+        }
+        QVERIFY(previous >= 1 && previous <= size);
+        if (previous <= RollCallDraw::maxFrames) {
+            QCOMPARE(values.size(), previous); // every number from 1 shown
+            QCOMPARE(values.first(), QStringLiteral("1"));
+        } else {
+            QCOMPARE(values.size(), RollCallDraw::maxFrames);
+        }
+        QCOMPARE(child<QLabel>(d, "label")->text(), QStringLiteral("学号：") + values.last());
+        QCOMPARE(finished.first().at(0).toString(), child<QLabel>(d, "label")->text());
+    }
+
+    void drawRange_data()
+    {
+        QTest::addColumn<quint32>("r");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<int>("index");
+        QTest::newRow("lowest") << 0u << 50 << 0;
+        QTest::newRow("highest") << 0xFFFFFFFFu << 50 << 49;
+        QTest::newRow("middle") << 0x80000000u << 50 << 25;
+        QTest::newRow("one") << 0xFFFFFFFFu << 1 << 0;
+    }
+    void drawRange()
+    {
+        QFETCH(quint32, r);
+        QFETCH(int, count);
+        QFETCH(int, index);
+        QCOMPARE(RollCallDraw::scale(r, count), index);
+    }
+
+    void frames_data()
+    {
+        QTest::addColumn<int>("result");
+        QTest::addColumn<int>("count");
+        QTest::newRow("1") << 1 << 1;
+        QTest::newRow("frame limit") << RollCallDraw::maxFrames << RollCallDraw::maxFrames;
+        QTest::newRow("beyond") << RollCallDraw::maxFrames + 1 << RollCallDraw::maxFrames;
+        QTest::newRow("huge") << 2000000000 << RollCallDraw::maxFrames;
+    }
+    // A long walk is thinned but still rises and ends on the result.
+    void frames()
+    {
+        QFETCH(int, result);
+        QFETCH(int, count);
+        const QVector<int> f = RollCallDraw::frames(result);
+        QCOMPARE(f.size(), count);
+        QCOMPARE(f.last(), result);
+        QVERIFY(f.first() >= 1);
+        for (int i = 1; i < f.size(); ++i)
+            QVERIFY(f.at(i) > f.at(i - 1));
+    }
+
+    void classSizeBox_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("size");
+        QTest::newRow("number") << "30" << 30;
+        QTest::newRow("zero") << "0" << 50;
+        QTest::newRow("negative") << "-2" << 50;
+        QTest::newRow("nothing") << "" << 50;
+        QTest::newRow("letters") << "abc" << 50;
+        QTest::newRow("largest") << "10000" << 10000;
+        QTest::newRow("too large") << "10001" << 50;
+        QTest::newRow("overflow") << "99999999999" << 50;
+    }
+    // Bad values keep the last good class size and stay in the box as typed.
+    void classSizeBox()
+    {
+        QFETCH(QString, typed);
+        QFETCH(int, size);
+        Dialog d;
+        shown(d);
+        auto *edit = child<QLineEdit>(d, "lineEdit");
+        // Pasted, so that no shorter prefix of the value passes through the box.
+        QApplication::clipboard()->setText(typed);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+        if (typed.isEmpty())
+            QTest::keyClick(edit, Qt::Key_Delete);
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(d.currentClassSize(), size);
+    }
+
+    void plusAndMinus_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("size");
+        QTest::newRow("minus on 1") << "1" << "minusBtn" << "0" << 1;
+        QTest::newRow("minus on 0") << "0" << "minusBtn" << "-1" << 1;
+        QTest::newRow("plus on text") << "abc" << "plusBtn" << "1" << 1;
+        QTest::newRow("plus") << "50" << "plusBtn" << "51" << 51;
+        QTest::newRow("plus at the top") << "10000" << "plusBtn" << "10000" << 10000;
+    }
+    void plusAndMinus()
+    {
+        QFETCH(QString, start);
+        QFETCH(QString, button);
+        QFETCH(QString, shown);
+        QFETCH(int, size);
+        Dialog d;
+        TestRollCall::shown(d);
+        auto *edit = child<QLineEdit>(d, "lineEdit");
+        edit->setText(QStringLiteral("1"));
+        edit->setText(start);
+        QTest::mouseClick(child<QPushButton>(d, button.toLatin1().constData()), Qt::LeftButton);
+        QCOMPARE(edit->text(), shown);
+        QCOMPARE(d.currentClassSize(), size);
+    }
+
+    void modeSwitch()
+    {
+        Dialog d;
+        shown(d);
+        auto *label = child<QLabel>(d, "label");
+        auto *byName = child<QRadioButton>(d, "radioButton_2");
+        QTest::mouseClick(byName, Qt::LeftButton);
+        QVERIFY(!d.isByNumber());
+        QVERIFY(child<QWidget>(d, "xm")->isVisible());
+        QVERIFY(!child<QWidget>(d, "xh")->isVisible());
+        QCOMPARE(child<QLabel>(d, "label_3")->text(), QStringLiteral("请导入学生数据！"));
+        QCOMPARE(child<QPushButton>(d, "loadData")->text(), QStringLiteral("导入数据"));
+
+        QVERIFY(d.importFile(writeFile(QStringLiteral("三年级2班.txt"), "张三\n李四\n")));
+        QCOMPARE(child<QLabel>(d, "label_3")->text(), QStringLiteral("三年级2班数据导入成功，开始点名吧！"));
+        label->setText(QStringLiteral("x"));
+        QTest::mouseClick(child<QRadioButton>(d, "radioButton"), Qt::LeftButton);
+        QVERIFY(d.isByNumber());
+        QCOMPARE(label->text(), QStringLiteral("谁是大惊喜？"));
+        QCOMPARE(child<QLineEdit>(d, "lineEdit")->text(), QStringLiteral("2"));
+        QCOMPARE(d.currentClassSize(), 2);
+        QTest::mouseClick(byName, Qt::LeftButton);
+        QCOMPARE(child<QLabel>(d, "label_3")->text(), QStringLiteral("三年级2班数据导入成功，开始点名吧！"));
+        QCOMPARE(child<QPushButton>(d, "loadData")->text(), QStringLiteral("重新导入"));
+    }
+
+    // Names are walked from the first and the label ends on the drawn one,
+    // shown as the plain text of the file, never as markup.
+    void nameDraw()
+    {
+        Dialog d;
+        shown(d);
+        const QStringList names = {QStringLiteral("<b>张三</b>"), QStringLiteral("李四"),
+                                   QStringLiteral("<img src=\"/nonexistent.png\">"),
+                                   QStringLiteral("王五")};
+        QVERIFY(d.importFile(writeFile(QStringLiteral("names.txt"), names.join('\n').toUtf8())));
+        QTest::mouseClick(child<QRadioButton>(d, "radioButton_2"), Qt::LeftButton);
+        QRandomGenerator random(seedDrawingAtLeast(3, 4));
+        d.draw()->setRandomGenerator(&random);
+        QSignalSpy frames(d.draw(), &RollCallDraw::frameShown);
+        QSignalSpy finished(d.draw(), &RollCallDraw::finished);
+        QTest::mouseClick(child<QPushButton>(d, "begin"), Qt::LeftButton);
+        QVERIFY(finished.wait(5000));
+        QCOMPARE(stripped(frames, QStringLiteral("姓名：")), names);
+
+        auto *label = child<QLabel>(d, "label");
+        QCOMPARE(label->text(), QStringLiteral("姓名：王五"));
+        for (const QString &name : names) {
+            label->setText(QStringLiteral("姓名：") + name);
+            QLabel plain(QStringLiteral("姓名：") + name);
+            plain.setTextFormat(Qt::PlainText);
+            plain.setFont(label->font());
+            QCOMPARE(label->sizeHint().width() - plain.sizeHint().width(),
+                     label->contentsMargins().left() + label->contentsMargins().right()
+                         - plain.contentsMargins().left() - plain.contentsMargins().right());
+        }
+    }
+
+    void reimportDuringDraw_data()
+    {
+        QTest::addColumn<QByteArray>("replacement");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("shorter list") << QByteArray("甲\n乙\n") << "姓名：乙";
+        QTest::newRow("empty list") << QByteArray() << "";
+    }
+    // The list is replaced under a running draw: the walk never reads past
+    // the end of the list it finds at each step.
+    void reimportDuringDraw()
+    {
+        QFETCH(QByteArray, replacement);
+        QFETCH(QString, last);
+        Dialog d;
+        shown(d);
+        QByteArray many;
+        for (int i = 0; i < 40; ++i)
+            many += "学生" + QByteArray::number(i) + '\n';
+        QVERIFY(d.importFile(writeFile(QStringLiteral("many.txt"), many)));
+        QTest::mouseClick(child<QRadioButton>(d, "radioButton_2"), Qt::LeftButton);
+        QRandomGenerator random(seedDrawingAtLeast(30, 40));
+        d.draw()->setRandomGenerator(&random);
+        QSignalSpy frames(d.draw(), &RollCallDraw::frameShown);
+        QSignalSpy finished(d.draw(), &RollCallDraw::finished);
+        QTest::mouseClick(child<QPushButton>(d, "begin"), Qt::LeftButton);
+        QTRY_VERIFY(frames.count() >= 3);
+        d.importFile(writeFile(QStringLiteral("other.txt"), replacement));
+        QVERIFY(finished.wait(10000));
+        if (!last.isEmpty())
+            QCOMPARE(child<QLabel>(d, "label")->text(), last);
+        QVERIFY(frames.count() < 10);
+    }
+
+    void emptyListAsks_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("importOffered");
+        QTest::newRow("later") << QStringLiteral("稍后导入") << false;
+        QTest::newRow("now") << QStringLiteral("马上导入") << true;
+    }
+    // Name mode without names: the box cannot be escaped; "马上导入" opens
+    // the file dialog, whose choice is imported; no draw runs either way.
+    void emptyListAsks()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, importOffered);
+        Dialog d;
+        shown(d);
+        const QString file = writeFile(QStringLiteral("四班.txt"), "赵六\r\n钱七\r\n");
+        QTest::mouseClick(child<QRadioButton>(d, "radioButton_2"), Qt::LeftButton);
+        QSignalSpy frames(d.draw(), &RollCallDraw::frameShown);
+
+        bool escapeKeptBox = false;
+        bool fileDialogSeen = false;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(QApplication::activeModalWidget());
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            QCOMPARE(box->windowTitle(), QStringLiteral("温馨提醒！"));
+            QTest::keyClick(box, Qt::Key_Escape);
+            escapeKeptBox = box->isVisible();
+            QAbstractButton *button = nullptr;
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text() == answer)
+                    button = b;
+            }
+            QVERIFY(button);
+            if (importOffered) {
+                QTimer::singleShot(0, this, [&] {
+                    QTRY_VERIFY(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
+                    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                    fileDialogSeen = true;
+                    dialog->selectFile(file);
+                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                });
+            }
+            QTest::mouseClick(button, Qt::LeftButton);
+        });
+        QTest::mouseClick(child<QPushButton>(d, "begin"), Qt::LeftButton);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(escapeKeptBox);
+        QCOMPARE(fileDialogSeen, importOffered);
+        QCOMPARE(d.names().size(), importOffered ? 2 : 0);
+        QVERIFY(!d.draw()->isRunning());
+        QCOMPARE(frames.count(), 0);
+    }
+
+    // The window climbs back over other windows, but never over its own
+    // modal box.
+    void keepsOnTopButUnderOwnDialogs()
+    {
+        Dialog d;
+        shown(d);
+        QWidget other;
+        other.setGeometry(d.geometry());
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        other.raise();
+        QTRY_VERIFY(stackIndex(&other) > stackIndex(&d));
+        QTRY_VERIFY_WITH_TIMEOUT(stackIndex(&d) > stackIndex(&other), 3 * Dialog::keepOnTopMs + 2000);
+
+        QMessageBox box(QMessageBox::Information, QStringLiteral("温馨提示"), QStringLiteral("x"),
+                        QMessageBox::Ok, &d);
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        box.raise();
+        QTRY_VERIFY(stackIndex(&box) > stackIndex(&d));
+        QTest::qWait(3 * Dialog::keepOnTopMs);
+        QVERIFY(stackIndex(&box) > stackIndex(&d));
+        box.close();
+    }
+
+    void soundResource_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("loaded");
+        QTest::newRow("the chime") << RollCallSound::defaultSource().toString() << true;
+        QTest::newRow("relative resource") << "qrc:res/ganga.wav" << false;
+        QTest::newRow("missing") << "qrc:/res/nothing.wav" << false;
+        QTest::newRow("not a wav")
+            << QUrl::fromLocalFile(writeFile(QStringLiteral("fake.wav"), "RIFF....WAVEjunk")).toString()
+            << false;
+    }
+    void soundResource()
+    {
+        QFETCH(QString, url);
+        QFETCH(bool, loaded);
+        RollCallSound sound{QUrl(url)};
+        QCOMPARE(sound.isLoaded(), loaded);
+        if (loaded) {
+            QCOMPARE(sound.source(), QUrl(url));
+            sound.play(); // with no audio device: silent, and returns at once
+        }
+    }
+};
+
+QTEST_MAIN(TestRollCall)
+#include "tst_rollcall.moc"
