@@ -1,0 +1,29 @@
+#include "InputShape.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QX11Info>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+
+void InputShape::setTransparentForInput(QWidget *window, bool on)
+{
+    if (!window || !qApp || !QX11Info::isPlatformX11())
+        return;
+    Display *display = QX11Info::display();
+    int eventBase = 0;
+    int errorBase = 0;
+    int major = 0;
+    int minor = 0;
+    // Input shapes came with version 1.1 of the extension.
+    if (!display || !XShapeQueryExtension(display, &eventBase, &errorBase)
+        || !XShapeQueryVersion(display, &major, &minor) || (major == 1 && minor < 1) || major < 1)
+        return;
+    const Window id = Window(window->window()->winId());
+    if (on)
+        XShapeCombineRectangles(display, id, ShapeInput, 0, 0, nullptr, 0, ShapeSet, YXBanded);
+    else
+        XShapeCombineMask(display, id, ShapeInput, 0, 0, None, ShapeSet);
+    XFlush(display);
+}
