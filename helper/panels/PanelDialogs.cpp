@@ -11,9 +11,11 @@ namespace {
 int execOnTop(QDialog &dialog)
 {
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    // Once the dialog is mapped, lift it over the override-redirect menus
-    // and take the keyboard, which no window manager hands over to it.
+    // A window manager stacks the windows it manages below the menus, which
+    // bypass it; so the dialog bypasses it too. Once mapped, it is lifted
+    // over the menus and takes the keyboard, which no window manager hands
+    // to such a window.
+    dialog.setWindowFlag(Qt::X11BypassWindowManagerHint, true);
     QTimer::singleShot(0, &dialog, [&dialog] {
         dialog.raise();
         dialog.activateWindow();

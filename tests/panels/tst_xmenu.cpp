@@ -438,6 +438,67 @@ private slots:
         QTRY_VERIFY(picker.isNull());
         QVERIFY(openPicker());
     }
+    // The floating menu bypasses the window manager and stays on top; a
+    // dialog opened from it must still come out above it and take the keys,
+    // also where a window manager runs.
+    void dialogComesAboveTheMenu_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("colour dialog") << "customColorBtn";
+        QTest::newRow("file dialog") << "loadImageBtn";
+    }
+
+    void dialogComesAboveTheMenu()
+    {
+        QFETCH(QString, button);
+        QProcess windowManager;
+        windowManager.start(QStringLiteral("openbox"), QStringList());
+        QVERIFY(windowManager.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QProcess::execute(QStringLiteral("sh"),
+                              {"-c", "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window"})
+                == 0,
+            10000);
+
+        menu->move(700, 600);
+        menu->raise();
+        QPointer<myPenType> picker = openPicker();
+        QVERIFY(picker);
+        QPushButton *target = picker->findChild<QPushButton *>(button);
+        QVERIFY(pointAt(target));
+
+        QString topWindow;
+        QString dialogWindow;
+        bool tookKeyboard = false;
+        whenModalDialog([&](QWidget *dialog) {
+            tookKeyboard = QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 5000);
+            const QRect overlap = dialog->frameGeometry().intersected(menu->frameGeometry());
+            if (!overlap.isEmpty()) {
+                dialogWindow = QString::number(dialog->winId());
+                QCursor::setPos(overlap.center());
+                QProcess query;
+                query.start(QStringLiteral("xdotool"), {"getmouselocation", "--shell"});
+                query.waitForFinished();
+                for (const QByteArray &line : query.readAllStandardOutput().split('\n')) {
+                    if (line.startsWith("WINDOW="))
+                        topWindow = QString::fromLatin1(line.mid(7));
+                }
+            }
+            xdotool({"key", "Escape"});
+            QPointer<QWidget> open(dialog);
+            QTimer::singleShot(5000, dialog, [open] {
+                if (open)
+                    static_cast<QDialog *>(open.data())->reject();
+            });
+        });
+        QTest::mouseClick(target, Qt::LeftButton);
+
+        windowManager.terminate();
+        windowManager.waitForFinished();
+        QVERIFY2(!dialogWindow.isEmpty(), "the dialog should cover part of the menu");
+        QCOMPARE(topWindow, dialogWindow);
+        QVERIFY(tookKeyboard);
+    }
 };
 
 QTEST_MAIN(TestXMenu)
