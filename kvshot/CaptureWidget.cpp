@@ -124,6 +124,9 @@ CaptureWidget::CaptureWidget(QWidget *parent, bool resident)
 CaptureWidget::~CaptureWidget()
 {
     releaseInput();
+    // Pins still open when the program ends go with it.
+    for (const QPointer<PinWidget> &pin : qAsConst(m_pins))
+        delete pin.data();
     delete m_floatWindow;
     delete m_trayMenu;
 }
@@ -323,7 +326,8 @@ void CaptureWidget::keyPressEvent(QKeyEvent *event)
             copySelection();
         return;
     }
-    if (mods & Qt::ShiftModifier) {
+    // The Shift key itself switches the format, so Shift+C copies in the new one.
+    if (key == Qt::Key_Shift) {
         m_rgbFormat = !m_rgbFormat;
         update(colorInfoRect());
     }
@@ -1213,6 +1217,8 @@ void CaptureWidget::pinSelection()
     pin->move(m_desktopRect.topLeft() + m_selection.topLeft());
     pin->show();
     m_lastPin = pin;
+    m_pins.removeAll(QPointer<PinWidget>());
+    m_pins.append(pin);
     QGuiApplication::clipboard()->setPixmap(picture);
     endCapture();
 }

@@ -198,4 +198,5 @@ private:
     QTimer *m_grabRetry = nullptr;
     QRect m_lastPreview;
     QPointer<PinWidget> m_lastPin;
+    QList<QPointer<PinWidget>> m_pins;
 };

@@ -1,5 +1,6 @@
 #include "Toast.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -20,5 +21,7 @@ QWidget *showToast(const QString &message, int ms)
         box->move(screen->geometry().center() - box->rect().center());
     box->show();
     QTimer::singleShot(ms, box, &QWidget::close);
+    // A message still open when the program ends goes with it.
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, box, [box] { delete box; });
     return box;
 }

@@ -1,0 +1,88 @@
+#pragma once
+
+// Shared by the kvshot tests: a full-screen window of known pixels to
+// capture, and the clipboard read back through xclip, as another program
+// would read it.
+
+#define QTEST_QPA_MOUSE_HANDLING
+#include <QtTest>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QProcess>
+#include <QScreen>
+#include <QWidget>
+
+// Every pixel of the pattern differs from its neighbours and from the dimmed overlay.
+inline QImage makePattern(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = qRgb(x & 255, y & 255, 128 + ((x >> 8) << 3) + (y >> 8));
+    }
+    return image;
+}
+
+class PatternWindow : public QWidget
+{
+public:
+    PatternWindow()
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+        , pattern(makePattern(QGuiApplication::primaryScreen()->size()))
+    {
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+    }
+    QImage pattern;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, pattern);
+    }
+};
+
+inline QImage screenArea(const QRect &area)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Reads the clipboard with xclip while our event loop keeps serving it.
+inline QByteArray readClipboard(const QString &target)
+{
+    QProcess xclip;
+    xclip.start(QStringLiteral("xclip"),
+                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
+                 target, QStringLiteral("-o")});
+    if (!xclip.waitForStarted(5000))
+        return QByteArray();
+    QSignalSpy done(&xclip, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
+    if (!done.wait(10000))
+        return QByteArray();
+    return xclip.readAllStandardOutput();
+}
+
+inline QImage clipboardImage()
+{
+    return QImage::fromData(readClipboard(QStringLiteral("image/png")), "PNG");
+}
+
+inline bool runXdotool(const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
+}
+
+// Waits until no auto-closing message is left on screen.
+inline bool toastsGone()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("toast"))
+            return false;
+    return true;
+}

@@ -1,0 +1,493 @@
+#include "ShotFixture.h"
+
+#include "AnnotationToolBar.h"
+#include "CaptureWidget.h"
+#include "PinWidget.h"
+
+#include <QClipboard>
+#include <QFileDialog>
+#include <QImageReader>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTabletEvent>
+#include <QTemporaryDir>
+#include <QTextEdit>
+#include <QTimer>
+
+// The capture overlay on a private display: a window of known pixels is
+// captured, a region selected and drawn on with real mouse and key events,
+// and the result copied, saved and pinned.
+class TestCapture : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void overlayCoversScreenAndCopiesExactSelection();
+    void freeFormSelectionIsTransparentOutside();
+    void everyToolIsUndoneAndRedone_data();
+    void everyToolIsUndoneAndRedone();
+    void annotationsReachTheClipboard();
+    void eraserDoubleClickClearsAll();
+    void keyCommands_data();
+    void keyCommands();
+    void hotKeysActOnlyDuringCapture();
+    void selectionDrags_data();
+    void selectionDrags();
+    void restartGrabsTheScreenNotTheOverlay();
+    void tabletHoverLeavesMouseStrokes();
+    void saveAddsSuffixAndChecksTheWriter_data();
+    void saveAddsSuffixAndChecksTheWriter();
+    void pinShowsTheSelection();
+
+private:
+    void select(const QPoint &from, const QPoint &to, Qt::KeyboardModifiers mods = {});
+    void drag(const QPoint &from, const QPoint &to, Qt::KeyboardModifiers mods = {});
+    void clickButton(const QString &name);
+    QImage patternArea(const QRect &area) const { return m_pattern->pattern.copy(area); }
+    static QImage rgb(const QPixmap &pixmap)
+    {
+        return pixmap.toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    PatternWindow *m_pattern = nullptr;
+    CaptureWidget *m_capture = nullptr;
+};
+
+void TestCapture::initTestCase()
+{
+    m_pattern = new PatternWindow;
+    m_pattern->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pattern));
+    const QRect probe(500, 300, 64, 64);
+    QTRY_COMPARE(screenArea(probe), patternArea(probe));
+}
+
+void TestCapture::init()
+{
+    // A capture closed by the last test may still be leaving the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QTRY_VERIFY(screenArea(screen) == m_pattern->pattern);
+    m_capture = new CaptureWidget(nullptr, false);
+    QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
+    m_capture->startCapture();
+    QVERIFY(started.count() == 1 || started.wait());
+    QVERIFY(QTest::qWaitForWindowExposed(m_capture));
+}
+
+void TestCapture::cleanup()
+{
+    delete m_capture;
+    m_capture = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(toastsGone(), 5000);
+}
+
+void TestCapture::drag(const QPoint &from, const QPoint &to, Qt::KeyboardModifiers mods)
+{
+    QTest::mousePress(m_capture, Qt::LeftButton, mods, from);
+    QTest::mouseMove(m_capture, (from + to) / 2);
+    QTest::mouseMove(m_capture, to);
+    QTest::mouseRelease(m_capture, Qt::LeftButton, mods, to);
+}
+
+void TestCapture::select(const QPoint &from, const QPoint &to, Qt::KeyboardModifiers mods)
+{
+    drag(from, to, mods);
+    QVERIFY(m_capture->hasSelection());
+    QVERIFY(m_capture->toolBar()->isVisible());
+}
+
+void TestCapture::clickButton(const QString &name)
+{
+    QPushButton *button = m_capture->toolBar()->button(name);
+    QVERIFY2(button, qPrintable(name));
+    QTest::mouseClick(button, Qt::LeftButton);
+}
+
+void TestCapture::overlayCoversScreenAndCopiesExactSelection()
+{
+    QCOMPARE(m_capture->geometry(), QGuiApplication::primaryScreen()->geometry());
+    QCOMPARE(rgb(m_capture->cleanShot()), m_pattern->pattern);
+
+    // Real pointer events through the X server, which the overlay has grabbed.
+    QVERIFY(runXdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "250", "200",
+                        "mousemove", "400", "300", "mouseup", "1"}));
+    QTRY_VERIFY(m_capture->hasSelection());
+    QCOMPARE(m_capture->selection(), QRect(QPoint(100, 100), QPoint(400, 300)));
+
+    clickButton(QStringLiteral("copyButton"));
+    QTRY_VERIFY(!m_capture->isCapturing());
+    QVERIFY(!m_capture->isVisible());
+    const QImage copied = clipboardImage();
+    QCOMPARE(copied.size(), QSize(301, 201));
+    QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), patternArea(QRect(100, 100, 301, 201)));
+    // And it is what the screen shows there.
+    QTRY_COMPARE(screenArea(QRect(100, 100, 301, 201)), patternArea(QRect(100, 100, 301, 201)));
+}
+
+void TestCapture::freeFormSelectionIsTransparentOutside()
+{
+    QTest::mousePress(m_capture, Qt::LeftButton, Qt::ControlModifier, QPoint(100, 100));
+    QTest::mouseMove(m_capture, QPoint(400, 100));
+    QTest::mouseMove(m_capture, QPoint(400, 400));
+    QTest::mouseRelease(m_capture, Qt::LeftButton, Qt::ControlModifier, QPoint(400, 400));
+    QVERIFY(m_capture->hasSelection());
+    QVERIFY(m_capture->isFreeMode());
+
+    QTest::keyClick(m_capture, Qt::Key_C, Qt::ControlModifier);
+    QTRY_VERIFY(!m_capture->isCapturing());
+    const QImage copied = clipboardImage();
+    QCOMPARE(copied.size(), m_capture->selection().size());
+    QVERIFY(copied.hasAlphaChannel());
+    QCOMPARE(qAlpha(copied.pixel(5, copied.height() - 5)), 0); // below the diagonal
+    const QPoint inside(copied.width() - 20, 20);
+    QCOMPARE(copied.pixel(inside) | 0xff000000,
+             m_pattern->pattern.pixel(m_capture->selection().topLeft() + inside));
+    QCOMPARE(qAlpha(copied.pixel(inside)), 255);
+}
+
+void TestCapture::everyToolIsUndoneAndRedone_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::newRow("pen") << int(AnnotationToolBar::Pen) << QPoint(150, 150) << QPoint(300, 220);
+    QTest::newRow("rectangle") << int(AnnotationToolBar::Rect) << QPoint(150, 150) << QPoint(300, 220);
+    QTest::newRow("ellipse") << int(AnnotationToolBar::Ellipse) << QPoint(150, 150) << QPoint(300, 220);
+    QTest::newRow("arrow") << int(AnnotationToolBar::Arrow) << QPoint(150, 150) << QPoint(300, 220);
+    QTest::newRow("step") << int(AnnotationToolBar::Step) << QPoint(150, 150) << QPoint(150, 150);
+    QTest::newRow("mosaic") << int(AnnotationToolBar::Mosaic) << QPoint(150, 150) << QPoint(300, 220);
+    QTest::newRow("eraser over a rectangle") << int(AnnotationToolBar::Eraser) << QPoint(200, 250)
+                                             << QPoint(200, 250);
+    QTest::newRow("text") << int(AnnotationToolBar::Text) << QPoint(150, 150) << QPoint(150, 150);
+}
+
+void TestCapture::everyToolIsUndoneAndRedone()
+{
+    QFETCH(int, tool);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    select(QPoint(100, 100), QPoint(500, 400));
+    if (tool == AnnotationToolBar::Eraser) {
+        clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+        drag(QPoint(180, 230), QPoint(260, 300));
+        QCOMPARE(m_capture->items().size(), 1);
+    }
+    const QImage before = rgb(m_capture->selectionPixmap());
+    const int undoSteps = m_capture->history().undoCount();
+
+    clickButton(QStringLiteral("tool%1").arg(tool));
+    QCOMPARE(m_capture->tool(), tool);
+    if (tool == AnnotationToolBar::Text) {
+        QTest::mouseClick(m_capture, Qt::LeftButton, {}, from);
+        QTRY_VERIFY(m_capture->textEditor()->isVisible());
+        QTest::keyClicks(m_capture->textEditor(), QStringLiteral("Hi"));
+        clickButton(QStringLiteral("tool0")); // any tool button commits the text
+    } else {
+        drag(from, to);
+    }
+    const QImage after = rgb(m_capture->selectionPixmap());
+    QVERIFY(after != before);
+    QCOMPARE(m_capture->history().undoCount(), undoSteps + 1);
+
+    QTest::keyClick(m_capture, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(rgb(m_capture->selectionPixmap()), before);
+    QTest::keyClick(m_capture, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(rgb(m_capture->selectionPixmap()), after);
+    clickButton(QStringLiteral("undoButton"));
+    QCOMPARE(rgb(m_capture->selectionPixmap()), before);
+}
+
+void TestCapture::annotationsReachTheClipboard()
+{
+    select(QPoint(100, 100), QPoint(600, 400));
+    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    drag(QPoint(150, 150), QPoint(250, 250));
+    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Mosaic));
+    drag(QPoint(350, 200), QPoint(350, 200));
+    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Step));
+    QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(450, 200));
+    QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(520, 200));
+    QCOMPARE(m_capture->items().size(), 3);
+
+    const QImage pristine = patternArea(QRect(100, 100, 501, 301));
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(m_capture, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(rgb(m_capture->selectionPixmap()), pristine);
+    QVERIFY(m_capture->items().isEmpty());
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(m_capture, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(m_capture->items().size(), 3);
+
+    clickButton(QStringLiteral("copyButton"));
+    QTRY_VERIFY(!m_capture->isCapturing());
+    const QImage copied = clipboardImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(copied.size(), QSize(501, 301));
+    const QColor red(Qt::red);
+    QCOMPARE(copied.pixelColor(QPoint(200, 150) - QPoint(100, 100)), red); // rectangle's top edge
+    QCOMPARE(copied.pixelColor(QPoint(200, 200) - QPoint(100, 100)),
+             pristine.pixelColor(100, 100)); // its empty middle
+    // An 11 x 11 mosaic block of one colour: that of its centre.
+    const QColor block = pristine.pixelColor(QPoint(350, 200) - QPoint(100, 100));
+    QCOMPARE(copied.pixelColor(QPoint(345, 195) - QPoint(100, 100)), block);
+    QCOMPARE(copied.pixelColor(QPoint(355, 205) - QPoint(100, 100)), block);
+    // Both step discs (radius 14) in the pen colour.
+    QCOMPARE(copied.pixelColor(QPoint(450 - 11, 200) - QPoint(100, 100)), red);
+    QCOMPARE(copied.pixelColor(QPoint(520 + 11, 200) - QPoint(100, 100)), red);
+}
+
+void TestCapture::eraserDoubleClickClearsAll()
+{
+    select(QPoint(100, 100), QPoint(500, 400));
+    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    drag(QPoint(150, 150), QPoint(200, 200));
+    drag(QPoint(250, 250), QPoint(300, 300));
+    QCOMPARE(m_capture->items().size(), 2);
+    QPushButton *eraser = m_capture->toolBar()->button(QStringLiteral("tool7"));
+    QTest::mouseClick(eraser, Qt::LeftButton);
+    QTest::mouseClick(eraser, Qt::LeftButton);
+    QVERIFY(m_capture->items().isEmpty());
+    QCOMPARE(rgb(m_capture->selectionPixmap()), patternArea(QRect(100, 100, 401, 301)));
+    QTest::keyClick(m_capture, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_capture->items().size(), 2);
+}
+
+void TestCapture::keyCommands_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("expectedText"); // empty: the selection's picture
+    const QPoint cursor(300, 200);
+    const QColor c = makePattern(QGuiApplication::primaryScreen()->size()).pixelColor(cursor);
+    QTest::newRow("ctrl+c copies the selection") << int(Qt::Key_C) << int(Qt::ControlModifier) << QString();
+    QTest::newRow("c copies the colour code") << int(Qt::Key_C) << int(Qt::NoModifier) << c.name().toUpper();
+    QTest::newRow("shift+c copies it as rgb")
+        << int(Qt::Key_C) << int(Qt::ShiftModifier)
+        << QStringLiteral("%1,%2,%3").arg(c.red()).arg(c.green()).arg(c.blue());
+}
+
+void TestCapture::keyCommands()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(QString, expectedText);
+    select(QPoint(100, 100), QPoint(400, 300));
+    QTest::mouseMove(m_capture, QPoint(300, 200));
+    QTest::keyClick(m_capture, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QTRY_VERIFY(!m_capture->isCapturing());
+    if (expectedText.isEmpty()) {
+        QCOMPARE(clipboardImage().convertToFormat(QImage::Format_RGB32),
+                 patternArea(QRect(100, 100, 301, 201)));
+    } else {
+        QCOMPARE(QString::fromUtf8(readClipboard(QStringLiteral("UTF8_STRING"))), expectedText);
+    }
+}
+
+void TestCapture::hotKeysActOnlyDuringCapture()
+{
+    select(QPoint(100, 100), QPoint(400, 300));
+    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    drag(QPoint(150, 150), QPoint(200, 200));
+    QTest::keyClick(m_capture, Qt::Key_Escape);
+    QVERIFY(!m_capture->isCapturing());
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("sentinel"));
+    m_capture->onHotKey(CaptureWidget::HotKeyCopy);
+    m_capture->onHotKey(CaptureWidget::HotKeyClear);
+    QCOMPARE(QString::fromUtf8(readClipboard(QStringLiteral("UTF8_STRING"))), QStringLiteral("sentinel"));
+    QCOMPARE(m_capture->items().size(), 1);
+
+    // During a capture they work, also when they arrive as plain keys.
+    QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
+    m_capture->startCapture();
+    QVERIFY(started.count() == 1 || started.wait());
+    select(QPoint(100, 100), QPoint(400, 300));
+    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    drag(QPoint(150, 150), QPoint(200, 200));
+    QTest::keyClick(m_capture, Qt::Key_D, Qt::AltModifier);
+    QVERIFY(m_capture->items().isEmpty());
+    QTest::keyClick(m_capture, Qt::Key_C, Qt::AltModifier);
+    QTRY_VERIFY(!m_capture->isCapturing());
+    QCOMPARE(clipboardImage().size(), QSize(301, 201));
+}
+
+void TestCapture::selectionDrags_data()
+{
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::addColumn<QRect>("expected");
+    QTest::newRow("move stops at the screen's edge")
+        << QPoint(350, 350) << QPoint(20, 20) << QRect(0, 0, 201, 201);
+    QTest::newRow("move inside") << QPoint(300, 300) << QPoint(350, 320)
+                                 << QRect(250, 220, 201, 201);
+    QTest::newRow("bottom-right handle") << QPoint(400, 400) << QPoint(500, 450)
+                                         << QRect(QPoint(200, 200), QPoint(500, 450));
+    QTest::newRow("left edge across the right one")
+        << QPoint(200, 300) << QPoint(500, 300) << QRect(QPoint(400, 200), QPoint(500, 400));
+    QTest::newRow("too small after resizing: dropped") << QPoint(400, 400) << QPoint(205, 300)
+                                                      << QRect();
+}
+
+void TestCapture::selectionDrags()
+{
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    QFETCH(QRect, expected);
+    select(QPoint(200, 200), QPoint(400, 400));
+    drag(from, to);
+    QCOMPARE(m_capture->selection(), expected);
+    QCOMPARE(m_capture->hasSelection(), !expected.isNull());
+    QCOMPARE(m_capture->toolBar()->isVisible(), !expected.isNull());
+}
+
+void TestCapture::restartGrabsTheScreenNotTheOverlay()
+{
+    select(QPoint(100, 100), QPoint(400, 300));
+    QTest::mouseMove(m_capture, QPoint(800, 600));
+    // The dimmed overlay is what the screen shows now.
+    QTRY_VERIFY(screenArea(QRect(900, 700, 8, 8)) != patternArea(QRect(900, 700, 8, 8)));
+    QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
+    m_capture->startCapture();
+    QVERIFY(started.wait());
+    QVERIFY(!m_capture->hasSelection());
+    QCOMPARE(rgb(m_capture->cleanShot()), m_pattern->pattern);
+}
+
+static void sendTablet(QWidget *w, QEvent::Type type, const QPointF &pos, Qt::MouseButtons buttons)
+{
+    QTabletEvent event(type, pos, w->mapToGlobal(pos.toPoint()), QTabletEvent::Stylus,
+                       QTabletEvent::Pen, buttons ? 0.5 : 0.0, 0, 0, 0, 0, 0, Qt::NoModifier, 1,
+                       type == QEvent::TabletMove ? Qt::NoButton : Qt::LeftButton, buttons);
+    QApplication::sendEvent(w, &event);
+}
+
+void TestCapture::tabletHoverLeavesMouseStrokes()
+{
+    select(QPoint(100, 100), QPoint(500, 400));
+    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Pen));
+    // A pen hovering over the overlay, then a stroke with the mouse.
+    sendTablet(m_capture, QEvent::TabletMove, QPointF(200, 200), Qt::NoButton);
+    drag(QPoint(150, 150), QPoint(300, 250));
+    QCOMPARE(m_capture->items().size(), 1);
+
+    // A pen-tip stroke: one item, one undo step back to the mouse stroke.
+    const QImage withMouseStroke = rgb(m_capture->selectionPixmap());
+    sendTablet(m_capture, QEvent::TabletPress, QPointF(200, 300), Qt::LeftButton);
+    sendTablet(m_capture, QEvent::TabletMove, QPointF(260, 320), Qt::LeftButton);
+    sendTablet(m_capture, QEvent::TabletMove, QPointF(330, 340), Qt::LeftButton);
+    sendTablet(m_capture, QEvent::TabletRelease, QPointF(330, 340), Qt::NoButton);
+    QCOMPARE(m_capture->items().size(), 2);
+    const auto stroke = m_capture->items().last().dynamicCast<PenItem>();
+    QVERIFY(stroke);
+    QCOMPARE(stroke->points.first().pos, QPointF(200, 300));
+    QTest::keyClick(m_capture, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_capture->items().size(), 1);
+    QCOMPARE(rgb(m_capture->selectionPixmap()), withMouseStroke);
+    // The mouse still draws after the pen has left.
+    drag(QPoint(150, 350), QPoint(300, 380));
+    QCOMPARE(m_capture->items().size(), 2);
+}
+
+// Answers the next file dialog with a name and a filter.
+static void answerFileDialog(const QString &fileName, const QString &filter)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fileName, filter] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        dialog->selectNameFilter(filter);
+        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(edit);
+        edit->setText(fileName);
+        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    });
+    timer->start();
+}
+
+// Notes the text of the next message box and closes it.
+static void answerMessageBox(QString *text)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, text] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        *text = box->text();
+        QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
+    });
+    timer->start();
+}
+
+void TestCapture::saveAddsSuffixAndChecksTheWriter_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("filter");
+    QTest::addColumn<QString>("written");
+    QTest::addColumn<QByteArray>("format");
+    QTest::newRow("png suffix added") << "shot" << "Images (*.png)" << "shot.png" << QByteArray("png");
+    QTest::newRow("jpg suffix added") << "shot" << "Images (*.jpg)" << "shot.jpg" << QByteArray("jpeg");
+    QTest::newRow("own suffix kept") << "pic.png" << "Images (*.jpg)" << "pic.png" << QByteArray("png");
+    QTest::newRow("unwritable: reported, capture stays") << "shot.nosuchformat" << "Images (*.png)"
+                                                         << QString() << QByteArray();
+}
+
+void TestCapture::saveAddsSuffixAndChecksTheWriter()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, filter);
+    QFETCH(QString, written);
+    QFETCH(QByteArray, format);
+    QTemporaryDir dir;
+    select(QPoint(100, 100), QPoint(400, 300));
+    answerFileDialog(dir.filePath(name), filter);
+    QString reported;
+    if (written.isEmpty())
+        answerMessageBox(&reported);
+    clickButton(QStringLiteral("saveButton"));
+    if (written.isEmpty()) {
+        QTRY_VERIFY(!reported.isEmpty());
+        QVERIFY(reported.contains(QStringLiteral("图片保存失败")));
+        QVERIFY(m_capture->isCapturing());
+        QVERIFY(m_capture->hasSelection());
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+        return;
+    }
+    QTRY_VERIFY(!m_capture->isCapturing());
+    QImageReader reader(dir.filePath(written));
+    QCOMPARE(reader.format(), format);
+    const QImage image = reader.read();
+    QCOMPARE(image.size(), QSize(301, 201));
+    if (format == "png")
+        QCOMPARE(image.convertToFormat(QImage::Format_RGB32), patternArea(QRect(100, 100, 301, 201)));
+}
+
+void TestCapture::pinShowsTheSelection()
+{
+    select(QPoint(100, 100), QPoint(400, 300));
+    clickButton(QStringLiteral("pinButton"));
+    QTRY_VERIFY(!m_capture->isCapturing());
+    PinWidget *pin = m_capture->lastPin();
+    QVERIFY(pin);
+    QVERIFY(QTest::qWaitForWindowExposed(pin));
+    QCOMPARE(pin->frameGeometry(), QRect(100, 100, 301, 201));
+    QCOMPARE(clipboardImage().convertToFormat(QImage::Format_RGB32),
+             patternArea(QRect(100, 100, 301, 201)));
+    // On screen, inside its dashed frame, the pin shows the same pixels.
+    const QRect inner(101, 101, 297, 197);
+    QTRY_COMPARE(screenArea(inner), patternArea(inner));
+    pin->close();
+}
+
+QTEST_MAIN(TestCapture)
+#include "tst_capture.moc"
