@@ -6,15 +6,21 @@
 #include "ProcessTools.h"
 
 #include <csignal>
+#include <cstdio>
 #include <memory>
 
 // Sibling programs are stood in for by copies of `sleep` renamed after them.
+// Every name starts with a tag unique to this run ("#" in the tables), so
+// that runs side by side never see each other's processes.
 class TestProcessTools : public QObject
 {
     Q_OBJECT
 
 private:
     QTemporaryDir m_dir;
+    const QString m_tag = QStringLiteral("t%1").arg(QCoreApplication::applicationPid());
+
+    QString tagged(QString name) const { return name.replace(QLatin1Char('#'), m_tag); }
 
     QString copyOfSleep(const QString &name)
     {
@@ -54,14 +60,13 @@ private slots:
         QTest::addColumn<QString>("running");
         QTest::addColumn<QString>("asked");
         QTest::addColumn<bool>("found");
-        QTest::newRow("same name") << "lumolumotime" << "lumolumotime" << true;
-        QTest::newRow("name with .exe") << "kvshot" << "kvshot.exe" << true;
-        QTest::newRow("longer name asked") << "lumolumotime" << "lumolumotimer" << false;
-        QTest::newRow("shorter name asked") << "lumolumotime" << "lumolumotim" << false;
-        QTest::newRow("other case") << "kvdm" << "KVDM" << false;
-        QTest::newRow("beyond 15 characters") << "lumolumonote-long" << "lumolumonote-long" << true;
-        QTest::newRow("15 characters of a longer name")
-            << "lumolumonote-long" << "lumolumonote-lo" << false;
+        QTest::newRow("same name") << "#lumolumotime" << "#lumolumotime" << true;
+        QTest::newRow("name with .exe") << "#kvshot" << "#kvshot.exe" << true;
+        QTest::newRow("longer name asked") << "#lumolumotime" << "#lumolumotimer" << false;
+        QTest::newRow("shorter name asked") << "#lumolumotime" << "#lumolumotim" << false;
+        QTest::newRow("other case") << "#kvdm" << "#KVDM" << false;
+        QTest::newRow("beyond 15 characters") << "#lumolumonote-long" << "#lumolumonote-long" << true;
+        QTest::newRow("first 15 characters") << "#lumolumonote-long" << "15" << false;
     }
 
     void findsByExecutableName()
@@ -69,6 +74,9 @@ private slots:
         QFETCH(QString, running);
         QFETCH(QString, asked);
         QFETCH(bool, found);
+        running = tagged(running);
+        asked = asked == QLatin1String("15") ? running.left(15) : tagged(asked);
+        QVERIFY(!running.contains(QLatin1String("long")) || running.size() > 15);
         auto p = start(running);
         QVERIFY(p);
         QCOMPARE(ProcessTools::isRunning(asked), found);
@@ -87,36 +95,59 @@ private slots:
     void terminateEndsEveryCopy()
     {
         QFETCH(bool, ignoreTerm);
-        auto first = start(QStringLiteral("kvdm"), ignoreTerm);
-        auto second = start(QStringLiteral("kvdm"), ignoreTerm);
-        auto bystander = start(QStringLiteral("kvdmx"));
+        const QString name = tagged(QStringLiteral("#kvdm"));
+        auto first = start(name, ignoreTerm);
+        auto second = start(name, ignoreTerm);
+        auto bystander = start(name + QLatin1Char('x'));
         QVERIFY(first && second && bystander);
-        QCOMPARE(ProcessTools::findProcesses(QStringLiteral("kvdm")).size(), 2);
+        QCOMPARE(ProcessTools::findProcesses(name).size(), 2);
 
         // The children stay zombies until they are reaped; they count as ended.
-        QVERIFY(ProcessTools::terminate(QStringLiteral("kvdm.exe")));
-        QVERIFY(!ProcessTools::isRunning(QStringLiteral("kvdm")));
+        QVERIFY(ProcessTools::terminate(name + QStringLiteral(".exe")));
+        QVERIFY(!ProcessTools::isRunning(name));
         QVERIFY(first->waitForFinished());
         QVERIFY(second->waitForFinished());
         const int expectedSignal = ignoreTerm ? SIGKILL : SIGTERM;
         QCOMPARE(first->exitStatus(), QProcess::CrashExit);
         QCOMPARE(first->exitCode(), expectedSignal);
         QCOMPARE(bystander->state(), QProcess::Running);
-        QVERIFY(ProcessTools::terminate(QStringLiteral("kvdm"))); // nothing left to end
+        QVERIFY(ProcessTools::terminate(name)); // nothing left to end
         bystander->kill();
         bystander->waitForFinished();
     }
 
-    void neverCountsItself()
+    // A copy of this test under a name of its own asks to end that name,
+    // then says whether it is still alive.
+    void neverEndsItself()
     {
-        const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
-        QVERIFY(!ProcessTools::isRunning(self));
-        QVERIFY(ProcessTools::terminate(self));
+        const QString copy = m_dir.filePath(tagged(QStringLiteral("#self")));
+        QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+        QProcess self;
+        self.start(copy, {QStringLiteral("--terminate-self")});
+        QVERIFY(self.waitForFinished());
+        QCOMPARE(self.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(self.readAllStandardOutput(), QByteArray("not running\nterminated\nalive\n"));
+    }
+
+    void unusableNamesFindNothing()
+    {
         QVERIFY(ProcessTools::findProcesses(QString()).isEmpty());
         QVERIFY(ProcessTools::findProcesses(QStringLiteral("/bin/sleep")).isEmpty());
     }
 };
 
-QTEST_GUILESS_MAIN(TestProcessTools)
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc == 2 && qstrcmp(argv[1], "--terminate-self") == 0) {
+        const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+        fputs(ProcessTools::isRunning(self) ? "running\n" : "not running\n", stdout);
+        fputs(ProcessTools::terminate(self) ? "terminated\n" : "failed\n", stdout);
+        fputs("alive\n", stdout);
+        return 0;
+    }
+    TestProcessTools t;
+    return QTest::qExec(&t, argc, argv);
+}
 
 #include "tst_processtools.moc"
