@@ -1,0 +1,50 @@
+#pragma once
+
+#include "TextCodecs.h"
+
+#include <QByteArray>
+#include <QString>
+
+// The file behind the notepad's document: where it lives, how its bytes
+// were laid out (codec, byte-order mark, line ends) and, for a file whose
+// bytes do not survive decoding, the original bytes, so that saving an
+// unchanged document never alters it.
+class DocumentFile
+{
+public:
+    enum class State { Untitled, Loaded, Saved };
+
+    State state() const { return m_state; }
+    QString path() const { return m_path; }
+    QString codecName() const { return m_codec; }
+    bool hasBom() const { return m_bom; }
+    bool crlf() const { return m_crlf; }
+    QString errorString() const { return m_error; }
+
+    // Reads and decodes the whole file; the codec is guessed when
+    // `codecName` is empty. On failure nothing changes.
+    bool load(const QString &path, TextCodecs::Decoded *out,
+              const QString &codecName = QString());
+    // Decodes the loaded file again with another codec.
+    bool reload(const QString &codecName, TextCodecs::Decoded *out);
+
+    // Writes the text through a temporary file that replaces the target
+    // only once all bytes are on disk. `unchanged` tells that the text is
+    // still the loaded one, so the original bytes may be written as they were.
+    bool save(const QString &path, const QString &text, bool unchanged);
+
+    void setCodecName(const QString &name) { m_codec = name; }
+    void reset();
+
+private:
+    void adopt(const QString &path, const QByteArray &bytes, const TextCodecs::Decoded &d);
+
+    State m_state = State::Untitled;
+    QString m_path;
+    QString m_codec = QStringLiteral("UTF-8");
+    QString m_loadedCodec;
+    bool m_bom = false;
+    bool m_crlf = false;
+    QByteArray m_original; // kept only when decoding was not exact
+    QString m_error;
+};

@@ -1,0 +1,556 @@
+#include "MainWindow.h"
+
+#include "FindReplace.h"
+#include "LangMap.h"
+#include "MainWindowForm.h"
+#include "myTextEdit.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QShortcut>
+#include <QSslSocket>
+#include <QStyleFactory>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace {
+const QString appSuffix = QStringLiteral(" - lumo记事本");
+const QString fileFilter = QStringLiteral("Txt (*.txt);;All Files (*.*)");
+constexpr int maxTranslateLength = 15000;
+} // namespace
+
+static void initResources()
+{
+    Q_INIT_RESOURCE(lumolumonote);
+}
+
+MainWindow::MainWindow(QWidget *parent)
+    : QMainWindow(parent), ui(new Ui_MainWindow)
+{
+    initResources();
+    ui->setupUi(this);
+    setWindowTitle(QStringLiteral("untitled.txt") + appSuffix);
+    findReplace = new FindReplace;
+    defaultFontSize = ui->textEdit->font().pointSize();
+    ui->textEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    applyStyle(QStringLiteral("Macintosh"));
+
+    services = new WebServices(this);
+    services->setConfig(ServiceConfig::load());
+    qDebug().noquote() << (QSslSocket::supportsSsl() ? QStringLiteral("支持SSL") : QStringLiteral("不支持SSL"));
+
+    QFont menuFont = ui->menubar->font();
+    menuFont.setPointSize(10);
+    for (QWidget *w : {static_cast<QWidget *>(ui->menubar), static_cast<QWidget *>(ui->menu),
+                       static_cast<QWidget *>(ui->menu_2), static_cast<QWidget *>(ui->menu_3),
+                       static_cast<QWidget *>(ui->menu_4)})
+        w->setFont(menuFont);
+
+    connectActions();
+}
+
+MainWindow::~MainWindow()
+{
+    delete findReplace;
+    delete ui;
+}
+
+void MainWindow::connectActions()
+{
+    myTextEdit *edit = ui->textEdit;
+    connect(services, &WebServices::translated, this, &MainWindow::applyTranslation);
+    connect(services, &WebServices::detected, this, [this](const QString &lang) { fromLang = lang; });
+    connect(services, &WebServices::aiAnswered, this, &MainWindow::appendAiAnswer);
+
+    connect(edit, &myTextEdit::startAi, ui->AiAction, &QAction::trigger);
+    connect(ui->AiAction, &QAction::triggered, this, &MainWindow::askAi);
+    connect(edit, &myTextEdit::toTrans, this, &MainWindow::translateText);
+    connect(edit, &myTextEdit::newFile, ui->newAct, &QAction::trigger);
+    connect(edit, &myTextEdit::openFile, this, &MainWindow::onEditorOpenFile);
+    connect(edit, &myTextEdit::saveFile, ui->saveAct, &QAction::trigger);
+
+    connect(findReplace, &FindReplace::closeFindReplace, this, [this] {
+        findReplace->hide();
+        replaceStarted = false;
+    });
+    connect(findReplace, &FindReplace::findFunc, this, &MainWindow::findInEditor);
+    connect(findReplace, &FindReplace::replaceFunc, this, &MainWindow::replaceInEditor);
+
+    connect(ui->wrapAct, &QAction::triggered, this, [edit](bool checked) {
+        edit->setWordWrapMode(checked ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
+    });
+    connect(edit, &myTextEdit::isZoomin, this, &MainWindow::zoomIn);
+    connect(edit, &myTextEdit::isZoomout, this, &MainWindow::zoomOut);
+    auto *zoomShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+=")), this);
+    zoomShortcut->setContext(Qt::WindowShortcut);
+    connect(zoomShortcut, &QShortcut::activated, ui->zoominAct, &QAction::trigger);
+    connect(edit, &QTextEdit::cursorPositionChanged, this, &MainWindow::onCursorPositionChanged);
+    connect(edit, &QTextEdit::textChanged, this, &MainWindow::updateCharCount);
+    connect(edit->document(), &QTextDocument::contentsChange, this, [this] { ++editGeneration; });
+
+    for (QAction *a : ui->languageActions())
+        connect(a, &QAction::triggered, this, [this, a] { translateText(a->text()); });
+
+    connect(ui->newAct, &QAction::triggered, this, &MainWindow::newDocument);
+    connect(ui->openAct, &QAction::triggered, this, &MainWindow::openFileDialog);
+    connect(ui->saveAct, &QAction::triggered, this, &MainWindow::saveDocument);
+    connect(ui->saveAsAct, &QAction::triggered, this, &MainWindow::saveDocumentAs);
+    connect(ui->printAct, &QAction::triggered, this, &MainWindow::printText);
+    connect(ui->exitAct, &QAction::triggered, this, &MainWindow::exitApp);
+    connect(ui->findAct, &QAction::triggered, findReplace, &QWidget::show);
+    connect(ui->replaceAct, &QAction::triggered, this, [this] {
+        findReplace->showReplace();
+        findReplace->show();
+    });
+    connect(ui->dateAct, &QAction::triggered, this, &MainWindow::insertDateTime);
+    connect(ui->fontAct, &QAction::triggered, this, &MainWindow::chooseFont);
+    connect(ui->zoominAct, &QAction::triggered, this, &MainWindow::zoomIn);
+    connect(ui->zoomoutAct, &QAction::triggered, this, &MainWindow::zoomOut);
+    connect(ui->defaultAct, &QAction::triggered, this, &MainWindow::resetZoom);
+    connect(ui->actionMacintosh, &QAction::triggered, this, [this] { applyStyle(QStringLiteral("Macintosh")); });
+    connect(ui->actionWindows, &QAction::triggered, this, [this] { applyStyle(QStringLiteral("Windows")); });
+    connect(ui->actionFusion, &QAction::triggered, this, [this] { applyStyle(QStringLiteral("Fusion")); });
+    connect(ui->statusAct, &QAction::triggered, ui->statusWidget, &QWidget::setVisible);
+    connect(ui->aboutAct, &QAction::triggered, this, &MainWindow::showAbout);
+
+    // The menu entries act on the editor as its own shortcuts do.
+    connect(ui->undoAct, &QAction::triggered, edit, &QTextEdit::undo);
+    connect(ui->redoAct, &QAction::triggered, edit, &QTextEdit::redo);
+    connect(ui->cutAct, &QAction::triggered, edit, &QTextEdit::cut);
+    connect(ui->copyAct, &QAction::triggered, edit, &QTextEdit::copy);
+    connect(ui->pasteAct, &QAction::triggered, edit, &QTextEdit::paste);
+    connect(ui->selectAllAct, &QAction::triggered, edit, &QTextEdit::selectAll);
+    connect(ui->deleteAct, &QAction::triggered, edit, [edit] { edit->textCursor().deleteChar(); });
+    for (QAction *a : {ui->undoAct, ui->redoAct, ui->cutAct, ui->copyAct, ui->pasteAct,
+                       ui->selectAllAct, ui->deleteAct})
+        a->setShortcutContext(Qt::WidgetShortcut); // the editor's own keys handle them
+}
+
+// ---------------------------------------------------------------- files
+
+void MainWindow::openFromArgument(const QString &path)
+{
+    loadFile(path);
+}
+
+bool MainWindow::loadFile(const QString &path, bool interactive)
+{
+    if (path.isEmpty())
+        return false;
+    TextCodecs::Decoded decoded;
+    if (!file.load(path, &decoded)) {
+        qWarning().noquote() << "cannot open" << path << file.errorString();
+        if (interactive)
+            warn(QStringLiteral("打开文件失败！\n%1：%2").arg(path, file.errorString()));
+        return false;
+    }
+    setCodecSilently(decoded.codecName);
+    showDocument(decoded);
+    detectLanguage();
+    return true;
+}
+
+void MainWindow::showDocument(const TextCodecs::Decoded &decoded)
+{
+    ui->textEdit->setPlainText(decoded.text);
+    ui->textEdit->document()->setModified(false);
+    updateTitle();
+}
+
+void MainWindow::setCodecSilently(const QString &name)
+{
+    const QSignalBlocker block(ui->textCodeCombo);
+    ui->textCodeCombo->setCurrentText(name);
+    file.setCodecName(name);
+}
+
+void MainWindow::on_textCodeCombo_currentTextChanged(const QString &name)
+{
+    // Only a loaded file nobody has edited is read again; otherwise the
+    // text stays and the new codec is used when it is saved.
+    TextCodecs::Decoded decoded;
+    if (file.state() == DocumentFile::State::Loaded && !ui->textEdit->document()->isModified()
+        && file.reload(name, &decoded)) {
+        showDocument(decoded);
+        return;
+    }
+    file.setCodecName(name);
+}
+
+void MainWindow::newDocument()
+{
+    file.reset();
+    ui->textEdit->clear();
+    ui->textEdit->document()->setModified(false);
+    updateTitle();
+}
+
+void MainWindow::openFileDialog()
+{
+    const QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("请选择你要打开的文件"),
+                                                      QDir::homePath(), fileFilter);
+    loadFile(path, true);
+}
+
+void MainWindow::onEditorOpenFile(const QString &path)
+{
+    if (path.isEmpty())
+        ui->openAct->trigger();
+    else
+        loadFile(path, true);
+}
+
+QString MainWindow::askSavePath(const QString &suggestion) const
+{
+    return QFileDialog::getSaveFileName(nullptr, QStringLiteral("请选择文件保存路径"), suggestion, fileFilter);
+}
+
+bool MainWindow::saveDocument()
+{
+    if (file.state() != DocumentFile::State::Untitled)
+        return writeTo(file.path());
+    const QString path = askSavePath(QDir::homePath() + QStringLiteral("/untitled.txt"));
+    if (path.isEmpty()) {
+        warn(QStringLiteral("保存文件失败！"));
+        return false;
+    }
+    return writeTo(path);
+}
+
+bool MainWindow::saveDocumentAs()
+{
+    const QString suggestion = file.path().isEmpty() ? QDir::homePath() + QStringLiteral("/untitled.txt")
+                                                     : file.path();
+    const QString path = askSavePath(suggestion);
+    if (path.isEmpty()) {
+        warn(QStringLiteral("保存文件失败！"));
+        return false;
+    }
+    return writeTo(path);
+}
+
+bool MainWindow::writeTo(const QString &path)
+{
+    QTextDocument *doc = ui->textEdit->document();
+    const QString text = doc->toPlainText();
+    if (!TextCodecs::canEncode(text, file.codecName())) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("操作提示"),
+                        QStringLiteral("当前编码 %1 无法表示文本中的某些字符，直接保存会把它们写成“?”。\n"
+                                       "是否改用 UTF-8 保存？").arg(file.codecName()),
+                        QMessageBox::NoButton, this);
+        QPushButton *utf8 = box.addButton(QStringLiteral("改用UTF-8"), QMessageBox::AcceptRole);
+        QPushButton *keep = box.addButton(QStringLiteral("仍然保存"), QMessageBox::DestructiveRole);
+        box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box.setDefaultButton(utf8);
+        box.exec();
+        if (box.clickedButton() == utf8)
+            setCodecSilently(QStringLiteral("UTF-8"));
+        else if (box.clickedButton() != keep)
+            return false;
+    }
+    if (!file.save(path, text, !doc->isModified())) {
+        warn(QStringLiteral("保存文件失败！\n%1：%2").arg(path, file.errorString()));
+        return false;
+    }
+    doc->setModified(false);
+    updateTitle();
+    return true;
+}
+
+void MainWindow::updateTitle()
+{
+    const QString path = file.state() == DocumentFile::State::Untitled ? QStringLiteral("untitled.txt")
+                                                                       : file.path();
+    setWindowTitle(path + appSuffix);
+}
+
+void MainWindow::printText()
+{
+    QPrinter printer(QPrinter::ScreenResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, true);
+    if (dialog.exec() == QDialog::Accepted)
+        printDocument(&printer);
+}
+
+void MainWindow::printDocument(QPrinter *printer) const
+{
+    QString text;
+    if (printer->printRange() == QPrinter::Selection) {
+        text = ui->textEdit->textCursor().selectedText();
+        text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    } else {
+        text = ui->textEdit->toPlainText();
+    }
+    QTextDocument copy;
+    QFont font = ui->textEdit->font();
+    font.setPointSize(defaultFontSize);
+    copy.setDefaultFont(font);
+    copy.setPlainText(text);
+    copy.print(printer);
+}
+
+// ---------------------------------------------------------------- exit
+
+void MainWindow::warn(const QString &text)
+{
+    QMessageBox::warning(this, QStringLiteral("操作提示"), text);
+}
+
+bool MainWindow::confirmUnsavedChanges()
+{
+    if (!ui->textEdit->document()->isModified())
+        return true;
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("操作确认"),
+                    QStringLiteral("退出lumo记事本前是否要保存当前内容吗？"), QMessageBox::NoButton, this);
+    QPushButton *save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(save);
+    box.exec();
+    if (box.clickedButton() != save)
+        return true;
+    return saveDocument();
+}
+
+void MainWindow::exitApp()
+{
+    if (confirmUnsavedChanges())
+        emit exitRequested(0);
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    if (!confirmUnsavedChanges()) {
+        event->ignore();
+        return;
+    }
+    findReplace->hide();
+    event->accept();
+    emit exitRequested(0);
+}
+
+// ---------------------------------------------------------------- view
+
+void MainWindow::updateCharCount()
+{
+    const QTextDocument *doc = ui->textEdit->document();
+    ui->countLabel->setText(QStringLiteral("%1 个字符").arg(doc->characterCount() - doc->blockCount()));
+}
+
+void MainWindow::onCursorPositionChanged()
+{
+    const QTextCursor cursor = ui->textEdit->textCursor();
+    ui->columLabel->setText(QStringLiteral("行 %1 , 列 %2")
+                                .arg(cursor.blockNumber() + 1)
+                                .arg(cursor.positionInBlock() + 1));
+    if (findReplace->isVisible())
+        return;
+    QTextEdit::ExtraSelection line;
+    line.cursor = cursor;
+    line.format.setBackground(QColor(QStringLiteral("#f0f0f0")));
+    line.format.setProperty(QTextFormat::FullWidthSelection, true);
+    ui->textEdit->setExtraSelections({line});
+}
+
+void MainWindow::setZoom(int pointSize)
+{
+    QFont font = ui->textEdit->font();
+    if (font.pointSize() == -1)
+        return;
+    if (pointSize < 1)
+        return; // a font cannot be smaller than one point
+    font.setPointSize(pointSize);
+    ui->textEdit->setFont(font);
+    ui->zoomLabel->setText(QStringLiteral("%1%").arg(
+        QString::number(double(pointSize) / defaultFontSize * 100.0, 'f', 0)));
+}
+
+void MainWindow::zoomIn()
+{
+    setZoom(ui->textEdit->font().pointSize() + 1);
+}
+
+void MainWindow::zoomOut()
+{
+    setZoom(ui->textEdit->font().pointSize() - 1);
+}
+
+void MainWindow::resetZoom()
+{
+    QFont font = ui->textEdit->font();
+    font.setPointSize(defaultFontSize);
+    ui->textEdit->setFont(font);
+    ui->zoomLabel->setText(QStringLiteral("100%"));
+}
+
+void MainWindow::insertDateTime()
+{
+    ui->textEdit->insertPlainText(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+}
+
+void MainWindow::chooseFont()
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, QFont(QStringLiteral("Helvetica [Cronyx]"), 10), this,
+                                              QStringLiteral("字体设置"));
+    if (!ok)
+        return;
+    QFont font = ui->textEdit->font();
+    font.setPointSize(chosen.pointSize());
+    font.setStyle(chosen.style());
+    font.setFamily(chosen.family());
+    ui->textEdit->setFont(font);
+    ui->zoomLabel->setText(QStringLiteral("100%"));
+}
+
+void MainWindow::applyStyle(const QString &name)
+{
+    if (QStyle *style = QStyleFactory::create(name))
+        QApplication::setStyle(style);
+}
+
+void MainWindow::showAbout()
+{
+    QMessageBox::information(this, QStringLiteral("关于lumo记事本"),
+                             QStringLiteral("lumo记事本是一款功能强大 、简单易用、完全免费的\n智能文本记事工具！"
+                                            "联系邮箱：lumonote@example.org"));
+}
+
+// ---------------------------------------------------------------- find
+
+void MainWindow::findInEditor(const QString &str, int a)
+{
+    myTextEdit *edit = ui->textEdit;
+    findReplace->show();
+    if (a == 1) {
+        if (!edit->find(str, QTextDocument::FindCaseSensitively)) {
+            edit->moveCursor(QTextCursor::Start);
+            return;
+        }
+    } else if (!edit->find(str, QTextDocument::FindBackward)) {
+        edit->moveCursor(QTextCursor::End);
+        return;
+    }
+    QPalette palette = edit->palette();
+    palette.setBrush(QPalette::All, QPalette::Highlight,
+                     QBrush(palette.color(QPalette::Active, QPalette::Highlight)));
+    edit->setPalette(palette);
+}
+
+void MainWindow::replaceInEditor(const QString &ftext, const QString &rtext, int a)
+{
+    myTextEdit *edit = ui->textEdit;
+    QTextDocument *doc = edit->document();
+    if (!replaceStarted) {
+        replaceStarted = true;
+        edit->moveCursor(QTextCursor::Start);
+    }
+    findReplace->show();
+    if (a == 1) {
+        // The current match is the selection when it matches, else the next
+        // match after the cursor (from the top when there is none below).
+        QTextCursor match = edit->textCursor();
+        if (!match.hasSelection() || match.selectedText().compare(ftext, Qt::CaseInsensitive) != 0) {
+            match = doc->find(ftext, match);
+            if (match.isNull())
+                match = doc->find(ftext, 0);
+            if (match.isNull())
+                return;
+        }
+        match.insertText(rtext);
+        QTextCursor next = doc->find(ftext, match);
+        if (next.isNull())
+            next = doc->find(ftext, 0);
+        edit->setTextCursor(next.isNull() ? match : next);
+    } else if (a == 2) {
+        QTextCursor block(doc);
+        block.beginEditBlock();
+        QTextCursor match = doc->find(ftext, 0);
+        while (!match.isNull()) {
+            match.insertText(rtext);
+            match = doc->find(ftext, match.position());
+        }
+        block.endEditBlock();
+    }
+}
+
+// ---------------------------------------------------------------- web
+
+void MainWindow::translateText(const QString &name)
+{
+    const QTextDocument *doc = ui->textEdit->document();
+    if (doc->isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("错误提示："), QStringLiteral("待翻译文本为空！"));
+        return;
+    }
+    const QString text = doc->toPlainText();
+    if (text.size() > maxTranslateLength) {
+        QMessageBox::warning(this, QStringLiteral("错误提示："), QStringLiteral("待翻译文本不能超过15000字！"));
+        return;
+    }
+    QString why;
+    if (!services->translate(text, fromLang, LangMap::code(name), editGeneration, &why))
+        QMessageBox::warning(this, QStringLiteral("错误提示："), why);
+}
+
+void MainWindow::applyTranslation(const QString &text, quint64 ticket)
+{
+    if (ticket != editGeneration) {
+        qWarning().noquote() << QStringLiteral("翻译结果已过期：文本在请求之后被修改过");
+        return;
+    }
+    QTextCursor cursor(ui->textEdit->document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    detectLanguage();
+}
+
+void MainWindow::detectLanguage()
+{
+    const QTextDocument *doc = ui->textEdit->document();
+    if (doc->isEmpty())
+        return;
+    QString firstTen;
+    for (QTextBlock b = doc->begin(); b.isValid() && firstTen.size() < 10; b = b.next()) {
+        if (b != doc->begin())
+            firstTen += QLatin1Char('\n');
+        firstTen += b.text().left(10 - firstTen.size());
+    }
+    QString why;
+    if (!services->detect(firstTen.left(10), &why))
+        qDebug().noquote() << why;
+}
+
+void MainWindow::askAi()
+{
+    const QTextDocument *doc = ui->textEdit->document();
+    if (doc->isEmpty()) {
+        QMessageBox::warning(this, QStringLiteral("错误提示："), QStringLiteral("内容不能为空！"));
+        return;
+    }
+    QString why;
+    if (!services->askAi(doc->toPlainText(), &why))
+        QMessageBox::warning(this, QStringLiteral("错误提示："), why);
+}
+
+void MainWindow::appendAiAnswer(const QString &content)
+{
+    QTextCursor cursor(ui->textEdit->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.insertText(QStringLiteral("\n\n") + content);
+}

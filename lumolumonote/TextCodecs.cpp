@@ -1,0 +1,108 @@
+#include "TextCodecs.h"
+
+#include <QTextCodec>
+
+namespace TextCodecs {
+
+namespace {
+const QByteArray utf8Bom("\xEF\xBB\xBF", 3);
+
+// Characters that QTextDocument does not keep as they are.
+bool changedByEditor(QChar c)
+{
+    const ushort u = c.unicode();
+    return u == 0 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1;
+}
+} // namespace
+
+QTextCodec *codecFor(const QString &name)
+{
+    if (name == QLatin1String("UTF-8"))
+        return QTextCodec::codecForName("UTF-8");
+    if (name == QLatin1String("GBK"))
+        return QTextCodec::codecForName("GBK");
+    return QTextCodec::codecForName("GB18030");
+}
+
+bool isUtf8(const QByteArray &bytes)
+{
+    if (bytes.startsWith(utf8Bom))
+        return true;
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0;
+}
+
+Decoded decode(const QByteArray &bytes, const QString &codecName)
+{
+    Decoded d;
+    d.codecName = codecName.isEmpty() ? (isUtf8(bytes) ? QStringLiteral("UTF-8")
+                                                       : QStringLiteral("ANSI"))
+                                      : codecName;
+    int skip = 0;
+    if (d.codecName == QLatin1String("UTF-8") && bytes.startsWith(utf8Bom)) {
+        d.bom = true;
+        skip = utf8Bom.size();
+    }
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QString text = codecFor(d.codecName)->toUnicode(bytes.constData() + skip,
+                                                     bytes.size() - skip, &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        d.exact = false;
+
+    // One pass: fold CRLF to LF in place and note anything that would not
+    // come back byte for byte.
+    int crlfCount = 0, lfCount = 0;
+    QChar *out = text.data();
+    const QChar *in = text.constData();
+    const QChar *end = in + text.size();
+    QChar *w = out;
+    for (const QChar *p = in; p != end; ++p) {
+        const QChar c = *p;
+        if (c == QLatin1Char('\r')) {
+            if (p + 1 != end && p[1] == QLatin1Char('\n')) {
+                ++crlfCount;
+                continue; // the '\n' is written next round
+            }
+            d.exact = false;
+        } else if (c == QLatin1Char('\n')) {
+            if (!(p != in && p[-1] == QLatin1Char('\r')))
+                ++lfCount;
+        } else if (changedByEditor(c)) {
+            d.exact = false;
+        }
+        *w++ = c;
+    }
+    text.truncate(int(w - out));
+    d.crlf = crlfCount > 0 && crlfCount >= lfCount;
+    if (crlfCount > 0 && lfCount > 0)
+        d.exact = false;
+    d.text = std::move(text);
+    return d;
+}
+
+QByteArray encode(const QString &text, const QString &codecName, bool bom, bool crlf)
+{
+    QTextCodec *codec = codecFor(codecName);
+    QByteArray out;
+    if (bom && codecName == QLatin1String("UTF-8"))
+        out = utf8Bom;
+    if (!crlf)
+        return out + codec->fromUnicode(text);
+    QString withCr = text;
+    withCr.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
+    return out + codec->fromUnicode(withCr);
+}
+
+bool canEncode(const QString &text, const QString &codecName)
+{
+    QTextCodec *codec = codecFor(codecName);
+    QTextCodec::ConverterState state;
+    codec->fromUnicode(text.constData(), text.size(), &state);
+    if (state.invalidChars > 0)
+        return false;
+    // Some codecs map what they cannot hold to '?' without counting it.
+    return codec->canEncode(text);
+}
+
+} // namespace TextCodecs

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+class QTextCodec;
+
+// The three codec names of the status row: "UTF-8", "GBK" and "ANSI".
+// "ANSI" stands for the Chinese Windows code page, GB18030 (the superset
+// of GBK), whatever the locale says.
+namespace TextCodecs {
+
+QTextCodec *codecFor(const QString &name);
+
+// True when the bytes hold a UTF-8 byte-order mark or are valid UTF-8 as a
+// whole; a multi-byte character cut off at the very end counts as valid,
+// so a prefix of a large file can be tested.
+bool isUtf8(const QByteArray &bytes);
+
+// Decoded file contents in the form the editor holds them (line breaks as
+// '\n'), plus what is needed to write the same bytes back.
+struct Decoded
+{
+    QString text;
+    QString codecName;
+    bool bom = false;
+    bool crlf = false;
+    // True when encoding `text` again gives back exactly the original
+    // bytes: no invalid sequences, no mixed or bare CR line ends, and no
+    // characters the editor turns into something else.
+    bool exact = true;
+};
+
+// Decodes with `codecName`, or guesses it ("UTF-8", else "ANSI") when the
+// name is empty.
+Decoded decode(const QByteArray &bytes, const QString &codecName = QString());
+
+// Encodes editor text; CRLF line ends and a UTF-8 byte-order mark are
+// written when asked for.
+QByteArray encode(const QString &text, const QString &codecName, bool bom, bool crlf);
+
+// True when every character survives a round trip through the codec.
+bool canEncode(const QString &text, const QString &codecName);
+
+} // namespace TextCodecs

@@ -1,0 +1,375 @@
+// File input and output of the notepad: codecs, line ends, byte-exact
+// round trips, codec changes, unsafe saves and the exit question.
+#include "MainWindow.h"
+#include "MainWindowForm.h"
+#include "NoteTestUtil.h"
+#include "myTextEdit.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+QByteArray iconv(const QString &text, const char *to)
+{
+    QProcess p;
+    p.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("UTF-8"), QStringLiteral("-t"),
+                                      QString::fromLatin1(to)});
+    p.write(text.toUtf8());
+    p.closeWriteChannel();
+    p.waitForFinished();
+    return p.readAllStandardOutput();
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    QCOMPARE(f.write(bytes), qint64(bytes.size()));
+}
+
+QString editorText(const MainWindow &w) { return w.form()->textEdit->toPlainText(); }
+QString codec(const MainWindow &w) { return w.form()->textCodeCombo->currentText(); }
+} // namespace
+
+class NoteFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void roundTrip_data();
+    void roundTrip();
+    void unreadablePathOpensNothing();
+    void savesGbkLikeIconv();
+    void codecChange_data();
+    void codecChange();
+    void unrepresentableCharacterWarns_data();
+    void unrepresentableCharacterWarns();
+    void failedSaveKeepsOldFile_data();
+    void failedSaveKeepsOldFile();
+    void exitQuestion_data();
+    void exitQuestion();
+
+private:
+    QTemporaryDir *dir = nullptr;
+    QString path(const QString &name) const { return dir->filePath(name); }
+};
+
+void NoteFiles::init()
+{
+    dir = new QTemporaryDir;
+    QVERIFY(dir->isValid());
+}
+
+void NoteFiles::cleanup()
+{
+    delete dir;
+    dir = nullptr;
+}
+
+void NoteFiles::roundTrip_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text"); // null: not compared
+    QTest::addColumn<QString>("codec");
+
+    const QString chinese = QStringLiteral("第一行\n第二行 ABC\n");
+    QTest::newRow("utf8") << chinese.toUtf8() << chinese << "UTF-8";
+    QTest::newRow("utf8 with bom") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("你好 world").toUtf8()
+                                   << QStringLiteral("你好 world") << "UTF-8";
+    const QString asciiFirst = QStringLiteral("Lesson plan, week 3: ") + QStringLiteral("课堂练习与作业\r\n").repeated(3);
+    QTest::newRow("gbk starting with ascii") << iconv(asciiFirst, "GBK")
+                                             << QString(asciiFirst).replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                                             << "ANSI";
+    const QString gb18030Only = QStringLiteral("ab \U00020000 \u20AC 中");
+    QTest::newRow("gb18030-only characters") << iconv(gb18030Only, "GB18030") << gb18030Only << "ANSI";
+    QTest::newRow("crlf") << QByteArray("one\r\ntwo\r\n\r\nthree\r\n") << "one\ntwo\n\nthree\n" << "UTF-8";
+    QTest::newRow("final newline kept") << QByteArray("a\n\nb\n") << "a\n\nb\n" << "UTF-8";
+    QTest::newRow("markup stays plain") << QByteArray("<b>x</b>\n<i>y</i>") << "<b>x</b>\n<i>y</i>" << "UTF-8";
+    QTest::newRow("empty") << QByteArray() << "" << "UTF-8";
+    QRandomGenerator rng(20261212);
+    QByteArray noise(1024 * 1024, Qt::Uninitialized);
+    rng.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
+    QTest::newRow("1 MB of random bytes") << noise << QString() << "ANSI";
+}
+
+void NoteFiles::roundTrip()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QFETCH(QString, codec);
+    const QString file = path(QStringLiteral("doc.txt"));
+    writeBytes(file, bytes);
+
+    MainWindow w;
+    w.show();
+    QVERIFY(w.loadFile(file));
+    QCOMPARE(::codec(w), codec);
+    if (!text.isNull())
+        QCOMPARE(editorText(w), text);
+    QCOMPARE(w.windowTitle(), file + QStringLiteral(" - lumo记事本"));
+
+    QVERIFY(w.saveDocument());
+    QCOMPARE(readAll(file), bytes);
+
+    // An edit and its undo give the same bytes again.
+    QTest::keyClick(w.form()->textEdit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(w.form()->textEdit, QStringLiteral("Z"));
+    QTest::keyClick(w.form()->textEdit, Qt::Key_Backspace);
+    if (!text.isNull()) {
+        QVERIFY(w.saveDocument());
+        QCOMPARE(readAll(file), bytes);
+    }
+}
+
+void NoteFiles::unreadablePathOpensNothing()
+{
+    MainWindow w;
+    w.show();
+    QVERIFY(!w.loadFile(path(QStringLiteral("missing.txt"))));
+    QVERIFY(!w.loadFile(dir->path())); // a folder
+    QCOMPARE(w.windowTitle(), QStringLiteral("untitled.txt - lumo记事本"));
+    QCOMPARE(editorText(w), QString());
+    QCOMPARE(w.document().state(), DocumentFile::State::Untitled);
+}
+
+void NoteFiles::savesGbkLikeIconv()
+{
+    const QString text = QStringLiteral("老师的课件：第一课\n“引号”与全角，标点。");
+    MainWindow w;
+    w.show();
+    w.form()->textCodeCombo->setCurrentText(QStringLiteral("GBK"));
+    typeText(w.form()->textEdit, text);
+    QCOMPARE(editorText(w), text);
+    const QString file = path(QStringLiteral("gbk.txt"));
+    answerNextFileDialog(file);
+    QVERIFY(w.saveDocument());
+    QCOMPARE(readAll(file), iconv(text, "GBK"));
+    QCOMPARE(w.windowTitle(), file + QStringLiteral(" - lumo记事本"));
+}
+
+void NoteFiles::codecChange_data()
+{
+    QTest::addColumn<QString>("situation");
+    QTest::addColumn<bool>("redecoded");
+
+    QTest::newRow("loaded, unmodified") << "loaded" << true;
+    QTest::newRow("loaded, then edited") << "edited" << false;
+    QTest::newRow("just saved") << "saved" << false;
+    QTest::newRow("untitled") << "untitled" << false;
+}
+
+void NoteFiles::codecChange()
+{
+    QFETCH(QString, situation);
+    QFETCH(bool, redecoded);
+    const QString original = QStringLiteral("Grade 5 notes: 分数的加法和减法");
+    const QByteArray gbk = iconv(original, "GBK");
+    const QString file = path(QStringLiteral("notes.txt"));
+    writeBytes(file, gbk);
+
+    MainWindow w;
+    w.show();
+    myTextEdit *edit = w.form()->textEdit;
+    if (situation == QLatin1String("untitled")) {
+        typeText(edit, original);
+    } else {
+        QVERIFY(w.loadFile(file));
+        QCOMPARE(codec(w), QStringLiteral("ANSI"));
+        QCOMPARE(editorText(w), original);
+    }
+    if (situation == QLatin1String("edited")) {
+        QTest::keyClick(edit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(edit, QStringLiteral("!"));
+    }
+    if (situation == QLatin1String("saved"))
+        QVERIFY(w.saveDocument());
+    const QString before = editorText(w);
+
+    w.form()->textCodeCombo->setCurrentText(QStringLiteral("UTF-8"));
+    if (redecoded) {
+        QCOMPARE(editorText(w), QTextCodec::codecForName("UTF-8")->toUnicode(gbk));
+        w.form()->textCodeCombo->setCurrentText(QStringLiteral("GBK"));
+        QCOMPARE(editorText(w), original);
+        return;
+    }
+    QCOMPARE(editorText(w), before);
+    if (situation == QLatin1String("edited")) {
+        edit->undo();
+        QCOMPARE(editorText(w), original);
+        edit->redo();
+    }
+    // The text is now saved in the chosen codec.
+    if (situation == QLatin1String("untitled"))
+        answerNextFileDialog(file + QStringLiteral(".new"));
+    QVERIFY(w.saveDocument());
+    QCOMPARE(readAll(w.document().path()), before.toUtf8());
+}
+
+void NoteFiles::unrepresentableCharacterWarns_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("codecAfter");
+
+    QTest::newRow("switch to UTF-8") << "改用UTF-8" << true << "UTF-8";
+    QTest::newRow("cancel") << "取消" << false << "GBK";
+}
+
+void NoteFiles::unrepresentableCharacterWarns()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, saved);
+    QFETCH(QString, codecAfter);
+    const QString text = QStringLiteral("笑脸 \U0001F600 和 \U00020000");
+    const QString file = path(QStringLiteral("emoji.txt"));
+    writeBytes(file, QByteArray("old"));
+
+    MainWindow w;
+    w.show();
+    QVERIFY(w.loadFile(file));
+    w.form()->textCodeCombo->setCurrentText(QStringLiteral("GBK")); // re-decodes "old"
+    w.form()->textEdit->selectAll();
+    typeText(w.form()->textEdit, text);
+    QString boxText;
+    answerNextBox(answer, &boxText);
+    QCOMPARE(w.saveDocument(), saved);
+    QVERIFY2(boxText.contains(QStringLiteral("UTF-8")), qPrintable(boxText));
+    QCOMPARE(codec(w), codecAfter);
+    QCOMPARE(readAll(file), saved ? text.toUtf8() : QByteArray("old"));
+}
+
+void NoteFiles::failedSaveKeepsOldFile_data()
+{
+    QTest::addColumn<QString>("cause");
+    QTest::newRow("folder replaced by a file") << "nofolder";
+    QTest::newRow("file size limit") << "full";
+}
+
+void NoteFiles::failedSaveKeepsOldFile()
+{
+    QFETCH(QString, cause);
+    QVERIFY(QDir(dir->path()).mkdir(QStringLiteral("sub")));
+    QString file = path(QStringLiteral("sub/keep.txt"));
+    const QByteArray old("the old contents\n");
+    writeBytes(file, old);
+
+    MainWindow w;
+    w.show();
+    QVERIFY(w.loadFile(file));
+    w.form()->textEdit->selectAll();
+    QTest::keyClicks(w.form()->textEdit, QStringLiteral("new text "));
+    w.form()->textEdit->insertPlainText(QString(200000, QLatin1Char('x')));
+
+    QString boxText;
+    answerNextBox(QStringLiteral("OK"), &boxText);
+    bool ok = true;
+    if (cause == QLatin1String("nofolder")) {
+        QVERIFY(QDir(dir->path()).rename(QStringLiteral("sub"), QStringLiteral("moved")));
+        writeBytes(path(QStringLiteral("sub")), "a file now");
+        ok = w.saveDocument();
+        file = path(QStringLiteral("moved/keep.txt"));
+    } else {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit saved {};
+        getrlimit(RLIMIT_FSIZE, &saved);
+        rlimit tiny = saved;
+        tiny.rlim_cur = 64 * 1024;
+        setrlimit(RLIMIT_FSIZE, &tiny);
+        ok = w.saveDocument();
+        setrlimit(RLIMIT_FSIZE, &saved);
+    }
+    QVERIFY(!ok);
+    QVERIFY2(boxText.contains(QStringLiteral("保存文件失败！")), qPrintable(boxText));
+    QCOMPARE(readAll(file), old);
+    QVERIFY(w.form()->textEdit->document()->isModified());
+}
+
+void NoteFiles::exitQuestion_data()
+{
+    QTest::addColumn<QString>("edit");    // none, same-length, typed-untitled
+    QTest::addColumn<QString>("answer");  // button in the question, or empty
+    QTest::addColumn<bool>("viaClose");   // window close instead of 退出
+    QTest::addColumn<bool>("exits");
+    QTest::addColumn<QByteArray>("fileAfter");
+
+    QTest::newRow("no edit: no question") << "none" << "" << false << true << QByteArray("abc");
+    QTest::newRow("same-length edit, don't save") << "same-length" << "不保存" << false << true << QByteArray("abc");
+    QTest::newRow("same-length edit, save") << "same-length" << "保存" << false << true << QByteArray("xbc");
+    QTest::newRow("close window, save") << "same-length" << "保存" << true << true << QByteArray("xbc");
+    QTest::newRow("untitled, save, dialog cancelled") << "typed-untitled" << "保存" << false << false
+                                                      << QByteArray("abc");
+    QTest::newRow("close untitled, save cancelled") << "typed-untitled" << "保存" << true << false
+                                                    << QByteArray("abc");
+}
+
+void NoteFiles::exitQuestion()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, answer);
+    QFETCH(bool, viaClose);
+    QFETCH(bool, exits);
+    QFETCH(QByteArray, fileAfter);
+    const QString file = path(QStringLiteral("exit.txt"));
+    writeBytes(file, "abc");
+
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    myTextEdit *editor = w.form()->textEdit;
+    if (edit != QLatin1String("typed-untitled"))
+        QVERIFY(w.loadFile(file));
+    editor->setFocus();
+    if (edit == QLatin1String("same-length")) {
+        QTest::keyClick(editor, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Right, Qt::ShiftModifier);
+        QTest::keyClicks(editor, QStringLiteral("x"));
+    } else if (edit == QLatin1String("typed-untitled")) {
+        QTest::keyClicks(editor, QStringLiteral("hello"));
+    }
+
+    QSignalSpy exitSpy(&w, &MainWindow::exitRequested);
+    QString title;
+    if (!answer.isEmpty())
+        answerNextBox(answer, nullptr, &title);
+    QString warning;
+    if (edit == QLatin1String("typed-untitled")) {
+        // the question, then the cancelled save dialog, then its warning
+        answerNextFileDialog(QString());
+        answerNextBox(QStringLiteral("OK"), &warning);
+    }
+
+    if (viaClose)
+        w.close();
+    else
+        QTest::keyClick(editor, Qt::Key_Q, Qt::ControlModifier);
+
+    QCOMPARE(exitSpy.count(), exits ? 1 : 0);
+    QCOMPARE(title, answer.isEmpty() ? QString() : QStringLiteral("操作确认"));
+    QCOMPARE(readAll(file), fileAfter);
+    if (!exits) {
+        QVERIFY(warning.contains(QStringLiteral("保存文件失败！")));
+        QVERIFY(w.isVisible());
+        QCOMPARE(editor->toPlainText(), QStringLiteral("hello"));
+    }
+}
+
+QTEST_MAIN(NoteFiles)
+#include "tst_notefiles.moc"
