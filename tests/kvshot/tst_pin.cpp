@@ -1,0 +1,206 @@
+#include "ShotFixture.h"
+
+#include "AnnotationToolBar.h"
+#include "PinWidget.h"
+
+#include <QClipboard>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+
+// A pinned picture: its own tools with undo, its tool bar, and copying and
+// saving its own picture with what was drawn on it.
+class TestPin : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void everyToolIsUndoneAndRedone_data();
+    void everyToolIsUndoneAndRedone();
+    void copyEntryCopiesThePinWithItsDrawings();
+    void smallPinKeepsEveryToolReachable();
+    void toolBarEntryFollowsTheRealBar();
+    void doubleClickCloses();
+
+private:
+    void drag(const QPoint &from, const QPoint &to);
+    void click(const QString &button);
+
+    QImage m_source;
+    QPointer<PinWidget> m_pin;
+};
+
+void TestPin::init()
+{
+    m_source = makePattern(QSize(400, 300));
+    m_pin = new PinWidget(QPixmap::fromImage(m_source), nullptr);
+    m_pin->move(100, 100);
+    m_pin->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pin));
+}
+
+void TestPin::cleanup()
+{
+    delete m_pin.data();
+    QTRY_VERIFY_WITH_TIMEOUT(toastsGone(), 5000);
+}
+
+void TestPin::drag(const QPoint &from, const QPoint &to)
+{
+    QTest::mousePress(m_pin, Qt::LeftButton, {}, from);
+    QTest::mouseMove(m_pin, (from + to) / 2);
+    QTest::mouseMove(m_pin, to);
+    QTest::mouseRelease(m_pin, Qt::LeftButton, {}, to);
+}
+
+void TestPin::click(const QString &button)
+{
+    QPushButton *b = m_pin->toolBar()->button(button);
+    QVERIFY2(b && b->isVisible(), qPrintable(button));
+    QTest::mouseClick(b, Qt::LeftButton);
+}
+
+static QImage rgb(const QPixmap &p)
+{
+    return p.toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void TestPin::everyToolIsUndoneAndRedone_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QPoint>("from");
+    QTest::addColumn<QPoint>("to");
+    QTest::newRow("pen, burnt in") << int(AnnotationToolBar::Pen) << QPoint(40, 40) << QPoint(150, 90);
+    QTest::newRow("rectangle") << int(AnnotationToolBar::Rect) << QPoint(40, 40) << QPoint(150, 90);
+    QTest::newRow("ellipse") << int(AnnotationToolBar::Ellipse) << QPoint(40, 40) << QPoint(150, 90);
+    QTest::newRow("arrow") << int(AnnotationToolBar::Arrow) << QPoint(40, 40) << QPoint(150, 90);
+    QTest::newRow("step") << int(AnnotationToolBar::Step) << QPoint(60, 60) << QPoint(60, 60);
+    QTest::newRow("mosaic") << int(AnnotationToolBar::Mosaic) << QPoint(40, 40) << QPoint(150, 90);
+    QTest::newRow("eraser over a pen stroke") << int(AnnotationToolBar::Eraser) << QPoint(90, 150)
+                                             << QPoint(90, 150);
+    QTest::newRow("text") << int(AnnotationToolBar::Text) << QPoint(40, 40) << QPoint(40, 40);
+}
+
+void TestPin::everyToolIsUndoneAndRedone()
+{
+    QFETCH(int, tool);
+    QFETCH(QPoint, from);
+    QFETCH(QPoint, to);
+    m_pin->toggleToolBar();
+    QVERIFY(m_pin->toolBar()->isVisible());
+    if (tool == AnnotationToolBar::Eraser) {
+        click(QStringLiteral("tool%1").arg(AnnotationToolBar::Pen));
+        drag(QPoint(60, 150), QPoint(120, 150));
+    }
+    const QImage before = rgb(m_pin->picture());
+    click(QStringLiteral("tool%1").arg(tool));
+    if (tool == AnnotationToolBar::Text) {
+        QTest::mouseClick(m_pin, Qt::LeftButton, {}, from);
+        QTRY_VERIFY(m_pin->textEditor()->isVisible());
+        QTest::keyClicks(m_pin->textEditor(), QStringLiteral("Hi"));
+        click(QStringLiteral("tool0"));
+    } else {
+        drag(from, to);
+    }
+    const QImage after = rgb(m_pin->picture());
+    QVERIFY(after != before);
+    if (tool == AnnotationToolBar::Eraser) // the picture the pin started with is back
+        QCOMPARE(after.pixel(90, 150), m_source.pixel(90, 150));
+    click(QStringLiteral("undoButton"));
+    QCOMPARE(rgb(m_pin->picture()), before);
+    click(QStringLiteral("redoButton"));
+    QCOMPARE(rgb(m_pin->picture()), after);
+}
+
+// Chooses a context-menu entry by its text once the menu is open.
+static void chooseMenuEntry(const QString &text)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, text] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        timer->stop();
+        timer->deleteLater();
+        for (QAction *action : menu->actions()) {
+            if (action->text() == text) {
+                menu->setActiveAction(action);
+                QTest::keyClick(menu, Qt::Key_Return);
+                return;
+            }
+        }
+        menu->close();
+    });
+    timer->start();
+}
+
+static void openContextMenu(QWidget *w)
+{
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), w->mapToGlobal(QPoint(10, 10)));
+    QApplication::sendEvent(w, &event);
+}
+
+void TestPin::copyEntryCopiesThePinWithItsDrawings()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("older"));
+    m_pin->toggleToolBar();
+    click(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    drag(QPoint(40, 40), QPoint(150, 90));
+    const QImage drawn = rgb(m_pin->picture());
+    QCOMPARE(drawn.pixelColor(100, 40), QColor(Qt::red));
+
+    chooseMenuEntry(QStringLiteral("复制图片"));
+    openContextMenu(m_pin);
+    QTRY_VERIFY(m_pin.isNull()); // it closes and is deleted
+    QCOMPARE(clipboardImage().convertToFormat(QImage::Format_RGB32), drawn);
+}
+
+void TestPin::smallPinKeepsEveryToolReachable()
+{
+    delete m_pin.data();
+    m_pin = new PinWidget(QPixmap::fromImage(makePattern(QSize(40, 30))), nullptr);
+    m_pin->move(100, 100);
+    m_pin->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pin));
+    m_pin->toggleToolBar();
+    QVERIFY(m_pin->toolBar()->isVisible());
+    const QRect pinArea = m_pin->rect();
+    for (QPushButton *b : m_pin->toolBar()->findChildren<QPushButton *>()) {
+        const QRect inPin(b->mapTo(m_pin, QPoint(0, 0)), b->size());
+        QVERIFY2(pinArea.contains(inPin), qPrintable(b->objectName()));
+    }
+    click(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    QCOMPARE(m_pin->tool(), int(AnnotationToolBar::Rect));
+    // Its own picture keeps the picture's size.
+    QCOMPARE(m_pin->picture().size(), QSize(40, 30));
+}
+
+void TestPin::toolBarEntryFollowsTheRealBar()
+{
+    QCOMPARE(m_pin->toolBarEntryText(), QStringLiteral("显示工具条"));
+    m_pin->toggleToolBar();
+    QCOMPARE(m_pin->toolBarEntryText(), QStringLiteral("隐藏工具条"));
+    click(QStringLiteral("closeButton"));
+    QVERIFY(!m_pin->toolBar()->isVisible());
+    QCOMPARE(m_pin->tool(), 0);
+    QCOMPARE(m_pin->toolBarEntryText(), QStringLiteral("隐藏工具条"));
+    chooseMenuEntry(QStringLiteral("隐藏工具条"));
+    openContextMenu(m_pin);
+    QTRY_VERIFY(m_pin->toolBar()->isVisible());
+}
+
+void TestPin::doubleClickCloses()
+{
+    m_pin->toggleToolBar();
+    click(QStringLiteral("tool%1").arg(AnnotationToolBar::Pen));
+    QTest::mouseDClick(m_pin, Qt::LeftButton, {}, QPoint(50, 50));
+    QTRY_VERIFY(m_pin.isNull());
+}
+
+QTEST_MAIN(TestPin)
+#include "tst_pin.moc"
