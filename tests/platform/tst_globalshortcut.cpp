@@ -119,7 +119,9 @@ private slots:
         QCOMPARE(spy.count(), 0);
 
         stopHolder(holder);
-        QVERIFY(shortcut.setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+M"))));
+        // The server lets go of a dead client's grabs once it sees the
+        // connection close.
+        QTRY_VERIFY(shortcut.setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+M"))));
     }
 
     void unusableSequencesAreRefused_data()
@@ -176,7 +178,7 @@ private slots:
         }
         stopHolder(holder);
         if (!destroy) {
-            QVERIFY(shortcut->setShortcut(QKeySequence(QStringLiteral("Alt+X"))));
+            QTRY_VERIFY(shortcut->setShortcut(QKeySequence(QStringLiteral("Alt+X"))));
             xdotool({QStringLiteral("key"), QStringLiteral("alt+x")});
             QTRY_COMPARE(spy.count(), 1);
         }
