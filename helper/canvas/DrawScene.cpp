@@ -22,6 +22,7 @@ DrawScene::DrawScene(QObject* parent) : QGraphicsScene(parent)
     // Items change shape all the time while drawn; a tree index would be
     // rebuilt on every stroke sample.
     setItemIndexMethod(QGraphicsScene::NoIndex);
+    qRegisterMetaType<QGraphicsItem*>("QGraphicsItem*");
     undoStack = new QUndoStack(this);
     sceneColor = QColor(255, 255, 255, 1);
     setBackgroundBrush(QBrush(sceneColor));
@@ -53,8 +54,13 @@ void DrawScene::setToolCursor(int size, const QString& name)
         return;
     const QString path = name.size() <= 10 ? QStringLiteral(":/res/mouse/") + name : name;
     QPixmap pixmap(path);
-    if (!pixmap.isNull())
+    if (!pixmap.isNull()) {
         pixmap = pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::FastTransformation);
+    } else {
+        // A missing picture gives an empty, see-through cursor.
+        pixmap = QPixmap(qMax(1, size), qMax(1, size));
+        pixmap.fill(Qt::transparent);
+    }
     view->viewport()->setCursor(QCursor(pixmap, 0, 0));
 }
 

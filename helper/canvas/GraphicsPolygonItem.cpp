@@ -83,18 +83,23 @@ void GraphicsPolygonItem::addPoint(const QPointF& scenePoint)
 
 void GraphicsPolygonItem::endPoint()
 {
-    const int n = m_points.size();
-    if (n > 2) {
+    // A double click adds its point twice, each one 1 unit right of where
+    // the pointer was: all of them go.
+    bool dropped = false;
+    while (m_points.size() > 2) {
+        const int n = m_points.size();
         const QPointF last = m_points.at(n - 1);
         const QPointF before = m_points.at(n - 2);
         const bool same = qFuzzyCompare(last.x(), before.x()) && qFuzzyCompare(last.y(), before.y());
         const bool oneRight = last.x() == before.x() + 1 && last.y() == before.y();
-        if (same || oneRight) {
-            m_points.removeLast();
-            dropPointHandles(m_points.size());
-            pointsChanged();
-        }
+        if (!same && !oneRight)
+            break;
+        m_points.removeLast();
+        dropPointHandles(m_points.size());
+        dropped = true;
     }
+    if (dropped)
+        pointsChanged();
     m_initialPoints = m_points;
 }
 

@@ -3,6 +3,8 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QLineF>
 
+#include <QtMath>
+
 #include <cmath>
 
 #include "DrawScene.h"
@@ -42,7 +44,7 @@ void PolygonTool::endStroke()
 
 double PolygonTool::lineAngle(const QPointF& from, const QPointF& to)
 {
-    const double a = std::atan2(to.y() - from.y(), to.x() - from.x()) * 180 / 3.141592654;
+    const double a = std::atan2(to.y() - from.y(), to.x() - from.x()) * 180 / M_PI;
     return a < 0 ? -a : 360 - a;
 }
 

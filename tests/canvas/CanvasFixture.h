@@ -38,6 +38,7 @@ public:
         view->show();
         QVERIFY(QTest::qWaitForWindowExposed(view.get()));
         view->activateWindow();
+        showTopLeft();
     }
     ~CanvasFixture()
     {
@@ -59,6 +60,13 @@ public:
         scene->penAlpha = 255;
         scene->isHollow = true;
         view->setScene(scene.get());
+        showTopLeft();
+    }
+    // Page point (0, 0) at the viewport's top-left corner.
+    void showTopLeft()
+    {
+        view->horizontalScrollBar()->setValue(view->horizontalScrollBar()->minimum());
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->minimum());
     }
 
     QWindow* window() const { return view->window()->windowHandle(); }
