@@ -1,0 +1,285 @@
+// The notepad's editor: find and replace through the panel, zoom, the
+// status row, drops and printing to PDF.
+#include "FindReplace.h"
+#include "MainWindow.h"
+#include "MainWindowForm.h"
+#include "NoteTestUtil.h"
+#include "myTextEdit.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPrinter>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QtTest>
+
+class NoteEditor : public QObject
+{
+    Q_OBJECT
+private slots:
+    void findAndReplace_data();
+    void findAndReplace();
+    void enterKeysSearch_data();
+    void enterKeysSearch();
+    void zoom_data();
+    void zoom();
+    void statusRow_data();
+    void statusRow();
+    void dropOpensFirstFile();
+    void printsToPdf_data();
+    void printsToPdf();
+
+private:
+    static void showAndActivate(MainWindow &w)
+    {
+        w.show();
+        w.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+    }
+};
+
+void NoteEditor::findAndReplace_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QStringList>("steps"); // "find WORD ±1", "next WORD BY", "all WORD BY"
+    QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("selStart");
+    QTest::addColumn<int>("selEnd");
+
+    QTest::newRow("forward matches case") << "Cat cat" << 0 << QStringList{"find cat 1"} << "Cat cat" << 4 << 7;
+    QTest::newRow("forward miss goes to the start") << "cat dog" << 7 << QStringList{"find cat 1"} << "cat dog" << 0 << 0;
+    QTest::newRow("forward after a miss finds the first") << "cat dog" << 7
+                                                          << QStringList{"find cat 1", "find cat 1"} << "cat dog" << 0 << 3;
+    QTest::newRow("backward ignores case") << "cat CAT x" << 9 << QStringList{"find cat -1"} << "cat CAT x" << 4 << 7;
+    QTest::newRow("backward miss goes to the end") << "dog cat" << 0 << QStringList{"find cat -1"} << "dog cat" << 7 << 7;
+    QTest::newRow("replace next takes the current match") << "cat cat cat" << 0
+        << QStringList{"next cat dog", "find cat 1", "next cat dog"} << "dog cat dog" << 4 << 7;
+    QTest::newRow("replace next with the pattern inside") << "a b a" << 0 << QStringList{"next a aa"} << "aa b a" << 5 << 6;
+    QTest::newRow("replace all ignores case") << "Cat cat CAT" << 0 << QStringList{"all cat dog"} << "dog dog dog" << -1 << -1;
+    QTest::newRow("replace all with the pattern inside") << "a a a" << 0 << QStringList{"all a aa"} << "aa aa aa" << -1 << -1;
+    QTest::newRow("replace all with nothing") << "x1x2x" << 0 << QStringList{"all x "} << "12" << -1 << -1;
+}
+
+void NoteEditor::findAndReplace()
+{
+    QFETCH(QString, text);
+    QFETCH(int, cursor);
+    QFETCH(QStringList, steps);
+    QFETCH(QString, result);
+    QFETCH(int, selStart);
+    QFETCH(int, selEnd);
+
+    MainWindow w;
+    showAndActivate(w);
+    myTextEdit *edit = w.form()->textEdit;
+    edit->setPlainText(text);
+    QTextCursor c = edit->textCursor();
+    c.setPosition(cursor);
+    edit->setTextCursor(c);
+
+    w.form()->replaceAct->trigger();
+    FindReplace *panel = w.findPanel();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    const Ui_FindReplace *f = panel->form();
+    for (const QString &step : steps) {
+        const QStringList parts = step.split(QLatin1Char(' '));
+        f->searchText->clear();
+        QTest::keyClicks(f->searchText, parts.at(1));
+        if (parts.at(0) == QLatin1String("find")) {
+            QTest::mouseClick(parts.at(2) == QLatin1String("1") ? f->findNextBtn : f->findPrevBtn, Qt::LeftButton);
+        } else {
+            f->replaceText->clear();
+            QTest::keyClicks(f->replaceText, parts.value(2));
+            QTest::mouseClick(parts.at(0) == QLatin1String("next") ? f->replaceNextBtn : f->replaceAllBtn,
+                              Qt::LeftButton);
+        }
+    }
+    QCOMPARE(edit->toPlainText(), result);
+    if (selStart >= 0) {
+        QCOMPARE(edit->textCursor().selectionStart(), selStart);
+        QCOMPARE(edit->textCursor().selectionEnd(), selEnd);
+    }
+    if (result != text && steps.size() == 1) {
+        edit->undo(); // one request is one undo step
+        QCOMPARE(edit->toPlainText(), text);
+    }
+}
+
+void NoteEditor::enterKeysSearch_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter);
+    QTest::newRow("Return") << int(Qt::Key_Return);
+}
+
+void NoteEditor::enterKeysSearch()
+{
+    QFETCH(int, key);
+    MainWindow w;
+    showAndActivate(w);
+    w.form()->textEdit->setPlainText(QStringLiteral("one two one"));
+    w.form()->findAct->trigger();
+    QLineEdit *search = w.findPanel()->form()->searchText;
+    QTest::keyClicks(search, QStringLiteral("one"));
+    QTest::keyClick(search, Qt::Key(key));
+    QTest::keyClick(search, Qt::Key(key));
+    QCOMPARE(w.form()->textEdit->textCursor().selectionStart(), 8);
+}
+
+void NoteEditor::zoom_data()
+{
+    QTest::addColumn<QList<QPoint>>("wheel"); // angle deltas
+    QTest::addColumn<bool>("ctrl");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("one step in") << QList<QPoint>{{0, 120}} << true << "109%";
+    QTest::newRow("two steps in") << QList<QPoint>{{0, 120}, {0, 120}} << true << "118%";
+    QTest::newRow("one step out") << QList<QPoint>{{0, -120}} << true << "91%";
+    QTest::newRow("horizontal turn zooms out") << QList<QPoint>{{120, 0}} << true << "91%";
+    QTest::newRow("Control released elsewhere: no zoom") << QList<QPoint>{{0, 120}} << false << "100%";
+}
+
+void NoteEditor::zoom()
+{
+    QFETCH(QList<QPoint>, wheel);
+    QFETCH(bool, ctrl);
+    QFETCH(QString, label);
+
+    MainWindow w;
+    showAndActivate(w);
+    myTextEdit *edit = w.form()->textEdit;
+    // Control goes down in the editor and comes up over another widget.
+    QTest::keyPress(edit, Qt::Key_Control);
+    QTest::keyRelease(w.form()->textCodeCombo, Qt::Key_Control);
+    const QPoint at = edit->viewport()->rect().center();
+    for (const QPoint &delta : wheel) {
+        QWheelEvent event(at, edit->viewport()->mapToGlobal(at), QPoint(), delta, Qt::NoButton,
+                          ctrl ? Qt::ControlModifier : Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(edit->viewport(), &event);
+    }
+    QCOMPARE(w.form()->zoomLabel->text(), label);
+    QCOMPARE(edit->font().pointSize(), qRound(label.chopped(1).toInt() * 11 / 100.0));
+
+    QTest::keyClick(edit, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(w.form()->zoomLabel->text(), QStringLiteral("100%"));
+    QCOMPARE(edit->font().pointSize(), w.defaultSize());
+    QTest::keyClick(edit, Qt::Key_Equal, Qt::ControlModifier);
+    QCOMPARE(w.form()->zoomLabel->text(), QStringLiteral("109%"));
+}
+
+void NoteEditor::statusRow_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("count");
+    QTest::addColumn<QString>("position");
+
+    QTest::newRow("one line") << "abc" << "3 个字符" << "行 1 , 列 4";
+    QTest::newRow("two lines") << "ab\ncd" << "4 个字符" << "行 2 , 列 3";
+    QTest::newRow("wrapped line") << QString(600, QLatin1Char('w')) << "600 个字符" << "行 1 , 列 601";
+    QTest::newRow("Chinese") << "你好\n世界！" << "5 个字符" << "行 2 , 列 4";
+}
+
+void NoteEditor::statusRow()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, count);
+    QFETCH(QString, position);
+    MainWindow w;
+    w.resize(400, 300); // long lines wrap
+    showAndActivate(w);
+    typeText(w.form()->textEdit, typed);
+    QCOMPARE(w.form()->countLabel->text(), count);
+    QCOMPARE(w.form()->columLabel->text(), position);
+    const QList<QTextEdit::ExtraSelection> tint = w.form()->textEdit->extraSelections();
+    QCOMPARE(tint.size(), 1);
+    QCOMPARE(tint.first().cursor.blockNumber(), position.section(QLatin1Char(' '), 1, 1).toInt() - 1);
+}
+
+void NoteEditor::dropOpensFirstFile()
+{
+    QTemporaryDir dir;
+    const QString first = dir.filePath(QStringLiteral("first.txt"));
+    const QString second = dir.filePath(QStringLiteral("second.txt"));
+    for (const QString &p : {first, second}) {
+        QFile f(p);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(QFileInfo(p).baseName().toUtf8());
+    }
+    MainWindow w;
+    showAndActivate(w);
+    myTextEdit *edit = w.form()->textEdit;
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(dir.path()), QUrl(QStringLiteral("https://example.org/x.txt")),
+                  QUrl::fromLocalFile(first), QUrl::fromLocalFile(second)});
+    const QPoint at = edit->viewport()->rect().center();
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit->viewport(), &drop);
+    QCOMPARE(edit->toPlainText(), QStringLiteral("first"));
+    QCOMPARE(w.windowTitle(), first + QStringLiteral(" - lumo记事本"));
+
+    QMimeData plain;
+    plain.setText(QStringLiteral("dragged text"));
+    QDragEnterEvent refused(at, Qt::CopyAction, &plain, Qt::LeftButton, Qt::NoModifier);
+    refused.ignore();
+    QApplication::sendEvent(edit->viewport(), &refused);
+    QVERIFY(!refused.isAccepted());
+}
+
+void NoteEditor::printsToPdf_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("selectionOnly");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QString>("absent");
+
+    QTest::newRow("whole text, markup stays plain") << "<b>Bold</b> lesson\nsecond line 第二行" << false
+                                                    << "<b>Bold</b> lesson\nsecond line 第二行" << "";
+    QTest::newRow("selection only") << "first line\nSELECTED words\nlast line" << true << "SELECTED words" << "first";
+}
+
+void NoteEditor::printsToPdf()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, selectionOnly);
+    QFETCH(QString, expected);
+    QFETCH(QString, absent);
+
+    MainWindow w;
+    showAndActivate(w);
+    myTextEdit *edit = w.form()->textEdit;
+    edit->setPlainText(text);
+    if (selectionOnly) {
+        QTextCursor c(edit->document()->findBlockByNumber(1));
+        c.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        edit->setTextCursor(c);
+    }
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("out.pdf"));
+    QPrinter printer(QPrinter::ScreenResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pdf);
+    if (selectionOnly)
+        printer.setPrintRange(QPrinter::Selection);
+    w.printDocument(&printer);
+
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished());
+    const QString got = QString::fromUtf8(p.readAllStandardOutput());
+    for (const QString &line : expected.split(QLatin1Char('\n')))
+        QVERIFY2(got.contains(line), qPrintable(got));
+    if (!absent.isEmpty())
+        QVERIFY2(!got.contains(absent), qPrintable(got));
+}
+
+QTEST_MAIN(NoteEditor)
+#include "tst_noteeditor.moc"
