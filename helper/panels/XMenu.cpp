@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QDebug>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
@@ -53,6 +54,11 @@ XMenu::~XMenu()
     // the menu that opened it.
     delete penTypeDialog.data();
     delete ui;
+}
+
+myPenType *XMenu::penTypePicker() const
+{
+    return penTypeDialog.data();
 }
 
 void XMenu::setCurrentSceneId(int n)
@@ -223,6 +229,17 @@ void XMenu::enterEvent(QEvent *event)
     emit hideYmenu();
     activateWindow();
     update();
+}
+
+void XMenu::keyPressEvent(QKeyEvent *event)
+{
+    // The menu takes the keyboard whenever the pointer enters it; Escape
+    // must not make a dialog of it and hide the bar for good.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void XMenu::leaveEvent(QEvent *event)

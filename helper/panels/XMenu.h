@@ -26,7 +26,7 @@ public:
     // Marks the named button and reports the name with sendString.
     void selectBtn(const QString &name);
 
-    myPenType *penTypePicker() const { return penTypeDialog; }
+    myPenType *penTypePicker() const;
     bool isPenTypeOpen() const { return isPenTypeShow; }
 
     // The pen width handed to the picker when it opens; the main window
@@ -66,6 +66,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *event) override;
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void closePenType();

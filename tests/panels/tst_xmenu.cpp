@@ -144,6 +144,14 @@ private slots:
         QCOMPARE(menu->findChildren<QComboBox *>().size(), 1);
     }
 
+    void escapeDoesNotHideTheMenu()
+    {
+        menu->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(menu));
+        QTest::keyClick(menu, Qt::Key_Escape);
+        QVERIFY(menu->isVisible());
+    }
+
     void rightClickOnMouseButtonAsksForTheMenu()
     {
         QSignalSpy asked(menu, &XMenu::showRightMenu);
