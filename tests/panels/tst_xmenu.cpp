@@ -110,10 +110,19 @@ private slots:
         QSignalSpy sent(menu, &XMenu::sendString);
         const bool timed = clicks.first() == QLatin1String("mouseBtn")
                            || clicks.first() == QLatin1String("clearBtn");
+        QElapsedTimer clock;
+        clock.start();
         for (const QString &name : clicks)
             QTest::mouseClick(button(name), Qt::LeftButton);
-        if (timed)
-            QCOMPARE(sent.count(), 0); // nothing before the click interval ends
+        if (timed) {
+            // Nothing before the click interval of 300 ms ends (a coarse
+            // timer may fire 5 % early).
+            QCOMPARE(sent.count(), 0);
+            if (!names.isEmpty()) {
+                QVERIFY(sent.wait(5000));
+                QVERIFY2(clock.elapsed() >= 285, qPrintable(QString::number(clock.elapsed())));
+            }
+        }
         QTRY_VERIFY(clickTimersIdle());
 
         QStringList got;
