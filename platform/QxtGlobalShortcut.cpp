@@ -2,6 +2,7 @@
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
+#include <QHash>
 #include <QVector>
 #include <QX11Info>
 
@@ -106,6 +107,20 @@ uint16_t numLockMask(xcb_connection_t *c, xcb_key_symbols_t *syms)
     return mask;
 }
 
+quint32 grabKey(const KeyGrab &g)
+{
+    return (quint32(g.code) << 16) | g.mods;
+}
+
+// The server keeps one grab per key for the whole client, so shortcuts of
+// this process that share a key share its grab: it is released only when
+// the last of them lets go.
+QHash<quint32, int> &grabCounts()
+{
+    static QHash<quint32, int> counts;
+    return counts;
+}
+
 } // namespace
 
 class QxtGlobalShortcutPrivate : public QAbstractNativeEventFilter
@@ -178,12 +193,15 @@ bool QxtGlobalShortcutPrivate::grab()
     const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
     QVector<xcb_void_cookie_t> cookies;
     cookies.reserve(wanted.size());
-    for (const KeyGrab &g : wanted)
+    for (const KeyGrab &g : wanted) {
+        if (grabCounts().value(grabKey(g)) > 0)
+            continue;
         // owner_events off: the key is reported on the root window even while
         // one of our own windows has the focus, and so is told apart from
         // ordinary typing.
         cookies.append(xcb_grab_key_checked(c, 0, root, g.mods, g.code, XCB_GRAB_MODE_ASYNC,
                                             XCB_GRAB_MODE_ASYNC));
+    }
     bool ok = true;
     for (const xcb_void_cookie_t &cookie : cookies) {
         // Checked requests keep a BadAccess away from Qt's error log.
@@ -193,6 +211,8 @@ bool QxtGlobalShortcutPrivate::grab()
         }
     }
     grabs = wanted;
+    for (const KeyGrab &g : wanted)
+        ++grabCounts()[grabKey(g)];
     if (!ok) {
         release();
         return false;
@@ -204,12 +224,18 @@ void QxtGlobalShortcutPrivate::release()
 {
     if (grabs.isEmpty())
         return;
-    if (xcb_connection_t *c = x11Connection()) {
-        const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
-        for (const KeyGrab &g : qAsConst(grabs))
+    xcb_connection_t *c = x11Connection();
+    const xcb_window_t root = c ? xcb_window_t(QX11Info::appRootWindow()) : 0;
+    for (const KeyGrab &g : qAsConst(grabs)) {
+        const quint32 id = grabKey(g);
+        if (--grabCounts()[id] > 0)
+            continue;
+        grabCounts().remove(id);
+        if (c)
             xcb_ungrab_key(c, g.code, root, g.mods);
-        xcb_flush(c);
     }
+    if (c)
+        xcb_flush(c);
     grabs.clear();
 }
 
@@ -235,9 +261,10 @@ bool QxtGlobalShortcutPrivate::nativeEventFilter(const QByteArray &eventType, vo
     const uint16_t state = press->state & relevantMods & ~lockMask;
     for (const KeyGrab &g : qAsConst(grabs)) {
         if (g.code == press->detail && (g.mods & ~lockMask) == state) {
-            // The receiver may delete this shortcut: touch nothing after.
+            // Not consumed, so that every shortcut on this key sees it. The
+            // receiver may delete this shortcut: touch nothing after.
             emit q->activated();
-            return true;
+            return false;
         }
     }
     return false;

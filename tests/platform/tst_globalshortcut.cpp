@@ -124,6 +124,36 @@ private slots:
         QTRY_VERIFY(shortcut.setShortcut(QKeySequence(QStringLiteral("Ctrl+Alt+M"))));
     }
 
+    // Two hot keys set to the same key both fire, and switching one off
+    // leaves the other working.
+    void sharedKeyKeepsWorking_data()
+    {
+        QTest::addColumn<bool>("destroy");
+        QTest::newRow("one disabled") << false;
+        QTest::newRow("one destroyed") << true;
+    }
+
+    void sharedKeyKeepsWorking()
+    {
+        QFETCH(bool, destroy);
+        QxtGlobalShortcut stays(QKeySequence(QStringLiteral("Alt+Space")));
+        auto leaves = std::make_unique<QxtGlobalShortcut>();
+        QVERIFY(leaves->setShortcut(QKeySequence(QStringLiteral("Alt+Space"))));
+        QSignalSpy staysSpy(&stays, &QxtGlobalShortcut::activated);
+        QSignalSpy leavesSpy(leaves.get(), &QxtGlobalShortcut::activated);
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+space")});
+        QTRY_COMPARE(staysSpy.count(), 1);
+        QTRY_COMPARE(leavesSpy.count(), 1);
+
+        if (destroy)
+            leaves.reset();
+        else
+            leaves->setEnabled(false);
+        xdotool({QStringLiteral("key"), QStringLiteral("alt+space")});
+        QTRY_COMPARE(staysSpy.count(), 2);
+        QCOMPARE(leavesSpy.count(), 1);
+    }
+
     void unusableSequencesAreRefused_data()
     {
         QTest::addColumn<QKeySequence>("sequence");
