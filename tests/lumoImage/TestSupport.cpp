@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -83,10 +84,18 @@ void typeIntoFileDialog(QWidget *modal, const QString &folder, const QString &fi
         dialog->setDirectory(folder);
     auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
     QVERIFY(edit);
-    edit->setFocus();
-    edit->selectAll();
-    QTest::keyClicks(edit, fileText);
-    QTest::keyClick(edit, Qt::Key_Return);
+    // Typed keys would open the completer's popup, which takes the Return
+    // key for itself at random moments; the text is set, the button clicked.
+    edit->setText(fileText);
+    auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+    QVERIFY(buttons);
+    QAbstractButton *accept = nullptr;
+    for (QAbstractButton *b : buttons->buttons())
+        if (buttons->buttonRole(b) == QDialogButtonBox::AcceptRole)
+            accept = b;
+    QVERIFY(accept);
+    QTRY_VERIFY(accept->isEnabled());
+    QTest::mouseClick(accept, Qt::LeftButton);
 }
 
 void acceptMessageBox(QWidget *modal, QString *text)

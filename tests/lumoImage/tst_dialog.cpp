@@ -1,0 +1,321 @@
+#include "Dialog.h"
+#include "DialogForm.h"
+#include "TestSupport.h"
+#include "myTableWidget.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QHeaderView>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+
+// Receives the URLs the window hands to the desktop.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void open(const QUrl &url) { urls << url; }
+};
+
+class TestDialog : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void addFilesFillsTheTable();
+    void cancelledAddChangesNothing();
+    void doubleClickAsksForImages();
+    void clickPreviews_data();
+    void clickPreviews();
+    void addFolderScansTheTree();
+    void customSize_data();
+    void customSize();
+    void emptySavePathIsRefused();
+    void clearEmptiesEverything();
+    void outputFolderOpensInFileManager();
+    void closingTheWindowEndsTheProgram();
+
+private:
+    template<typename T> T *child(const char *name) const
+    {
+        T *w = m_dialog->findChild<T *>(QLatin1String(name));
+        Q_ASSERT(w);
+        return w;
+    }
+    void clickButton(const char *name) { QTest::mouseClick(child<QPushButton>(name), Qt::LeftButton); }
+    void addFiles(const QString &folder, const QString &typed);
+    QStringList column(int c) const;
+
+    QTemporaryDir m_dir;
+    QString m_images; // a folder whose name holds a dot
+    Dialog *m_dialog = nullptr;
+};
+
+void TestDialog::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_images = m_dir.filePath("x.y");
+    QVERIFY(QDir().mkpath(m_images));
+    QVERIFY(photo(900, 600).save(m_images + "/wide.png"));
+    QVERIFY(photo(299, 500).save(m_images + "/narrow.jpg"));
+    QVERIFY(writeBytes(m_images + "/junk.png", QByteArray(1234567, 'x')));
+}
+
+void TestDialog::init()
+{
+    m_dialog = new Dialog;
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_dialog));
+}
+
+void TestDialog::cleanup()
+{
+    delete m_dialog;
+    m_dialog = nullptr;
+}
+
+void TestDialog::addFiles(const QString &folder, const QString &typed)
+{
+    ModalHandler handler([&](QWidget *modal) { typeIntoFileDialog(modal, folder, typed); });
+    clickButton("addImageBtn");
+    QVERIFY(handler.handled());
+}
+
+QStringList TestDialog::column(int c) const
+{
+    QStringList cells;
+    auto *table = child<QTableWidget>("tableWidget");
+    for (int r = 0; r < table->rowCount(); ++r)
+        cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
+    return cells;
+}
+
+void TestDialog::addFilesFillsTheTable()
+{
+    addFiles(m_images, "\"wide.png\" \"junk.png\"");
+    QCOMPARE(m_dialog->images(), QStringList({m_images + "/wide.png", m_images + "/junk.png"}));
+    QCOMPARE(child<QLabel>("imageCountView")->text(), QStringLiteral("处理图片数量：2"));
+    QCOMPARE(column(0), QStringList({"wide.png", "junk.png"}));
+    QCOMPARE(column(1).at(0), QDate::currentDate().toString("yyyy-MM-dd"));
+    QCOMPARE(column(2).at(1), QStringLiteral("1205.63 kB"));
+    QCOMPARE(column(3), m_dialog->images());
+    auto *table = child<QTableWidget>("tableWidget");
+    QCOMPARE(table->columnWidth(0), 180);
+    QCOMPARE(table->horizontalHeaderItem(3)->text(), QStringLiteral("位置"));
+    // The dot in the folder's name does not shorten it.
+    QCOMPARE(child<QLineEdit>("savePath")->text(), m_images + "/lumoImage/");
+}
+
+void TestDialog::cancelledAddChangesNothing()
+{
+    addFiles(m_images, "\"wide.png\"");
+    for (const char *button : {"addImageBtn", "addImageDirBtn"}) {
+        ModalHandler handler(rejectDialog);
+        clickButton(button);
+        QVERIFY(handler.handled());
+        QCOMPARE(m_dialog->images(), QStringList{m_images + "/wide.png"});
+        QCOMPARE(column(0), QStringList{"wide.png"});
+        QCOMPARE(child<QLabel>("imageCountView")->text(), QStringLiteral("处理图片数量：1"));
+    }
+}
+
+void TestDialog::doubleClickAsksForImages()
+{
+    addFiles(m_images, "\"wide.png\"");
+    auto *table = child<QTableWidget>("tableWidget");
+    const QRect cell = table->visualItemRect(table->item(0, 0));
+    ModalHandler handler([&](QWidget *modal) { typeIntoFileDialog(modal, m_images, "\"narrow.jpg\""); });
+    QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, cell.center());
+    QTRY_VERIFY(handler.handled());
+    QCOMPARE(m_dialog->images(), QStringList{m_images + "/narrow.jpg"});
+    QVERIFY(!table->viewport()->findChild<QLineEdit *>());
+}
+
+void TestDialog::clickPreviews_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("wide is shown at a third") << 0 << QSize(300, 200) << "wide.png";
+    QTest::newRow("narrow is shown as it is") << 1 << QSize(299, 500) << "narrow.jpg";
+}
+
+void TestDialog::clickPreviews()
+{
+    QFETCH(int, row);
+    QFETCH(QSize, size);
+    QFETCH(QString, title);
+    addFiles(m_images, "\"wide.png\" \"narrow.jpg\"");
+    auto *table = child<QTableWidget>("tableWidget");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, 2)).center());
+    QLabel *preview = m_dialog->preview();
+    QTRY_VERIFY(preview->isVisible());
+    QCOMPARE(preview->windowTitle(), title);
+    QCOMPARE(preview->pixmap()->size(), size);
+    QCOMPARE(table->currentRow(), row);
+    QTRY_VERIFY_WITH_TIMEOUT(!preview->isVisible(), 5000);
+}
+
+void TestDialog::addFolderScansTheTree()
+{
+    const QString root = m_dir.filePath("tree");
+    QVERIFY(QDir().mkpath(root + "/sub/deeper"));
+    QVERIFY(QDir().mkpath(root + "/.hidden"));
+    for (const char *name : {"b.jpg", "A.JPG", "c.TIFF", "d.jpeg", "notes.txt", ".dot.png",
+                                "sub/e.png", "sub/deeper/f.gif", ".hidden/g.png"})
+        QVERIFY(writeBytes(root + "/" + QLatin1String(name), "x"));
+    // A link back to the top must not make the scan endless.
+    QVERIFY(QFile::link(root, root + "/sub/loop"));
+    QVERIFY(QFile::link(root + "/b.jpg", root + "/link.jpg"));
+
+    ModalHandler handler([&](QWidget *modal) { typeIntoFileDialog(modal, QString(), root); });
+    clickButton("addImageDirBtn");
+    QVERIFY(handler.handled());
+    const QStringList expected{root + "/.dot.png", root + "/A.JPG", root + "/b.jpg", root + "/c.TIFF",
+                               root + "/d.jpeg", root + "/sub/e.png", root + "/sub/deeper/f.gif"};
+    QCOMPARE(m_dialog->images(), expected);
+    QCOMPARE(child<QLineEdit>("savePath")->text(), root + "/lumoImage/");
+    QCOMPARE(child<QLabel>("imageCountView")->text(), QStringLiteral("处理图片数量：7"));
+}
+
+void TestDialog::customSize_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QSize>("size");      // invalid: refused
+    QTest::newRow("valid") << "200*100" << QSize(200, 100);
+    QTest::newRow("no star") << "200" << QSize();
+    QTest::newRow("too large") << "20000*10" << QSize();
+    QTest::newRow("cancelled") << "" << QSize();
+}
+
+void TestDialog::customSize()
+{
+    QFETCH(QString, typed);
+    QFETCH(QSize, size);
+    auto *scale = child<QComboBox>("scaleNum");
+    QString message;
+    bool sawMessage = false;
+    ModalHandler input([&](QWidget *modal) {
+        auto *dialog = qobject_cast<QInputDialog *>(modal);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->labelText(), QStringLiteral("请输入图片宽和高：(如 200*100)"));
+        if (typed.isEmpty()) {
+            rejectDialog(modal);
+            return;
+        }
+        auto *edit = dialog->findChild<QLineEdit *>();
+        QTest::keyClicks(edit, typed);
+        QTest::keyClick(edit, Qt::Key_Return);
+    });
+    std::unique_ptr<ModalHandler> box;
+    if (!size.isValid() && !typed.isEmpty())
+        box = std::make_unique<ModalHandler>([&](QWidget *modal) {
+            sawMessage = true;
+            acceptMessageBox(modal, &message);
+        });
+    scale->setFocus();
+    QTest::keyClick(scale, Qt::Key_Home);
+    QVERIFY(input.handled());
+    QCOMPARE(m_dialog->currentCustomSize(), size);
+    if (size.isValid()) {
+        QCOMPARE(scale->currentIndex(), 0);
+        // A percentage chosen afterwards replaces the custom size.
+        QTest::keyClick(scale, Qt::Key_End);
+        QTest::keyClick(scale, Qt::Key_Up);
+        QCOMPARE(scale->currentText(), QStringLiteral("50%"));
+        QCOMPARE(m_dialog->currentCustomSize(), QSize());
+        QCOMPARE(m_dialog->currentScaleRatio(), 0.5);
+    } else {
+        QCOMPARE(scale->currentText(), QStringLiteral("100%"));
+        QCOMPARE(m_dialog->currentScaleRatio(), 1.0);
+        QCOMPARE(sawMessage, !typed.isEmpty());
+        if (sawMessage)
+            QVERIFY(message.startsWith(QStringLiteral("请按要求输入数据！如 200*100")));
+    }
+}
+
+void TestDialog::emptySavePathIsRefused()
+{
+    addFiles(m_images, "\"wide.png\"");
+    auto *path = child<QLineEdit>("savePath");
+    path->setFocus();
+    path->selectAll();
+    QTest::keyClick(path, Qt::Key_Delete);
+    QSignalSpy finished(m_dialog, &Dialog::batchFinished);
+    QString message;
+    ModalHandler box([&](QWidget *modal) { acceptMessageBox(modal, &message); });
+    clickButton("doStart");
+    QVERIFY(box.handled());
+    QCOMPARE(message, QStringLiteral("请先填写保存路径！"));
+    QCOMPARE(finished.count(), 0);
+}
+
+void TestDialog::clearEmptiesEverything()
+{
+    addFiles(m_images, "\"wide.png\" \"narrow.jpg\"");
+    QTest::mouseClick(child<QCheckBox>("isReName"), Qt::LeftButton);
+    QVERIFY(child<QLineEdit>("reNameText")->isVisible());
+    QTest::keyClicks(child<QLineEdit>("reNameText"), "lumo");
+    clickButton("doClear");
+    auto *table = child<QTableWidget>("tableWidget");
+    QCOMPARE(table->rowCount(), 0);
+    QCOMPARE(table->columnCount(), 4);
+    QCOMPARE(table->columnWidth(0), 130);
+    QCOMPARE(table->horizontalHeaderItem(0)->text(), QStringLiteral("名称"));
+    QCOMPARE(m_dialog->images(), QStringList());
+    QCOMPARE(child<QLabel>("imageCountView")->text(), QStringLiteral("处理图片数量：0"));
+    QCOMPARE(child<QLineEdit>("savePath")->text(), QString());
+    QVERIFY(!child<QCheckBox>("isReName")->isChecked());
+    QVERIFY(!child<QLineEdit>("reNameText")->isVisible());
+    QCOMPARE(child<QLineEdit>("reNameText")->text(), QString());
+}
+
+void TestDialog::outputFolderOpensInFileManager()
+{
+    UrlCatcher catcher;
+    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    const QString out = m_dir.filePath("out #1 %41 50%");
+    addFiles(m_images, "\"narrow.jpg\"");
+    auto *path = child<QLineEdit>("savePath");
+    path->setFocus();
+    path->selectAll();
+    QTest::keyClicks(path, out);
+    QVERIFY(!child<QPushButton>("showImageDirBtn")->isEnabled());
+    QSignalSpy finished(m_dialog, &Dialog::batchFinished);
+    ModalHandler box([](QWidget *modal) { acceptMessageBox(modal); });
+    clickButton("doStart");
+    QTRY_COMPARE(finished.count(), 1);
+    QTRY_VERIFY(box.handled());
+    QVERIFY(QFile::exists(out + "/narrow.jpg"));
+    clickButton("showImageDirBtn");
+    QDesktopServices::unsetUrlHandler("file");
+    QCOMPARE(catcher.urls.size(), 1);
+    QCOMPARE(catcher.urls.first().toLocalFile(), out);
+}
+
+void TestDialog::closingTheWindowEndsTheProgram()
+{
+    addFiles(m_images, "\"wide.png\"");
+    auto *table = child<QTableWidget>("tableWidget");
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(0, 0)).center());
+    QTRY_VERIFY(m_dialog->preview()->isVisible());
+    // The event loop ends when the window closes, though the preview is open.
+    QTimer::singleShot(0, m_dialog, [this] { m_dialog->close(); });
+    QTimer::singleShot(5000, qApp, [] { qApp->exit(1); });
+    QCOMPARE(qApp->exec(), 0);
+}
+
+QTEST_MAIN(TestDialog)
+#include "tst_dialog.moc"
