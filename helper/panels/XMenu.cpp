@@ -35,10 +35,13 @@ XMenu::XMenu(QWidget *parent)
     mouseTimer->setObjectName(QStringLiteral("mouseTimer"));
     sceneTimer = new ClickCounter(clickInterval, this);
     sceneTimer->setObjectName(QStringLiteral("sceneTimer"));
-    connect(clearTimer, &ClickCounter::singleClicked, this, [this] { selectBtn(QStringLiteral("ruberBtn")); });
-    connect(clearTimer, &ClickCounter::doubleClicked, this, [this] { selectBtn(QStringLiteral("clearBtn")); });
-    connect(mouseTimer, &ClickCounter::singleClicked, this, [this] { selectBtn(QStringLiteral("mouseBtnOne")); });
-    connect(mouseTimer, &ClickCounter::doubleClicked, this, [this] { selectBtn(QStringLiteral("mouseBtnTwo")); });
+    const auto reports = [this](const char *name) {
+        return [this, name] { selectBtn(QLatin1String(name)); };
+    };
+    connect(clearTimer, &ClickCounter::singleClicked, this, reports("ruberBtn"));
+    connect(clearTimer, &ClickCounter::doubleClicked, this, reports("clearBtn"));
+    connect(mouseTimer, &ClickCounter::singleClicked, this, reports("mouseBtnOne"));
+    connect(mouseTimer, &ClickCounter::doubleClicked, this, reports("mouseBtnTwo"));
     connect(sceneTimer, &ClickCounter::singleClicked, this, &XMenu::showSceneChooser);
     connect(sceneTimer, &ClickCounter::doubleClicked, this, &XMenu::clearSceneList);
 

@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDialog>
+#include <QPointer>
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QTimer>
@@ -30,6 +32,17 @@ inline void whenModalDialog(std::function<void(QWidget *)> action)
             action(dialog);
     });
     poll->start(20);
+}
+
+// Should the keys sent to a dialog not reach it, it is closed after a while
+// so that the test fails instead of hanging.
+inline void closeIfStillOpen(QWidget *dialog)
+{
+    QPointer<QDialog> open(qobject_cast<QDialog *>(dialog));
+    QTimer::singleShot(5000, dialog, [open] {
+        if (open)
+            open->reject();
+    });
 }
 
 // A real X input event from outside the process.

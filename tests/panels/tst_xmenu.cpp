@@ -14,6 +14,7 @@
 #include "myPenType.h"
 
 using PanelTest::centreOf;
+using PanelTest::closeIfStillOpen;
 using PanelTest::whenModalDialog;
 using PanelTest::xdotool;
 
@@ -33,6 +34,10 @@ private:
         const QList<ClickCounter *> counters = menu->findChildren<ClickCounter *>();
         return std::none_of(counters.begin(), counters.end(),
                             [](const ClickCounter *c) { return c->isCounting(); });
+    }
+    static QPushButton *pickerButton(const myPenType *picker, const char *name)
+    {
+        return picker->findChild<QPushButton *>(QLatin1String(name));
     }
     myPenType *openPicker()
     {
@@ -272,9 +277,9 @@ private slots:
         QSignalSpy colours(menu, &XMenu::sendPenColor);
         QSignalSpy sizes(menu, &XMenu::sendPenSize);
 
-        QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("curve")), Qt::LeftButton);
-        QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("likeBtn")), Qt::LeftButton);
-        QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("greenBtn")), Qt::LeftButton);
+        QTest::mouseClick(pickerButton(picker, "curve"), Qt::LeftButton);
+        QTest::mouseClick(pickerButton(picker, "likeBtn"), Qt::LeftButton);
+        QTest::mouseClick(pickerButton(picker, "greenBtn"), Qt::LeftButton);
         auto *box = picker->findChild<QLineEdit *>(QStringLiteral("myPenSize"));
         QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(box, QStringLiteral("24"));
@@ -354,10 +359,9 @@ private slots:
             } else {
                 xdotool({"key", "Escape"});
             }
-            QPointer<QWidget> open(dialog);
-            QTimer::singleShot(5000, dialog, [open] { if (open) static_cast<QDialog *>(open.data())->reject(); });
+            closeIfStillOpen(dialog);
         });
-        QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("loadImageBtn")),
+        QTest::mouseClick(pickerButton(picker, "loadImageBtn"),
                           Qt::LeftButton);
 
         QCOMPARE(title, QStringLiteral("请选择要导入的图片："));
@@ -405,10 +409,9 @@ private slots:
             } else {
                 xdotool({"key", "Escape"});
             }
-            QPointer<QColorDialog> open(colourDialog);
-            QTimer::singleShot(5000, colourDialog, [open] { if (open) open->reject(); });
+            closeIfStillOpen(dialog);
         });
-        QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("customColorBtn")),
+        QTest::mouseClick(pickerButton(picker, "customColorBtn"),
                           Qt::LeftButton);
 
         QCOMPARE(title, QStringLiteral("请选择画笔颜色:"));
@@ -502,11 +505,7 @@ private slots:
                 }
             }
             xdotool({"key", "Escape"});
-            QPointer<QWidget> open(dialog);
-            QTimer::singleShot(5000, dialog, [open] {
-                if (open)
-                    static_cast<QDialog *>(open.data())->reject();
-            });
+            closeIfStillOpen(dialog);
         });
         QTest::mouseClick(target, Qt::LeftButton);
 
