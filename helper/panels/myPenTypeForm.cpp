@@ -217,7 +217,8 @@ void Ui_myPenType::setupUi(QDialog *picker)
     customColorBtn->setStyleSheet(QStringLiteral("alternate-background-color: rgb(255, 0, 0);"));
     customColorBtn->setIcon(QIcon(QStringLiteral(":/res/style/color.png")));
     customColorBtn->setIconSize(QSize(30, 30));
-    customColorBtn->setAutoDefault(true);
+    // Not auto-default: Return in the size box must not open the colour dialog.
+    customColorBtn->setAutoDefault(false);
     customColorBtn->setFlat(false);
     customColorBtn->setToolTip(QStringLiteral("自定义颜色"));
     gridLayout_3->addWidget(customColorBtn, 1, 3);

@@ -171,6 +171,12 @@ private slots:
             QVERIFY(sizes.isEmpty());
         else
             QCOMPARE(sizes.last().at(0).toInt(), lastSent);
+
+        // Return ends the typing; it picks no colour and leaves the picker open.
+        QSignalSpy custom(picker, &myPenType::sendCustomColor);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        QCOMPARE(custom.count(), 0);
+        QVERIFY(picker->isVisible());
     }
 
     void sliderWritesTheBox_data()
