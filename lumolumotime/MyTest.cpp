@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString alarmUrl = QStringLiteral("qrc:/res/noice.wav");
+constexpr char alarmUrl[] = "qrc:/res/noice.wav";
 
 } // namespace
 
@@ -157,7 +157,7 @@ void MyTest::playSound()
             [player = alarmPlayer](QMediaPlayer::Error error) {
                 qWarning() << "alarm cannot play:" << error << player->errorString();
             });
-    alarmPlaylist->addMedia(QUrl(alarmUrl));
+    alarmPlaylist->addMedia(QUrl(QString::fromLatin1(alarmUrl)));
     alarmPlaylist->setPlaybackMode(QMediaPlaylist::Loop);
     alarmPlayer->setPlaylist(alarmPlaylist);
     alarmPlayer->setVolume(50);

@@ -1,9 +1,13 @@
-#include <QGuiApplication>
+#include <QApplication>
 #include <QImage>
+#include <QMediaPlayer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QSpinBox>
 #include <QtTest>
+
+#include <cstdio>
 
 #include "MyTest.h"
 #include "TimerKit.h"
@@ -85,6 +89,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(
             !(id = windowOf(program.processId())).isEmpty(), 15000);
         const QPoint origin = rootPosition(id.toULong());
+        QProcess xprop;
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_ICON")});
+        QVERIFY(xprop.waitForFinished(5000));
+        QVERIFY(xprop.readAllStandardOutput().contains("Icon (64 x 64)"));
         clockArea.translate(origin);
 
         // The painted idle clock, once two looks agree.
@@ -111,7 +119,58 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
     }
+
+    // The close button leaves through the event loop: the entry's loop
+    // returns 0 and the window and its alarm are released afterwards. The
+    // test binary itself plays the program, started with --close-after-alarm.
+    void closeLeavesThroughEventLoop()
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--close-after-alarm")});
+        QVERIFY(child.waitForFinished(30000));
+        const QByteArray out = child.readAllStandardOutput();
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), 0);
+        QVERIFY2(out.contains("loop returned 0\n"), out.constData());
+        QVERIFY2(out.contains("alarm released\n"), out.constData());
+    }
 };
 
-QTEST_MAIN(TestProgram)
+// One time-up with its alarm, then a click on "关闭" from the event loop.
+static int closeAfterAlarm(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QPointer<QMediaPlayer> alarm;
+    int result = -1;
+    {
+        MyTest w;
+        if (!QTest::qWaitForWindowExposed(&w))
+            return 3;
+        w.findChild<QSpinBox *>(QStringLiteral("spinBox"))->setValue(1);
+        QTest::mouseClick(button(w, "begin"), Qt::LeftButton);
+        BoxWatch watch;
+        for (int i = 0; i < 61; ++i)
+            w.onTimerTimeout();
+        alarm = w.alarm();
+        if (watch.boxes != 1 || !alarm)
+            return 4;
+        QTimer::singleShot(0, &w, [&w] { QTest::mouseClick(button(w, "close"), Qt::LeftButton); });
+        result = QApplication::exec();
+        std::printf("loop returned %d\n", result);
+    }
+    if (!alarm)
+        std::printf("alarm released\n");
+    std::fflush(stdout);
+    return result;
+}
+
+int main(int argc, char **argv)
+{
+    if (argc == 2 && qstrcmp(argv[1], "--close-after-alarm") == 0)
+        return closeAfterAlarm(argc, argv);
+    QApplication app(argc, argv);
+    TestProgram test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_program.moc"

@@ -22,8 +22,13 @@ private slots:
 
     void timeUpBoxAboveWithKeyboard()
     {
+        QWidget other;
+        other.setGeometry(0, 0, 600, 400);
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
         MyTest w;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(stackPosition(&w) > stackPosition(&other));
         auto *spin = w.findChild<QSpinBox *>(QStringLiteral("spinBox"));
         spin->setValue(1);
         QTest::mouseClick(button(w, "begin"), Qt::LeftButton);
@@ -45,6 +50,8 @@ private slots:
         QVERIFY(closedByKey);
         QCOMPARE(watch.forced, 0);
         QCOMPARE(button(w, "begin")->text(), QStringLiteral("开始"));
+        // Back above the other windows once the box is gone.
+        QTRY_VERIFY(stackPosition(&w) > stackPosition(&other));
     }
 
     void spinBoxTakesKeysWhenClicked()
