@@ -1,6 +1,7 @@
 #include "XMenu.h"
 
 #include "ClickCounter.h"
+#include "Compositor.h"
 #include "PanelDialogs.h"
 #include "XMenuForm.h"
 #include "myPenType.h"
@@ -25,7 +26,9 @@ XMenu::XMenu(QWidget *parent)
     setWindowFlags(windowFlags() | Qt::Tool | Qt::X11BypassWindowManagerHint
                    | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_QuitOnClose);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositor the see-through gaps and corners would show black.
+    if (Compositor::isRunning())
+        setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_MouseTracking);
     ui->mouseBtn->installEventFilter(this);
 

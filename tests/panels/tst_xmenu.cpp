@@ -9,6 +9,7 @@
 #include <QSlider>
 
 #include "ClickCounter.h"
+#include "Compositor.h"
 #include "PanelTestSupport.h"
 #include "XMenu.h"
 #include "myPenType.h"
@@ -81,6 +82,56 @@ private slots:
         }
         menu->setCurrentSceneId(12);
         QCOMPARE(button(QStringLiteral("currentSceneId"))->text(), QStringLiteral("12"));
+    }
+
+    // Between the buttons the bar is see-through where a compositor runs,
+    // and never black where none does.
+    void gapsBetweenButtons_data()
+    {
+        QTest::addColumn<bool>("compositor");
+        QTest::newRow("no compositor") << false;
+        QTest::newRow("compositor") << true;
+    }
+
+    void gapsBetweenButtons()
+    {
+        QFETCH(bool, compositor);
+        QWidget backdrop;
+        backdrop.setStyleSheet(QStringLiteral("background: rgb(0, 200, 0);"));
+        backdrop.setGeometry(50, 50, 500, 130);
+        QProcess xcompmgr;
+        if (compositor) {
+            xcompmgr.start(QStringLiteral("xcompmgr"), QStringList());
+            QVERIFY(xcompmgr.waitForStarted());
+            QTRY_VERIFY(Compositor::isRunning());
+        }
+        delete menu; // made again, now that the compositor is known
+        menu = new XMenu;
+        backdrop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&backdrop));
+        menu->move(100, 100);
+        menu->show();
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+
+        const QWidget *left = button(QStringLiteral("mouseBtn"));
+        const QPoint gap = menu->mapToGlobal(
+            QPoint((left->geometry().right() + button(QStringLiteral("selectBtn"))->x() + 1) / 2,
+                   menu->height() / 2));
+        const auto shownAt = [gap] {
+            return QGuiApplication::primaryScreen()
+                ->grabWindow(0, gap.x(), gap.y(), 1, 1)
+                .toImage()
+                .pixelColor(0, 0);
+        };
+        if (compositor)
+            QTRY_COMPARE(shownAt(), QColor(0, 200, 0));
+        else
+            QTRY_VERIFY(shownAt().lightness() > 100);
+
+        if (compositor) {
+            xcompmgr.terminate();
+            xcompmgr.waitForFinished();
+        }
     }
 
     // Clicks, in order and quickly, and the button names they report.
