@@ -9,12 +9,14 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslError>
 #include <QTimer>
 
 namespace {
 const char *timedOutProperty = "lumoTimedOut";
 const char *tooLargeProperty = "lumoTooLarge";
 const char *ticketProperty = "lumoTicket";
+const char *sslErrorsProperty = "lumoSslErrors";
 
 QString notConfigured(const QString &section, const QString &keys)
 {
@@ -44,6 +46,7 @@ WebServices::WebServices(QObject *parent)
       detectManager(new QNetworkAccessManager(this)),
       aiManager(new QNetworkAccessManager(this))
 {
+    qRegisterMetaType<WebServices::Service>();
     m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
     m_ssl.setProtocol(QSsl::TlsV1_2OrLater);
     connect(translateManager, &QNetworkAccessManager::finished, this, &WebServices::onTranslateReply);
@@ -138,6 +141,12 @@ void WebServices::post(QNetworkAccessManager *manager, QNetworkRequest request, 
         reply->abort();
     });
     timer->start(m_config.timeoutMs);
+    connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &errors) {
+        QStringList texts;
+        for (const QSslError &e : errors)
+            texts << e.errorString();
+        reply->setProperty(sslErrorsProperty, texts.join(QStringLiteral("; ")));
+    });
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maxReplyBytes && !reply->property(tooLargeProperty).toBool()) {
             reply->setProperty(tooLargeProperty, true);
@@ -157,8 +166,12 @@ bool WebServices::readJson(QNetworkReply *reply, Service service, QJsonDocument 
     else if (status >= 400)
         reason = QStringLiteral("HTTP %1 %2").arg(status).arg(
             reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-    else if (reply->error() != QNetworkReply::NoError)
+    else if (reply->error() != QNetworkReply::NoError) {
         reason = reply->errorString();
+        const QString ssl = reply->property(sslErrorsProperty).toString();
+        if (!ssl.isEmpty())
+            reason += QStringLiteral(": ") + ssl;
+    }
     if (!reason.isEmpty()) {
         qWarning().noquote() << QStringLiteral("连接错误！") << reason;
         emit failed(service, reason);
