@@ -42,8 +42,9 @@ QPoint rootPosition(WId window);
 bool realClick(const QWidget *widget);
 
 // Watches for the time-up box while a tick blocks in it. For each box it
-// records what it saw and hands the box to the handler, which must close
-// it once the box is active; a box still open 5 s later is closed by force and counted.
+// waits until the box holds the keyboard, records what it saw and hands the
+// box to the handler, which must close it (the default clicks OK); a box
+// still open 5 s later is closed by force and counted.
 class BoxWatch : public QObject
 {
     Q_OBJECT

@@ -19,7 +19,6 @@ class TestWindow : public QObject
     Q_OBJECT
 
 private slots:
-
     void timeUpBoxAboveWithKeyboard()
     {
         QWidget other;
@@ -36,7 +35,9 @@ private slots:
         bool above = false;
         bool closedByKey = false;
         BoxWatch watch([&](QMessageBox *box) {
-            above = QTest::qWaitFor([&] { return stackPosition(box) > stackPosition(&w); }, 3000);
+            above = QTest::qWaitFor([&] {
+                return stackPosition(box) > stackPosition(&w) && stackPosition(box) > stackPosition(&other);
+            }, 3000);
             // Return typed on the X server reaches whoever holds the focus.
             closedByKey = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")})
                 && QTest::qWaitFor([box] { return !box->isVisible(); }, 3000);
