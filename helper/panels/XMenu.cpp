@@ -158,8 +158,11 @@ void XMenu::on_penBtn_clicked()
 
 void XMenu::closePenType()
 {
-    if (isPenTypeShow && penTypeDialog)
+    if (isPenTypeShow && penTypeDialog) {
+        // A picker on its way out reports nothing more.
+        disconnect(penTypeDialog, nullptr, this, nullptr);
         penTypeDialog->deleteWhenIdle();
+    }
     penTypeDialog = nullptr;
     isPenTypeShow = false;
 }
