@@ -189,10 +189,11 @@ void CaptureWidget::grabAndShow()
     m_textEditor->hide();
     m_textEditor->clear();
     m_toolBar->hide();
+    if (!isVisible())
+        m_focusBefore = ScreenGrab::focusedWindow();
     m_capturing = true;
     show();
     raise();
-    activateWindow();
     setCursor(Qt::CrossCursor);
     m_grabRetry->setProperty("attempts", 0);
     grabInput();
@@ -211,10 +212,15 @@ void CaptureWidget::grabInput()
         const bool keyboard = window->setKeyboardGrabEnabled(true);
         const bool mouse = window->setMouseGrabEnabled(true);
         grabbed = keyboard && mouse;
+        // Qt hands keys to the window it believes focused, so take the focus too.
+        if (grabbed)
+            ScreenGrab::focusWindow(winId());
     }
     m_inputGrabbed = grabbed;
     const int attempts = m_grabRetry->property("attempts").toInt() + 1;
     m_grabRetry->setProperty("attempts", attempts);
+    if (!grabbed && attempts >= grabAttempts && window && window->isExposed())
+        ScreenGrab::focusWindow(winId()); // another program holds a grab: keys at least
     if (grabbed || attempts >= grabAttempts)
         m_grabRetry->stop();
     else if (!m_grabRetry->isActive())
@@ -249,6 +255,8 @@ void CaptureWidget::endCapture()
     const bool wasCapturing = m_capturing;
     m_capturing = false;
     hide();
+    if (wasCapturing)
+        ScreenGrab::restoreFocus(m_focusBefore);
     showFloatButtonIfWanted();
     if (wasCapturing)
         emit captureEnded();

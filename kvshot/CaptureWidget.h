@@ -49,6 +49,8 @@ public:
 
     // State a user (and a test) can see.
     bool isCapturing() const { return m_capturing; }
+    // The overlay holds the keyboard and the mouse.
+    bool isInputGrabbed() const { return m_inputGrabbed; }
     bool hasSelection() const { return m_hasSelection; }
     QRect selection() const { return m_selection; }
     bool isFreeMode() const { return m_freeMode; }
@@ -195,6 +197,7 @@ private:
     bool m_capturing = false;
     bool m_grabPending = false;
     bool m_inputGrabbed = false;
+    unsigned long m_focusBefore = 0;
     QTimer *m_grabRetry = nullptr;
     QRect m_lastPreview;
     QPointer<PinWidget> m_lastPin;

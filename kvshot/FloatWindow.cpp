@@ -45,9 +45,11 @@ void FloatWindow::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton)
         return;
-    if (!m_moved)
+    // The release that ends a double click starts no single click.
+    if (!m_moved && !m_doubleClicked)
         m_clickTimer->start(clickDelayMs);
     m_moved = false;
+    m_doubleClicked = false;
 }
 
 void FloatWindow::mouseDoubleClickEvent(QMouseEvent *event)
@@ -55,6 +57,7 @@ void FloatWindow::mouseDoubleClickEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton)
         return;
     m_clickTimer->stop();
+    m_doubleClicked = true;
     emit doubleClicked();
 }
 

@@ -34,6 +34,7 @@ protected:
 private:
     bool m_hovered = false;
     bool m_moved = false;
+    bool m_doubleClicked = false;
     QPoint m_grabOffset;
     QTimer *m_clickTimer;
     QPixmap m_logo;

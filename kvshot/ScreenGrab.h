@@ -20,4 +20,13 @@ QPixmap grabPrimaryScreen();
 // a window hidden before the call is unmapped after it.
 void syncWithServer();
 
+// The window that has the keyboard focus now (0 for none).
+unsigned long focusedWindow();
+
+// Gives `window` the keyboard focus at once, whichever program held it.
+void focusWindow(unsigned long window);
+
+// Gives the focus back to `window` if it is still on screen.
+void restoreFocus(unsigned long window);
+
 } // namespace ScreenGrab

@@ -1,0 +1,203 @@
+#include "ShotFixture.h"
+
+#include "CaptureWidget.h"
+#include "FloatWindow.h"
+#include "SettingsDialog.h"
+#include "ShotHotKeys.h"
+#include "ShotSettings.h"
+
+#include <Autostart.h>
+
+#include <QCheckBox>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSettings>
+
+// The resident tool: global hot keys pressed through the X server, the
+// floating button, and the settings store.
+class TestResident : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void hotKeyFromAnotherWindowStartsCaptureWithoutOwnButton();
+    void copyAndClearKeysDoNothingOutsideCapture();
+    void floatWindowGestures_data();
+    void floatWindowGestures();
+    void settingsAreSavedPrivatelyAndApplied();
+    void badStoredValuesFallBackToDefaults();
+    void hidingTheFloatingButtonIsStored();
+
+private:
+    PatternWindow *m_pattern = nullptr;
+    QLineEdit *m_other = nullptr;
+    CaptureWidget *m_capture = nullptr;
+};
+
+void TestResident::initTestCase()
+{
+    m_pattern = new PatternWindow;
+    m_pattern->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pattern));
+    QTRY_VERIFY(screenArea(QRect(0, 0, 64, 64)) == m_pattern->pattern.copy(0, 0, 64, 64));
+    m_capture = new CaptureWidget;
+    QTRY_VERIFY(m_capture->isCapturing());
+    QVERIFY(m_capture->hotKeys()->failedKeys().isEmpty());
+    QTest::keyClick(m_capture, Qt::Key_Escape);
+    QVERIFY(!m_capture->isCapturing());
+    // No tray host on this display: the floating button stands in.
+    QVERIFY(m_capture->floatWindow()->isVisible());
+
+    m_other = new QLineEdit;
+    m_other->setGeometry(600, 400, 300, 40);
+    m_other->show();
+    m_other->activateWindow();
+    m_other->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(m_other));
+}
+
+void TestResident::cleanupTestCase()
+{
+    delete m_capture;
+    delete m_other;
+    delete m_pattern;
+    QTRY_VERIFY_WITH_TIMEOUT(toastsGone(), 5000);
+}
+
+void TestResident::hotKeyFromAnotherWindowStartsCaptureWithoutOwnButton()
+{
+    const QRect button = m_capture->floatWindow()->frameGeometry();
+    QTRY_VERIFY(screenArea(button) != m_pattern->pattern.copy(button)); // the button shows
+    QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
+    QVERIFY(runXdotool({"key", "alt+x"}));
+    QVERIFY(started.wait());
+    QVERIFY(m_capture->isCapturing());
+    QVERIFY(!m_capture->floatWindow()->isVisible());
+    // The frozen picture is the desktop, without our own button on it.
+    QCOMPARE(m_capture->cleanShot().toImage().convertToFormat(QImage::Format_RGB32).copy(button),
+             m_pattern->pattern.copy(button));
+    // During the capture the overlay holds the keyboard: Esc reaches it.
+    QTRY_VERIFY(m_capture->isInputGrabbed());
+    QVERIFY(runXdotool({"key", "Escape"}));
+    QTRY_VERIFY(!m_capture->isCapturing());
+}
+
+void TestResident::copyAndClearKeysDoNothingOutsideCapture()
+{
+    QVERIFY(!m_capture->isCapturing());
+    QGuiApplication::clipboard()->setText(QStringLiteral("sentinel"));
+    QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
+    // Alt+X after them: once the capture starts, the keys before it were handled.
+    QVERIFY(runXdotool({"key", "alt+c", "key", "alt+d", "key", "alt+x"}));
+    QVERIFY(started.wait());
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("sentinel"));
+    QTRY_VERIFY(m_capture->isInputGrabbed());
+    QVERIFY(runXdotool({"key", "Escape"}));
+    QTRY_VERIFY(!m_capture->isCapturing());
+}
+
+void TestResident::floatWindowGestures_data()
+{
+    QTest::addColumn<QString>("gesture");
+    QTest::addColumn<int>("singles");
+    QTest::addColumn<int>("doubles");
+    QTest::addColumn<bool>("moved");
+    QTest::newRow("click") << "click" << 1 << 0 << false;
+    QTest::newRow("double click") << "double" << 0 << 1 << false;
+    QTest::newRow("drag of 5 px is a click") << "drag5" << 1 << 0 << false;
+    QTest::newRow("drag of 6 px moves") << "drag6" << 0 << 0 << true;
+}
+
+void TestResident::floatWindowGestures()
+{
+    QFETCH(QString, gesture);
+    QFETCH(int, singles);
+    QFETCH(int, doubles);
+    QFETCH(bool, moved);
+    FloatWindow button;
+    button.move(300, 300);
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    QSignalSpy single(&button, &FloatWindow::singleClicked);
+    QSignalSpy twice(&button, &FloatWindow::doubleClicked);
+    const QPoint centre(28, 28);
+    if (gesture == QLatin1String("click")) {
+        QTest::mouseClick(&button, Qt::LeftButton, {}, centre);
+        QCOMPARE(single.count(), 0); // not before 250 ms
+    } else if (gesture == QLatin1String("double")) {
+        QTest::mouseDClick(&button, Qt::LeftButton, {}, centre);
+    } else {
+        const int distance = gesture == QLatin1String("drag5") ? 5 : 6;
+        QTest::mousePress(&button, Qt::LeftButton, {}, centre);
+        QTest::mouseMove(&button, centre + QPoint(distance, 0));
+        QTest::mouseRelease(&button, Qt::LeftButton, {}, centre + QPoint(distance, 0));
+    }
+    QTest::qWait(FloatWindow::clickDelayMs + 150);
+    QCOMPARE(single.count(), singles);
+    QCOMPARE(twice.count(), doubles);
+    QCOMPARE(button.pos() != QPoint(300, 300), moved);
+}
+
+void TestResident::settingsAreSavedPrivatelyAndApplied()
+{
+    SettingsDialog dialog;
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QSignalSpy info(&dialog, &SettingsDialog::sendInfo);
+    dialog.findChild<QComboBox *>(QStringLiteral("defaultWidth"))->setCurrentText(QStringLiteral("12px"));
+    dialog.findChild<QCheckBox *>(QStringLiteral("autoStart"))->setChecked(true);
+    dialog.findChild<QLineEdit *>(QStringLiteral("apiKey"))->setText(QStringLiteral("secret"));
+    connect(&dialog, &SettingsDialog::sendInfo, m_capture, &CaptureWidget::applySettings);
+    QTest::mouseClick(dialog.findChild<QPushButton *>(QStringLiteral("saveSettings")), Qt::LeftButton);
+
+    QCOMPARE(info.count(), 1);
+    QCOMPARE(info.first().at(1).toInt(), 12);
+    QCOMPARE(info.first().at(2).toString(), QStringLiteral("secret"));
+    QCOMPARE(m_capture->penWidth(), 12);
+    const ShotSettings stored = ShotSettings::load();
+    QCOMPARE(stored.defaultWidth, QStringLiteral("12px"));
+    QCOMPARE(stored.apiKey, QStringLiteral("secret"));
+    const QFile::Permissions mode = QFile::permissions(ShotSettings::filePath());
+    QVERIFY(mode & QFile::ReadOwner && mode & QFile::WriteOwner);
+    QVERIFY(!(mode & (QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther)));
+    QVERIFY(QFile::exists(Autostart::entryPath(QStringLiteral("kvshot"))));
+
+    SettingsDialog again;
+    QCOMPARE(again.findChild<QComboBox *>(QStringLiteral("defaultWidth"))->currentText(),
+             QStringLiteral("12px"));
+    again.findChild<QCheckBox *>(QStringLiteral("autoStart"))->setChecked(false);
+    again.saveSettings();
+    QVERIFY(!QFile::exists(Autostart::entryPath(QStringLiteral("kvshot"))));
+}
+
+void TestResident::badStoredValuesFallBackToDefaults()
+{
+    {
+        QSettings store(ShotSettings::filePath(), QSettings::NativeFormat);
+        store.setValue(QStringLiteral("defaultWidth"), QStringLiteral("wide"));
+        store.setValue(QStringLiteral("defaultColor"), QStringLiteral("no colour"));
+    }
+    m_capture->loadSettings();
+    QCOMPARE(m_capture->penWidth(), 4);
+    QCOMPARE(m_capture->penColor(), QColor(Qt::red));
+}
+
+void TestResident::hidingTheFloatingButtonIsStored()
+{
+    {
+        ShotSettings s = ShotSettings::load();
+        s.floatWindow = true;
+        s.save();
+    }
+    m_capture->hideFloatWindow();
+    QVERIFY(!m_capture->floatWindow()->isVisible());
+    QCOMPARE(ShotSettings::load().floatWindow, false);
+}
+
+QTEST_MAIN(TestResident)
+#include "tst_resident.moc"
