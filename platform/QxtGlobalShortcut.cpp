@@ -249,7 +249,7 @@ bool QxtGlobalShortcutPrivate::nativeEventFilter(const QByteArray &eventType, vo
     if (type == XCB_MAPPING_NOTIFY) {
         const auto *mapping = reinterpret_cast<const xcb_mapping_notify_event_t *>(event);
         // Key codes and modifier bits may have moved: grab the key anew.
-        if (mapping->request != XCB_MAPPING_POINTER && enabled && !grabs.isEmpty())
+        if (mapping->request != XCB_MAPPING_POINTER && enabled && !key.isEmpty())
             grab();
         return false;
     }

@@ -87,6 +87,37 @@ private slots:
         QVERIFY(m_focus->text().isEmpty());
     }
 
+    // The key moves to another key code: the shortcut follows it. The
+    // change reaches us as an event some time after xmodmap returns, so the
+    // key is pressed until the shortcut answers.
+    void followsKeyboardMapChanges_data()
+    {
+        QTest::addColumn<QString>("mKeyCode");
+        QTest::addColumn<QString>("commaKeyCode");
+        QTest::newRow("moved") << "59" << "58";
+        QTest::newRow("moved back") << "58" << "59";
+    }
+
+    void followsKeyboardMapChanges()
+    {
+        QFETCH(QString, mKeyCode);
+        QFETCH(QString, commaKeyCode);
+        QxtGlobalShortcut shortcut(QKeySequence(QStringLiteral("Ctrl+Alt+M")));
+        QSignalSpy spy(&shortcut, &QxtGlobalShortcut::activated);
+        QCOMPARE(QProcess::execute(QStringLiteral("xmodmap"),
+                                   {QStringLiteral("-e"), QStringLiteral("keycode %1 = comma less").arg(commaKeyCode),
+                                    QStringLiteral("-e"), QStringLiteral("keycode %1 = m M").arg(mKeyCode)}),
+                 0);
+        QTRY_VERIFY((QProcess::execute(QStringLiteral("xdotool"),
+                                       {QStringLiteral("key"), QStringLiteral("ctrl+alt+m")}),
+                     !spy.isEmpty()));
+        // Let every press sent meanwhile arrive here, not in the next test.
+        QxtGlobalShortcut sentinel(QKeySequence(QStringLiteral("Ctrl+Alt+K")));
+        QSignalSpy sentinelSpy(&sentinel, &QxtGlobalShortcut::activated);
+        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")});
+        QTRY_COMPARE(sentinelSpy.count(), 1);
+    }
+
     void otherModifiersDoNotFire()
     {
         QxtGlobalShortcut shortcut(QKeySequence(QStringLiteral("Ctrl+Alt+M")));
