@@ -61,13 +61,13 @@ bool writeBytes(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-ModalHandler::ModalHandler(std::function<void(QWidget *)> handler)
+ModalHandler::ModalHandler(std::function<void(QWidget *)> handler, const char *className)
     : m_handler(std::move(handler))
 {
     m_timer.setInterval(20);
-    QObject::connect(&m_timer, &QTimer::timeout, this, [this] {
+    QObject::connect(&m_timer, &QTimer::timeout, this, [this, className] {
         QWidget *modal = QApplication::activeModalWidget();
-        if (!modal || !modal->isVisible() || m_handled)
+        if (!modal || !modal->isVisible() || m_handled || (className && !modal->inherits(className)))
             return;
         m_handled = true;
         m_timer.stop();

@@ -28,7 +28,8 @@ bool writeBytes(const QString &path, const QByteArray &bytes);
 class ModalHandler : public QObject
 {
 public:
-    explicit ModalHandler(std::function<void(QWidget *)> handler);
+    // With a class name, only a modal widget of that class is taken.
+    explicit ModalHandler(std::function<void(QWidget *)> handler, const char *className = nullptr);
     bool handled() const { return m_handled; }
 
 private:
