@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -63,9 +64,9 @@ inline void answerNextFileDialog(const QString &path)
             dialog->reject();
             return;
         }
-        const QFileInfo info(path);
-        dialog->setDirectory(info.absolutePath());
-        dialog->selectFile(info.fileName());
+        // Typed as a user would, so that no remembered folder gets in the way.
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        name->setText(path);
         static_cast<QDialog *>(dialog)->accept();
     });
 }
