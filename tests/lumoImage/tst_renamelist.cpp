@@ -197,7 +197,7 @@ void TestRenameList::emptyListIsReported()
     QVERIFY(dialog.renameList().isEmpty());
 
     const QString corrupt = m_dir.filePath("corrupt.xlsx");
-    QVERIFY(writeBytes(corrupt, QByteArray("PK\x03\x04 this is no workbook", 27)));
+    QVERIFY(writeBytes(corrupt, QByteArray("PK\x03\x04") + " this is no workbook"));
     const QString message = import(dialog, corrupt);
     QVERIFY(message != QStringLiteral("数据导入成功！"));
     QVERIFY(message != QStringLiteral("<no message>"));
