@@ -5,6 +5,11 @@
 
 #include "InputShape.h"
 
+#include <QX11Info>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/shape.h>
+
 #include <memory>
 
 // A window that counts the presses it gets.
@@ -31,6 +36,35 @@ private:
                                     QString::number(p.y()), QStringLiteral("click"),
                                     QStringLiteral("1")}),
                  0);
+    }
+
+    // The window manager's frame around a window, or None while unmanaged.
+    static Window frameOf(QWidget *w)
+    {
+        Window root = 0;
+        Window parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(QX11Info::display(), Window(w->winId()), &root, &parent, &children, &count))
+            return None;
+        if (children)
+            XFree(children);
+        return parent == root ? None : parent;
+    }
+
+    // Whether the frame's input region is empty, as the window manager
+    // copies it from the window some time after the change.
+    static bool frameTakesNoInput(QWidget *w)
+    {
+        const Window frame = frameOf(w);
+        if (frame == None)
+            return false;
+        int count = 0;
+        int ordering = 0;
+        XRectangle *rects = XShapeGetRectangles(QX11Info::display(), frame, ShapeInput, &count, &ordering);
+        if (rects)
+            XFree(rects);
+        return count == 0;
     }
 
     static bool wmRunning()
@@ -76,17 +110,21 @@ private slots:
         CountingWindow below;
         below.setGeometry(100, 100, 400, 300);
         below.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&below));
+        QVERIFY(QTest::qWaitForWindowExposed(&below, 20000));
         // A frameless, translucent window over it, as the drawing layer is.
         CountingWindow above;
         above.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         above.setAttribute(Qt::WA_TranslucentBackground);
         above.setGeometry(50, 50, 600, 500);
         above.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&above));
+        QVERIFY(QTest::qWaitForWindowExposed(&above, 20000));
 
+        if (windowManager)
+            QTRY_VERIFY(frameOf(&below) != None && frameOf(&above) != None);
         for (const QChar step : steps)
             InputShape::setTransparentForInput(&above, step == QLatin1Char('1'));
+        if (windowManager)
+            QTRY_COMPARE(frameTakesNoInput(&above), belowGetsIt);
         clickAt({300, 250});
 
         CountingWindow &taker = belowGetsIt ? below : above;
