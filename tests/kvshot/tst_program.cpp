@@ -1,0 +1,160 @@
+#include "ShotFixture.h"
+
+#include <QxtGlobalShortcut.h>
+
+#include <QLineEdit>
+
+#include <csignal>
+#include <sys/types.h>
+
+// The kvshot program itself, started as the main program starts it, and
+// driven through the X server from outside.
+class TestProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void startShowsOverlayAndSecondStartLeavesOne();
+    void startAfterKillNine();
+    void hotKeysFromAnotherFocusedWindow();
+    void hotKeyHeldByAnotherProgram();
+
+private:
+    QProcess *start();
+    static QString program();
+
+    QList<QProcess *> m_started;
+};
+
+QString TestProgram::program()
+{
+    return qEnvironmentVariable("LUMO_BINARY_DIR") + QStringLiteral("/kvshot/kvshot");
+}
+
+QProcess *TestProgram::start()
+{
+    auto *process = new QProcess(this);
+    process->start(program(), QStringList());
+    m_started.append(process);
+    return process;
+}
+
+// Visible windows of kvshot with the given size.
+static int visibleWindows(const QSize &size)
+{
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--classname", "kvshot"});
+    search.waitForFinished(5000);
+    int count = 0;
+    for (const QByteArray &id : search.readAllStandardOutput().split('\n')) {
+        if (id.trimmed().isEmpty())
+            continue;
+        QProcess geometry;
+        geometry.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::fromLatin1(id.trimmed())});
+        geometry.waitForFinished(5000);
+        const QByteArray out = geometry.readAllStandardOutput();
+        if (out.contains("WIDTH=" + QByteArray::number(size.width()) + '\n')
+            && out.contains("HEIGHT=" + QByteArray::number(size.height()) + '\n'))
+            ++count;
+    }
+    return count;
+}
+
+static bool overlayShown()
+{
+    return visibleWindows(QGuiApplication::primaryScreen()->size()) == 1;
+}
+
+void TestProgram::init()
+{
+    QVERIFY(QFile::exists(program()));
+}
+
+void TestProgram::cleanup()
+{
+    for (QProcess *process : qAsConst(m_started)) {
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(5000);
+        }
+    }
+    qDeleteAll(m_started);
+    m_started.clear();
+    QTRY_VERIFY(!overlayShown());
+}
+
+void TestProgram::startShowsOverlayAndSecondStartLeavesOne()
+{
+    QProcess *first = start();
+    QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 10000);
+
+    QProcess *second = start();
+    QVERIFY(second->waitForFinished(10000));
+    QCOMPARE(second->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(second->exitCode(), 0);
+    QVERIFY(second->readAll().isEmpty());
+    QCOMPARE(first->state(), QProcess::Running);
+    QVERIFY(overlayShown());
+
+    // Alt+Q ends the resident copy normally.
+    QVERIFY(runXdotool({"key", "alt+q"}));
+    QVERIFY(first->waitForFinished(10000));
+    QCOMPARE(first->exitStatus(), QProcess::NormalExit);
+    QCOMPARE(first->exitCode(), 0);
+}
+
+void TestProgram::startAfterKillNine()
+{
+    QProcess *first = start();
+    QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 10000);
+    ::kill(pid_t(first->processId()), SIGKILL);
+    QVERIFY(first->waitForFinished(5000));
+    QTRY_VERIFY(!overlayShown());
+
+    QProcess *again = start();
+    QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 10000);
+    QCOMPARE(again->state(), QProcess::Running);
+}
+
+void TestProgram::hotKeysFromAnotherFocusedWindow()
+{
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 10000);
+    QVERIFY(runXdotool({"key", "Escape"}));
+    QTRY_VERIFY(!overlayShown());
+    // No tray host here: the floating button stays on screen instead.
+    QTRY_COMPARE(visibleWindows(QSize(56, 56)), 1);
+
+    QLineEdit other;
+    other.setGeometry(300, 300, 300, 40);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    QVERIFY(runXdotool({"key", "alt+x"}));
+    QTRY_VERIFY(overlayShown());
+    QCOMPARE(visibleWindows(QSize(56, 56)), 0);
+    QVERIFY(runXdotool({"key", "Escape"}));
+    QTRY_VERIFY(!overlayShown());
+}
+
+void TestProgram::hotKeyHeldByAnotherProgram()
+{
+    QxtGlobalShortcut held;
+    QVERIFY(held.setShortcut(QKeySequence(QStringLiteral("Alt+X"))));
+    QProcess *process = start();
+    QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 10000);
+    QCOMPARE(process->state(), QProcess::Running);
+    QByteArray said;
+    QTRY_VERIFY((said += process->readAllStandardError()).contains("Alt+X"));
+
+    // The other hot keys work.
+    QVERIFY(runXdotool({"key", "Escape"}));
+    QTRY_VERIFY(!overlayShown());
+    QVERIFY(runXdotool({"key", "alt+a"}));
+    QTRY_VERIFY(overlayShown());
+}
+
+QTEST_MAIN(TestProgram)
+#include "tst_program.moc"
