@@ -52,6 +52,10 @@ public:
     bool isTextInput = false;
     bool isCtrlMode = false;
     int numFlagCount = 1;
+    // The picture the picture tool and the stamps place.
+    QString imagePath;
+    // Lines get an arrow head (the line-arrow pen).
+    bool isLineArrow = false;
 
 signals:
     void itemMoved(QGraphicsItem* item, QPointF oldPosition);

@@ -38,6 +38,7 @@ protected:
     QPainterPath hitPath() const override;
     QRectF computeBounds() const override;
     int pointHandleIndex(int i) const override { return i; }
+    bool pointHandlesOnDemand() const override { return false; }
     void pointsChanged() override;
 
 private:

@@ -2,6 +2,7 @@
 
 #include <QGraphicsScene>
 #include <QPainter>
+#include <QPainterPathStroker>
 #include <QStyleOptionGraphicsItem>
 
 #include "ShapeGeometry.h"
@@ -97,9 +98,36 @@ void GraphicsPenPath::ensureChunks() const
             path.quadTo(piece.ctrl, piece.to);
             rect = rect.isNull() ? piece.rect : rect.united(piece.rect);
         }
+        if (outlinesCached()) {
+            // Stroking is the costly part of painting a stroke: do it once.
+            QPainterPathStroker stroker;
+            stroker.setWidth(m_pen.widthF());
+            stroker.setCapStyle(m_pen.capStyle());
+            stroker.setJoinStyle(m_pen.joinStyle());
+            stroker.setMiterLimit(m_pen.miterLimit());
+            // Flattened once, so no paint flattens curves again.
+            const QList<QPolygonF> polygons = stroker.createStroke(path).toSubpathPolygons();
+            path = QPainterPath();
+            path.setFillRule(Qt::WindingFill);
+            for (const QPolygonF& polygon : polygons)
+                path.addPolygon(polygon);
+        }
         m_chunks.append(path);
         m_chunkRects.append(rect);
     }
+}
+
+bool GraphicsPenPath::outlinesCached() const
+{
+    return m_pen.style() == Qt::SolidLine && m_pen.widthF() > 0 && !m_pen.isCosmetic()
+           && m_pen.brush().style() == Qt::SolidPattern;
+}
+
+void GraphicsPenPath::setPen(const QPen& pen)
+{
+    m_chunks.clear();
+    m_chunkRects.clear();
+    GraphicsPolygonItem::setPen(pen);
 }
 
 double GraphicsPenPath::strokeMargin() const
@@ -161,8 +189,8 @@ void GraphicsPenPath::addPoint(const QPointF& scenePoint)
 
     const QPointF p = mapFromScene(scenePoint);
     m_points.append(p);
-    appendPointHandle(!m_freeHand);
-    m_handles.last()->move(p.x(), p.y());
+    if (SizeHandleRect* handle = appendPointHandle(!m_freeHand))
+        handle->move(p.x(), p.y());
     if (m_points.size() == 1) {
         m_localRect = QRectF(p, QSizeF(0, 0));
     } else {
@@ -214,8 +242,13 @@ void GraphicsPenPath::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
     if (m_penColor.alpha() == 255) {
         // Opaque pieces overlap invisibly: fewer, larger paths are faster.
         ensureChunks();
+        const bool outlines = outlinesCached();
         for (int c = 0; c < m_chunks.size(); ++c) {
-            if (m_chunkRects.at(c).adjusted(-g, -g, g, g).intersects(exposed))
+            if (!m_chunkRects.at(c).adjusted(-g, -g, g, g).intersects(exposed))
+                continue;
+            if (outlines)
+                painter->fillPath(m_chunks.at(c), m_penColor);
+            else
                 painter->drawPath(m_chunks.at(c));
         }
     } else {

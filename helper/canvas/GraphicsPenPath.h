@@ -22,6 +22,8 @@ public:
     void addPoint(const QPointF& scenePoint) override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
+    void setPen(const QPen& pen) override;
+
     int pieceCount() const { return m_pieces.size(); }
 
 protected:
@@ -42,6 +44,8 @@ private:
     void ensureChunks() const;
     QRectF arrowHeadRect() const;
     double strokeMargin() const;
+    // Opaque solid strokes keep their stroked outline between paints.
+    bool outlinesCached() const;
 
     QVector<Piece> m_pieces;
     // Opaque strokes are painted in chunks of pieces, each one path.

@@ -48,15 +48,37 @@ void GraphicsPolygonItem::setPoints(const QPolygonF& points)
     pointsChanged();
 }
 
-void GraphicsPolygonItem::appendPointHandle(bool shown, bool round)
+SizeHandleRect* GraphicsPolygonItem::appendPointHandle(bool shown, bool round)
 {
+    if (pointHandlesOnDemand() && !isSelected())
+        return nullptr;
     const int direction = m_handles.size() - pointHandleIndex(0) + 9;
     auto* handle = new SizeHandleRect(this, direction, round);
     m_handles.append(handle);
-    if (shown)
+    if (shown || isSelected())
         handle->setState(2);
-    else if (isSelected())
-        handle->setState(2);
+    return handle;
+}
+
+void GraphicsPolygonItem::ensurePointHandles()
+{
+    const int wanted = pointHandleIndex(m_points.size());
+    while (m_handles.size() < wanted) {
+        const int direction = m_handles.size() - pointHandleIndex(0) + 9;
+        m_handles.append(new SizeHandleRect(this, direction, true));
+    }
+    updatehandles();
+}
+
+QVariant GraphicsPolygonItem::itemChange(GraphicsItemChange change, const QVariant& value)
+{
+    const bool selection = change == ItemSelectedHasChanged && pointHandlesOnDemand();
+    if (selection && value.toBool())
+        ensurePointHandles();
+    const QVariant result = GraphicsItem::itemChange(change, value);
+    if (selection && !isSelected())
+        dropPointHandles(0);
+    return result;
 }
 
 void GraphicsPolygonItem::dropPointHandles(int keep)

@@ -25,6 +25,7 @@ public:
     QGraphicsItem* copyWithItemAttr(int size, const QColor& colour, int alpha, bool hollow,
                                     int borderType) const override;
     void updatehandles() override;
+    int handleCount() const override { return pointHandleIndex(m_points.size()); }
 
     virtual void addPoint(const QPointF& scenePoint);
     virtual void endPoint();
@@ -61,7 +62,12 @@ protected:
     // Bounds without the hit-area stroke; the default takes the hit area's.
     virtual QRectF computeBounds() const;
     void invalidateShape();
-    void appendPointHandle(bool shown, bool round = true);
+    // Free-hand strokes have their point handles only while selected, so a
+    // page of long strokes does not carry one hidden item per sample.
+    virtual bool pointHandlesOnDemand() const { return m_freeHand; }
+    SizeHandleRect* appendPointHandle(bool shown, bool round = true);
+    void ensurePointHandles();
+    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     void dropPointHandles(int keep);
     // Copies what every class of the family copies; the caller adds the
     // class's own extras.

@@ -128,6 +128,8 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
 {
     DrawTool::mousePressEvent(event, scene);
     snapAxis = false;
+    if (!isFinitePoint(downPoint))
+        return;
     bool arrow = scene->isCtrlMode;
     if (event->button() == Qt::RightButton) {
         if (isEntryShape()) {

@@ -164,13 +164,17 @@ void TestShapes::pointHandlesDragTheirOwnPoint()
 {
     QFETCH(QString, kind);
     QFETCH(bool, freeHand);
+    QGraphicsScene scene;
     auto item = makeItem(kind);
+    scene.addItem(item.get());
     item->setFreeHand(freeHand);
     item->setPos(100, 100);
     const int n = kind == "line" ? 2 : 4;
     for (int i = 0; i < n; ++i)
         item->addPoint(QPointF(100 + 20 * i, 100 + 7 * i * i));
     QCOMPARE(item->points().size(), n);
+    QCOMPARE(item->handleCount(), 8 + n);
+    item->setSelected(true);
     int pointHandles = 0;
     for (SizeHandleRect* handle : item->handles()) {
         if (handle->dir() <= 8)
@@ -263,13 +267,16 @@ void TestShapes::springCoils()
 void TestShapes::trailKeepsNewestPoints()
 {
     for (const char* kind : {"penPath", "polygon"}) {
+        QGraphicsScene scene;
         auto item = makeItem(kind);
+        scene.addItem(item.get());
         item->setTrail(true);
         item->setFreeHand(true);
         for (int i = 0; i < 450; ++i)
             item->addPoint(QPointF(i, i % 7));
         QCOMPARE(item->points().size(), GraphicsPolygonItem::maximumTrailPoints);
         QCOMPARE(item->mapToScene(item->points().last()), QPointF(449, 449 % 7));
+        item->setSelected(true);
         QCOMPARE(item->handles().size(), 8 + GraphicsPolygonItem::maximumTrailPoints);
         QCOMPARE(item->handles().last()->dir(), 9 + GraphicsPolygonItem::maximumTrailPoints - 1);
     }
