@@ -7,7 +7,6 @@
 #include "FakeClick.h"
 
 #include <cstdio>
-#include <memory>
 
 // Started with --window, the test binary shows a window with a button in a
 // process of its own and prints every click it gets.
