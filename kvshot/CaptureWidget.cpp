@@ -108,6 +108,8 @@ CaptureWidget::CaptureWidget(QWidget *parent, bool resident)
 
         m_hotKeys = new ShotHotKeys(this);
         connect(m_hotKeys, &ShotHotKeys::activated, this, &CaptureWidget::onHotKey);
+        // The screen is read before any message of ours is on it.
+        startCapture();
         if (!m_hotKeys->failedKeys().isEmpty()) {
             const QString text = QStringLiteral("以下快捷键已被其他程序占用，无法使用：%1")
                                      .arg(m_hotKeys->failedKeys().join(QStringLiteral("、")));
@@ -117,7 +119,6 @@ CaptureWidget::CaptureWidget(QWidget *parent, bool resident)
             else
                 showToast(text, 3000);
         }
-        startCapture();
     }
 }
 

@@ -392,43 +392,6 @@ void TestCapture::tabletHoverLeavesMouseStrokes()
     QCOMPARE(m_capture->items().size(), 2);
 }
 
-// Answers the next file dialog with a name and a filter.
-static void answerFileDialog(const QString &fileName, const QString &filter)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, fileName, filter] {
-        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-        if (!dialog)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        dialog->selectNameFilter(filter);
-        auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-        QVERIFY(edit);
-        edit->setText(fileName);
-        QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-    });
-    timer->start();
-}
-
-// Notes the text of the next message box and closes it.
-static void answerMessageBox(QString *text)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, text] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        *text = box->text();
-        QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
-    });
-    timer->start();
-}
-
 void TestCapture::saveAddsSuffixAndChecksTheWriter_data()
 {
     QTest::addColumn<QString>("name");

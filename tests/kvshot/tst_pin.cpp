@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
 
@@ -22,6 +23,7 @@ private slots:
     void everyToolIsUndoneAndRedone_data();
     void everyToolIsUndoneAndRedone();
     void copyEntryCopiesThePinWithItsDrawings();
+    void saveWritesThePinWithItsDrawings();
     void smallPinKeepsEveryToolReachable();
     void toolBarEntryFollowsTheRealBar();
     void doubleClickCloses();
@@ -158,6 +160,20 @@ void TestPin::copyEntryCopiesThePinWithItsDrawings()
     openContextMenu(m_pin);
     QTRY_VERIFY(m_pin.isNull()); // it closes and is deleted
     QCOMPARE(clipboardImage().convertToFormat(QImage::Format_RGB32), drawn);
+}
+
+void TestPin::saveWritesThePinWithItsDrawings()
+{
+    m_pin->toggleToolBar();
+    click(QStringLiteral("tool%1").arg(AnnotationToolBar::Step));
+    QTest::mouseClick(m_pin, Qt::LeftButton, {}, QPoint(60, 60));
+    const QImage drawn = rgb(m_pin->picture());
+    QTemporaryDir dir;
+    answerFileDialog(dir.filePath(QStringLiteral("pin")), QStringLiteral("Images (*.png)"));
+    click(QStringLiteral("saveButton"));
+    QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("pin.png"))));
+    QCOMPARE(QImage(dir.filePath(QStringLiteral("pin.png"))).convertToFormat(QImage::Format_RGB32),
+             drawn);
 }
 
 void TestPin::smallPinKeepsEveryToolReachable()
