@@ -23,6 +23,7 @@ DrawScene::DrawScene(QObject* parent) : QGraphicsScene(parent)
     // rebuilt on every stroke sample.
     setItemIndexMethod(QGraphicsScene::NoIndex);
     qRegisterMetaType<QGraphicsItem*>("QGraphicsItem*");
+    qRegisterMetaType<QKeyEvent*>("QKeyEvent*");
     undoStack = new QUndoStack(this);
     sceneColor = QColor(255, 255, 255, 1);
     setBackgroundBrush(QBrush(sceneColor));

@@ -81,6 +81,8 @@ private slots:
     void deletingPageMidDrag_data();
     void deletingPageMidDrag();
     void badInputNeverCrashes();
+    void keyReleaseReportsKeyMoves_data();
+    void keyReleaseReportsKeyMoves();
     void gridAndCursor();
 };
 
@@ -101,14 +103,16 @@ void TestDrawScene::dragMakesOneItem_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("penWidth");
     QTest::addColumn<int>("alpha");
+    QTest::addColumn<bool>("arrow");
     const int line = QGraphicsItem::UserType + 4, pen = QGraphicsItem::UserType + 6;
-    QTest::newRow("line") << 6 << "line" << true << 0 << line << "line" << 4 << 255;
-    QTest::newRow("filled line is a spring") << 6 << "line" << false << 0 << line << "springLine" << 4 << 255;
-    QTest::newRow("shift line is a spring") << 6 << "line" << true << int(Qt::ShiftModifier) << line << "springLine" << 4 << 255;
-    QTest::newRow("line with arrow head") << 8 << "lineArrow" << true << 0 << line << "lineArrow" << 5 << 255;
-    QTest::newRow("arrow") << 17 << "arrowLine" << true << 0 << line << "arrowLine" << 5 << 255;
-    QTest::newRow("pen") << 19 << "penPath" << true << 0 << pen << "penPath" << 4 << 255;
-    QTest::newRow("highlighter") << 19 << "lighter" << true << 0 << pen << "penPath" << 20 << 105;
+    QTest::newRow("line") << 6 << "line" << true << 0 << line << "line" << 4 << 255 << false;
+    QTest::newRow("filled line is a spring") << 6 << "line" << false << 0 << line << "springLine" << 4 << 255 << false;
+    QTest::newRow("shift line is a spring") << 6 << "line" << true << int(Qt::ShiftModifier) << line << "springLine" << 4 << 255 << false;
+    QTest::newRow("line with arrow head") << 8 << "lineArrow" << true << 0 << line << "lineArrow" << 5 << 255 << false;
+    QTest::newRow("arrow") << 17 << "arrowLine" << true << 0 << line << "arrowLine" << 5 << 255 << false;
+    QTest::newRow("pen") << 19 << "penPath" << true << 0 << pen << "penPath" << 4 << 255 << false;
+    QTest::newRow("pen with ctrl has a head") << 19 << "penPath" << true << int(Qt::ControlModifier) << pen << "penPath" << 4 << 255 << true;
+    QTest::newRow("highlighter") << 19 << "lighter" << true << 0 << pen << "penPath" << 20 << 105 << false;
 }
 
 void TestDrawScene::dragMakesOneItem()
@@ -121,6 +125,7 @@ void TestDrawScene::dragMakesOneItem()
     QFETCH(QString, kind);
     QFETCH(int, penWidth);
     QFETCH(int, alpha);
+    QFETCH(bool, arrow);
     CanvasFixture f;
     f.scene->penType = penType;
     f.scene->isHollow = hollow;
@@ -139,6 +144,7 @@ void TestDrawScene::dragMakesOneItem()
     QCOMPARE(shape->pen().color(), f.scene->penColor);
     QCOMPARE(shape->pen().width(), penWidth);
     QCOMPARE(shape->alpha(), alpha);
+    QCOMPARE(shape->hasArrow(), arrow);
     // The stroke lies where it was drawn, start and end included.
     QVERIFY(item->sceneBoundingRect().contains(from));
     QVERIFY(item->sceneBoundingRect().adjusted(-1, -1, 1, 1).contains(to));
@@ -637,6 +643,34 @@ void TestDrawScene::badInputNeverCrashes()
     QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
     f.scene->render(&painter);
+}
+
+void TestDrawScene::keyReleaseReportsKeyMoves_data()
+{
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("selection") << true;
+    QTest::newRow("nothing selected") << false;
+}
+
+void TestDrawScene::keyReleaseReportsKeyMoves()
+{
+    QFETCH(bool, selected);
+    CanvasFixture f;
+    auto* box = addBox(f.scene.get(), QRectF(100, 100, 50, 50));
+    box->setSelected(selected);
+    f.scene->keyMoved = true;
+    f.scene->keyMoveOffset = QPointF(12, -3);
+    QSignalSpy moved(f.scene.get(), &DrawScene::itemMoved);
+    QSignalSpy keys(f.scene.get(), &DrawScene::sendKeyPressEvent);
+    f.view->setFocus();
+    QTest::keyClick(f.view.get(), Qt::Key_Right);
+    QCOMPARE(keys.count(), 1);
+    QCOMPARE(moved.count(), selected ? 1 : 0);
+    if (selected) {
+        QCOMPARE(moved.first().at(0).value<QGraphicsItem*>(), nullptr);
+        QCOMPARE(moved.first().at(1).toPointF(), QPointF(12, -3));
+    }
+    QCOMPARE(f.scene->keyMoveOffset, QPointF(0, 0));
 }
 
 void TestDrawScene::gridAndCursor()
