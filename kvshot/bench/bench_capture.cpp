@@ -1,0 +1,271 @@
+// How fast the capture answers: one pointer move while selecting and while
+// painting mosaic on a full-screen capture (with its repaint), the time from
+// a start or a hot key to the overlay being on screen, and scrot grabbing
+// the same screen to a file for comparison.
+
+#include "AnnotationToolBar.h"
+#include "CaptureWidget.h"
+#include "ScreenGrab.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QProcess>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QThread>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QWindow>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <csignal>
+#include <cstdlib>
+#include <poll.h>
+#include <xcb/xcb.h>
+
+namespace {
+
+CaptureWidget *capture = nullptr;
+
+void sendMouse(QEvent::Type type, const QPoint &p, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, p, capture->mapToGlobal(p), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(capture, &event);
+}
+
+// Paints what the last event made dirty and waits until the X server has it.
+void repaintNow()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    ScreenGrab::syncWithServer();
+}
+
+void freshCapture()
+{
+    capture->endCapture();
+    capture->startCapture();
+    while (!capture->windowHandle() || !capture->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents();
+}
+
+void BM_SelectionMove(benchmark::State &state)
+{
+    freshCapture();
+    sendMouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton, Qt::LeftButton);
+    int i = 0;
+    for (auto _ : state) {
+        const QPoint p(1500 + (i % 400) * 3, 900 + (i % 300) * 2);
+        sendMouse(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+        repaintNow();
+        ++i;
+    }
+    sendMouse(QEvent::MouseButtonRelease, {1500, 900}, Qt::LeftButton, Qt::NoButton);
+}
+BENCHMARK(BM_SelectionMove)->Unit(benchmark::kMillisecond);
+
+void BM_MosaicStrokeMove(benchmark::State &state)
+{
+    freshCapture();
+    const QSize size = capture->size();
+    sendMouse(QEvent::MouseButtonPress, {0, 0}, Qt::LeftButton, Qt::LeftButton);
+    sendMouse(QEvent::MouseMove, {size.width() - 1, size.height() - 1}, Qt::NoButton, Qt::LeftButton);
+    sendMouse(QEvent::MouseButtonRelease, {size.width() - 1, size.height() - 1}, Qt::LeftButton, Qt::NoButton);
+    capture->toolBar()->button(QStringLiteral("tool6"))->click();
+    sendMouse(QEvent::MouseButtonPress, {800, 600}, Qt::LeftButton, Qt::LeftButton);
+    repaintNow();
+    int i = 0;
+    for (auto _ : state) {
+        const QPoint p(800 + (i % 2000), 600 + (i / 2000) % 1000);
+        sendMouse(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+        repaintNow();
+        ++i;
+    }
+    sendMouse(QEvent::MouseButtonRelease, {800, 600}, Qt::LeftButton, Qt::NoButton);
+}
+BENCHMARK(BM_MosaicStrokeMove)->Unit(benchmark::kMillisecond);
+
+// startCapture on a running program until the overlay is exposed, with the
+// reading of the screen.
+void BM_StartCaptureToExposed(benchmark::State &state)
+{
+    for (auto _ : state) {
+        capture->endCapture();
+        QCoreApplication::processEvents();
+        ScreenGrab::syncWithServer();
+        QElapsedTimer timer;
+        timer.start();
+        capture->startCapture();
+        while (!capture->windowHandle()->isExposed())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    }
+    capture->endCapture();
+}
+BENCHMARK(BM_StartCaptureToExposed)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// Watches the root window for a screen-sized window being mapped or unmapped.
+class MapWatcher
+{
+public:
+    MapWatcher()
+        : m_connection(xcb_connect(nullptr, nullptr))
+    {
+        const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(m_connection)).data;
+        m_root = screen->root;
+        m_size = QSize(screen->width_in_pixels, screen->height_in_pixels);
+        const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+        xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(m_connection);
+    }
+    ~MapWatcher() { xcb_disconnect(m_connection); }
+
+    bool wait(bool mapped, int timeoutMs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < timeoutMs) {
+            xcb_generic_event_t *event = xcb_poll_for_event(m_connection);
+            if (!event) {
+                pollfd fd{xcb_get_file_descriptor(m_connection), POLLIN, 0};
+                ::poll(&fd, 1, 10);
+                continue;
+            }
+            const uint8_t type = event->response_type & 0x7f;
+            xcb_window_t window = 0;
+            if (mapped && type == XCB_MAP_NOTIFY)
+                window = reinterpret_cast<xcb_map_notify_event_t *>(event)->window;
+            if (!mapped && type == XCB_UNMAP_NOTIFY)
+                window = reinterpret_cast<xcb_unmap_notify_event_t *>(event)->window;
+            std::free(event);
+            if (window && isScreenSized(window))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    bool isScreenSized(xcb_window_t window)
+    {
+        xcb_get_geometry_reply_t *g =
+            xcb_get_geometry_reply(m_connection, xcb_get_geometry(m_connection, window), nullptr);
+        const bool full = g && g->width == m_size.width() && g->height == m_size.height();
+        std::free(g);
+        return full;
+    }
+
+    xcb_connection_t *m_connection;
+    xcb_window_t m_root;
+    QSize m_size;
+};
+
+void stopProgram(QProcess &program)
+{
+    ::kill(pid_t(program.processId()), SIGTERM);
+    program.waitForFinished(5000);
+}
+
+// A cold start of the program until its overlay is mapped.
+void BM_ProgramStartToMapped(benchmark::State &state)
+{
+    capture->endCapture();
+    for (auto _ : state) {
+        MapWatcher watcher;
+        QProcess program;
+        QElapsedTimer timer;
+        timer.start();
+        program.start(QStringLiteral(KVSHOT_PROGRAM), QStringList());
+        if (!watcher.wait(true, 10000)) {
+            state.SkipWithError("the overlay did not appear");
+            break;
+        }
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+        stopProgram(program);
+    }
+}
+BENCHMARK(BM_ProgramStartToMapped)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+void fakeKey(Display *display, KeySym modifier, KeySym key)
+{
+    const KeyCode m = XKeysymToKeycode(display, modifier);
+    const KeyCode k = XKeysymToKeycode(display, key);
+    if (modifier)
+        XTestFakeKeyEvent(display, m, True, 0);
+    XTestFakeKeyEvent(display, k, True, 0);
+    XTestFakeKeyEvent(display, k, False, 0);
+    if (modifier)
+        XTestFakeKeyEvent(display, m, False, 0);
+    XFlush(display);
+}
+
+// Alt+X on a resident program until its overlay is mapped.
+void BM_HotKeyToMapped(benchmark::State &state)
+{
+    capture->endCapture();
+    Display *display = XOpenDisplay(nullptr);
+    MapWatcher watcher;
+    QProcess program;
+    program.start(QStringLiteral(KVSHOT_PROGRAM), QStringList());
+    if (!watcher.wait(true, 10000)) {
+        state.SkipWithError("the overlay did not appear");
+        XCloseDisplay(display);
+        return;
+    }
+    for (auto _ : state) {
+        QThread::msleep(200); // let the overlay take its grab
+        fakeKey(display, 0, XK_Escape);
+        if (!watcher.wait(false, 5000)) {
+            state.SkipWithError("Esc did not close the overlay");
+            break;
+        }
+        QThread::msleep(100);
+        QElapsedTimer timer;
+        timer.start();
+        fakeKey(display, XK_Alt_L, XK_x);
+        if (!watcher.wait(true, 5000)) {
+            state.SkipWithError("Alt+X did not open the overlay");
+            break;
+        }
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    }
+    stopProgram(program);
+    XCloseDisplay(display);
+}
+BENCHMARK(BM_HotKeyToMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// scrot grabbing the same screen to a file.
+void BM_ScrotToFile(benchmark::State &state)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("scrot")).isEmpty()) {
+        state.SkipWithError("scrot is not installed");
+        return;
+    }
+    const QString file = QDir::tempPath() + QStringLiteral("/kvshot-bench-scrot.png");
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        QProcess::execute(QStringLiteral("scrot"), {QStringLiteral("-o"), file});
+        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
+    }
+    QFile::remove(file);
+}
+BENCHMARK(BM_ScrotToFile)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    CaptureWidget overlay(nullptr, false);
+    capture = &overlay;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
