@@ -16,7 +16,7 @@ const char *const styleSheet =
     "border: 1px solid #3C80B1;}"
     "QPushButton:pressed{background-color:rgb(204, 228, 247);border-style: inset;}";
 
-struct ButtonSpec
+struct ButtonRow
 {
     QPushButton *Ui_XMenu::*member;
     const char *name;
@@ -27,7 +27,7 @@ struct ButtonSpec
     const char *toolTip;
 };
 
-const ButtonSpec buttons[] = {
+const ButtonRow buttons[] = {
     {&Ui_XMenu::mouseBtn, "mouseBtn", 30, ":/res/style/mouseBtn.png", 24, 24,
      "释放鼠标，返回操作"},
     {&Ui_XMenu::selectBtn, "selectBtn", 30, ":/res/style/selectBtn.png", 22, 22,
@@ -77,18 +77,18 @@ void Ui_XMenu::setupUi(QDialog *menu)
     gridLayout->setContentsMargins(0, 0, 0, 0);
 
     int column = 0;
-    for (const ButtonSpec &spec : buttons) {
+    for (const ButtonRow &row : buttons) {
         auto *button = new QPushButton(menu);
-        button->setObjectName(QString::fromLatin1(spec.name));
-        button->setFixedSize(spec.width, 28);
-        button->setToolTip(QString::fromUtf8(spec.toolTip));
+        button->setObjectName(QString::fromLatin1(row.name));
+        button->setFixedSize(row.width, 28);
+        button->setToolTip(QString::fromUtf8(row.toolTip));
         button->setAutoDefault(true);
-        if (spec.icon) {
-            button->setIcon(QIcon(QString::fromLatin1(spec.icon)));
-            button->setIconSize(QSize(spec.iconWidth, spec.iconHeight));
+        if (row.icon) {
+            button->setIcon(QIcon(QString::fromLatin1(row.icon)));
+            button->setIconSize(QSize(row.iconWidth, row.iconHeight));
         }
         gridLayout->addWidget(button, 0, column++);
-        this->*spec.member = button;
+        this->*row.member = button;
     }
 
     QFont pageFont = currentSceneId->font();

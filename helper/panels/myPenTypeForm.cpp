@@ -25,7 +25,7 @@ const char *const styleSheet =
     "stop:0 rgba(0, 4, 255, 255), stop:1 rgba(255, 255, 255, 255));}"
     "QPushButton::menu-button{background:transparent;}";
 
-struct WordSpec
+struct WordRow
 {
     const char *name;
     const char *icon;
@@ -34,7 +34,7 @@ struct WordSpec
 };
 
 // Row by row, eight to a row.
-const WordSpec penTypes[] = {
+const WordRow penTypes[] = {
     {"curve", "curved.png", "曲线（Q）", "penPath"},
     {"dashLine", "dashline.png", "虚线（X）", "dashline"},
     {"line", "line.png", "直线（Z）", "line"},
@@ -62,7 +62,7 @@ const WordSpec penTypes[] = {
 };
 
 // Row by row, three to a row.
-const WordSpec stamps[] = {
+const WordRow stamps[] = {
     {"smileBtn", ":/res/loadImage/smile.png", "开心表情", "smileBtn"},
     {"rightBtn", ":/res/loadImage/right.png", "对", "rightBtn"},
     {"likeBtn", ":/res/loadImage/like.png", "赞一个", "likeBtn"},
@@ -74,7 +74,7 @@ const WordSpec stamps[] = {
     {"loadImageBtn", ":/res/kvx/ttzh.png", "导入图片", "loadImageBtn"},
 };
 
-struct ColorSpec
+struct ColorRow
 {
     const char *name;
     const char *styleSheet;
@@ -82,7 +82,7 @@ struct ColorSpec
 };
 
 // Row by row, four to a row; the custom-colour button closes the grid.
-const ColorSpec palette[] = {
+const ColorRow palette[] = {
     {"redBtn", "background-color: rgb(255, 0, 0);", qRgb(255, 0, 0)},
     {"blueBtn", "background-color: rgb(0, 0, 255);", qRgb(0, 0, 255)},
     {"greenBtn", "background-color: rgb(0, 85, 0);", qRgb(0, 85, 0)},
@@ -92,16 +92,16 @@ const ColorSpec palette[] = {
     {"whiteBtn", "background-color: rgb(255, 255,255);", qRgb(255, 255, 255)},
 };
 
-QPushButton *makeWordButton(QWidget *group, const WordSpec &spec, const QString &icon,
+QPushButton *makeWordButton(QWidget *group, const WordRow &row, const QString &icon,
                             int iconSize)
 {
     auto *button = new QPushButton(group);
-    button->setObjectName(QString::fromLatin1(spec.name));
+    button->setObjectName(QString::fromLatin1(row.name));
     button->setFixedSize(20, 20);
     button->setBaseSize(30, 30);
     button->setIcon(QIcon(icon));
     button->setIconSize(QSize(iconSize, iconSize));
-    button->setToolTip(QString::fromUtf8(spec.toolTip));
+    button->setToolTip(QString::fromUtf8(row.toolTip));
     button->setAutoDefault(false);
     button->setFlat(false);
     return button;
@@ -145,11 +145,11 @@ void Ui_myPenType::setupUi(QDialog *picker)
     gridLayout->setSpacing(3);
     gridLayout->setContentsMargins(3, 0, 2, 3);
     int index = 0;
-    for (const WordSpec &spec : penTypes) {
+    for (const WordRow &row : penTypes) {
         QPushButton *button = makeWordButton(
-            penTypeLayout, spec, QStringLiteral(":/res/pentype/") + QLatin1String(spec.icon), 20);
+            penTypeLayout, row, QStringLiteral(":/res/pentype/") + QLatin1String(row.icon), 20);
         gridLayout->addWidget(button, index / 8, index % 8);
-        wordButtons.append({button, QString::fromLatin1(spec.word)});
+        wordButtons.append({button, QString::fromLatin1(row.word)});
         ++index;
     }
 
@@ -165,11 +165,11 @@ void Ui_myPenType::setupUi(QDialog *picker)
     gridLayout_2->setHorizontalSpacing(0);
     gridLayout_2->setVerticalSpacing(3);
     index = 0;
-    for (const WordSpec &spec : stamps) {
+    for (const WordRow &row : stamps) {
         QPushButton *button =
-            makeWordButton(loadImageLayout, spec, QString::fromLatin1(spec.icon), 18);
+            makeWordButton(loadImageLayout, row, QString::fromLatin1(row.icon), 18);
         gridLayout_2->addWidget(button, index / 3, index % 3);
-        wordButtons.append({button, QString::fromLatin1(spec.word)});
+        wordButtons.append({button, QString::fromLatin1(row.word)});
         ++index;
     }
     verticalLayout_2->addLayout(gridLayout_2, 2);
@@ -196,16 +196,16 @@ void Ui_myPenType::setupUi(QDialog *picker)
     gridLayout_3->setSpacing(3);
     gridLayout_3->setContentsMargins(0, 3, 0, 3);
     index = 0;
-    for (const ColorSpec &spec : palette) {
+    for (const ColorRow &row : palette) {
         auto *button = new QPushButton(colorLayout);
-        button->setObjectName(QString::fromLatin1(spec.name));
+        button->setObjectName(QString::fromLatin1(row.name));
         button->setFixedWidth(18);
         button->setMinimumHeight(17);
         button->setMaximumHeight(18);
         button->setAutoDefault(false);
-        button->setStyleSheet(QString::fromLatin1(spec.styleSheet));
+        button->setStyleSheet(QString::fromLatin1(row.styleSheet));
         gridLayout_3->addWidget(button, index / 4, index % 4);
-        colorButtons.append({button, QColor(spec.color)});
+        colorButtons.append({button, QColor(row.color)});
         ++index;
     }
     customColorBtn = new QPushButton(colorLayout);
