@@ -46,6 +46,7 @@ void DocumentFile::adopt(const QString &path, const QByteArray &bytes, const Tex
     m_loadedCodec = d.codecName;
     m_bom = d.bom;
     m_crlf = d.crlf;
+    m_invalid = d.invalid;
     m_original = d.exact ? QByteArray() : bytes;
     m_error.clear();
 }
@@ -65,8 +66,10 @@ bool DocumentFile::save(const QString &path, const QString &text, bool unchanged
         file.cancelWriting();
         return false;
     }
-    if (!keepOriginal)
+    if (!keepOriginal) {
         m_original.clear();
+        m_invalid = false;
+    }
     m_state = State::Saved;
     m_path = path;
     m_loadedCodec = m_codec;
@@ -81,6 +84,7 @@ void DocumentFile::reset()
     m_loadedCodec.clear();
     m_bom = false;
     m_crlf = false;
+    m_invalid = false;
     m_original.clear();
     m_error.clear();
 }

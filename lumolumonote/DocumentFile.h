@@ -20,6 +20,8 @@ public:
     bool hasBom() const { return m_bom; }
     bool crlf() const { return m_crlf; }
     QString errorString() const { return m_error; }
+    // Some bytes of the loaded file were not valid in its codec.
+    bool hasUndecodableBytes() const { return m_invalid; }
 
     // Reads and decodes the whole file; the codec is guessed when
     // `codecName` is empty. On failure nothing changes.
@@ -45,6 +47,7 @@ private:
     QString m_loadedCodec;
     bool m_bom = false;
     bool m_crlf = false;
+    bool m_invalid = false;
     QByteArray m_original; // kept only when decoding was not exact
     QString m_error;
 };

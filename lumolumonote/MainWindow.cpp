@@ -261,6 +261,18 @@ bool MainWindow::writeTo(const QString &path)
         else if (box.clickedButton() != keep)
             return false;
     }
+    if (doc->isModified() && file.hasUndecodableBytes()) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("操作提示"),
+                        QStringLiteral("文件中有无法按 %1 解码的字节，保存修改后它们会变成“\uFFFD”。\n"
+                                       "可以先在状态栏换一种编码重新读取。是否仍要保存？").arg(file.codecName()),
+                        QMessageBox::NoButton, this);
+        box.addButton(QStringLiteral("仍然保存"), QMessageBox::DestructiveRole);
+        QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box.setDefaultButton(cancel);
+        box.exec();
+        if (box.clickedButton() == cancel)
+            return false;
+    }
     if (!file.save(path, text, !doc->isModified())) {
         warn(QStringLiteral("保存文件失败！\n%1：%2").arg(path, file.errorString()));
         return false;

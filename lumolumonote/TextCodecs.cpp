@@ -36,6 +36,15 @@ bool isUtf8(const QByteArray &bytes)
 Decoded decode(const QByteArray &bytes, const QString &codecName)
 {
     Decoded d;
+    if (codecName.isEmpty() && (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))) {
+        QTextCodec::ConverterState state;
+        QTextCodec *utf16 = QTextCodec::codecForUtfText(bytes);
+        const QString text = utf16->toUnicode(bytes.constData(), bytes.size(), &state);
+        Decoded folded = decode(text.toUtf8(), QStringLiteral("UTF-8"));
+        folded.exact = false; // written back as UTF-8 once edited
+        folded.invalid = state.invalidChars > 0;
+        return folded;
+    }
     d.codecName = codecName.isEmpty() ? (isUtf8(bytes) ? QStringLiteral("UTF-8")
                                                        : QStringLiteral("ANSI"))
                                       : codecName;
@@ -44,11 +53,18 @@ Decoded decode(const QByteArray &bytes, const QString &codecName)
         d.bom = true;
         skip = utf8Bom.size();
     }
+    QTextCodec *codec = codecFor(d.codecName);
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    QString text = codecFor(d.codecName)->toUnicode(bytes.constData() + skip,
-                                                     bytes.size() - skip, &state);
-    if (state.invalidChars > 0 || state.remainingChars > 0)
+    QString text = codec->toUnicode(bytes.constData() + skip, bytes.size() - skip, &state);
+    // Qt's GBK and GB18030 decoders replace invalid bytes without counting
+    // them, so for those only encoding back tells whether all bytes were valid.
+    const bool invalid = d.codecName == QLatin1String("UTF-8")
+                             ? state.invalidChars > 0 || state.remainingChars > 0
+                             : codec->fromUnicode(text) != bytes;
+    if (invalid) {
         d.exact = false;
+        d.invalid = true;
+    }
 
     // One pass: fold CRLF to LF in place and note anything that would not
     // come back byte for byte.

@@ -29,10 +29,13 @@ struct Decoded
     // bytes: no invalid sequences, no mixed or bare CR line ends, and no
     // characters the editor turns into something else.
     bool exact = true;
+    // True when some bytes were not valid in the codec (they read as U+FFFD).
+    bool invalid = false;
 };
 
-// Decodes with `codecName`, or guesses it ("UTF-8", else "ANSI") when the
-// name is empty.
+// Decodes with `codecName`, or guesses it when the name is empty: a UTF-16
+// byte-order mark decides by itself (the text is then saved as "UTF-8"),
+// valid UTF-8 is "UTF-8", anything else "ANSI".
 Decoded decode(const QByteArray &bytes, const QString &codecName = QString());
 
 // Encodes editor text; CRLF line ends and a UTF-8 byte-order mark are

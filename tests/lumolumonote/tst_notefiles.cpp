@@ -61,6 +61,7 @@ private slots:
     void codecChange();
     void unrepresentableCharacterWarns_data();
     void unrepresentableCharacterWarns();
+    void undecodableBytesWarn();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
     void exitQuestion_data();
@@ -88,25 +89,30 @@ void NoteFiles::roundTrip_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("text"); // null: not compared
     QTest::addColumn<QString>("codec");
+    QTest::addColumn<bool>("editable"); // an edit undone by hand saves the same bytes
 
     const QString chinese = QStringLiteral("第一行\n第二行 ABC\n");
-    QTest::newRow("utf8") << chinese.toUtf8() << chinese << "UTF-8";
+    QTest::newRow("utf8") << chinese.toUtf8() << chinese << "UTF-8" << true;
     QTest::newRow("utf8 with bom") << QByteArray("\xEF\xBB\xBF") + QStringLiteral("你好 world").toUtf8()
-                                   << QStringLiteral("你好 world") << "UTF-8";
+                                   << QStringLiteral("你好 world") << "UTF-8" << true;
     const QString asciiFirst = QStringLiteral("Lesson plan, week 3: ") + QStringLiteral("课堂练习与作业\r\n").repeated(3);
     QTest::newRow("gbk starting with ascii") << iconv(asciiFirst, "GBK")
                                              << QString(asciiFirst).replace(QLatin1String("\r\n"), QLatin1String("\n"))
-                                             << "ANSI";
+                                             << "ANSI" << true;
     const QString gb18030Only = QStringLiteral("ab \U00020000 \u20AC 中");
-    QTest::newRow("gb18030-only characters") << iconv(gb18030Only, "GB18030") << gb18030Only << "ANSI";
-    QTest::newRow("crlf") << QByteArray("one\r\ntwo\r\n\r\nthree\r\n") << "one\ntwo\n\nthree\n" << "UTF-8";
-    QTest::newRow("final newline kept") << QByteArray("a\n\nb\n") << "a\n\nb\n" << "UTF-8";
-    QTest::newRow("markup stays plain") << QByteArray("<b>x</b>\n<i>y</i>") << "<b>x</b>\n<i>y</i>" << "UTF-8";
-    QTest::newRow("empty") << QByteArray() << "" << "UTF-8";
+    QTest::newRow("gb18030-only characters") << iconv(gb18030Only, "GB18030") << gb18030Only << "ANSI" << true;
+    QTest::newRow("crlf") << QByteArray("one\r\ntwo\r\n\r\nthree\r\n") << "one\ntwo\n\nthree\n" << "UTF-8" << true;
+    QTest::newRow("final newline kept") << QByteArray("a\n\nb\n") << "a\n\nb\n" << "UTF-8" << true;
+    QTest::newRow("markup stays plain") << QByteArray("<b>x</b>\n<i>y</i>") << "<b>x</b>\n<i>y</i>" << "UTF-8" << true;
+    QTest::newRow("empty") << QByteArray() << "" << "UTF-8" << true;
+    QByteArray utf16("\xFF\xFE");
+    const QString wide = QStringLiteral("Hi 你好\r\n");
+    utf16.append(reinterpret_cast<const char *>(wide.utf16()), wide.size() * 2);
+    QTest::newRow("utf-16 with bom") << utf16 << "Hi 你好\n" << "UTF-8" << false;
     QRandomGenerator rng(20261212);
     QByteArray noise(1024 * 1024, Qt::Uninitialized);
     rng.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
-    QTest::newRow("1 MB of random bytes") << noise << QString() << "ANSI";
+    QTest::newRow("1 MB of random bytes") << noise << QString() << "ANSI" << false;
 }
 
 void NoteFiles::roundTrip()
@@ -114,6 +120,7 @@ void NoteFiles::roundTrip()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, text);
     QFETCH(QString, codec);
+    QFETCH(bool, editable);
     const QString file = path(QStringLiteral("doc.txt"));
     writeBytes(file, bytes);
 
@@ -128,11 +135,11 @@ void NoteFiles::roundTrip()
     QVERIFY(w.saveDocument());
     QCOMPARE(readAll(file), bytes);
 
-    // An edit and its undo give the same bytes again.
+    // An edit taken back by hand gives the same bytes again.
     QTest::keyClick(w.form()->textEdit, Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(w.form()->textEdit, QStringLiteral("Z"));
     QTest::keyClick(w.form()->textEdit, Qt::Key_Backspace);
-    if (!text.isNull()) {
+    if (editable) {
         QVERIFY(w.saveDocument());
         QCOMPARE(readAll(file), bytes);
     }
@@ -253,6 +260,25 @@ void NoteFiles::unrepresentableCharacterWarns()
     QVERIFY2(boxText.contains(QStringLiteral("UTF-8")), qPrintable(boxText));
     QCOMPARE(codec(w), codecAfter);
     QCOMPARE(readAll(file), saved ? text.toUtf8() : QByteArray("old"));
+}
+
+void NoteFiles::undecodableBytesWarn()
+{
+    // Valid GB18030 around a byte pair that is not.
+    const QByteArray bytes = iconv(QStringLiteral("成绩表 "), "GB18030") + QByteArray("\x81\x20 end");
+    const QString file = path(QStringLiteral("broken.txt"));
+    writeBytes(file, bytes);
+    MainWindow w;
+    w.show();
+    QVERIFY(w.loadFile(file));
+    QCOMPARE(codec(w), QStringLiteral("ANSI"));
+    QTest::keyClick(w.form()->textEdit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(w.form()->textEdit, QStringLiteral("!"));
+    QString boxText;
+    answerNextBox(QStringLiteral("取消"), &boxText);
+    QVERIFY(!w.saveDocument());
+    QVERIFY2(boxText.contains(QStringLiteral("无法按 ANSI 解码")), qPrintable(boxText));
+    QCOMPARE(readAll(file), bytes);
 }
 
 void NoteFiles::failedSaveKeepsOldFile_data()

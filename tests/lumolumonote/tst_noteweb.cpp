@@ -264,6 +264,8 @@ void NoteWeb::failures_data()
     QTest::newRow("ai: dropped connection") << "ai" << int(M::Drop) << 200 << none << false << "closed";
     QTest::newRow("ai: silent server") << "ai" << int(M::Silent) << 200 << none << false << "超时";
     QTest::newRow("translate: silent server") << "translate" << int(M::Silent) << 200 << none << false << "超时";
+    QTest::newRow("ai: oversized answer") << "ai" << int(M::Normal) << 200
+                                          << QByteArray(WebServices::maxReplyBytes + 1024, ' ') << false << "回复超过";
     QTest::newRow("ai: untrusted certificate") << "ai" << int(M::Normal) << 200 << none << true << "certificate";
 }
 
