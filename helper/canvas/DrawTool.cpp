@@ -36,7 +36,7 @@ DrawTool::~DrawTool()
 
 void DrawTool::activateView(DrawScene* scene)
 {
-    if (scene && scene->view && scene->view->window()->isVisible())
+    if (scene && scene->view && scene->view->window()->isVisible() && !scene->view->isActiveWindow())
         scene->view->activateWindow();
 }
 

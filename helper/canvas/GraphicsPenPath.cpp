@@ -94,7 +94,10 @@ void GraphicsPenPath::ensureChunks() const
         const int end = qMin(m_pieces.size(), (c + 1) * chunkSize);
         for (int k = c * chunkSize; k < end; ++k) {
             const Piece& piece = m_pieces.at(k);
-            path.moveTo(piece.from);
+            // Pieces follow on from each other: one subpath has joins
+            // where separate pieces would each have two caps.
+            if (k == c * chunkSize || piece.from != m_pieces.at(k - 1).to)
+                path.moveTo(piece.from);
             path.quadTo(piece.ctrl, piece.to);
             rect = rect.isNull() ? piece.rect : rect.united(piece.rect);
         }

@@ -49,7 +49,7 @@ private:
 
     QVector<Piece> m_pieces;
     // Opaque strokes are painted in chunks of pieces, each one path.
-    static constexpr int chunkSize = 32;
+    static constexpr int chunkSize = 16;
     mutable QVector<QPainterPath> m_chunks;
     mutable QVector<QRectF> m_chunkRects;
 };
