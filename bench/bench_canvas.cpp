@@ -181,6 +181,41 @@ void BM_PenMoveWithRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_PenMoveWithRepaint)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
+// The release that ends a stroke of 300 moves, with the repaint it causes
+// (the stroke is put in place round its centre).
+void BM_PenReleaseWithRepaint(benchmark::State& state)
+{
+    Page& p = page();
+    currentShapeId = 19;
+    const QPointF centre(kWidth / 2.0, kHeight / 2.0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QPointF at = centre;
+        p.send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+        for (int i = 1; i <= 300; ++i) {
+            at = centre + QPointF(std::cos(i * 0.05) * (150 + i * 0.4), std::sin(i * 0.065) * (120 + i * 0.3));
+            p.send(QEvent::MouseMove, at, Qt::LeftButton);
+        }
+        p.settle();
+        state.ResumeTiming();
+        p.send(QEvent::MouseButtonRelease, at, Qt::NoButton);
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+        state.PauseTiming();
+        for (QGraphicsItem* item : p.scene->items(Qt::DescendingOrder)) {
+            if (!item->parentItem() && item->type() == GraphicsPenPath::Type) {
+                p.scene->removeItem(item);
+                delete item;
+                break;
+            }
+        }
+        p.settle();
+        state.ResumeTiming();
+    }
+    currentShapeId = 0;
+}
+BENCHMARK(BM_PenReleaseWithRepaint)->Unit(benchmark::kMillisecond)->Iterations(30);
+
 // The whole 1920x1080 page painted once.
 void BM_FullRepaint(benchmark::State& state)
 {
