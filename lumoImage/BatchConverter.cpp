@@ -24,7 +24,6 @@ void BatchConverter::start(const QStringList &sources, const QVector<QString> &t
     Q_ASSERT(!isRunning());
     m_sources = sources;
     m_errors = QVector<QString>(sources.size());
-    m_done = 0;
     QVector<int> work;
     for (int i = 0; i < sources.size(); ++i) {
         if (targets.value(i).isNull())
@@ -38,7 +37,6 @@ void BatchConverter::start(const QStringList &sources, const QVector<QString> &t
         }, Qt::QueuedConnection);
         return;
     }
-    m_total = work.size();
     m_pending = work.size();
     for (const int i : work) {
         const QString source = sources.at(i);
@@ -56,8 +54,6 @@ void BatchConverter::start(const QStringList &sources, const QVector<QString> &t
 
 void BatchConverter::taskDone()
 {
-    ++m_done;
-    emit progress(m_done, m_total);
     if (--m_pending == 0)
         emit finished(collect(m_sources, m_errors));
 }

@@ -39,7 +39,6 @@ public:
                                   const ConvertOptions &options, const QString &noTargetReason);
 
 signals:
-    void progress(int done, int total);
     void finished(const BatchConverter::Result &result);
 
 private:
@@ -50,8 +49,6 @@ private:
     QStringList m_sources;
     QVector<QString> m_errors; // null: written
     std::atomic<int> m_pending{0};
-    int m_done = 0;
-    int m_total = 0;
 };
 
 Q_DECLARE_METATYPE(BatchConverter::Result)

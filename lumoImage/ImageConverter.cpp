@@ -170,8 +170,7 @@ bool ImageConverter::convert(const QString &source, const QString &target)
             return fail(gif.errorString());
     } else {
         QImageWriter writer(&temp, writerFormat(type));
-        if (type == QLatin1String("jpg"))
-            writer.setQuality(100);
+        writer.setQuality(100);
         if (!writer.write(image))
             return fail(QStringLiteral("写入失败：") + writer.errorString());
     }
