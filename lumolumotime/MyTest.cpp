@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr char alarmUrl[] = "qrc:/res/noice.wav";
+constexpr char alarmUrl[] = "qrc:/res/noice.mp3";
 
 } // namespace
 

@@ -25,7 +25,6 @@ public:
     bool isTicking() const { return tickTimer.isActive(); }
     int tickInterval() const { return tickTimer.interval(); }
 
-public slots:
     // One tick of the count; tickTimer calls it once a second.
     void onTimerTimeout();
 

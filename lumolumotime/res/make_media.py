@@ -1,12 +1,15 @@
 #!/usr/bin/python3
-"""Writes the timer's alarm (noice.wav) and its application icon (icon.png).
+"""Writes the timer's alarm (noice.mp3) and its application icon (icon.png).
 
 Run from any folder; the files land next to this script. Both are small and
-committed, so the build does not need Python.
+committed, so the build needs neither Python nor lame (the MP3 encoder,
+Debian package "lame", used only here).
 """
 import math
 import os
 import struct
+import subprocess
+import tempfile
 import wave
 import zlib
 
@@ -34,11 +37,14 @@ def write_alarm(path):
     silence(0.05)
     tone(1320, 0.15)
     silence(0.25)
-    with wave.open(path, 'wb') as w:
-        w.setnchannels(1)
-        w.setsampwidth(2)
-        w.setframerate(rate)
-        w.writeframes(bytes(frames))
+    with tempfile.TemporaryDirectory() as tmp:
+        pcm = os.path.join(tmp, 'alarm.wav')
+        with wave.open(pcm, 'wb') as w:
+            w.setnchannels(1)
+            w.setsampwidth(2)
+            w.setframerate(rate)
+            w.writeframes(bytes(frames))
+        subprocess.run(['lame', '--quiet', '-t', '-m', 'm', '-b', '64', pcm, path], check=True)
 
 
 def write_icon(path, size=64):
@@ -76,5 +82,5 @@ def write_icon(path, size=64):
 
 
 if __name__ == '__main__':
-    write_alarm(os.path.join(HERE, 'noice.wav'))
+    write_alarm(os.path.join(HERE, 'noice.mp3'))
     write_icon(os.path.join(HERE, 'icon.png'))

@@ -1,6 +1,6 @@
 #include <QCheckBox>
-#include <QMediaPlayer>
 #include <QMediaPlaylist>
+#include <QMediaPlayer>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QtTest>
@@ -121,11 +121,8 @@ private slots:
         QVERIFY(!w.alarm());
 
         bool tickingInBox = true;
-        bool loops = false;
         BoxWatch watch([&](QMessageBox *box) {
             tickingInBox = w.isTicking();
-            loops = w.alarm() && w.alarm()->playlist()
-                && w.alarm()->playlist()->playbackMode() == QMediaPlaylist::Loop;
             QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         });
         ticks(w, 1);
@@ -135,7 +132,6 @@ private slots:
         QCOMPARE(watch.title, QStringLiteral("温馨提醒："));
         QCOMPARE(watch.text, QStringLiteral("时间已到，计时结束！"));
         QVERIFY(!tickingInBox);
-        QVERIFY(loops);
         QCOMPARE(w.alarm()->state(), QMediaPlayer::StoppedState);
         verifyIdle(w);
     }
@@ -249,43 +245,67 @@ private slots:
         verifyIdle(w);
     }
 
-    // The alarm names a resource that exists, and the media back end takes
-    // it: it plays, or at worst fails for want of a sound device, never for
-    // a missing file.
-    void alarmResolves()
+    void alarm_data()
     {
+        QTest::addColumn<QByteArray>("sink");
+        QTest::addColumn<bool>("device");
+        // fakesink takes the sound as fast as it is decoded, so a loop
+        // shows without waiting for the sound's real length.
+        QTest::newRow("sound device") << QByteArray("fakesink") << true;
+        QTest::newRow("no sound device") << QByteArray() << false;
+    }
+
+    // Where a sound device takes the alarm, it plays and starts again while
+    // the box is open; with no device the box still comes and the run ends
+    // the same way.
+    void alarm()
+    {
+        QFETCH(QByteArray, sink);
+        QFETCH(bool, device);
+        // The media back end reads both for every new player.
+        qputenv("PULSE_SERVER", "unix:/nonexistent/pulse");
+        if (sink.isEmpty())
+            qunsetenv("QT_GSTREAMER_PLAYBIN_AUDIOSINK");
+        else
+            qputenv("QT_GSTREAMER_PLAYBIN_AUDIOSINK", sink);
+
         MyTest w;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         setMinutes(w, 1);
         setCountDown(w, true);
         clickBegin(w);
 
-        QMediaPlayer::MediaStatus statusInBox = QMediaPlayer::UnknownMediaStatus;
-        QMediaPlayer::Error errorInBox = QMediaPlayer::NoError;
         QUrl url;
-        bool settled = false;
+        bool ended = false;
+        bool looped = false;
+        QString failure;
         BoxWatch watch([&](QMessageBox *box) {
             QMediaPlayer *player = w.alarm();
+            connect(player, &QMediaPlayer::mediaStatusChanged, this, [&](QMediaPlayer::MediaStatus s) {
+                ended = ended || s == QMediaPlayer::EndOfMedia;
+                looped = looped || (ended && s == QMediaPlayer::BufferedMedia);
+            });
             url = player->playlist()->media(0).request().url();
-            settled = QTest::qWaitFor([player] {
-                const auto s = player->mediaStatus();
-                return s == QMediaPlayer::BufferedMedia || s == QMediaPlayer::EndOfMedia
-                    || s == QMediaPlayer::InvalidMedia || player->error() != QMediaPlayer::NoError;
-            }, 4000);
-            statusInBox = player->mediaStatus();
-            errorInBox = player->error();
-            box->done(QMessageBox::Ok);
+            if (device) {
+                if (!QTest::qWaitFor([&] { return looped || player->error(); }, 4000))
+                    failure = QStringLiteral("the alarm did not start again");
+                else if (player->error())
+                    failure = player->errorString();
+                else if (player->state() != QMediaPlayer::PlayingState)
+                    failure = QStringLiteral("the alarm stopped with the box open");
+            }
+            QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
         });
         ticks(w, 61);
         QCOMPARE(watch.boxes, 1);
-        QVERIFY(settled);
-
+        QCOMPARE(watch.forced, 0);
+        QVERIFY2(failure.isEmpty(), qPrintable(failure));
+        // An address with a path from the root, which every media back end
+        // resolves within the resources.
         QCOMPARE(url.scheme(), QStringLiteral("qrc"));
         QVERIFY2(url.path().startsWith(QLatin1Char('/')), qPrintable(url.toString()));
-        QVERIFY2(QFile::exists(QLatin1Char(':') + url.path()), qPrintable(url.toString()));
-        QVERIFY2(statusInBox != QMediaPlayer::InvalidMedia && errorInBox != QMediaPlayer::FormatError,
-                 qPrintable(QStringLiteral("status %1, error %2").arg(statusInBox).arg(errorInBox)));
         QCOMPARE(w.alarm()->state(), QMediaPlayer::StoppedState);
+        verifyIdle(w);
     }
 };
 
