@@ -14,6 +14,9 @@ namespace {
 
 constexpr qint64 maxSourceBytes = 1024LL * 1024 * 1024;
 constexpr int maxIcoSide = 256;
+// A small file may declare a huge picture; beyond this many pixels nothing
+// is decoded, so a batch never exhausts memory on one hostile file.
+constexpr qint64 maxDecodedPixels = 200LL * 1000 * 1000;
 
 QByteArray writerFormat(const QString &imageType)
 {
@@ -136,11 +139,14 @@ bool ImageConverter::convert(const QString &source, const QString &target)
     if (wanted.width() > ConvertOptions::maxSide || wanted.height() > ConvertOptions::maxSide)
         return fail(QStringLiteral("目标尺寸太大（每边最多 16384 像素）"));
 
+    QSize decode = stored;
     if (sourceFormat == "jpeg") {
-        const QSize decode = jpegDecodeSize(stored, turned ? wanted.transposed() : wanted);
+        decode = jpegDecodeSize(stored, turned ? wanted.transposed() : wanted);
         if (decode != stored)
             reader.setScaledSize(decode);
     }
+    if (qint64(decode.width()) * decode.height() > maxDecodedPixels)
+        return fail(QStringLiteral("图片太大（超过 2 亿像素）"));
     QImage image;
     if (!reader.read(&image))
         return fail(QStringLiteral("无法读取图片：") + reader.errorString());

@@ -150,9 +150,46 @@ void TestConvert::jpegFlattensOntoWhite()
              qPrintable(QString::number(corner, 16)));
 }
 
+static quint32 crc32(const QByteArray &data)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+static QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    QByteArray chunk;
+    const auto be32 = [&chunk](quint32 v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            chunk.append(char((v >> shift) & 0xFF));
+    };
+    be32(quint32(data.size()));
+    chunk += type + data;
+    be32(crc32(type + data));
+    return chunk;
+}
+
+// A PNG whose header declares a picture far larger than its few bytes.
+static QByteArray pngDeclaring(quint32 width, quint32 height)
+{
+    QByteArray header;
+    for (const quint32 v : {width, height})
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.append(char((v >> shift) & 0xFF));
+    header.append("\x08\x02\x00\x00\x00", 5);
+    return QByteArray("\x89PNG\r\n\x1A\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", {})
+           + pngChunk("IEND", {});
+}
+
 void TestConvert::badSources_data()
 {
     QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
     QByteArray jpeg;
     {
         QBuffer buffer(&jpeg);
@@ -160,16 +197,18 @@ void TestConvert::badSources_data()
         photo(300, 200).save(&buffer, "jpeg", 90);
     }
     QVERIFY(ImageConverter::isCompleteJpeg(jpeg));
-    QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("text named .png") << QByteArray("just some words\n");
-    QTest::newRow("truncated jpeg") << jpeg.left(jpeg.size() * 2 / 3);
-    QTest::newRow("jpeg without end") << jpeg.left(jpeg.size() - 2);
-    QTest::newRow("png header only") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
+    QTest::newRow("empty file") << QByteArray() << "空";
+    QTest::newRow("text named .png") << QByteArray("just some words\n") << "不是";
+    QTest::newRow("truncated jpeg") << jpeg.left(jpeg.size() * 2 / 3) << "不完整";
+    QTest::newRow("jpeg without end") << jpeg.left(jpeg.size() - 2) << "不完整";
+    QTest::newRow("png header only") << QByteArray("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16) << "";
+    QTest::newRow("png declaring 20000 x 20000") << pngDeclaring(20000, 20000) << "太大";
 }
 
 void TestConvert::badSources()
 {
     QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
     const QString source = m_dir.filePath("bad.png");
     QVERIFY(writeBytes(source, bytes));
     for (const char *type : {"png", "gif"}) {
@@ -179,6 +218,7 @@ void TestConvert::badSources()
         const QString target = m_dir.filePath(QStringLiteral("bad-out.") + type);
         QVERIFY(!converter.convert(source, target));
         QVERIFY(!converter.errorString().isEmpty());
+        QVERIFY2(converter.errorString().contains(reason), qPrintable(converter.errorString()));
         QVERIFY(!QFile::exists(target));
     }
     // No temporary file is left behind.
