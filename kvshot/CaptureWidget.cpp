@@ -193,6 +193,7 @@ void CaptureWidget::grabAndShow()
     if (!isVisible())
         m_focusBefore = ScreenGrab::focusedWindow();
     m_capturing = true;
+    m_started = true;
     show();
     raise();
     setCursor(Qt::CrossCursor);
@@ -338,7 +339,7 @@ void CaptureWidget::keyPressEvent(QKeyEvent *event)
     // The Shift key itself switches the format, so Shift+C copies in the new one.
     if (key == Qt::Key_Shift) {
         m_rgbFormat = !m_rgbFormat;
-        update(colorInfoRect());
+        update(colorInfoRect(m_cursorPoint));
     }
     if (key == Qt::Key_C && m_shotImage.rect().contains(m_cursorPoint)) {
         copyColorCode(true);
@@ -448,10 +449,8 @@ void CaptureWidget::mouseMoveEvent(QMouseEvent *event)
 
     if (!(event->buttons() & Qt::LeftButton)) {
         updateCursor(pos);
-        if (!m_hasSelection) {
-            const QRect before = colorInfoRect();
-            update(before.translated(pos - previous).united(before));
-        }
+        if (!m_hasSelection)
+            update(QRegion(colorInfoRect(previous)) + colorInfoRect(pos));
         return;
     }
     if (!m_hasSelection) {
@@ -464,9 +463,8 @@ void CaptureWidget::mouseMoveEvent(QMouseEvent *event)
         } else {
             m_selection = QRect(m_pressPoint, pos).normalized();
         }
-        const QRect magnifier = colorInfoRect();
         update(QRegion(before.united(m_selection).adjusted(-4, -4, 4, 4))
-               + magnifier.translated(previous - pos).united(magnifier));
+               + colorInfoRect(previous) + colorInfoRect(pos));
         return;
     }
     if (m_movingItem) {
@@ -1075,10 +1073,10 @@ void CaptureWidget::paintHandles(QPainter *painter)
         painter->drawRect(QRect(p - QPoint(3, 3), QSize(6, 6)));
 }
 
-QRect CaptureWidget::colorInfoRect() const
+QRect CaptureWidget::colorInfoRect(const QPoint &cursor) const
 {
-    const int cx = m_cursorPoint.x();
-    const int cy = m_cursorPoint.y();
+    const int cx = cursor.x();
+    const int cy = cursor.y();
     const int x = cx + 155 > width() ? cx - 155 : cx + 15;
     const int y = cy + 129 > height() - 1 ? cy - 130 : cy + 15;
     return QRect(x - 2, y - 2, 145, 159);
@@ -1277,7 +1275,7 @@ void CaptureWidget::loadSettings()
         return;
     if (!s.floatWindow && QSystemTrayIcon::isSystemTrayAvailable())
         m_floatWindow->hide();
-    else if (!m_capturing && !m_grabPending && s.floatWindow)
+    else if (m_started && !m_capturing && !m_grabPending && s.floatWindow)
         m_floatWindow->show();
 }
 

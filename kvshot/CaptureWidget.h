@@ -143,7 +143,7 @@ private:
     void paintPreviewItem(QPainter *painter);
     void paintHandles(QPainter *painter);
     void paintColorInfo(QPainter *painter);
-    QRect colorInfoRect() const;
+    QRect colorInfoRect(const QPoint &cursor) const;
 
     // Undo.
     void snapshotState();
@@ -195,6 +195,7 @@ private:
 
     bool m_resident = true;
     bool m_capturing = false;
+    bool m_started = false; // the first capture has been shown
     bool m_grabPending = false;
     bool m_inputGrabbed = false;
     unsigned long m_focusBefore = 0;

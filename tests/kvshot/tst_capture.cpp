@@ -39,6 +39,8 @@ private slots:
     void selectionDrags_data();
     void selectionDrags();
     void restartGrabsTheScreenNotTheOverlay();
+    void partialRepaintsLeaveNoTrace_data();
+    void partialRepaintsLeaveNoTrace();
     void tabletHoverLeavesMouseStrokes();
     void saveAddsSuffixAndChecksTheWriter_data();
     void saveAddsSuffixAndChecksTheWriter();
@@ -355,6 +357,50 @@ void TestCapture::restartGrabsTheScreenNotTheOverlay()
     QVERIFY(started.wait());
     QVERIFY(!m_capture->hasSelection());
     QCOMPARE(rgb(m_capture->cleanShot()), m_pattern->pattern);
+}
+
+void TestCapture::partialRepaintsLeaveNoTrace_data()
+{
+    QTest::addColumn<int>("tool"); // -1: no selection yet
+    QTest::addColumn<bool>("release");
+    QTest::newRow("magnifier following the pointer") << -1 << false;
+    QTest::newRow("selection being dragged") << -2 << false;
+    QTest::newRow("pen stroke") << int(AnnotationToolBar::Pen) << false;
+    QTest::newRow("rectangle being dragged") << int(AnnotationToolBar::Rect) << false;
+    QTest::newRow("arrow being dragged") << int(AnnotationToolBar::Arrow) << false;
+    QTest::newRow("mosaic stroke") << int(AnnotationToolBar::Mosaic) << true;
+    QTest::newRow("selection moved") << int(AnnotationToolBar::Move) << true;
+}
+
+// Only what changed is repainted; what the screen shows must still equal a
+// full repaint of the overlay.
+void TestCapture::partialRepaintsLeaveNoTrace()
+{
+    QFETCH(int, tool);
+    QFETCH(bool, release);
+    const QVector<QPoint> path = {{300, 300}, {340, 320}, {420, 380}, {520, 300}, {480, 260},
+                                  {1850, 1000}, {600, 350}};
+    if (tool == -1) {
+        for (const QPoint &p : path)
+            QTest::mouseMove(m_capture, p);
+    } else {
+        QPoint start(250, 250);
+        if (tool >= 0) {
+            select(QPoint(200, 200), QPoint(700, 500));
+            clickButton(QStringLiteral("tool%1").arg(tool));
+            start = QPoint(300, 260);
+        }
+        QTest::mousePress(m_capture, Qt::LeftButton, {}, start);
+        for (const QPoint &p : path)
+            QTest::mouseMove(m_capture, tool >= 0 ? QPoint(qMin(p.x(), 690), qMin(p.y(), 490)) : p);
+        if (release)
+            QTest::mouseRelease(m_capture, Qt::LeftButton, {}, QPoint(600, 350));
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QImage full = m_capture->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QTRY_COMPARE(screenArea(screen), full);
+    if (!release)
+        QTest::mouseRelease(m_capture, Qt::LeftButton, {}, QPoint(600, 350));
 }
 
 static void sendTablet(QWidget *w, QEvent::Type type, const QPointF &pos, Qt::MouseButtons buttons)
