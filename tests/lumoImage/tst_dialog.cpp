@@ -43,6 +43,7 @@ private slots:
     void customSize_data();
     void customSize();
     void emptySavePathIsRefused();
+    void customSavePath();
     void clearEmptiesEverything();
     void outputFolderOpensInFileManager();
     void closingTheWindowEndsTheProgram();
@@ -260,6 +261,19 @@ void TestDialog::emptySavePathIsRefused()
     QVERIFY(box.handled());
     QCOMPARE(message, QStringLiteral("请先填写保存路径！"));
     QCOMPARE(finished.count(), 0);
+}
+
+void TestDialog::customSavePath()
+{
+    auto *path = child<QLineEdit>("savePath");
+    ModalHandler chosen([&](QWidget *modal) { typeIntoFileDialog(modal, QString(), m_images); });
+    clickButton("customSavePath");
+    QVERIFY(chosen.handled());
+    QCOMPARE(path->text(), m_images);
+    ModalHandler cancelled(rejectDialog);
+    clickButton("customSavePath");
+    QVERIFY(cancelled.handled());
+    QCOMPARE(path->text(), QDir::homePath());
 }
 
 void TestDialog::clearEmptiesEverything()
