@@ -108,7 +108,14 @@ void DrawScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     emit closePenTypeDialog();
     if (event->button() != Qt::RightButton) {
-        if (DrawTool* tool = findTool(currentShapeId))
+        DrawTool* tool = findTool(currentShapeId);
+        // A shape left in entry when another tool was chosen is finished
+        // now, so it is reported and never continued by a later shape.
+        for (DrawTool* other : qAsConst(toolList)) {
+            if (other != tool)
+                other->endEntry(this);
+        }
+        if (tool)
             tool->mousePressEvent(event, this);
         return;
     }
@@ -124,6 +131,13 @@ void DrawScene::rightButtonPress(QGraphicsSceneMouseEvent* event)
     if (isEraser) {
         emit finishDeleteItem();
         return;
+    }
+    // A right click anywhere ends a polygon or curve being entered.
+    if (DrawTool* tool = findTool(currentShapeId)) {
+        if (tool->endEntry(this)) {
+            currentShapeId = 0;
+            return;
+        }
     }
     // The event's own positions: the page point for hit tests, the screen
     // point for menus.

@@ -75,3 +75,8 @@ void DrawTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene*)
 void DrawTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*, DrawScene*) {}
 
 void DrawTool::forgetScene(DrawScene*) {}
+
+bool DrawTool::endEntry(DrawScene*)
+{
+    return false;
+}

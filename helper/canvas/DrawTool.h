@@ -24,6 +24,9 @@ public:
     virtual void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene);
     // The page is going away: forget every item of it the tool points to.
     virtual void forgetScene(DrawScene* scene);
+    // Ends a shape entered over several clicks, if one is in progress on
+    // the page; true if one was.
+    virtual bool endEntry(DrawScene* scene);
     virtual ~DrawTool();
 
     int shapeId;

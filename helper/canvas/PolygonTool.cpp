@@ -36,6 +36,20 @@ void PolygonTool::forgetScene(DrawScene* scene)
         endStroke();
 }
 
+bool PolygonTool::endEntry(DrawScene* scene)
+{
+    if (!isEntryShape() || !drawItem)
+        return false;
+    if (drawItem->scene() != scene) {
+        endStroke();
+        return false;
+    }
+    finishEntry(scene);
+    endStroke();
+    selectMode = Idle;
+    return true;
+}
+
 void PolygonTool::endStroke()
 {
     drawItem = nullptr;

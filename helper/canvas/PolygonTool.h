@@ -18,6 +18,7 @@ public:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
     void forgetScene(DrawScene* scene) override;
+    bool endEntry(DrawScene* scene) override;
 
     // Counter-clockwise angle from `from` to `to` with y upwards, in (0, 360].
     static double lineAngle(const QPointF& from, const QPointF& to);

@@ -193,19 +193,25 @@ void TestDrawScene::polygonEntryEndsWithOneItem_data()
     QTest::addColumn<int>("shapeId");
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<bool>("rightClickEnds");
-    QTest::newRow("polygon, double click") << 14 << QGraphicsItem::UserType + 3 << "polygon" << false;
-    QTest::newRow("polygon, right click") << 14 << QGraphicsItem::UserType + 3 << "polygon" << true;
-    QTest::newRow("curve") << 15 << QGraphicsItem::UserType + 5 << "bezier" << false;
-    QTest::newRow("polyline") << 16 << QGraphicsItem::UserType + 5 << "polyline" << false;
+    QTest::addColumn<QString>("ending");
+    const int polygon = QGraphicsItem::UserType + 3, curve = QGraphicsItem::UserType + 5;
+    QTest::newRow("polygon, double click") << 14 << polygon << "polygon" << "double click";
+    QTest::newRow("polygon, right click") << 14 << polygon << "polygon" << "right click";
+    QTest::newRow("polygon, right click beside") << 14 << polygon << "polygon" << "right click beside";
+    QTest::newRow("curve, double click") << 15 << curve << "bezier" << "double click";
+    QTest::newRow("curve, right click beside") << 15 << curve << "bezier" << "right click beside";
+    QTest::newRow("polyline, other tool") << 16 << curve << "polyline" << "other tool";
 }
 
+// Entry goes on click by click; however it ends, exactly one item is
+// reported, without the points of the ending clicks, and the next shape is
+// a new one.
 void TestDrawScene::polygonEntryEndsWithOneItem()
 {
     QFETCH(int, shapeId);
     QFETCH(int, type);
     QFETCH(QString, kind);
-    QFETCH(bool, rightClickEnds);
+    QFETCH(QString, ending);
     CanvasFixture f;
     currentShapeId = shapeId;
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
@@ -217,24 +223,39 @@ void TestDrawScene::polygonEntryEndsWithOneItem()
         QCOMPARE(f.shapes().size(), 1);
     }
     QCOMPARE(added.count(), 0);
-    if (rightClickEnds)
+    if (ending == "right click")
         f.click(corners.last(), Qt::RightButton);
-    else
+    else if (ending == "right click beside")
+        f.click(QPointF(700, 600), Qt::RightButton);
+    else if (ending == "double click")
         f.doubleClick(corners.last());
-    QCOMPARE(currentShapeId, 0);
-    QCOMPARE(added.count(), 1);
-    QCOMPARE(f.shapes().size(), 1);
-    auto* shape = dynamic_cast<GraphicsPolygonItem*>(f.shapes().first());
+    if (ending == "other tool") {
+        currentShapeId = 6;
+        f.drag(QPointF(500, 500), QPointF(600, 550));
+        QCOMPARE(added.count(), 2);
+    } else {
+        QCOMPARE(currentShapeId, 0);
+        QCOMPARE(added.count(), 1);
+    }
+    QGraphicsItem* entered = added.first().first().value<QGraphicsItem*>();
+    auto* shape = dynamic_cast<GraphicsPolygonItem*>(entered);
+    QVERIFY(shape);
     QCOMPARE(shape->type(), type);
     QCOMPARE(shape->kindName(), kind);
-    // No point is left over from the clicks that ended the entry.
-    QVERIFY(shape->points().size() >= corners.size());
-    QVERIFY(shape->points().size() <= corners.size() + 1);
-    for (int i = 0; i < shape->points().size(); ++i) {
-        const QPointF p = shape->mapToScene(shape->points().at(i));
-        if (i > 0)
-            QVERIFY(QLineF(p, shape->mapToScene(shape->points().at(i - 1))).length() > 1.5);
-    }
+    // The point that follows the pointer stays where a right click beside
+    // the shape ended it.
+    QList<QPointF> expected = corners;
+    if (ending == "right click beside")
+        expected << QPointF(700, 600);
+    QCOMPARE(shape->points().size(), expected.size());
+    for (int i = 0; i < expected.size(); ++i)
+        QVERIFY(QLineF(shape->mapToScene(shape->points().at(i)), expected.at(i)).length() <= 1.0);
+
+    const int before = f.shapes().size();
+    currentShapeId = shapeId;
+    f.click(QPointF(800, 100));
+    QCOMPARE(f.shapes().size(), before + 1);
+    QCOMPARE(shape->points().size(), expected.size());
 }
 
 void TestDrawScene::ctrlSnapsLines_data()
