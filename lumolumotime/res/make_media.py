@@ -44,6 +44,8 @@ def write_alarm(path):
             w.setsampwidth(2)
             w.setframerate(rate)
             w.writeframes(bytes(frames))
+        # -t: no LAME/Xing tag frame, which GStreamer's MP3 decoder takes
+        # for an empty audio frame and complains about on every loop.
         subprocess.run(['lame', '--quiet', '-t', '-m', 'm', '-b', '64', pcm, path], check=True)
 
 
