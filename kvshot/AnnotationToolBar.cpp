@@ -45,13 +45,9 @@ AnnotationToolBar::AnnotationToolBar(Kind kind, QWidget *parent)
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(3);
 
-    for (int id = 0; id < int(std::size(toolEntries)); ++id) {
-        QPushButton *b = addButton(QString::fromLatin1(toolEntries[id].icon),
-                                   QString::fromUtf8(toolEntries[id].toolTip),
-                                   QStringLiteral("tool%1").arg(id));
-        b->setCheckable(false);
-        connect(b, &QPushButton::clicked, this, [this, id] { onToolButton(id); });
-    }
+    for (int id = 0; id < int(std::size(toolEntries)); ++id)
+        createToolButton(toolIcon(QString::fromLatin1(toolEntries[id].icon)), id)
+            ->setToolTip(QString::fromUtf8(toolEntries[id].toolTip));
 
     m_width = new QComboBox(this);
     m_width->setObjectName(QStringLiteral("widthCombo"));
@@ -133,6 +129,16 @@ QPushButton *AnnotationToolBar::addButton(const QString &icon, const QString &to
     b->setToolTip(toolTip);
     b->setFocusPolicy(Qt::NoFocus);
     layout()->addWidget(b);
+    return b;
+}
+
+QPushButton *AnnotationToolBar::createToolButton(const QIcon &icon, int id)
+{
+    auto *b = new QPushButton(icon, QString(), this);
+    b->setObjectName(QStringLiteral("tool%1").arg(id));
+    b->setFocusPolicy(Qt::NoFocus);
+    layout()->addWidget(b);
+    connect(b, &QPushButton::clicked, this, [this, id] { onToolButton(id); });
     return b;
 }
 

@@ -40,6 +40,7 @@ signals:
     void closeClicked();
 
 private:
+    QPushButton *createToolButton(const QIcon &icon, int id);
     QPushButton *addButton(const QString &icon, const QString &toolTip, const QString &name);
     void onToolButton(int tool);
 

@@ -361,10 +361,7 @@ void CaptureWidget::showContextMenu(const QPoint &globalPos)
     QMenu menu(this);
     menu.setMaximumWidth(120);
     connect(menu.addAction(toolIcon(QStringLiteral("pen")), QStringLiteral("启动画笔")),
-            &QAction::triggered, this, [this] {
-                m_tool = Tool::Pen;
-                updateCursor(m_cursorPoint);
-            });
+            &QAction::triggered, this, &CaptureWidget::startPen);
     connect(menu.addAction(toolIcon(QStringLiteral("nail")), QStringLiteral("钉住截图")),
             &QAction::triggered, this, &CaptureWidget::pinSelection);
     menu.addAction(toolIcon(QStringLiteral("longshot")), QStringLiteral("截取长图"));
@@ -693,7 +690,7 @@ void CaptureWidget::buildToolBar()
     m_toolBar = new AnnotationToolBar(AnnotationToolBar::Kind::Capture, this);
     m_toolBar->setPenWidth(m_penWidth);
     connect(m_toolBar, &AnnotationToolBar::toolClicked, this, &CaptureWidget::onToolButton);
-    connect(m_toolBar, &AnnotationToolBar::widthChosen, this, [this](int w) { m_penWidth = w; });
+    connect(m_toolBar, &AnnotationToolBar::widthChosen, this, &CaptureWidget::onWidthChanged);
     connect(m_toolBar, &AnnotationToolBar::colorClicked, this, &CaptureWidget::pickColor);
     connect(m_toolBar, &AnnotationToolBar::undoClicked, this, &CaptureWidget::undo);
     connect(m_toolBar, &AnnotationToolBar::redoClicked, this, &CaptureWidget::redo);
@@ -714,6 +711,17 @@ void CaptureWidget::onToolButton(int tool, bool clearAll)
     if (tool == Tool::Step)
         m_stepNumber = 1;
     updateCursor(m_cursorPoint);
+}
+
+void CaptureWidget::startPen()
+{
+    m_tool = Tool::Pen;
+    updateCursor(m_cursorPoint);
+}
+
+void CaptureWidget::onWidthChanged(int width)
+{
+    m_penWidth = width;
 }
 
 void CaptureWidget::updateColorButton()
@@ -1309,7 +1317,7 @@ void CaptureWidget::buildTrayMenu()
                                   QStringLiteral("设置中心")),
             &QAction::triggered, this, &CaptureWidget::openSettings);
     connect(m_trayMenu->addAction(toolIcon(QStringLiteral("exit")), QStringLiteral("退出工具")),
-            &QAction::triggered, this, [this] { confirmExit(false); });
+            &QAction::triggered, this, &CaptureWidget::confirmExitFromTray);
 }
 
 void CaptureWidget::showFloatMenu()
@@ -1329,7 +1337,7 @@ void CaptureWidget::showFloatMenu()
     connect(menu.addAction(toolIcon(QStringLiteral("hide")), QStringLiteral("隐藏浮窗")),
             &QAction::triggered, this, &CaptureWidget::hideFloatWindow);
     connect(menu.addAction(toolIcon(QStringLiteral("exit")), QStringLiteral("退出软件")),
-            &QAction::triggered, this, [this] { confirmExit(true); });
+            &QAction::triggered, this, &CaptureWidget::confirmExitFromFloatMenu);
     menu.exec(QCursor::pos());
 }
 
@@ -1341,6 +1349,16 @@ void CaptureWidget::hideFloatWindow()
     }
     if (m_floatWindow)
         m_floatWindow->hide();
+}
+
+void CaptureWidget::confirmExitFromTray()
+{
+    confirmExit(false);
+}
+
+void CaptureWidget::confirmExitFromFloatMenu()
+{
+    confirmExit(true);
 }
 
 void CaptureWidget::confirmExit(bool fromFloatMenu)

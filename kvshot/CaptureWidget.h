@@ -153,7 +153,11 @@ private:
     void copyColorCode(bool withToast);
     void showContextMenu(const QPoint &globalPos);
     void buildTrayMenu();
+    void confirmExitFromTray();
+    void confirmExitFromFloatMenu();
     void confirmExit(bool fromFloatMenu);
+    void startPen();
+    void onWidthChanged(int width);
 
     QSystemTrayIcon *m_trayIcon = nullptr;
     QMenu *m_trayMenu = nullptr;

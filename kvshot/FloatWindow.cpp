@@ -14,10 +14,13 @@ FloatWindow::FloatWindow(QWidget *parent)
     setFixedSize(56, 56);
     setToolTip(QStringLiteral("单击：快速截图<br>双击：自由截图<br>右击：快捷菜单"));
     m_clickTimer->setSingleShot(true);
-    connect(m_clickTimer, &QTimer::timeout, this, [this] {
-        m_clickTimer->stop();
-        emit singleClicked();
-    });
+    connect(m_clickTimer, &QTimer::timeout, this, &FloatWindow::onClickTimeout);
+}
+
+void FloatWindow::onClickTimeout()
+{
+    m_clickTimer->stop();
+    emit singleClicked();
 }
 
 void FloatWindow::mousePressEvent(QMouseEvent *event)

@@ -22,6 +22,9 @@ signals:
     void doubleClicked();
     void rightClicked();
 
+private slots:
+    void onClickTimeout();
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
