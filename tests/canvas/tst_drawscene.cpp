@@ -347,7 +347,7 @@ void TestDrawScene::resizeThroughOppositeAndBack()
     CanvasFixture f;
     // A triangle, so that no point handle covers the dragged corner.
     auto* box = new GraphicsPolygonItem;
-    box->setPen(QPen(Qt::black, 0));
+    box->setPen(QPen(Qt::NoPen));   // handles on whole page units
     box->setPoints(QPolygonF() << QPointF(200, 200) << QPointF(300, 250) << QPointF(220, 300));
     f.scene->addItem(box);
     box->updateCoordinate();
