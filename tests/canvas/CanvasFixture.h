@@ -83,10 +83,9 @@ public:
     {
         QTest::mouseRelease(window(), b, m, at(p));
     }
-    void move(const QPointF& p, Qt::KeyboardModifiers m = {})
+    void move(const QPointF& p)
     {
         QTest::mouseMove(window(), at(p), -1);
-        Q_UNUSED(m)
     }
     void click(const QPointF& p, Qt::MouseButton b = Qt::LeftButton, Qt::KeyboardModifiers m = {})
     {

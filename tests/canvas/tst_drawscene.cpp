@@ -486,7 +486,7 @@ void TestDrawScene::rotate()
 void TestDrawScene::eraser()
 {
     CanvasFixture f;
-    auto* box = addBox(f.scene.get(), QRectF(100, 100, 60, 60), 4);
+    addBox(f.scene.get(), QRectF(100, 100, 60, 60), 4);
     addBox(f.scene.get(), QRectF(400, 100, 60, 60), 4);
     f.scene->isEraser = true;
     QSignalSpy deleted(f.scene.get(), &DrawScene::deleteItem);
@@ -501,7 +501,6 @@ void TestDrawScene::eraser()
     QCOMPARE(deleted.count(), 1);
     QCOMPARE(f.shapes().size(), 1);
     QCOMPARE(f.plainItems().size(), 1);
-    Q_UNUSED(box)
 
     QSignalSpy finished(f.scene.get(), &DrawScene::finishDeleteItem);
     QSignalSpy menu(f.scene.get(), &DrawScene::showRightMenu);
