@@ -176,7 +176,6 @@ QFileInfoList Dialog::scanImageFiles(const QString &folder) const
 void Dialog::on_doClear_clicked()
 {
     imageList.clear();
-    savePathStr.clear();
     ui->savePath->clear();
     savePathStr.clear();
     ui->isReName->setChecked(false);
