@@ -8,7 +8,9 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontDialog>
 #include <QLabel>
+#include <QMenu>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPrinter>
@@ -31,6 +33,9 @@ private slots:
     void statusRow_data();
     void statusRow();
     void dropOpensFirstFile();
+    void viewCommands();
+    void contextMenu_data();
+    void contextMenu();
     void printsToPdf_data();
     void printsToPdf();
 
@@ -232,6 +237,106 @@ void NoteEditor::dropOpensFirstFile()
     refused.ignore();
     QApplication::sendEvent(edit->viewport(), &refused);
     QVERIFY(!refused.isAccepted());
+}
+
+void NoteEditor::viewCommands()
+{
+    MainWindow w;
+    showAndActivate(w);
+    myTextEdit *edit = w.form()->textEdit;
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_F5);
+    QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"))
+                 .match(edit->toPlainText()).hasMatch(), qPrintable(edit->toPlainText()));
+
+    onNextModal<QFontDialog>([](QFontDialog *d) {
+        QFont f = d->currentFont();
+        f.setPointSize(20);
+        d->setCurrentFont(f);
+        d->accept();
+    });
+    w.form()->fontAct->trigger();
+    QCOMPARE(edit->font().pointSize(), 20);
+    QCOMPARE(w.form()->zoomLabel->text(), QStringLiteral("100%"));
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTest::keyClick(edit, Qt::Key_0, Qt::ControlModifier);
+    QCOMPARE(edit->font().pointSize(), 11);
+
+    w.form()->statusAct->trigger();
+    QVERIFY(!w.form()->statusWidget->isVisible());
+    w.form()->wrapAct->trigger();
+    QCOMPARE(edit->wordWrapMode(), QTextOption::NoWrap);
+    w.form()->wrapAct->trigger();
+    QCOMPARE(edit->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+void NoteEditor::contextMenu_data()
+{
+    QTest::addColumn<QStringList>("entry");
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<QString>("translatedTo");
+
+    QTest::newRow("清除 empties the document") << QStringList{"清除"} << "" << "";
+    QTest::newRow("全选 then nothing changes") << QStringList{"全选"} << "some text" << "";
+    QTest::newRow("翻译 → 英文") << QStringList{"翻译", "英文"} << "some text" << "英文";
+}
+
+void NoteEditor::contextMenu()
+{
+    QFETCH(QStringList, entry);
+    QFETCH(QString, textAfter);
+    QFETCH(QString, translatedTo);
+    MainWindow w;
+    showAndActivate(w);
+    myTextEdit *edit = w.form()->textEdit;
+    typeText(edit, QStringLiteral("some text"));
+    QSignalSpy trans(edit, &myTextEdit::toTrans);
+    QPoint menuAt;
+    const QStringList path = entry;
+    auto *timer = new QTimer(&w);
+    timer->setInterval(20);
+    connect(timer, &QTimer::timeout, timer, [&menuAt, path, timer] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        if (menuAt.isNull())
+            menuAt = menu->pos();
+        for (QAction *a : menu->actions()) {
+            if (a->text() != path.at(menu->property("depth").toInt()))
+                continue;
+            if (a->menu()) {
+                a->menu()->setProperty("depth", 1);
+                menu->setActiveAction(a);
+                a->menu()->popup(menu->mapToGlobal(menu->actionGeometry(a).topRight()));
+                return;
+            }
+            timer->stop();
+            const QRect r = menu->actionGeometry(a);
+            QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier, r.center());
+            return;
+        }
+    });
+    timer->start();
+    const QPoint at = edit->viewport()->rect().center();
+    QCursor::setPos(edit->viewport()->mapToGlobal(at));
+    QString unconfigured;
+    if (!translatedTo.isEmpty())
+        answerNextBox(QStringLiteral("OK"), &unconfigured); // no translation service is set up here
+    QContextMenuEvent request(QContextMenuEvent::Mouse, at, edit->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(edit->viewport(), &request);
+    QTRY_VERIFY(!timer->isActive());
+    QTRY_COMPARE(edit->toPlainText(), textAfter);
+    QTRY_COMPARE(trans.count(), translatedTo.isEmpty() ? 0 : 1);
+    if (!translatedTo.isEmpty()) {
+        QCOMPARE(trans.first().at(0).toString(), translatedTo);
+        QVERIFY2(unconfigured.contains(QStringLiteral("services.ini")), qPrintable(unconfigured));
+    }
+    QVERIFY((menuAt - edit->viewport()->mapToGlobal(at)).manhattanLength() < 40);
+    if (textAfter.isEmpty()) {
+        edit->undo(); // 清除 leaves nothing to undo
+        QCOMPARE(edit->toPlainText(), QString());
+    }
 }
 
 void NoteEditor::printsToPdf_data()
