@@ -14,7 +14,8 @@
 #include "ShapeGeometry.h"
 
 namespace {
-// Lines shorter than this are taken for a click and dropped.
+// Lines, polygons and curves smaller than this are taken for a click and
+// dropped.
 constexpr double kMinimumLineLength = 4.0;
 }
 
@@ -128,8 +129,8 @@ void PolygonTool::finishEntry(DrawScene* scene)
         return;
     }
     drawItem->endPoint();
-    const int minimum = shapeId == 14 ? 3 : 2;
-    if (drawItem->points().size() < minimum) {
+    const QRectF extent = drawItem->points().boundingRect();
+    if (drawItem->points().size() < 2 || qMax(extent.width(), extent.height()) < kMinimumLineLength) {
         discard(scene);
         return;
     }

@@ -113,6 +113,10 @@ void TestDrawScene::dragMakesOneItem_data()
     QTest::newRow("pen") << 19 << "penPath" << true << 0 << pen << "penPath" << 4 << 255 << false;
     QTest::newRow("pen with ctrl has a head") << 19 << "penPath" << true << int(Qt::ControlModifier) << pen << "penPath" << 4 << 255 << true;
     QTest::newRow("highlighter") << 19 << "lighter" << true << 0 << pen << "penPath" << 20 << 105 << false;
+    // Shapes entered click by click are reported when a double click ends them.
+    QTest::newRow("polygon") << 14 << "polygon" << true << 0 << QGraphicsItem::UserType + 3 << "polygon" << 4 << 255 << false;
+    QTest::newRow("curve") << 15 << "bezier" << true << 0 << QGraphicsItem::UserType + 5 << "bezier" << 4 << 255 << false;
+    QTest::newRow("polyline") << 16 << "polyline" << true << 0 << QGraphicsItem::UserType + 5 << "polyline" << 4 << 255 << false;
 }
 
 void TestDrawScene::dragMakesOneItem()
@@ -133,6 +137,11 @@ void TestDrawScene::dragMakesOneItem()
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     const QPointF from(100, 120), to(340, 260);
     f.drag(from, to, Qt::KeyboardModifiers(modifiers));
+    const bool entry = shapeId >= 14 && shapeId <= 16;
+    if (entry) {
+        QCOMPARE(added.count(), 0);
+        f.doubleClick(to);
+    }
     QCOMPARE(added.count(), 1);
     const QList<QGraphicsItem*> shapes = f.shapes();
     QCOMPARE(shapes.size(), 1);
@@ -149,7 +158,7 @@ void TestDrawScene::dragMakesOneItem()
     QVERIFY(item->sceneBoundingRect().contains(from));
     QVERIFY(item->sceneBoundingRect().adjusted(-1, -1, 1, 1).contains(to));
     QVERIFY(f.plainItems().size() == 1);   // only the page's hover rectangle
-    QCOMPARE(currentShapeId, shapeId);
+    QCOMPARE(currentShapeId, entry ? 0 : shapeId);
 }
 
 void TestDrawScene::clickOrDiscardMakesNone_data()
@@ -163,6 +172,8 @@ void TestDrawScene::clickOrDiscardMakesNone_data()
     QTest::newRow("arrow head click") << 8 << "lineArrow" << QPointF(201, 201);
     QTest::newRow("pen click") << 19 << "penPath" << QPointF(200, 200);
     QTest::newRow("trajectory stroke") << 19 << "trajectory" << QPointF(400, 300);
+    QTest::newRow("polygon double click") << 14 << "polygon" << QPointF(200, 200);
+    QTest::newRow("curve double click") << 15 << "bezier" << QPointF(200, 200);
 }
 
 // Discarded strokes are decided before anything records them: no item on
@@ -178,7 +189,9 @@ void TestDrawScene::clickOrDiscardMakesNone()
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     QSignalSpy hidden(f.scene.get(), &DrawScene::hideItemEditTool);
     const QPointF from(200, 200);
-    if (to == from)
+    if (shapeId >= 14 && shapeId <= 16)
+        f.doubleClick(from);
+    else if (to == from)
         f.click(from);
     else
         f.drag(from, to);
