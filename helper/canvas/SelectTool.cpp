@@ -202,8 +202,6 @@ void SelectTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* s
             emit scene->showItemEditTool();
     }
     resetDrag();
-    if (scene->view)
-        scene->view->viewport()->unsetCursor();
 
     const QList<QGraphicsItem*> now = scene->selectedItems();
     if (now.isEmpty()) {
