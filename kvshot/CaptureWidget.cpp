@@ -85,6 +85,7 @@ CaptureWidget::CaptureWidget(QWidget *parent, bool resident)
 
     if (m_resident) {
         m_floatWindow = new FloatWindow;
+        m_floatWindow->installEventFilter(this);
         connect(m_floatWindow, &FloatWindow::singleClicked, this, &CaptureWidget::startCapture);
         connect(m_floatWindow, &FloatWindow::doubleClicked, this,
                 &CaptureWidget::startFreeCapture);
@@ -144,10 +145,10 @@ void CaptureWidget::startCapture()
 {
     if (m_grabPending)
         return;
-    const bool ownWindowShown = isVisible() || (m_floatWindow && m_floatWindow->isVisible());
+    const int delay = settleDelay();
     if (m_floatWindow)
         m_floatWindow->hide();
-    if (!ownWindowShown) {
+    if (delay == 0) {
         grabAndShow();
         return;
     }
@@ -160,10 +161,26 @@ void CaptureWidget::startCapture()
     hide();
     ScreenGrab::syncWithServer();
     m_grabPending = true;
-    QTimer::singleShot(settleMs, this, [this] {
+    QTimer::singleShot(delay, this, [this] {
         m_grabPending = false;
         grabAndShow();
     });
+}
+
+int CaptureWidget::settleDelay() const
+{
+    if (isVisible() || (m_floatWindow && m_floatWindow->isVisible()))
+        return settleMs;
+    // Hidden a moment ago: what was under it may not be repainted yet.
+    if (m_lastHidden.isValid() && m_lastHidden.elapsed() < settleMs)
+        return int(settleMs - m_lastHidden.elapsed());
+    return 0;
+}
+
+void CaptureWidget::hideEvent(QHideEvent *event)
+{
+    m_lastHidden.start();
+    QWidget::hideEvent(event);
 }
 
 void CaptureWidget::grabAndShow()
@@ -771,6 +788,8 @@ void CaptureWidget::resizeTextEditor()
 
 bool CaptureWidget::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_floatWindow && event->type() == QEvent::Hide)
+        m_lastHidden.start();
     if (watched == m_textEditor && event->type() == QEvent::FocusOut)
         QTimer::singleShot(0, this, &CaptureWidget::commitText);
     return QWidget::eventFilter(watched, event);
@@ -1241,7 +1260,7 @@ void CaptureWidget::pinSelection()
 void CaptureWidget::fullScreenShot()
 {
     const bool floatShown = m_floatWindow && m_floatWindow->isVisible();
-    const bool ownWindowShown = isVisible() || floatShown;
+    const int delay = settleDelay();
     if (m_capturing || isVisible()) {
         commitText();
         m_toolBar->hide();
@@ -1263,12 +1282,12 @@ void CaptureWidget::fullScreenShot()
             QStringLiteral("png(*.png);;jpg(*.jpg)"));
         QPixmapCache::clear();
     };
-    if (!ownWindowShown) {
+    if (delay == 0) {
         shoot();
         return;
     }
     ScreenGrab::syncWithServer();
-    QTimer::singleShot(settleMs, this, shoot);
+    QTimer::singleShot(delay, this, shoot);
 }
 
 // --- settings, tray and floating button ---------------------------------------------

@@ -3,6 +3,7 @@
 #include "DrawItem.h"
 #include "UndoHistory.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QPainterPath>
 #include <QPixmap>
@@ -106,11 +107,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void tabletEvent(QTabletEvent *event) override;
     void enterEvent(QEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     friend class InputGrabPause;
 
     void grabAndShow();
+    // How long to wait before reading the screen so that none of our own
+    // windows is on it.
+    int settleDelay() const;
     void grabInput();
     void releaseInput();
     void showFloatButtonIfWanted();
@@ -203,6 +208,7 @@ private:
     bool m_grabPending = false;
     bool m_inputGrabbed = false;
     unsigned long m_focusBefore = 0;
+    QElapsedTimer m_lastHidden;
     QTimer *m_grabRetry = nullptr;
     QRect m_lastPreview;
     QPointer<PinWidget> m_lastPin;

@@ -45,6 +45,8 @@ private slots:
     void saveAddsSuffixAndChecksTheWriter_data();
     void saveAddsSuffixAndChecksTheWriter();
     void pinShowsTheSelection();
+    void fullScreenShotShowsNoOverlay_data();
+    void fullScreenShotShowsNoOverlay();
 
 private:
     void select(const QPoint &from, const QPoint &to, Qt::KeyboardModifiers mods = {});
@@ -496,6 +498,31 @@ void TestCapture::pinShowsTheSelection()
     const QRect inner(101, 101, 297, 197);
     QTRY_COMPARE(screenArea(inner), patternArea(inner));
     pin->close();
+}
+
+void TestCapture::fullScreenShotShowsNoOverlay_data()
+{
+    QTest::addColumn<bool>("duringCapture");
+    QTest::newRow("without a capture") << false;
+    QTest::newRow("during a capture") << true;
+}
+
+void TestCapture::fullScreenShotShowsNoOverlay()
+{
+    QFETCH(bool, duringCapture);
+    if (duringCapture) {
+        select(QPoint(100, 100), QPoint(400, 300));
+    } else {
+        QTest::keyClick(m_capture, Qt::Key_Escape);
+        QVERIFY(!m_capture->isCapturing());
+    }
+    QTemporaryDir dir;
+    answerFileDialog(dir.filePath(QStringLiteral("full")), QStringLiteral("png(*.png)"));
+    m_capture->onHotKey(CaptureWidget::HotKeyFullScreen);
+    QVERIFY(!m_capture->isVisible());
+    const QString file = dir.filePath(QStringLiteral("full.png"));
+    QTRY_VERIFY(QFile::exists(file));
+    QCOMPARE(QImage(file).convertToFormat(QImage::Format_RGB32), m_pattern->pattern);
 }
 
 QTEST_MAIN(TestCapture)
