@@ -111,13 +111,14 @@ GraphicsPolygonItem* PolygonTool::createItem(Qt::KeyboardModifiers modifiers,
 
 void PolygonTool::discard(DrawScene* scene)
 {
-    if (!drawItem)
+    GraphicsPolygonItem* item = drawItem;
+    if (!item)
         return;
-    drawItem->setSelected(false);
-    if (drawItem->scene() == scene)
-        scene->removeItem(drawItem);
-    delete drawItem;
     endStroke();
+    item->setSelected(false);
+    if (item->scene() == scene)
+        scene->removeItem(item);
+    delete item;
 }
 
 void PolygonTool::finishEntry(DrawScene* scene)

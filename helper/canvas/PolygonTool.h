@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QPointF>
+#include <QPointer>
 
 #include "DrawTool.h"
+#include "GraphicsPolygonItem.h"
 
-class GraphicsPolygonItem;
 
 // Makes the point-based shapes: lines, arrows and spring lines (6, 8, 17),
 // polygons (14), curves and polylines (15, 16) and free-hand pen paths (19).
@@ -26,7 +27,8 @@ public:
     // at exactly 45, 135, 225, 315 and 360 degrees.
     static QPointF snapped(const QPointF& from, const QPointF& to);
 
-    GraphicsPolygonItem* drawItem = nullptr;
+    // Cleared by itself when the page deletes the item.
+    QPointer<GraphicsPolygonItem> drawItem;
     int pointCount = 0;
     QPointF startPoint;
     bool snapAxis = false;

@@ -87,8 +87,8 @@ void RotationTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* s
     selectMode = Rotating;
     startAngle = angleTo(item, lastPoint);
 
-    delete rotateOutline;
-    rotateOutline = new QGraphicsPathItem(item->shape());
+    delete rotateOutline.data();
+    rotateOutline = new OutlineItem(item->shape());
     rotateOutline->setPen(QPen(Qt::DashLine));
     rotateOutline->setPos(item->pos());
     const QRectF r = item->boundingRect();
@@ -146,7 +146,7 @@ void RotationTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene*
     dragHandle = 0;
     overHandle = false;
     pivotMode = false;
-    delete rotateOutline;
+    delete rotateOutline.data();
     rotateOutline = nullptr;
     scene->mouseEvent(event);
 }

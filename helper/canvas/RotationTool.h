@@ -2,9 +2,12 @@
 
 #include <QRectF>
 
-#include "DrawTool.h"
+#include <QPointer>
 
-class QGraphicsPathItem;
+#include "DrawTool.h"
+#include "OutlineItem.h"
+
+class OutlineItem;
 
 // Rotates the selected item by dragging one of its handles, about its
 // centre, or with Ctrl about the edge or corner facing the pointer.
@@ -25,7 +28,7 @@ public:
     static QPointF pivotOrigin(const QRectF& rect, const QPointF& p, const QPointF& itemPos);
 
     double startAngle = 0;
-    QGraphicsPathItem* rotateOutline = nullptr;
+    QPointer<OutlineItem> rotateOutline;
     bool pivotMode = false;
 
 private:

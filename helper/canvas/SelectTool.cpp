@@ -45,7 +45,7 @@ SelectTool::SelectTool(int id) : DrawTool(id) {}
 
 void SelectTool::deleteOutline()
 {
-    delete moveOutline;
+    delete moveOutline.data();
     moveOutline = nullptr;
 }
 
@@ -120,7 +120,7 @@ void SelectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
     }
     if (selectMode == Moving && items.size() == 1) {
         deleteOutline();
-        moveOutline = new QGraphicsPathItem(item->shape());
+        moveOutline = new OutlineItem(item->shape());
         moveOutline->setPen(QPen(Qt::red, 1, Qt::DashLine));
         moveOutline->setPos(item->pos());
         moveOutline->setTransformOriginPoint(item->transformOriginPoint());

@@ -2,9 +2,12 @@
 
 #include <QPointF>
 
-#include "DrawTool.h"
+#include <QPointer>
 
-class QGraphicsPathItem;
+#include "DrawTool.h"
+#include "OutlineItem.h"
+
+class OutlineItem;
 
 // Selects, moves, resizes and drags control points of the page's items.
 class SelectTool : public DrawTool
@@ -20,7 +23,7 @@ public:
 
     QPointF initialPos;
     QPointF oppositePos;
-    QGraphicsPathItem* moveOutline = nullptr;
+    QPointer<OutlineItem> moveOutline;
 
 private:
     void deleteOutline();

@@ -80,6 +80,8 @@ private slots:
     void doubleClickUnlocksAtEventPosition();
     void deletingPageMidDrag_data();
     void deletingPageMidDrag();
+    void itemsDeletedMidDrag_data();
+    void itemsDeletedMidDrag();
     void badInputNeverCrashes();
     void keyReleaseReportsKeyMoves_data();
     void keyReleaseReportsKeyMoves();
@@ -634,6 +636,62 @@ void TestDrawScene::deletingPageMidDrag()
     f.drag(QPointF(100, 400), QPointF(300, 450));
     QCOMPARE(added.count(), 1);
     QCOMPARE(f.shapes().size(), 1);
+}
+
+void TestDrawScene::itemsDeletedMidDrag_data()
+{
+    QTest::addColumn<int>("shapeId");
+    QTest::addColumn<bool>("clearPage");
+    QTest::newRow("polygon entry, selection deleted") << 14 << false;
+    QTest::newRow("curve entry, page cleared") << 15 << true;
+    QTest::newRow("move outline, page cleared") << 0 << true;
+    QTest::newRow("rotation outline, page cleared") << 1 << true;
+}
+
+// The window may delete items in the middle of a drag (delete key, clear
+// page): the tools go on without them.
+void TestDrawScene::itemsDeletedMidDrag()
+{
+    QFETCH(int, shapeId);
+    QFETCH(bool, clearPage);
+    CanvasFixture f;
+    auto* box = addBox(f.scene.get(), QRectF(100, 100, 100, 100));
+    if (shapeId == 0 || shapeId == 1)
+        box->setSelected(true);
+    currentShapeId = shapeId;
+    const QPointF from = shapeId == 1 ? box->mapToScene(box->handlePos(3))
+                       : shapeId == 0 ? QPointF(150, 102)
+                                      : QPointF(300, 300);
+    f.move(from);
+    f.press(from);
+    if (shapeId == 14 || shapeId == 15) {
+        f.release(from);
+        f.moveHeld(from + QPointF(80, 0));
+    } else {
+        f.moveHeld(from + QPointF(40, 60));
+    }
+    if (clearPage) {
+        f.scene->clear();
+    } else {
+        for (QGraphicsItem* item : f.scene->selectedItems()) {
+            f.scene->removeItem(item);
+            delete item;
+        }
+    }
+    f.moveHeld(from + QPointF(80, 90));
+    if (shapeId == 14 || shapeId == 15) {
+        f.press(from + QPointF(80, 90));
+        f.release(from + QPointF(80, 90));
+        f.doubleClick(from + QPointF(80, 200));
+    } else {
+        f.release(from + QPointF(80, 90));
+    }
+    for (QGraphicsItem* item : f.shapes())
+        QVERIFY(finitePointsOk(dynamic_cast<GraphicsPolygonItem*>(item)));
+    currentShapeId = 19;
+    QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
+    f.drag(QPointF(100, 400), QPointF(300, 450));
+    QCOMPARE(added.count(), 1);
 }
 
 void TestDrawScene::badInputNeverCrashes()
