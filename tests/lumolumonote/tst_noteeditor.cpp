@@ -26,6 +26,7 @@ class NoteEditor : public QObject
 private slots:
     void findAndReplace_data();
     void findAndReplace();
+    void replaceRowToggles();
     void enterKeysSearch_data();
     void enterKeysSearch();
     void zoom_data();
@@ -114,6 +115,34 @@ void NoteEditor::findAndReplace()
         edit->undo(); // one request is one undo step
         QCOMPARE(edit->toPlainText(), text);
     }
+}
+
+void NoteEditor::replaceRowToggles()
+{
+    MainWindow w;
+    showAndActivate(w);
+    FindReplace *panel = w.findPanel();
+    const Ui_FindReplace *f = panel->form();
+    w.form()->findAct->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QCOMPARE(panel->height(), 33);
+    QTest::mouseClick(f->replaceShow, Qt::LeftButton);
+    QCOMPARE(panel->height(), 66);
+    QVERIFY(f->replaceWidget->isVisible());
+    QTest::mouseClick(f->replaceShow, Qt::LeftButton);
+    QCOMPARE(panel->height(), 33);
+    QVERIFY(!f->replaceWidget->isVisible());
+    w.form()->replaceAct->trigger();
+    w.form()->replaceAct->trigger();
+    QCOMPARE(panel->height(), 66);
+
+    // While the panel is open the current-line tint stays; 关闭 hides it.
+    w.form()->textEdit->setPlainText(QStringLiteral("a\nb"));
+    w.form()->textEdit->moveCursor(QTextCursor::End);
+    QTest::mouseClick(f->closeBtn, Qt::LeftButton);
+    QVERIFY(!panel->isVisible());
+    w.form()->textEdit->moveCursor(QTextCursor::Start);
+    QCOMPARE(w.form()->textEdit->extraSelections().value(0).cursor.blockNumber(), 0);
 }
 
 void NoteEditor::enterKeysSearch_data()
