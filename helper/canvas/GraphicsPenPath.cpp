@@ -35,49 +35,49 @@ QString GraphicsPenPath::displayName() const
     return tr("bezier");
 }
 
-GraphicsPenPath::Piece GraphicsPenPath::pieceAt(int k) const
+GraphicsPenPath::Segment GraphicsPenPath::segmentAt(int k) const
 {
     const int n = m_points.size();
-    Piece piece;
+    Segment segment;
     if (k == 0) {
-        piece.from = m_points.at(0);
-        piece.ctrl = m_points.at(0);
-        piece.to = mid(m_points.at(0), m_points.at(1));
+        segment.from = m_points.at(0);
+        segment.ctrl = m_points.at(0);
+        segment.to = mid(m_points.at(0), m_points.at(1));
     } else if (k < n - 1) {
-        piece.from = mid(m_points.at(k - 1), m_points.at(k));
-        piece.ctrl = m_points.at(k);
-        piece.to = mid(m_points.at(k), m_points.at(k + 1));
+        segment.from = mid(m_points.at(k - 1), m_points.at(k));
+        segment.ctrl = m_points.at(k);
+        segment.to = mid(m_points.at(k), m_points.at(k + 1));
     } else {
-        piece.from = mid(m_points.at(n - 2), m_points.at(n - 1));
-        piece.ctrl = m_points.at(n - 2);
-        piece.to = m_points.at(n - 1);
+        segment.from = mid(m_points.at(n - 2), m_points.at(n - 1));
+        segment.ctrl = m_points.at(n - 2);
+        segment.to = m_points.at(n - 1);
     }
-    piece.rect = rectOf(piece.from, piece.ctrl, piece.to);
-    return piece;
+    segment.rect = rectOf(segment.from, segment.ctrl, segment.to);
+    return segment;
 }
 
-void GraphicsPenPath::rebuildPieces()
+void GraphicsPenPath::rebuildSegments()
 {
-    m_pieces.clear();
+    m_segments.clear();
     m_chunks.clear();
     m_chunkRects.clear();
     const int n = m_points.size();
     if (n < 2)
         return;
-    m_pieces.reserve(n);
+    m_segments.reserve(n);
     for (int k = 0; k < n; ++k)
-        m_pieces.append(pieceAt(k));
+        m_segments.append(segmentAt(k));
 }
 
-void GraphicsPenPath::appendNewestPieces()
+void GraphicsPenPath::appendNewestSegments()
 {
     const int n = m_points.size();
     if (n < 2)
         return;
-    // The old last piece (index n - 2) is replaced; two pieces follow.
-    m_pieces.resize(n - 2);
-    m_pieces.append(pieceAt(n - 2));
-    m_pieces.append(pieceAt(n - 1));
+    // The old last segment (index n - 2) is replaced; two segments follow.
+    m_segments.resize(n - 2);
+    m_segments.append(segmentAt(n - 2));
+    m_segments.append(segmentAt(n - 1));
     const int validChunks = (n - 2) / chunkSize;
     if (m_chunks.size() > validChunks) {
         m_chunks.resize(validChunks);
@@ -87,19 +87,19 @@ void GraphicsPenPath::appendNewestPieces()
 
 void GraphicsPenPath::ensureChunks() const
 {
-    const int wanted = (m_pieces.size() + chunkSize - 1) / chunkSize;
+    const int wanted = (m_segments.size() + chunkSize - 1) / chunkSize;
     for (int c = m_chunks.size(); c < wanted; ++c) {
         QPainterPath path;
         QRectF rect;
-        const int end = qMin(m_pieces.size(), (c + 1) * chunkSize);
+        const int end = qMin(m_segments.size(), (c + 1) * chunkSize);
         for (int k = c * chunkSize; k < end; ++k) {
-            const Piece& piece = m_pieces.at(k);
-            // Pieces follow on from each other: one subpath has joins
-            // where separate pieces would each have two caps.
-            if (k == c * chunkSize || piece.from != m_pieces.at(k - 1).to)
-                path.moveTo(piece.from);
-            path.quadTo(piece.ctrl, piece.to);
-            rect = rect.isNull() ? piece.rect : rect.united(piece.rect);
+            const Segment& segment = m_segments.at(k);
+            // Segments follow on from each other: one subpath has joins
+            // where separate segments would each have two caps.
+            if (k == c * chunkSize || segment.from != m_segments.at(k - 1).to)
+                path.moveTo(segment.from);
+            path.quadTo(segment.ctrl, segment.to);
+            rect = rect.isNull() ? segment.rect : rect.united(segment.rect);
         }
         if (outlinesCached()) {
             // Stroking is the costly part of painting a stroke: do it once.
@@ -172,7 +172,7 @@ QRectF GraphicsPenPath::computeBounds() const
 
 void GraphicsPenPath::pointsChanged()
 {
-    rebuildPieces();
+    rebuildSegments();
     GraphicsPolygonItem::pointsChanged();
 }
 
@@ -185,7 +185,7 @@ void GraphicsPenPath::addPoint(const QPointF& scenePoint)
         return;
     }
     const QRectF oldBounds = boundingRect();
-    QRectF dirty = m_pieces.isEmpty() ? QRectF() : m_pieces.last().rect;
+    QRectF dirty = m_segments.isEmpty() ? QRectF() : m_segments.last().rect;
     const QRectF oldHead = arrowHeadRect();
     if (!oldHead.isNull())
         dirty = dirty.united(oldHead);
@@ -204,16 +204,16 @@ void GraphicsPenPath::addPoint(const QPointF& scenePoint)
     }
     m_width = m_localRect.width();
     m_height = m_localRect.height();
-    appendNewestPieces();
-    for (int k = qMax(0, m_pieces.size() - 2); k < m_pieces.size(); ++k)
-        dirty = dirty.isNull() ? m_pieces.at(k).rect : dirty.united(m_pieces.at(k).rect);
+    appendNewestSegments();
+    for (int k = qMax(0, m_segments.size() - 2); k < m_segments.size(); ++k)
+        dirty = dirty.isNull() ? m_segments.at(k).rect : dirty.united(m_segments.at(k).rect);
     const QRectF newHead = arrowHeadRect();
     if (!newHead.isNull())
         dirty = dirty.united(newHead);
 
     const QRectF newBounds = computeBounds();
     // Without a scene index a growing box needs no index update, so only
-    // the newest pieces are repainted instead of the whole stroke.
+    // the newest segments are repainted instead of the whole stroke.
     const QGraphicsScene* s = scene();
     const bool growOnly = s && s->itemIndexMethod() == QGraphicsScene::NoIndex
                           && newBounds.contains(oldBounds);
@@ -236,14 +236,14 @@ void GraphicsPenPath::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
 {
     preparePaintPen(painter);
     painter->setBrush(m_hollow ? QBrush(Qt::NoBrush) : m_brush);
-    if (m_pieces.isEmpty()) {
+    if (m_segments.isEmpty()) {
         paintSelectionFrame(painter, option);
         return;
     }
     const QRectF exposed = option->exposedRect.isNull() ? boundingRect() : option->exposedRect;
     const double g = strokeMargin();
     if (m_penColor.alpha() == 255) {
-        // Opaque pieces overlap invisibly: fewer, larger paths are faster.
+        // Opaque segments overlap invisibly: fewer, larger paths are faster.
         ensureChunks();
         const bool outlines = outlinesCached();
         for (int c = 0; c < m_chunks.size(); ++c) {
@@ -255,12 +255,12 @@ void GraphicsPenPath::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
                 painter->drawPath(m_chunks.at(c));
         }
     } else {
-        // Each piece on its own, so a translucent stroke shows its joints.
-        for (const Piece& piece : qAsConst(m_pieces)) {
-            if (!piece.rect.adjusted(-g, -g, g, g).intersects(exposed))
+        // Each segment on its own, so a translucent stroke shows its joints.
+        for (const Segment& segment : qAsConst(m_segments)) {
+            if (!segment.rect.adjusted(-g, -g, g, g).intersects(exposed))
                 continue;
-            QPainterPath path(piece.from);
-            path.quadTo(piece.ctrl, piece.to);
+            QPainterPath path(segment.from);
+            path.quadTo(segment.ctrl, segment.to);
             painter->drawPath(path);
         }
     }

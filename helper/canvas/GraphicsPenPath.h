@@ -2,9 +2,9 @@
 
 #include "GraphicsPolygonItem.h"
 
-// A free-hand stroke, smoothed with quadratic pieces through the midpoints
-// of its points. The pieces are kept between paints and extended point by
-// point while the stroke is drawn, and only the pieces inside the exposed
+// A free-hand stroke, smoothed with quadratic segments through the midpoints
+// of its points. The segments are kept between paints and extended point by
+// point while the stroke is drawn, and only the segments inside the exposed
 // area are painted.
 class GraphicsPenPath : public GraphicsPolygonItem
 {
@@ -24,7 +24,7 @@ public:
 
     void setPen(const QPen& pen) override;
 
-    int pieceCount() const { return m_pieces.size(); }
+    int segmentCount() const { return m_segments.size(); }
 
 protected:
     QPainterPath hitPath() const override;
@@ -32,23 +32,23 @@ protected:
     void pointsChanged() override;
 
 private:
-    struct Piece {
+    struct Segment {
         QPointF from;
         QPointF ctrl;
         QPointF to;
         QRectF rect;
     };
-    Piece pieceAt(int k) const;
-    void rebuildPieces();
-    void appendNewestPieces();
+    Segment segmentAt(int k) const;
+    void rebuildSegments();
+    void appendNewestSegments();
     void ensureChunks() const;
     QRectF arrowHeadRect() const;
     double strokeMargin() const;
     // Opaque solid strokes keep their stroked outline between paints.
     bool outlinesCached() const;
 
-    QVector<Piece> m_pieces;
-    // Opaque strokes are painted in chunks of pieces, each one path.
+    QVector<Segment> m_segments;
+    // Opaque strokes are painted in chunks of segments, each one path.
     static constexpr int chunkSize = 16;
     mutable QVector<QPainterPath> m_chunks;
     mutable QVector<QRectF> m_chunkRects;
