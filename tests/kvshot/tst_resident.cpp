@@ -137,8 +137,10 @@ void TestResident::floatWindowGestures()
         QTest::mouseMove(&button, centre + QPoint(distance, 0));
         QTest::mouseRelease(&button, Qt::LeftButton, {}, centre + QPoint(distance, 0));
     }
-    QTest::qWait(FloatWindow::clickDelayMs + 150);
-    QCOMPARE(single.count(), singles);
+    if (singles)
+        QTRY_COMPARE(single.count(), singles);
+    else
+        QVERIFY(!single.wait(FloatWindow::clickDelayMs + 250));
     QCOMPARE(twice.count(), doubles);
     QCOMPARE(button.pos() != QPoint(300, 300), moved);
 }
