@@ -322,9 +322,13 @@ void TestDrawScene::selectByArea()
     QCOMPARE(created.last().first().toBool(), true);
     QCOMPARE(f.view->dragMode(), QGraphicsView::NoDrag);
     QCOMPARE(selectMode, int(Idle));
-    // Pressing on empty page ends the selection.
+    // Pressing on empty page ends the selection; a click returns the
+    // rotation tool to selecting.
     f.click(QPointF(700, 100));
     QVERIFY(f.scene->selectedItems().isEmpty());
+    QCOMPARE(currentShapeId, 0);
+    currentShapeId = 1;
+    f.click(QPointF(700, 300));
     QCOMPARE(currentShapeId, 0);
 }
 
