@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
@@ -37,6 +38,7 @@ private slots:
     void viewCommands();
     void contextMenu_data();
     void contextMenu();
+    void printDialogPrintsToPdf();
     void printsToPdf_data();
     void printsToPdf();
 
@@ -366,6 +368,29 @@ void NoteEditor::contextMenu()
         edit->undo(); // 清除 leaves nothing to undo
         QCOMPARE(edit->toPlainText(), QString());
     }
+}
+
+void NoteEditor::printDialogPrintsToPdf()
+{
+    MainWindow w;
+    showAndActivate(w);
+    w.form()->textEdit->setPlainText(QStringLiteral("Printed through the dialog"));
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("dialog.pdf"));
+    QStringList names;
+    onNextModal<QPrintDialog>([pdf, &names](QPrintDialog *d) {
+        for (QLineEdit *e : d->findChildren<QLineEdit *>())
+            names << e->objectName();
+        if (auto *file = d->findChild<QLineEdit *>(QStringLiteral("filename")))
+            file->setText(pdf);
+        d->accept();
+    });
+    QTest::keyClick(w.form()->textEdit, Qt::Key_P, Qt::ControlModifier);
+    QVERIFY2(QFile::exists(pdf), qPrintable(names.join(QLatin1Char(','))));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {pdf, QStringLiteral("-")});
+    QVERIFY(p.waitForFinished());
+    QVERIFY(p.readAllStandardOutput().contains("Printed through the dialog"));
 }
 
 void NoteEditor::printsToPdf_data()

@@ -24,7 +24,7 @@ const QString appId = QStringLiteral("TestApp0000000001");
 const QString translateKey = QStringLiteral("test-translate-key");
 const QString detectKey = QStringLiteral("test-detect-key");
 const QString aiKey = QStringLiteral("test-ai-key");
-constexpr int timeoutMs = 1500;
+constexpr int timeoutMs = 4000; // generous: the suite runs in parallel under sanitizers
 
 QJsonObject json(const QByteArray &body) { return QJsonDocument::fromJson(body).object(); }
 } // namespace
