@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QClipboard>
 #include <QFontDialog>
 #include <QLabel>
 #include <QMenu>
@@ -36,6 +37,7 @@ private slots:
     void statusRow();
     void dropOpensFirstFile();
     void viewCommands();
+    void pastedMarkupStaysPlain();
     void contextMenu_data();
     void contextMenu();
     void printDialogPrintsToPdf();
@@ -300,6 +302,18 @@ void NoteEditor::viewCommands()
     QCOMPARE(edit->wordWrapMode(), QTextOption::NoWrap);
     w.form()->wrapAct->trigger();
     QCOMPARE(edit->wordWrapMode(), QTextOption::WrapAtWordBoundaryOrAnywhere);
+}
+
+void NoteEditor::pastedMarkupStaysPlain()
+{
+    MainWindow w;
+    showAndActivate(w);
+    auto *data = new QMimeData;
+    data->setHtml(QStringLiteral("<b>bold</b> words"));
+    data->setText(QStringLiteral("<b>bold</b> words"));
+    QApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(w.form()->textEdit, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(w.form()->textEdit->toPlainText(), QStringLiteral("<b>bold</b> words"));
 }
 
 void NoteEditor::contextMenu_data()
