@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <QX11Info>
 
 #include <X11/Xlib.h>
@@ -20,7 +21,10 @@ void InputShape::setTransparentForInput(QWidget *window, bool on)
     if (!display || !XShapeQueryExtension(display, &eventBase, &errorBase)
         || !XShapeQueryVersion(display, &major, &minor) || (major == 1 && minor < 1) || major < 1)
         return;
-    const Window id = Window(window->window()->winId());
+    // The native window of the widget's QWindow: after a change of window
+    // flags QWidget::winId() can still name the window that was replaced.
+    QWidget *top = window->window();
+    const Window id = Window(top->windowHandle() ? top->windowHandle()->winId() : top->winId());
     if (on)
         XShapeCombineRectangles(display, id, ShapeInput, 0, 0, nullptr, 0, ShapeSet, YXBanded);
     else

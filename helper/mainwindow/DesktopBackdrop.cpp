@@ -1,0 +1,76 @@
+#include "DesktopBackdrop.h"
+
+#include "Compositor.h"
+#include "WindowShape.h"
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScreen>
+#include <QThread>
+#include <QWidget>
+
+DesktopBackdrop::DesktopBackdrop(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+{
+}
+
+bool DesktopBackdrop::compositorRunning()
+{
+    return Compositor::isRunning();
+}
+
+void DesktopBackdrop::beginDrawing(bool transparentBoard)
+{
+    if (compositorRunning()) {
+        if (!m_picture.isNull()) {
+            m_picture = QPixmap();
+            emit changed();
+        }
+        return;
+    }
+    WindowShape::clearVisibleRegion(m_window);
+    if (transparentBoard)
+        grabDesktop();
+    else
+        m_picture = QPixmap();
+    emit changed();
+}
+
+void DesktopBackdrop::grabDesktop()
+{
+    if (m_window->isVisible()) {
+        // Our own window must not be in the picture: unmap it and give the
+        // programs below a moment to repaint what it uncovered.
+        m_window->hide();
+        WindowShape::syncDisplay();
+        QThread::msleep(150);
+    }
+    QScreen *screen = QGuiApplication::screenAt(m_window->geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = m_window->geometry().isValid() && m_window->isWindow() && m_window->testAttribute(Qt::WA_WState_Created)
+                           ? m_window->geometry()
+                           : screen->geometry();
+    const QRect local = area.translated(-screen->geometry().topLeft());
+    m_picture = screen->grabWindow(0, local.x(), local.y(), local.width(), local.height());
+}
+
+void DesktopBackdrop::beginMouseMode(QWidget *content)
+{
+    if (compositorRunning())
+        return;
+    m_picture = QPixmap();
+    emit changed();
+    if (!content)
+        return;
+    QImage drawn(m_window->size(), QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        content->render(&painter, content->mapTo(m_window, QPoint(0, 0)), QRegion(),
+                        QWidget::DrawChildren);
+    }
+    WindowShape::setVisibleRegion(m_window, WindowShape::opaqueRegion(drawn));
+}

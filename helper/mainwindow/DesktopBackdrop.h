@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+#include <QPixmap>
+
+class QWidget;
+
+// Keeps the desktop visible behind the full-screen window when no
+// compositing manager runs (translucent pixels would show black): in
+// drawing mode on the transparent board the window paints a picture of the
+// desktop taken as drawing mode begins; in mouse mode the window's outline
+// shrinks to its drawings, so the live desktop shows everywhere else.
+// With a compositor it does nothing.
+class DesktopBackdrop : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DesktopBackdrop(QWidget *window);
+
+    // Call before the window is shown in drawing mode.
+    void beginDrawing(bool transparentBoard);
+    // Call after the window is shown in mouse mode; content is the widget
+    // that paints the drawings.
+    void beginMouseMode(QWidget *content);
+
+    const QPixmap &picture() const { return m_picture; }
+    static bool compositorRunning();
+
+signals:
+    void changed();
+
+private:
+    void grabDesktop();
+
+    QWidget *m_window;
+    QPixmap m_picture;
+};

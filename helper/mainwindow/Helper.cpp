@@ -1,0 +1,311 @@
+#include "Helper.h"
+
+#include "DesktopBackdrop.h"
+#include "DrawScene.h"
+#include "DrawTool.h"
+#include "XMenu.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCursor>
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QWheelEvent>
+
+namespace {
+
+// The size of a screen as the window takes it (right - left + 1 and
+// bottom - top + 1 of its geometry).
+QSize screenSize(const QScreen *screen)
+{
+    const QRect g = screen->geometry();
+    return QSize(g.right() - g.left() + 1, g.bottom() - g.top() + 1);
+}
+
+QScreen *screenUnderCursor()
+{
+    const QPoint cursor = QCursor::pos();
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->geometry().contains(cursor))
+            return screen;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+Helper::Helper(QWidget *parent)
+    : QWidget(parent)
+{
+    initWindow();
+    if (!m_built)
+        return;
+    connectMenu();
+}
+
+Helper::~Helper()
+{
+    // Restores the system arrow if the big cursor had hidden it.
+    delete rightClickTimer;
+    delete m_xMenu;
+    m_xMenu = nullptr;
+    // The view shows a page; detach it before the pages go.
+    if (view)
+        view->setScene(nullptr);
+    for (DrawScene *page : qAsConst(pages))
+        delete page;
+    pages.clear();
+}
+
+void Helper::initWindow()
+{
+    if (QGuiApplication::screens().isEmpty()) {
+        QMessageBox::information(this, QStringLiteral("操作提醒"), QStringLiteral("没有找到显示器"));
+        return;
+    }
+    QScreen *screen = screenUnderCursor();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    resize(screenSize(screen));
+
+    setWindowFlags(windowFlags() | Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint);
+    setAttribute(Qt::WA_QuitOnClose);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setAttribute(Qt::WA_StyledBackground);
+    setAttribute(Qt::WA_Hover);
+    setAttribute(Qt::WA_MouseTracking);
+
+    m_xMenu = new XMenu(this);
+    m_backdrop = new DesktopBackdrop(this);
+    connect(m_backdrop, &DesktopBackdrop::changed, this, qOverload<>(&QWidget::update));
+
+    view = new QGraphicsView(this);
+    view->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    view->resize(size());
+    view->setAttribute(Qt::WA_MouseTracking);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setStyleSheet(QStringLiteral("background:transparent;border:0px;"));
+    // Only what changed is repainted: a stroke's move must not repaint the page.
+    view->setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    // The wheel zooms the page; the view would otherwise scroll a zoomed page.
+    view->viewport()->installEventFilter(this);
+
+    angleLabel.setParent(view);
+    angleLabel.setStyleSheet(QStringLiteral("font: bold italic 12px;color: #0007ff;"));
+    angleLabel.resize(60, 20);
+    angleLabel.hide();
+
+    if (penType == QLatin1String("loadImage")) {
+        penType = QStringLiteral("penPath");
+        currentShapeId = 19;
+    }
+
+    newPage();
+
+    // The horizontal menu sits centred on the bottom of the available area.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    m_xMenu->move((view->width() - m_xMenu->width()) / 2,
+                  available.bottom() - available.top() + 1 - m_xMenu->height());
+    m_xMenu->setCurrentSceneId(currentPage);
+    m_xMenu->show();
+
+    m_built = true;
+    doAction(QStringLiteral("penBtn"));
+
+    rightClickTimer = new QTimer;
+    clipboard = QGuiApplication::clipboard();
+}
+
+void Helper::connectMenu()
+{
+    connect(m_xMenu, &XMenu::sendString, this, [this](const QString &name) {
+        // Switching to the vertical menu comes with the other menu types.
+        if (name == QLatin1String("mouseBtnTwo"))
+            return;
+        doAction(name);
+    });
+    connect(m_xMenu, &XMenu::sendPenType, this, [this](const QString &name) {
+        penType = name;
+        setPenType(name);
+        applyPenToScene();
+    });
+    connect(m_xMenu, &XMenu::sendPenColor, this, [this](const QColor &color) {
+        penColor = color;
+        applyPenToScene();
+    });
+    connect(m_xMenu, &XMenu::sendPenSize, this, [this](int size) {
+        penSize = size;
+        applyPenToScene();
+    });
+}
+
+DrawScene *Helper::currentScene() const
+{
+    if (currentPage < 0 || currentPage >= pages.size())
+        return nullptr;
+    return pages.at(currentPage);
+}
+
+void Helper::addScene(int width, int height, int index, const QColor &background)
+{
+    auto *page = new DrawScene;
+    page->setSceneRect(0, 0, width, height);
+    page->sceneColor = background;
+    page->isTransparent = (bgColor == QLatin1String("transparent"));
+    page->bgColorName = bgColor;
+    page->penSize = penSize;
+    page->penColor = penColor;
+    page->trackSaveTime = trackSavetime;
+    page->setBackgroundBrush(QBrush(QColor(bgColor)));
+    page->view = view;
+
+    pages.append(page);
+    pageCount = index;
+    currentPage = index;
+    applyPenToScene();
+    view->setScene(page);
+    if (m_xMenu)
+        m_xMenu->setCurrentSceneId(index);
+    connectPage(page);
+}
+
+void Helper::newPage()
+{
+    addScene(width(), height(), pageCount, QColor(255, 255, 255, 1));
+    pageCount += 1;
+}
+
+void Helper::connectPage(DrawScene *page)
+{
+    connect(page, &DrawScene::sendPenColor, this, [this](const QColor &color) { penColor = color; });
+    connect(page, &DrawScene::sendPendSize, this, [this](int size) { penSize = size; });
+    connect(page, &DrawScene::sendPenType, this, [this](const QString &name) {
+        penType = name;
+        setPenType(name);
+        applyPenToScene();
+    });
+    connect(page, &DrawScene::closePenTypeDialog, this, [this] {
+        if (m_xMenu)
+            emit m_xMenu->closeMyType(1);
+    });
+    connect(page, &DrawScene::prevPage, this, [this] { doAction(QStringLiteral("prevBtn")); });
+    connect(page, &DrawScene::nextPage, this, [this] { doAction(QStringLiteral("nextBtn")); });
+    connect(page, &DrawScene::recoverCursor, this, [this, page] { page->setToolCursor(mouseSize, mouseType); });
+    connect(page, &DrawScene::finishDeleteItem, this, [this, page] {
+        page->isEraser = false;
+        page->setToolCursor(mouseSize, mouseType);
+    });
+    connect(page, &DrawScene::sendAngle, this, [this](double num, bool a) {
+        if (!a) {
+            angleLabel.close();
+            return;
+        }
+        const QPoint cursor = view->mapFromGlobal(QCursor::pos());
+        angleLabel.move(cursor.x() + 15, cursor.y() - 15);
+        angleLabel.setText(QStringLiteral("∠") + QString::number(num, 'f', 2) + QStringLiteral("°"));
+        angleLabel.show();
+    });
+}
+
+void Helper::zoomView(qreal factor)
+{
+    const qreal mapped = view->transform().scale(factor, factor).mapRect(QRectF(0, 0, 1, 1)).width();
+    if (mapped < 0.07 || mapped > 100)
+        return;
+    view->scale(factor, factor);
+    zoom *= factor;
+}
+
+void Helper::zoomIn()
+{
+    zoomView(1 + zoomStep);
+}
+
+void Helper::zoomOut()
+{
+    zoomView(1 - zoomStep);
+}
+
+void Helper::scaleSelection(double step, double limit)
+{
+    DrawScene *page = currentScene();
+    for (QGraphicsItem *item : page->selectedItems()) {
+        const double scale = item->scale() + step;
+        if ((step < 0 && scale < limit) || (step > 0 && scale > limit))
+            break;
+        item->setTransformOriginPoint(item->boundingRect().center());
+        item->setScale(scale);
+        page->update();
+    }
+}
+
+void Helper::wheelEvent(QWheelEvent *event)
+{
+    DrawScene *page = currentScene();
+    if (!page)
+        return;
+    const int d = event->angleDelta().y();
+    const bool nothingSelected = page->selectedItems().isEmpty();
+    if (d <= 0) {
+        if (nothingSelected)
+            zoomView(1 + zoomStep);
+        else
+            scaleSelection(-0.1, 0.05);
+    } else {
+        if (nothingSelected)
+            zoomView(1 - zoomStep);
+        else
+            scaleSelection(0.1, 10);
+    }
+}
+
+bool Helper::eventFilter(QObject *watched, QEvent *event)
+{
+    if (view && watched == view->viewport() && event->type() == QEvent::Wheel) {
+        wheelEvent(static_cast<QWheelEvent *>(event));
+        // Accepted, or the application would hand it on to the window too.
+        event->accept();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void Helper::fitToScreenUnderCursor()
+{
+    if (QGuiApplication::screens().isEmpty()) {
+        QMessageBox::information(this, QStringLiteral("操作提醒"), QStringLiteral("没有找到显示器"));
+        return;
+    }
+    QScreen *screen = screenUnderCursor();
+    if (!screen)
+        return;
+    const QSize wanted = screenSize(screen);
+    if (size() != wanted)
+        resize(wanted);
+    if (view)
+        view->resize(size());
+    update();
+}
+
+void Helper::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_built)
+        fitToScreenUnderCursor();
+}
+
+void Helper::paintEvent(QPaintEvent *)
+{
+    // Without a compositor the translucent window cannot show the desktop
+    // through it; the picture taken as drawing mode began stands in for it.
+    if (!m_backdrop || m_backdrop->picture().isNull())
+        return;
+    QPainter painter(this);
+    painter.drawPixmap(rect(), m_backdrop->picture());
+}

@@ -1,0 +1,125 @@
+#pragma once
+
+#include <QColor>
+#include <QLabel>
+#include <QList>
+#include <QPixmap>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+class DrawScene;
+class QClipboard;
+class QGraphicsView;
+class QTimer;
+class XMenu;
+class DesktopBackdrop;
+
+// The full-screen window over the desktop and the controller of the
+// program: it owns the view of the current page, the pages, the menus and
+// the pen state, and turns button names and pen-type names from the menus
+// into actions on the pages.
+class Helper : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit Helper(QWidget *parent = nullptr);
+    ~Helper() override;
+
+    void initWindow();
+
+    void zoomView(qreal factor);
+    void zoomIn();
+    void zoomOut();
+
+    // The dispatcher of button names: "mouseBtnOne" enters mouse mode,
+    // every other name enters drawing mode and then acts.
+    void doAction(const QString &buttonName);
+    void setPenType(const QString &name);
+    void applyPenToScene();
+
+    void addScene(int width, int height, int index, const QColor &background);
+    void newPage();
+
+    DrawScene *currentScene() const;
+    XMenu *xMenu() const { return m_xMenu; }
+
+    QGraphicsView *view = nullptr;
+    QList<DrawScene *> pages;
+    int currentPage = 0;
+    int pageCount = 0;
+    QClipboard *clipboard = nullptr;
+    QLabel angleLabel;
+
+    double zoomStep = 0.1;
+    double zoom = 1.0;
+    bool isTrayHidden = false;
+    bool isDrawing = false;
+    bool isSettingOpen = false;
+    bool isShotting = false;
+    int settingTab = 0;
+    int currentMenuId = 0;
+    QString penType = QStringLiteral("penPath");
+    QColor penColor = Qt::red;
+    int penSize = 5;
+    int penAlpha = 255;
+    QString bgColor = QStringLiteral("transparent");
+    bool isHollow = true;
+    bool isLockMenu = false;
+    bool isAutoRun = false;
+    int mouseSize = 40;
+    QString mouseType = QStringLiteral("pen0.png");
+    QString imagePath = QStringLiteral(":/res/kvx/dsnz.png");
+    int trackSavetime = 500;
+    bool isToDesk = false;
+    bool itemsVisible = true;
+    bool isMouseFollow = true;
+    int itemAttrSize = 5;
+    int itemAttrAlpha = 255;
+    int itemAttrBorder = 0;
+    QColor itemAttrColor = Qt::red;
+    bool itemAttrHollow = true;
+    bool isMagnify = false;
+    QTimer *rightClickTimer = nullptr;
+    int rightClickCount = 0;
+    bool bigCursorShown = false;
+    bool isAiExam = false;
+    bool isGlobalMouse = false;
+    bool isGlobalHook = false;
+
+signals:
+    void deleteUnlock();
+    void closePenTypeDialog();
+    void updateTouchPanelHideMenu(bool hidden);
+    void updateRightMenu();
+    void resetToolAct();
+    void updateSetting();
+    void exitShot();
+    void stopShortCut(QString str = QString());
+    void startShortCut(QString str = QString());
+    void closeLumoAI();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void enterMouseMode();
+    void enterDrawingMode(const QString &buttonName);
+    void showCurrentPage();
+    void pageTail();
+    void undoTail();
+    void clearPage();
+    void askExit();
+    void connectMenu();
+    void connectPage(DrawScene *page);
+    void fitToScreenUnderCursor();
+    void scaleSelection(double step, double limit);
+
+    XMenu *m_xMenu = nullptr;
+    DesktopBackdrop *m_backdrop = nullptr;
+    bool m_built = false;
+};

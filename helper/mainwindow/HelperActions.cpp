@@ -1,0 +1,206 @@
+// The dispatcher of button names and pen-type names.
+#include "Helper.h"
+
+#include "DesktopBackdrop.h"
+#include "DrawScene.h"
+#include "DrawTool.h"
+#include "InputShape.h"
+#include "PenTypes.h"
+#include "ProcessTools.h"
+#include "XMenu.h"
+
+#include <QApplication>
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QUndoStack>
+
+void Helper::doAction(const QString &name)
+{
+    if (!m_built)
+        return;
+    if (name == QLatin1String("mouseBtnOne")) {
+        enterMouseMode();
+        return;
+    }
+    enterDrawingMode(name);
+
+    DrawScene *page = currentScene();
+    if (name == QLatin1String("selectBtn")) {
+        currentShapeId = 0;
+    } else if (name == QLatin1String("penBtn")) {
+        setPenType(penType);
+    } else if (name == QLatin1String("undoBtn")) {
+        page->undoStack->undo();
+        undoTail();
+    } else if (name == QLatin1String("redoBtn")) {
+        page->undoStack->redo();
+        undoTail();
+    } else if (name == QLatin1String("ruberBtn")) {
+        page->setToolCursor(mouseSize, QStringLiteral("ruber.png"));
+        currentShapeId = 0;
+    } else if (name == QLatin1String("clearBtn")) {
+        clearPage();
+    } else if (name == QLatin1String("prevBtn")) {
+        currentPage = qMax(0, currentPage - 1);
+        pageTail();
+    } else if (name == QLatin1String("nextBtn")) {
+        currentPage = qMin(pages.size() - 1, currentPage + 1);
+        pageTail();
+    } else if (name == QLatin1String("addSceneBtn")) {
+        newPage();
+        applyPenToScene();
+        showCurrentPage();
+    } else if (name == QLatin1String("closeBtn")) {
+        askExit();
+    }
+}
+
+void Helper::enterMouseMode()
+{
+    emit stopShortCut();
+    isDrawing = false;
+    // The big cursor and the pen label come with the cursor tools.
+    if (!(windowFlags() & Qt::WindowStaysOnTopHint))
+        setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
+    if (DrawScene *page = currentScene())
+        page->setBackgroundBrush(QBrush(QColor(255, 255, 255, 0)));
+    showFullScreen();
+    InputShape::setTransparentForInput(this, true);
+    m_backdrop->beginMouseMode(view);
+}
+
+void Helper::enterDrawingMode(const QString &name)
+{
+    emit startShortCut();
+    isDrawing = true;
+    DrawScene *page = currentScene();
+    page->setToolCursor(bigCursorShown ? 1 : mouseSize, mouseType);
+    page->isEraser = (name == QLatin1String("ruberBtn"));
+    page->setBackgroundBrush(QBrush(page->sceneColor));
+    m_backdrop->beginDrawing(page->isTransparent);
+    InputShape::setTransparentForInput(this, false);
+    view->setScene(page);
+    showFullScreen();
+    activateWindow();
+}
+
+void Helper::showCurrentPage()
+{
+    if (DrawScene *page = currentScene())
+        view->setScene(page);
+    view->show();
+}
+
+void Helper::pageTail()
+{
+    showCurrentPage();
+    if (currentMenuId == 0 && m_xMenu)
+        m_xMenu->setCurrentSceneId(currentPage);
+}
+
+void Helper::undoTail()
+{
+    DrawScene *page = currentScene();
+    page->update();
+    // The page's own hover frame is its only item when nothing is drawn;
+    // the item edit bar that would then be hidden comes with the panels.
+}
+
+void Helper::clearPage()
+{
+    DrawScene *page = currentScene();
+    emit deleteUnlock();
+    for (QGraphicsItem *item : page->items())
+        item->setSelected(true);
+    emit page->deleteItem();
+    page->clear();
+    applyPenToScene();
+}
+
+void Helper::askExit()
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("退出lumo课堂助手"),
+                    QStringLiteral("你确定要退出本软件吗？\n建议把软件隐藏到托盘（Alt+Enter）\n方便您随时使用本工具！"),
+                    QMessageBox::NoButton, this);
+    QPushButton *toTray = box.addButton(QStringLiteral("隐藏到托盘"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("不退出"), QMessageBox::RejectRole);
+    QPushButton *quit = box.addButton(QStringLiteral("退出"), QMessageBox::DestructiveRole);
+    box.setDefaultButton(toTray);
+    // The window lies over everything and bypasses the window manager: the
+    // box must still come up above it and take the keyboard.
+    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
+    box.setObjectName(QStringLiteral("exitBox"));
+    box.show();
+    box.raise();
+    box.activateWindow();
+    box.exec();
+
+    if (box.clickedButton() == toTray) {
+        // Hiding to the tray comes with the tray icon.
+        emit updateTouchPanelHideMenu(isTrayHidden);
+    } else if (box.clickedButton() == quit) {
+        ProcessTools::terminate(QStringLiteral("kvshot"));
+        close();
+        QCoreApplication::exit(0);
+    }
+}
+
+void Helper::setPenType(const QString &name)
+{
+    DrawScene *page = currentScene();
+    if (!page)
+        return;
+    if (page->penType == QLatin1String("dashline") && page->isDashLine)
+        page->isDashLine = false;
+    if (name != QLatin1String("lineArrow"))
+        page->isLineArrow = false;
+
+    const PenTypes::PenTypeInfo info = PenTypes::penTypeInfo(name);
+    if (info.shapeId >= 0) {
+        currentShapeId = info.shapeId;
+        switch (info.extra) {
+        case PenTypes::Extra::DashLine:
+            page->isDashLine = true;
+            page->update();
+            return;
+        case PenTypes::Extra::NumberFlag:
+            page->numFlagCount = 1;
+            page->update();
+            return;
+        case PenTypes::Extra::CircleImage:
+            page->imagePath = imagePath;
+            break;
+        case PenTypes::Extra::None:
+            break;
+        }
+    } else if (name.contains(QLatin1String(":/"))) {
+        page->imagePath = name;
+        doAction(QStringLiteral("loadImageBtn"));
+    } else {
+        const QString stamp = PenTypes::stampPicture(name);
+        if (!stamp.isEmpty()) {
+            page->imagePath = stamp;
+            doAction(QStringLiteral("loadImageBtn"));
+        }
+    }
+    page->update();
+}
+
+void Helper::applyPenToScene()
+{
+    DrawScene *page = currentScene();
+    if (!page)
+        return;
+    page->penSize = penSize;
+    page->penColor = penColor;
+    page->penAlpha = penAlpha;
+    page->isHollow = isHollow;
+    page->penType = penType;
+    page->bgColorName = bgColor;
+    if (currentMenuId == 0 && m_xMenu)
+        m_xMenu->penSize = penSize;
+    page->setBackgroundBrush(QBrush(page->sceneColor));
+    page->update();
+}

@@ -1,0 +1,34 @@
+#include "HelperMain.h"
+
+#include "DrawToolRegistry.h"
+#include "Helper.h"
+#include "SingleInstance.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QTextCodec>
+
+int runHelper(int argc, char **argv)
+{
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QCoreApplication::setApplicationName(QStringLiteral("lumo课堂助手"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("v6.0"));
+    QCoreApplication::setOrganizationName(QStringLiteral("lumolumolumo"));
+    QTextCodec::setCodecForLocale(QTextCodec::codecForName("UTF-8"));
+
+    QApplication app(argc, argv);
+
+    SingleInstance guard(QStringLiteral("helper"));
+    if (!guard.tryAcquire()) {
+        QMessageBox::information(nullptr, QStringLiteral("温馨提示"),
+                                 QCoreApplication::applicationName() + QStringLiteral("已经启动！"),
+                                 QMessageBox::Ok);
+        return 0;
+    }
+
+    registerDrawTools();
+    Helper window;
+    window.show();
+    return app.exec();
+}

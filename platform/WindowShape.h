@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QRegion>
+
+class QImage;
+class QWidget;
+
+// The visible outline of a top-level window. Without a compositing manager
+// a translucent window shows black where it is transparent; limiting its
+// outline to what it paints lets the desktop show through everywhere else.
+namespace WindowShape {
+
+// Only the region (in window coordinates) is drawn and takes input.
+void setVisibleRegion(QWidget *window, const QRegion &region);
+// The whole window is drawn again.
+void clearVisibleRegion(QWidget *window);
+// The region of an ARGB image whose pixels are not fully transparent.
+QRegion opaqueRegion(const QImage &image);
+// Waits until the X server has processed every request sent so far
+// (for instance an unmap before a screen grab).
+void syncDisplay();
+
+} // namespace WindowShape

@@ -1,0 +1,388 @@
+#include <QtTest>
+
+#include <QApplication>
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QUndoStack>
+
+#include "DrawScene.h"
+#include "DrawTool.h"
+#include "DrawToolRegistry.h"
+#include "Helper.h"
+#include "XMenu.h"
+
+namespace {
+
+bool xdotool(const QStringList &args)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+// Shapes on a page, without their handles or the page's own hover frame.
+int shapeCount(const DrawScene *page)
+{
+    int n = 0;
+    for (const QGraphicsItem *item : page->items())
+        n += (!item->parentItem() && item->type() > QGraphicsItem::UserType) ? 1 : 0;
+    return n;
+}
+
+bool nearly(const QColor &a, const QColor &b)
+{
+    return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+}
+
+QColor screenPixel(const QPoint &p)
+{
+    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, p.x(), p.y(), 1, 1).toImage();
+    return shot.pixelColor(0, 0);
+}
+
+// A plain window standing for the desktop below the full-screen window.
+class Desktop : public QWidget
+{
+public:
+    Desktop()
+    {
+        setWindowFlags(Qt::FramelessWindowHint);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(0, 160, 0));
+        setPalette(p);
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+    }
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+// Answers the next modal message box with the button of the given text,
+// after recording what the box looked like.
+struct BoxAnswer
+{
+    QString title, text;
+    QStringList buttons;
+    bool boxActive = false;
+    bool drawingWhileShown = false;
+};
+
+void answerNextBox(const QString &buttonText, BoxAnswer *seen, const Helper *w)
+{
+    QTimer::singleShot(0, [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            answerNextBox(buttonText, seen, w);
+            return;
+        }
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        for (QAbstractButton *b : box->buttons())
+            seen->buttons << b->text();
+        seen->drawingWhileShown = w->isDrawing;
+        QTRY_VERIFY_WITH_TIMEOUT(box->isActiveWindow(), 5000);
+        seen->boxActive = box->isActiveWindow();
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text() == buttonText)
+                b->click();
+        }
+    });
+}
+
+} // namespace
+
+class TestHelper : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Helper> w;
+
+private slots:
+    void initTestCase()
+    {
+        registerDrawTools();
+    }
+
+    void init()
+    {
+        w = std::make_unique<Helper>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+
+    void cleanup()
+    {
+        w.reset();
+    }
+
+    void startsInDrawingModeWithOnePage()
+    {
+        QVERIFY(w->isDrawing);
+        QCOMPARE(w->pages.size(), 1);
+        QCOMPARE(w->currentPage, 0);
+        QCOMPARE(w->view->scene(), w->pages.first());
+        QCOMPARE(currentShapeId, 19);
+        QCOMPARE(w->size(), QGuiApplication::primaryScreen()->size());
+        DrawScene *page = w->pages.first();
+        QCOMPARE(page->penColor, QColor(Qt::red));
+        QCOMPARE(page->penSize, 5);
+        QCOMPARE(page->backgroundBrush().color(), QColor(255, 255, 255, 1));
+        QVERIFY(w->xMenu()->isVisible());
+    }
+
+    void penTypes_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("shapeId");
+        const QList<QPair<QString, int>> table = {
+            {"penPath", 19}, {"ellipse", 11}, {"line", 6}, {"arrowLine", 17}, {"lineArrow", 8},
+            {"dashline", 19}, {"roundrect", 10}, {"rectangle", 10}, {"parallelogram", 25},
+            {"lozenge", 24}, {"triangle", 21}, {"zjtriangle", 22}, {"trapezium", 26},
+            {"lightning", 27}, {"pentagram", 28}, {"coordinate", 29}, {"txellipse", 12},
+            {"numFlagBtn", 34}, {"cylinder", 30}, {"sphere", 31}, {"cone", 32}, {"cuboid", 33},
+            {"polygon", 14}, {"text", 18}, {"track", 15}, {"trajectory", 19}, {"lighter", 6},
+            {"circular", 20}};
+        for (const auto &row : table)
+            QTest::newRow(qPrintable(row.first)) << row.first << row.second;
+    }
+
+    void penTypes()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, shapeId);
+        currentShapeId = 0;
+        emit w->xMenu()->sendPenType(name);
+        QCOMPARE(currentShapeId, shapeId);
+        QCOMPARE(w->penType, name);
+        QCOMPARE(w->pages.first()->penType, name);
+    }
+
+    void unknownPenTypeChangesNothing()
+    {
+        currentShapeId = 11;
+        w->setPenType(QStringLiteral("noSuchPen"));
+        QCOMPARE(currentShapeId, 11);
+        QVERIFY(w->pages.first()->imagePath.isEmpty());
+    }
+
+    void dashedLinesFollowThePenType()
+    {
+        DrawScene *page = w->pages.first();
+        emit w->xMenu()->sendPenType(QStringLiteral("dashline"));
+        QVERIFY(page->isDashLine);
+        emit w->xMenu()->sendPenType(QStringLiteral("penPath"));
+        QVERIFY(!page->isDashLine);
+        emit w->xMenu()->sendPenType(QStringLiteral("dashline"));
+        QVERIFY(page->isDashLine);
+    }
+
+    void penTypeFlags()
+    {
+        DrawScene *page = w->pages.first();
+        page->isLineArrow = true;
+        emit w->xMenu()->sendPenType(QStringLiteral("lineArrow"));
+        QVERIFY(page->isLineArrow);
+        emit w->xMenu()->sendPenType(QStringLiteral("line"));
+        QVERIFY(!page->isLineArrow);
+
+        page->numFlagCount = 7;
+        emit w->xMenu()->sendPenType(QStringLiteral("numFlagBtn"));
+        QCOMPARE(page->numFlagCount, 1);
+
+        emit w->xMenu()->sendPenType(QStringLiteral("circular"));
+        QCOMPARE(page->imagePath, w->imagePath);
+    }
+
+    void penColourAndSizeReachThePage()
+    {
+        emit w->xMenu()->sendPenColor(QColor(Qt::blue));
+        emit w->xMenu()->sendPenSize(12);
+        DrawScene *page = w->pages.first();
+        QCOMPARE(page->penColor, QColor(Qt::blue));
+        QCOMPARE(page->penSize, 12);
+        QCOMPARE(w->xMenu()->penSize, 12);
+    }
+
+    void pagesTurnWithinBounds()
+    {
+        w->doAction(QStringLiteral("prevBtn"));
+        QCOMPARE(w->currentPage, 0);
+        w->doAction(QStringLiteral("addSceneBtn"));
+        w->doAction(QStringLiteral("addSceneBtn"));
+        QCOMPARE(w->pages.size(), 3);
+        QCOMPARE(w->currentPage, 2);
+        QCOMPARE(w->view->scene(), w->pages.at(2));
+        w->doAction(QStringLiteral("nextBtn"));
+        QCOMPARE(w->currentPage, 2);
+        w->doAction(QStringLiteral("prevBtn"));
+        QCOMPARE(w->currentPage, 1);
+        QCOMPARE(w->view->scene(), w->pages.at(1));
+        auto *pageButton = w->xMenu()->findChild<QPushButton *>(QStringLiteral("currentSceneId"));
+        QVERIFY(pageButton);
+        QCOMPARE(pageButton->text(), QStringLiteral("1"));
+        // A new page gets the window's pen.
+        QCOMPARE(w->pages.at(2)->penColor, w->penColor);
+    }
+
+    void selectAndEraser()
+    {
+        w->doAction(QStringLiteral("selectBtn"));
+        QCOMPARE(currentShapeId, 0);
+        QVERIFY(!w->pages.first()->isEraser);
+        w->doAction(QStringLiteral("ruberBtn"));
+        QCOMPARE(currentShapeId, 0);
+        QVERIFY(w->pages.first()->isEraser);
+        w->doAction(QStringLiteral("penBtn"));
+        QVERIFY(!w->pages.first()->isEraser);
+        QCOMPARE(currentShapeId, 19);
+    }
+
+    void mouseModeLetsClicksThrough()
+    {
+        w.reset();
+        Desktop desktop;
+        desktop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
+        w = std::make_unique<Helper>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+
+        // Drawing mode: a stroke lands on the page, the desktop gets nothing.
+        const int before = shapeCount(w->pages.first());
+        QVERIFY(xdotool({"mousemove", "400", "400", "mousedown", "1"}));
+        QVERIFY(xdotool({"mousemove", "450", "420"}));
+        QVERIFY(xdotool({"mousemove", "500", "450", "mouseup", "1"}));
+        QTRY_COMPARE(shapeCount(w->pages.first()), before + 1);
+        QCOMPARE(desktop.presses, 0);
+
+        w->doAction(QStringLiteral("mouseBtnOne"));
+        QVERIFY(!w->isDrawing);
+        QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(w->pages.first()->backgroundBrush().color().alpha(), 0);
+        QTest::qWait(100);
+QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
+        QTRY_COMPARE(desktop.presses, 1);
+
+        // The menu stays clickable in mouse mode.
+        QSignalSpy names(w->xMenu(), &XMenu::sendString);
+        auto *select = w->xMenu()->findChild<QPushButton *>(QStringLiteral("selectBtn"));
+        const QPoint centre = select->mapToGlobal(select->rect().center());
+        QVERIFY(xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"}));
+        QTRY_COMPARE(names.count(), 1);
+        QCOMPARE(names.first().first().toString(), QStringLiteral("selectBtn"));
+        QVERIFY(w->isDrawing);
+
+        // Back in drawing mode the window takes the clicks again.
+        QTest::qWait(100);
+        QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
+        QTest::qWait(200);
+        QCOMPARE(desktop.presses, 1);
+    }
+
+    void desktopShowsWithoutCompositor()
+    {
+        w.reset();
+        Desktop desktop;
+        desktop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
+        QTest::qWait(100);
+        w = std::make_unique<Helper>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTest::qWait(100);
+
+        // The transparent board shows the desktop below, not black.
+        QTRY_VERIFY2(nearly(screenPixel(QPoint(700, 200)), QColor(0, 160, 0)), qPrintable(screenPixel(QPoint(700, 200)).name()));
+
+        QVERIFY(xdotool({"mousemove", "600", "600", "mousedown", "1"}));
+        QVERIFY(xdotool({"mousemove", "700", "600"}));
+        QVERIFY(xdotool({"mousemove", "800", "600", "mouseup", "1"}));
+        QTRY_COMPARE(shapeCount(w->pages.first()), 1);
+
+        w->doAction(QStringLiteral("mouseBtnOne"));
+        QTest::qWait(200);
+        // Mouse mode: the live desktop around the drawing, the drawing itself on top.
+        QTRY_VERIFY2(nearly(screenPixel(QPoint(700, 200)), QColor(0, 160, 0)), qPrintable(screenPixel(QPoint(700, 200)).name()));
+        QTRY_COMPARE(screenPixel(QPoint(700, 600)).red(), 255);
+    }
+
+    void wheelZoomsTheView()
+    {
+        QVERIFY(xdotool({"mousemove", "900", "500"}));
+        QTest::qWait(50);
+        QVERIFY(xdotool({"click", "5"})); // towards the user: zoom in
+        QTRY_VERIFY2(qAbs(w->zoom - 1.1) < 1e-9, qPrintable(QString::number(w->zoom)));
+        QVERIFY(xdotool({"click", "4"}));
+        QTRY_VERIFY2(qAbs(w->zoom - 0.99) < 1e-9, qPrintable(QString::number(w->zoom)));
+
+        for (int i = 0; i < 200; ++i)
+            w->zoomIn();
+        const qreal most = w->view->transform().m11();
+        QVERIFY(most <= 100.0);
+        QVERIFY(most * 1.1 > 100.0);
+        for (int i = 0; i < 400; ++i)
+            w->zoomOut();
+        const qreal least = w->view->transform().m11();
+        QVERIFY(least >= 0.07);
+        QVERIFY(least * 0.9 < 0.07);
+    }
+
+    void clearEmptiesThePage()
+    {
+        DrawScene *page = w->pages.first();
+        QVERIFY(xdotool({"mousemove", "300", "300", "mousedown", "1"}));
+        QVERIFY(xdotool({"mousemove", "350", "330"}));
+        QVERIFY(xdotool({"mousemove", "400", "360", "mouseup", "1"}));
+        QTRY_COMPARE(shapeCount(page), 1);
+        w->doAction(QStringLiteral("clearBtn"));
+        QVERIFY(page->items().isEmpty());
+        // The page keeps working after a clear.
+        emit w->xMenu()->sendPenType(QStringLiteral("penPath"));
+        QVERIFY(xdotool({"mousemove", "300", "500", "mousedown", "1"}));
+        QVERIFY(xdotool({"mousemove", "350", "530"}));
+        QVERIFY(xdotool({"mousemove", "400", "560", "mouseup", "1"}));
+        QTRY_COMPARE(shapeCount(page), 1);
+    }
+
+    void exitBoxComesAboveAndTakesTheKeyboard()
+    {
+        w->doAction(QStringLiteral("mouseBtnOne"));
+        QVERIFY(!w->isDrawing);
+        BoxAnswer seen;
+        answerNextBox(QStringLiteral("不退出"), &seen, w.get());
+        w->doAction(QStringLiteral("closeBtn"));
+        QCOMPARE(seen.title, QStringLiteral("退出lumo课堂助手"));
+        QCOMPARE(seen.text, QStringLiteral("你确定要退出本软件吗？\n建议把软件隐藏到托盘（Alt+Enter）\n方便您随时使用本工具！"));
+        QCOMPARE(seen.buttons.size(), 3);
+        QVERIFY(seen.buttons.contains(QStringLiteral("隐藏到托盘")));
+        QVERIFY(seen.buttons.contains(QStringLiteral("退出")));
+        QVERIFY(seen.drawingWhileShown);
+        QVERIFY(seen.boxActive);
+        QVERIFY(w->isVisible());
+    }
+
+    void exitBoxAnswersTheKeyboard()
+    {
+        // Return picks the default answer, typed as a real key.
+        QTimer::singleShot(300, [] { xdotool({"key", "Return"}); });
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                box->close();
+        });
+        guard.start(5000);
+        QSignalSpy hidden(w.get(), &Helper::updateTouchPanelHideMenu);
+        w->doAction(QStringLiteral("closeBtn"));
+        QVERIFY(guard.isActive());
+        QCOMPARE(hidden.count(), 1);
+    }
+};
+
+QTEST_MAIN(TestHelper)
+#include "tst_helper.moc"
