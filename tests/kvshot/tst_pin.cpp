@@ -118,29 +118,6 @@ void TestPin::everyToolIsUndoneAndRedone()
     QCOMPARE(rgb(m_pin->picture()), after);
 }
 
-// Chooses a context-menu entry by its text once the menu is open.
-static void chooseMenuEntry(const QString &text)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, text] {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
-        if (!menu)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        for (QAction *action : menu->actions()) {
-            if (action->text() == text) {
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                return;
-            }
-        }
-        menu->close();
-    });
-    timer->start();
-}
-
 static void openContextMenu(QWidget *w)
 {
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(10, 10), w->mapToGlobal(QPoint(10, 10)));

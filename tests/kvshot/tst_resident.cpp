@@ -32,6 +32,8 @@ private slots:
     void settingsAreSavedPrivatelyAndApplied();
     void badStoredValuesFallBackToDefaults();
     void hidingTheFloatingButtonIsStored();
+    void exitBoxOfTheFloatMenu_data();
+    void exitBoxOfTheFloatMenu();
 
 private:
     PatternWindow *m_pattern = nullptr;
@@ -199,6 +201,32 @@ void TestResident::hidingTheFloatingButtonIsStored()
     m_capture->hideFloatWindow();
     QVERIFY(!m_capture->floatWindow()->isVisible());
     QCOMPARE(ShotSettings::load().floatWindow, false);
+}
+
+void TestResident::exitBoxOfTheFloatMenu_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("stillShown");
+    QTest::newRow("cancel keeps the button") << QStringLiteral("取消") << true;
+    QTest::newRow("hide stores and hides it") << QStringLiteral("隐藏") << false;
+}
+
+void TestResident::exitBoxOfTheFloatMenu()
+{
+    QFETCH(QString, answer);
+    QFETCH(bool, stillShown);
+    {
+        ShotSettings s = ShotSettings::load();
+        s.floatWindow = true;
+        s.save();
+    }
+    m_capture->floatWindow()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_capture->floatWindow()));
+    chooseMenuEntry(QStringLiteral("退出软件"));
+    clickMessageBoxButton(answer);
+    m_capture->showFloatMenu();
+    QTRY_COMPARE(m_capture->floatWindow()->isVisible(), stillShown);
+    QCOMPARE(ShotSettings::load().floatWindow, stillShown);
 }
 
 QTEST_MAIN(TestResident)
