@@ -91,6 +91,30 @@ void BM_MosaicStrokeMove(benchmark::State &state)
 }
 BENCHMARK(BM_MosaicStrokeMove)->Unit(benchmark::kMillisecond);
 
+// Memory kept by the undo history after many separate mosaic strokes, each
+// of which changes the whole-screen canvas.
+void BM_UndoMemoryAfterStrokes(benchmark::State &state)
+{
+    const int strokes = int(state.range(0));
+    for (auto _ : state) {
+        freshCapture();
+        const QSize size = capture->size();
+        sendMouse(QEvent::MouseButtonPress, {0, 0}, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(QEvent::MouseMove, {size.width() - 1, size.height() - 1}, Qt::NoButton, Qt::LeftButton);
+        sendMouse(QEvent::MouseButtonRelease, {size.width() - 1, size.height() - 1}, Qt::LeftButton, Qt::NoButton);
+        capture->toolBar()->button(QStringLiteral("tool6"))->click();
+        for (int i = 0; i < strokes; ++i) {
+            const QPoint p(100 + i * 20, 100);
+            sendMouse(QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+            sendMouse(QEvent::MouseMove, p + QPoint(0, 30), Qt::NoButton, Qt::LeftButton);
+            sendMouse(QEvent::MouseButtonRelease, p + QPoint(0, 30), Qt::LeftButton, Qt::NoButton);
+        }
+        state.counters["undoMB"] = double(capture->history().bytes()) / (1024 * 1024);
+        state.counters["undoSteps"] = capture->history().undoCount();
+    }
+}
+BENCHMARK(BM_UndoMemoryAfterStrokes)->Arg(50)->Iterations(1)->Unit(benchmark::kMillisecond);
+
 // startCapture on a running program until the overlay is exposed, with the
 // reading of the screen.
 void BM_StartCaptureToExposed(benchmark::State &state)
