@@ -38,6 +38,7 @@ private slots:
     void hotKeysActOnlyDuringCapture();
     void selectionDrags_data();
     void selectionDrags();
+    void moveToolDragsItemsAndVertices();
     void restartGrabsTheScreenNotTheOverlay();
     void partialRepaintsLeaveNoTrace_data();
     void partialRepaintsLeaveNoTrace();
@@ -346,6 +347,35 @@ void TestCapture::selectionDrags()
     QCOMPARE(m_capture->selection(), expected);
     QCOMPARE(m_capture->hasSelection(), !expected.isNull());
     QCOMPARE(m_capture->toolBar()->isVisible(), !expected.isNull());
+}
+
+void TestCapture::moveToolDragsItemsAndVertices()
+{
+    // An item under the press moves; the region stays.
+    select(QPoint(100, 100), QPoint(500, 400));
+    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    drag(QPoint(150, 150), QPoint(250, 250));
+    clickButton(QStringLiteral("tool0"));
+    drag(QPoint(200, 200), QPoint(260, 230));
+    const auto rect = m_capture->items().first().staticCast<RectItem>();
+    QCOMPARE(rect->rect, QRect(QPoint(210, 180), QPoint(310, 280)));
+    QCOMPARE(m_capture->selection(), QRect(QPoint(100, 100), QPoint(500, 400)));
+    QTest::keyClick(m_capture, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m_capture->items().first().staticCast<RectItem>()->rect,
+             QRect(QPoint(150, 150), QPoint(250, 250)));
+
+    // A vertex of a free outline follows the pointer, and the region with it.
+    QTest::keyClick(m_capture, Qt::Key_Escape);
+    m_capture->startFreeCapture();
+    QTRY_VERIFY(m_capture->isCapturing());
+    QTest::mousePress(m_capture, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(m_capture, QPoint(400, 100));
+    QTest::mouseMove(m_capture, QPoint(400, 400));
+    QTest::mouseRelease(m_capture, Qt::LeftButton, {}, QPoint(400, 400));
+    QVERIFY(m_capture->isFreeMode());
+    QCOMPARE(m_capture->selection(), QRect(QPoint(100, 100), QPoint(399, 399)));
+    drag(QPoint(405, 395), QPoint(600, 500));
+    QCOMPARE(m_capture->selection(), QRect(QPoint(100, 100), QPoint(599, 499)));
 }
 
 void TestCapture::restartGrabsTheScreenNotTheOverlay()
