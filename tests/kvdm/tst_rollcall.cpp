@@ -3,6 +3,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QWindow>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
@@ -71,6 +73,55 @@ private:
             out << text.mid(prefix.size());
         }
         return out;
+    }
+
+    // Runs `action` once `ready` holds, polling from the event loop so that
+    // a modal loop showing a window is never blocked. After 20 s whatever
+    // modal is still open is closed, so a failure ends the test instead of
+    // hanging it.
+    template<typename P, typename F>
+    void once(P ready, F action)
+    {
+        auto *poll = new QTimer(this);
+        poll->setInterval(20);
+        connect(poll, &QTimer::timeout, this, [poll, ready, action] {
+            if (!poll->isActive() || !ready())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            action();
+        });
+        poll->start();
+        QPointer<QTimer> guard(poll);
+        QTimer::singleShot(20000, this, [guard] {
+            if (!guard || !guard->isActive())
+                return;
+            guard->stop();
+            while (QWidget *w = QApplication::activeModalWidget())
+                w->close();
+        });
+    }
+
+    template<typename T, typename F>
+    void whenModal(F handle)
+    {
+        // Exposed: shown by the server, so its modal loop is running.
+        once([] {
+                 auto *w = qobject_cast<T *>(QApplication::activeModalWidget());
+                 return w && w->windowHandle() && w->windowHandle()->isExposed();
+             },
+             [handle] { handle(qobject_cast<T *>(QApplication::activeModalWidget())); });
+    }
+
+    // Picks `file` in an open file dialog as a user does: types its path
+    // into the file name box and presses Return.
+    static void pick(QFileDialog *dialog, const QString &file)
+    {
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        QVERIFY(name);
+        name->clear();
+        QTest::keyClicks(name, file);
+        QTest::keyClick(name, Qt::Key_Return);
     }
 
     // Root's children bottom to top; -1 when the window is not one of them.
@@ -369,38 +420,31 @@ private slots:
         QFETCH(bool, importOffered);
         Dialog d;
         shown(d);
-        const QString file = writeFile(QStringLiteral("四班.txt"), "赵六\r\n钱七\r\n");
+        const QString file = writeFile(QStringLiteral("class4.txt"), "赵六\r\n钱七\r\n");
         QTest::mouseClick(child<QRadioButton>(d, "radioButton_2"), Qt::LeftButton);
         QSignalSpy frames(d.draw(), &RollCallDraw::frameShown);
 
         bool escapeKeptBox = false;
         bool fileDialogSeen = false;
-        QTimer::singleShot(0, this, [&] {
-            QTRY_VERIFY(QApplication::activeModalWidget());
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            QVERIFY(box);
-            QCOMPARE(box->windowTitle(), QStringLiteral("温馨提醒！"));
+        QString title;
+        whenModal<QMessageBox>([&](QMessageBox *box) {
+            title = box->windowTitle();
             QTest::keyClick(box, Qt::Key_Escape);
             escapeKeptBox = box->isVisible();
-            QAbstractButton *button = nullptr;
-            for (QAbstractButton *b : box->buttons()) {
-                if (b->text() == answer)
-                    button = b;
-            }
-            QVERIFY(button);
             if (importOffered) {
-                QTimer::singleShot(0, this, [&] {
-                    QTRY_VERIFY(qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
-                    auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                whenModal<QFileDialog>([&](QFileDialog *dialog) {
                     fileDialogSeen = true;
-                    dialog->selectFile(file);
-                    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+                    pick(dialog, file);
                 });
             }
-            QTest::mouseClick(button, Qt::LeftButton);
+            for (QAbstractButton *b : box->buttons()) {
+                if (b->text() == answer)
+                    QTest::mouseClick(b, Qt::LeftButton);
+            }
         });
         QTest::mouseClick(child<QPushButton>(d, "begin"), Qt::LeftButton);
         QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(title, QStringLiteral("温馨提醒！"));
         QVERIFY(escapeKeptBox);
         QCOMPARE(fileDialogSeen, importOffered);
         QCOMPARE(d.names().size(), importOffered ? 2 : 0);
@@ -418,8 +462,10 @@ private slots:
         other.setGeometry(d.geometry());
         other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&other));
+        d.keepOnTopTimer()->stop();
         other.raise();
         QTRY_VERIFY(stackIndex(&other) > stackIndex(&d));
+        d.keepOnTopTimer()->start();
         QTRY_VERIFY_WITH_TIMEOUT(stackIndex(&d) > stackIndex(&other), 3 * Dialog::keepOnTopMs + 2000);
 
         QMessageBox box(QMessageBox::Information, QStringLiteral("温馨提示"), QStringLiteral("x"),
@@ -432,6 +478,43 @@ private slots:
         QTest::qWait(3 * Dialog::keepOnTopMs);
         QVERIFY(stackIndex(&box) > stackIndex(&d));
         box.close();
+    }
+
+    // A file that cannot be read is named in an error box over the window.
+    void importFailureIsShown()
+    {
+        Dialog d;
+        shown(d);
+        const QString file = writeFile(QStringLiteral("broken.xlsx"), "PK\x03\x04 not really a zip");
+        QTest::mouseClick(child<QRadioButton>(d, "radioButton_2"), Qt::LeftButton);
+        QString message;
+        whenModal<QFileDialog>([&](QFileDialog *dialog) {
+            pick(dialog, file);
+            whenModal<QMessageBox>([&](QMessageBox *box) {
+                message = box->windowTitle() + box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            });
+        });
+        QTest::mouseClick(child<QPushButton>(d, "loadData"), Qt::LeftButton);
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY2(message.startsWith(QStringLiteral("错误提示：")), qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("broken.xlsx")), qPrintable(message));
+        QVERIFY(d.names().isEmpty());
+        QCOMPARE(child<QLineEdit>(d, "lineEdit")->text(), QStringLiteral("0"));
+        QCOMPARE(d.currentClassSize(), 50);
+    }
+
+    // The window may go while its animation runs.
+    void closedDuringDraw()
+    {
+        auto *d = new Dialog;
+        shown(*d);
+        QTest::mouseClick(child<QPushButton>(*d, "begin"), Qt::LeftButton);
+        QVERIFY(d->draw()->isRunning());
+        QTest::keyClick(d, Qt::Key_Escape);
+        QVERIFY(!d->isVisible());
+        delete d;
+        QTest::qWait(3 * RollCallDraw::stepMs);
     }
 
     void soundResource_data()
