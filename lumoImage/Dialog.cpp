@@ -23,6 +23,12 @@
 #include <QStandardPaths>
 #include <QUrl>
 
+// The resources live in a static library; nothing else pulls them in.
+static void initResources()
+{
+    Q_INIT_RESOURCE(lumoImage);
+}
+
 namespace {
 
 const QString tipTitle = QStringLiteral("操作提示");
@@ -46,6 +52,7 @@ Dialog::Dialog(QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui_Dialog>())
 {
+    initResources();
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);

@@ -105,6 +105,9 @@ QStringList TestDialog::column(int c) const
 
 void TestDialog::addFilesFillsTheTable()
 {
+    QCOMPARE(m_dialog->windowTitle(), QStringLiteral("lumo图片助手"));
+    QVERIFY(!m_dialog->windowIcon().isNull());
+    QVERIFY(!child<QPushButton>("addImageBtn")->icon().isNull());
     addFiles(m_images, "\"wide.png\" \"junk.png\"");
     QCOMPARE(m_dialog->images(), QStringList({m_images + "/wide.png", m_images + "/junk.png"}));
     QCOMPARE(child<QLabel>("imageCountView")->text(), QStringLiteral("处理图片数量：2"));
