@@ -300,6 +300,15 @@ void Helper::resizeEvent(QResizeEvent *event)
         fitToScreenUnderCursor();
 }
 
+void Helper::raiseMenus()
+{
+    // No window manager stacks the full-screen window (it bypasses it): the
+    // menus must be raised above it each time it is shown, or they would
+    // show through it but never get a click.
+    if (m_xMenu && m_xMenu->isVisible())
+        m_xMenu->raise();
+}
+
 void Helper::paintEvent(QPaintEvent *)
 {
     // Without a compositor the translucent window cannot show the desktop

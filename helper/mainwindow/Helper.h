@@ -107,6 +107,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void raiseMenus();
     void enterMouseMode();
     void enterDrawingMode(const QString &buttonName);
     void showCurrentPage();

@@ -67,6 +67,7 @@ void Helper::enterMouseMode()
     if (DrawScene *page = currentScene())
         page->setBackgroundBrush(QBrush(QColor(255, 255, 255, 0)));
     showFullScreen();
+    raiseMenus();
     InputShape::setTransparentForInput(this, true);
     m_backdrop->beginMouseMode(view);
 }
@@ -83,6 +84,7 @@ void Helper::enterDrawingMode(const QString &name)
     InputShape::setTransparentForInput(this, false);
     view->setScene(page);
     showFullScreen();
+    raiseMenus();
     activateWindow();
 }
 

@@ -1,54 +1,141 @@
 #include <QtTest>
 
 #include <QProcess>
+#include <QWidget>
 
 #include <csignal>
 #include <sys/types.h>
 
-// Starts the real helper program on the test's display.
+namespace {
+
+QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+void xdotool(const QStringList &args)
+{
+    QProcess::execute(QStringLiteral("xdotool"), args);
+}
+
+QStringList windowsNamed(const QString &name)
+{
+    return run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", name})
+        .split('\n', Qt::SkipEmptyParts);
+}
+
+bool waitForWindow(const QString &name, int ms = 15000)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        if (!windowsNamed(name).isEmpty())
+            return true;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+QRect windowGeometry(const QString &id)
+{
+    const QString out = run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id});
+    QHash<QString, int> v;
+    for (const QString &line : out.split('\n')) {
+        const QStringList kv = line.split('=');
+        if (kv.size() == 2)
+            v.insert(kv.at(0), kv.at(1).toInt());
+    }
+    return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
+}
+
+// What the screen shows, as composited by the X server.
+QImage screenshot()
+{
+    QProcess p;
+    p.start(QStringLiteral("import"), {"-window", "root", "png:-"});
+    p.waitForFinished(15000);
+    return QImage::fromData(p.readAllStandardOutput(), "PNG");
+}
+
+bool isRed(const QColor &c)
+{
+    return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+}
+
+// Whether a red stroke crosses the column x between y0 and y1.
+bool redInColumn(const QImage &shot, int x, int y0, int y1)
+{
+    for (int y = y0; y <= y1; ++y) {
+        if (isRed(shot.pixelColor(x, y)))
+            return true;
+    }
+    return false;
+}
+
+// A small window of another program's kind, beneath helper, counting clicks.
+class ClickCounter : public QWidget
+{
+public:
+    ClickCounter()
+    {
+        setWindowFlags(Qt::FramelessWindowHint);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(40, 90, 200));
+        setPalette(p);
+        setGeometry(300, 300, 400, 400);
+    }
+    int clicks = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++clicks; }
+};
+
+} // namespace
+
+// Starts the real helper program on the test's display with a compositor.
 class TestHelperStart : public QObject
 {
     Q_OBJECT
 
 private:
     static QString program() { return QStringLiteral(LUMO_BINARY_DIR "/helper/helper"); }
-
-    static QString windowsNamed(const QString &name)
-    {
-        QProcess search;
-        search.start(QStringLiteral("xdotool"), {"search", "--name", name});
-        search.waitForFinished(5000);
-        return QString::fromUtf8(search.readAllStandardOutput()).trimmed();
-    }
-
-    static bool waitForWindow(const QString &name, int ms = 15000)
-    {
-        QElapsedTimer t;
-        t.start();
-        while (t.elapsed() < ms) {
-            if (!windowsNamed(name).isEmpty())
-                return true;
-            QTest::qWait(100);
-        }
-        return false;
-    }
+    QProcess compositor;
 
 private slots:
-    void secondCopyShowsTheBoxAndEnds()
+    void initTestCase()
+    {
+        compositor.start(QStringLiteral("xcompmgr"), QStringList());
+        QVERIFY(compositor.waitForStarted());
+        QTest::qWait(300);
+    }
+
+    void cleanupTestCase()
+    {
+        compositor.terminate();
+        compositor.waitForFinished(3000);
+    }
+
+    void singleCopy()
     {
         QProcess first;
+        QElapsedTimer startUp;
+        startUp.start();
         first.start(program(), QStringList());
         QVERIFY(first.waitForStarted());
         QVERIFY(waitForWindow(QStringLiteral("XMenu")));
+        qInfo("helper mapped its windows %lld ms after the start", startUp.elapsed());
 
         QProcess second;
         second.start(program(), QStringList());
         QVERIFY(second.waitForStarted());
         QVERIFY2(waitForWindow(QStringLiteral("温馨提示")), "the box of the second copy");
         // The box takes the keyboard: Return closes it.
-        const QString box = windowsNamed(QStringLiteral("温馨提示")).split('\n').first();
-        QProcess::execute(QStringLiteral("xdotool"), {"windowactivate", "--sync", box});
-        QProcess::execute(QStringLiteral("xdotool"), {"key", "Return"});
+        xdotool({"windowactivate", "--sync", windowsNamed(QStringLiteral("温馨提示")).first()});
+        xdotool({"key", "Return"});
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
@@ -64,9 +151,62 @@ private slots:
         QTest::qWait(300);
         QCOMPARE(third.state(), QProcess::Running);
         third.terminate();
-        third.waitForFinished(5000);
+        QVERIFY(third.waitForFinished(5000));
+    }
+
+    void drawThenClickThrough()
+    {
+        ClickCounter beneath;
+        beneath.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&beneath));
+
+        QProcess helper;
+        helper.start(program(), QStringList());
+        QVERIFY(helper.waitForStarted());
+        QVERIFY(waitForWindow(QStringLiteral("XMenu")));
+        QTest::qWait(500);
+
+        // The window covers the whole screen.
+        QVERIFY(run(QStringLiteral("xwininfo"), {"-root", "-children"}).contains(QLatin1String("1920x1080+0+0")));
+
+        const QRect menu = windowGeometry(windowsNamed(QStringLiteral("XMenu")).first());
+        const QPoint mouseButton = menu.topLeft() + QPoint(15, 14);
+        const QPoint penButton = menu.topLeft() + QPoint(78, 14);
+        auto click = [](const QPoint &p) {
+            xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+        };
+
+        click(penButton);
+        QTest::qWait(200);
+        xdotool({"mousemove", "350", "600", "mousedown", "1"});
+        for (int x = 400; x <= 650; x += 50)
+            xdotool({"mousemove", QString::number(x), "600"});
+        xdotool({"mouseup", "1"});
+        QTRY_VERIFY_WITH_TIMEOUT(redInColumn(screenshot(), 500, 590, 610), 5000);
+        QCOMPARE(beneath.clicks, 0);
+
+        // The mouse button switches to mouse mode after its click timer.
+        click(mouseButton);
+        QTest::qWait(700);
+        xdotool({"mousemove", "500", "400"});
+        qInfo() << run("xdotool", {"getmouselocation", "--shell"}) << run("xwininfo", {"-root", "-children"}) << beneath.winId();
+        screenshot().save("/tmp/mm.png");
+        click(QPoint(500, 400));
+        QTRY_COMPARE(beneath.clicks, 1);
+        QVERIFY(redInColumn(screenshot(), 500, 590, 610));
+
+        // The pen button brings drawing mode back: clicks stay on the page.
+        click(penButton);
+        QTest::qWait(300);
+        click(QPoint(500, 400));
+        QTest::qWait(300);
+        QCOMPARE(beneath.clicks, 1);
+        QCOMPARE(helper.state(), QProcess::Running);
+
+        helper.terminate();
+        QVERIFY(helper.waitForFinished(5000));
     }
 };
 
-QTEST_GUILESS_MAIN(TestHelperStart)
+QTEST_MAIN(TestHelperStart)
 #include "tst_helperstart.moc"
