@@ -25,6 +25,10 @@ RollCallSound::RollCallSound(const QUrl &source, QObject *parent)
                  qPrintable(source.toString()));
         return;
     }
+    connect(&m_effect, &QSoundEffect::statusChanged, this, [this] {
+        if (m_effect.status() == QSoundEffect::Error)
+            qWarning("kvdm: the sound could not be loaded; draws stay silent");
+    });
     m_effect.setSource(source);
 }
 

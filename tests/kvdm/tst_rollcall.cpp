@@ -537,6 +537,7 @@ private slots:
         if (loaded) {
             QCOMPARE(sound.source(), QUrl(url));
             sound.play(); // with no audio device: silent, and returns at once
+            QVERIFY(sound.status() != QSoundEffect::Error);
         }
     }
 };

@@ -1,4 +1,3 @@
-#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
@@ -179,8 +178,6 @@ private slots:
         QFETCH(QString, file);
         QFETCH(QString, says);
         SheetReader reader;
-        QElapsedTimer clock;
-        clock.start();
         QVERIFY(!reader.read(path(file)));
         QVERIFY2(reader.errorString().contains(says), qPrintable(reader.errorString()));
         if (file != QLatin1String("."))
