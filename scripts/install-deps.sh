@@ -3,7 +3,9 @@
 # Idempotent: when everything is present it only checks and returns.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
-pkgs=$(grep -v '^#' "$here/packages.txt" | grep -v '^$' | tr '\n' ' ')
+# The package list: scripts/packages.txt, or the list file given as $1.
+list=${1:-"$here/packages.txt"}
+pkgs=$(grep -v '^#' "$list" | grep -v '^$' | tr '\n' ' ')
 missing=""
 for p in $pkgs; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
