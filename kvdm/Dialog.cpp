@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
 #include <QtDebug>
@@ -21,6 +22,7 @@ Dialog::Dialog(QWidget *parent)
 
     m_draw = new RollCallDraw(this);
     m_sound = new RollCallSound(this);
+    setWindowIcon(QIcon(QStringLiteral(":/res/kvdm.png")));
     connect(m_draw, &RollCallDraw::frameShown, ui->label, &QLabel::setText);
     connect(m_draw, &RollCallDraw::finished, this, [this](const QString &text) {
         qInfo().noquote() << "kvdm:" << text;

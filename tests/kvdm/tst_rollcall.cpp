@@ -1,5 +1,6 @@
 #include <QClipboard>
 #include <QFileDialog>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -158,6 +159,9 @@ private slots:
         QVERIFY(!child<QWidget>(d, "xm")->isVisible());
         QVERIFY(d.windowFlags() & Qt::WindowStaysOnTopHint);
         QVERIFY(d.sound()->isLoaded());
+        QVERIFY(!d.windowIcon().pixmap(32).isNull());
+        // The Chinese texts need a font with their glyphs.
+        QVERIFY(!QFontDatabase().families(QFontDatabase::SimplifiedChinese).isEmpty());
         // Raising is paced, not a flood of requests to the X server.
         QVERIFY(d.keepOnTopTimer()->isActive());
         QVERIFY(d.keepOnTopTimer()->interval() >= 100);
