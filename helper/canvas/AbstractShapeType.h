@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <QVariant>
 #include <QVector>
 
 #include "SizeHandleRect.h"
@@ -61,6 +62,25 @@ public:
         if (index >= m_handles.size())
             return QPointF();
         return m_handles.at(index)->pos();
+    }
+
+    // The outline an undo step puts back exactly: the local rect, the
+    // logical size and whatever else a class keeps of its geometry.
+    virtual QVariant geometryState() const
+    {
+        return QVariantList{m_localRect, m_width, m_height};
+    }
+    virtual void setGeometryState(const QVariant& state)
+    {
+        const QVariantList list = state.toList();
+        if (list.size() < 3)
+            return;
+        this->prepareGeometryChange();
+        m_localRect = list.at(0).toRectF();
+        m_width = list.at(1).toDouble();
+        m_height = list.at(2).toDouble();
+        updatehandles();
+        this->update();
     }
 
     virtual void updatehandles()

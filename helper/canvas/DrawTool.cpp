@@ -6,6 +6,7 @@
 #include "AbstractShapeType.h"
 #include "DrawScene.h"
 #include "GraphicsItem.h"
+#include "ShapeState.h"
 #include "SizeHandleRect.h"
 
 int currentShapeId = 0;
@@ -42,10 +43,7 @@ void DrawTool::activateView(DrawScene* scene)
 
 SizeHandleRect* DrawTool::handleAt(QGraphicsItem* item, const QPointF& scenePoint)
 {
-    auto* shape = dynamic_cast<GraphicsItem*>(item);
-    if (!shape)
-        return nullptr;
-    const QVector<SizeHandleRect*>& handles = shape->handles();
+    const QVector<SizeHandleRect*> handles = shapeHandles(item);
     for (int i = handles.size() - 1; i >= 0; --i) {
         SizeHandleRect* handle = handles.at(i);
         if (handle->isVisible() && handle->contains(handle->mapFromScene(scenePoint)))
@@ -79,4 +77,9 @@ void DrawTool::forgetScene(DrawScene*) {}
 bool DrawTool::endEntry(DrawScene*)
 {
     return false;
+}
+
+bool DrawTool::reportsResize() const
+{
+    return true;
 }

@@ -27,6 +27,9 @@ public:
     // Ends a shape entered over several clicks, if one is in progress on
     // the page; true if one was.
     virtual bool endEntry(DrawScene* scene);
+    // False for tools whose drag sizes an item they are making: that drag
+    // is part of making it and is no resize of its own.
+    virtual bool reportsResize() const;
     virtual ~DrawTool();
 
     int shapeId;

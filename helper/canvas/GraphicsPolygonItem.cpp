@@ -345,3 +345,22 @@ QGraphicsItem* GraphicsPolygonItem::copyWithItemAttr(int size, const QColor& col
     copy->updateCoordinate();
     return copy;
 }
+
+QVariant GraphicsPolygonItem::geometryState() const
+{
+    return QVariant::fromValue(m_points);
+}
+
+void GraphicsPolygonItem::setGeometryState(const QVariant& state)
+{
+    if (!state.canConvert<QPolygonF>())
+        return;
+    const QPolygonF points = state.value<QPolygonF>();
+    if (points.size() != m_points.size()) {
+        setPoints(points);
+        return;
+    }
+    m_points = points;
+    m_initialPoints = points;
+    pointsChanged();
+}

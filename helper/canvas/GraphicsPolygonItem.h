@@ -27,6 +27,9 @@ public:
     void updatehandles() override;
     int handleCount() const override { return pointHandleIndex(m_points.size()); }
 
+    QVariant geometryState() const override;
+    void setGeometryState(const QVariant& state) override;
+
     virtual void addPoint(const QPointF& scenePoint);
     virtual void endPoint();
 

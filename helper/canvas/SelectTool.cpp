@@ -7,6 +7,7 @@
 #include "DrawScene.h"
 #include "GraphicsItem.h"
 #include "ShapeGeometry.h"
+#include "ShapeState.h"
 #include "SizeHandleRect.h"
 
 namespace {
@@ -24,9 +25,9 @@ int borderType(const QPen& pen, int fallback)
     }
 }
 
-QPointF oppositeWithoutZeros(const GraphicsItem* shape, int direction)
+QPointF oppositeWithoutZeros(const QGraphicsItem* shape, int direction)
 {
-    QPointF p = shape->opposite(direction);
+    QPointF p = shapeOpposite(shape, direction);
     if (p.x() == 0)
         p.setX(1);
     if (p.y() == 0)
@@ -99,14 +100,16 @@ void SelectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
     }
     if (item) {
         SizeHandleRect* handle = handleAt(item, event->scenePos());
-        auto* shape = dynamic_cast<GraphicsItem*>(item);
+        const bool shape = isShape(item);
         if (handle && shape && handle->dir() >= 1 && handle->dir() <= 8) {
             dragHandle = handle->dir();
             selectMode = Resizing;
-            oppositePos = oppositeWithoutZeros(shape, dragHandle);
+            oppositePos = oppositeWithoutZeros(item, dragHandle);
+            markDragStart(item);
         } else if (handle && shape && handle->dir() > 8) {
             dragHandle = handle->dir();
             selectMode = Controlling;
+            markDragStart(item);
         } else {
             dragHandle = 0;
             selectMode = Moving;
@@ -133,6 +136,13 @@ void SelectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
     }
 }
 
+void SelectTool::markDragStart(QGraphicsItem* item)
+{
+    static int dragSerial = 0;
+    item->setData(PressStateKey, captureShapeState(item));
+    item->setData(DragSerialKey, ++dragSerial);
+}
+
 void SelectTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
     lastPoint = event->scenePos();
@@ -140,23 +150,25 @@ void SelectTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scen
     const QList<QGraphicsItem*> items = scene->selectedItems();
     if (items.size() == 1) {
         QGraphicsItem* item = items.first();
-        auto* shape = dynamic_cast<GraphicsItem*>(item);
+        const bool shape = isShape(item);
         if (dragHandle == 0) {
             SizeHandleRect* handle = handleAt(item, lastPoint);
             overHandle = handle && handle->dir() != 0;
         } else if (selectMode == Resizing && shape) {
             if (oppositePos.isNull())
-                oppositePos = oppositeWithoutZeros(shape, dragHandle);
+                oppositePos = oppositeWithoutZeros(item, dragHandle);
             const QPointF a = item->mapFromScene(lastPoint) - oppositePos;
             const QPointF b = item->mapFromScene(downPoint) - oppositePos;
             // A corner dragged onto the fixed edge would scale by 0 and a
             // press on it would divide by 0: keep the scale finite.
             const double sx = finiteScale(a.x() / b.x());
             const double sy = finiteScale(a.y() / b.y());
-            shape->stretch(dragHandle, sx, sy, oppositePos);
-            emit scene->itemResize(item, dragHandle, QPointF(sx, sy));
+            shapeStretch(item, dragHandle, sx, sy, oppositePos);
+            const DrawTool* active = findTool(currentShapeId);
+            if (!active || active->reportsResize())
+                emit scene->itemResize(item, dragHandle, QPointF(sx, sy));
         } else if (dragHandle > 8 && selectMode == Controlling && shape) {
-            shape->control(dragHandle, lastPoint);
+            shapeControl(item, dragHandle, lastPoint);
             emit scene->itemControl(item, dragHandle, lastPoint, downPoint);
         }
     }
@@ -188,10 +200,11 @@ void SelectTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* s
             item->setPos(initialPos + d);
             emit scene->itemMoved(item, d);
         } else if ((selectMode == Resizing || selectMode == Controlling) && lastPoint != downPoint) {
-            if (auto* shape = dynamic_cast<GraphicsItem*>(item))
-                shape->updateCoordinate();
+            shapeUpdateCoordinate(item);
         }
         emit scene->showItemEditTool();
+        // The state from before the drag served this drag's commands only.
+        item->setData(PressStateKey, QVariant());
     } else if (items.size() > 1 && selectMode == Moving && lastPoint != downPoint) {
         emit scene->itemMoved(nullptr, lastPoint - downPoint);
     }

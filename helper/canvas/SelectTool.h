@@ -21,6 +21,10 @@ public:
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
     void forgetScene(DrawScene* scene) override;
 
+    // Leaves on the item its state before a handle drag and the drag's
+    // number, from which that drag's undo step is made.
+    static void markDragStart(QGraphicsItem* item);
+
     QPointF initialPos;
     QPointF oppositePos;
     QPointer<OutlineItem> moveOutline;

@@ -1,7 +1,9 @@
 #include "ShapeGeometry.h"
 
 #include <QLineF>
+#include <QPainter>
 #include <QPainterPathStroker>
+#include <QStyleOptionGraphicsItem>
 #include <QtMath>
 
 #include <cmath>
@@ -102,4 +104,22 @@ QPainterPath springPath(const QPointF& from, const QPointF& to, double width, in
                     + (width / 2.0) * std::sin((i + 1) * M_PI / 10.0) * v);
     }
     return path;
+}
+
+void drawSelectionFrame(QPainter* painter, const QStyleOptionGraphicsItem* option, const QRectF& frame)
+{
+    if (!(option->state & QStyle::State_Selected))
+        return;
+    const QTransform& m = painter->worldTransform();
+    const QRectF unit = m.mapRect(QRectF(0, 0, 1, 1));
+    if (qFuzzyIsNull(qMax(unit.width(), unit.height())))
+        return;
+    const QRectF mapped = m.mapRect(frame);
+    if (qMin(mapped.width(), mapped.height()) < 1.0)
+        return;
+    painter->save();
+    painter->setPen(QPen(QColor("lightskyblue"), 0, Qt::SolidLine));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawRect(frame.adjusted(-0.5, -0.5, 0.5, 0.5));
+    painter->restore();
 }

@@ -35,3 +35,9 @@ constexpr int maximumCoils = 300;
 int springCoils(double length);
 double springWidthFor(int penSize);
 QPainterPath springPath(const QPointF& from, const QPointF& to, double width, int coils);
+
+class QPainter;
+class QStyleOptionGraphicsItem;
+// The thin light-blue frame round frame that a selected shape shows; not
+// drawn while the shape is too small on screen to hold it.
+void drawSelectionFrame(QPainter* painter, const QStyleOptionGraphicsItem* option, const QRectF& frame);

@@ -1,0 +1,197 @@
+#include "GraphicsEllipseItem.h"
+
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QtMath>
+
+#include <cmath>
+
+#include "ShapeGeometry.h"
+
+GraphicsEllipseItem::GraphicsEllipseItem(const QRect& rect, QGraphicsItem* parent)
+    : GraphicsRectItem(rect, false, parent)
+{
+    m_width = m_localRect.width();
+    m_height = m_localRect.height();
+    m_handles.append(new SizeHandleRect(this, 9, true));
+    m_handles.append(new SizeHandleRect(this, 10, true));
+    updatehandles();
+}
+
+QString GraphicsEllipseItem::displayName() const
+{
+    return tr("ellipse");
+}
+
+void GraphicsEllipseItem::setAngles(int start, int end)
+{
+    m_startAngle = start;
+    m_endAngle = end;
+    prepareGeometryChange();
+    updatehandles();
+    update();
+}
+
+int GraphicsEllipseItem::span() const
+{
+    const int a = qMin(m_startAngle, m_endAngle), b = qMax(m_startAngle, m_endAngle);
+    return b - a <= 360 ? b - a : 360;
+}
+
+void GraphicsEllipseItem::control(int handle, const QPointF& point)
+{
+    if (!isFinitePoint(point))
+        return;
+    const QPointF p = mapFromScene(point);
+    const QPointF c = m_localRect.center();
+    const int angle = int(-std::atan2(p.y() - c.y(), p.x() - c.x()) * 180.0 / M_PI);
+    if (handle == 9)
+        m_startAngle = angle;
+    else if (handle == 10)
+        m_endAngle = angle;
+    else
+        return;
+    if (m_endAngle < m_startAngle) {
+        m_startAngle -= 360;
+        if (m_endAngle < m_startAngle)
+            std::swap(m_startAngle, m_endAngle);
+    }
+    if (std::abs(m_endAngle - m_startAngle) > 360) {
+        m_startAngle = 40;
+        m_endAngle = 400;
+    }
+    prepareGeometryChange();
+    updatehandles();
+    update();
+}
+
+void GraphicsEllipseItem::updatehandles()
+{
+    GraphicsItem::updatehandles();
+    if (m_handles.size() < 10)
+        return;
+    const QPointF c = m_localRect.center();
+    const double s = qDegreesToRadians(double(-m_startAngle));
+    const double e = qDegreesToRadians(double(-m_endAngle));
+    m_handles.at(8)->move(c.x() + m_width / 2 * std::cos(s), c.y() + m_height / 2 * std::sin(s));
+    m_handles.at(9)->move(c.x() + m_width / 2 * std::cos(e), c.y() + m_height / 2 * std::sin(e));
+}
+
+QPainterPath GraphicsEllipseItem::shape() const
+{
+    QPainterPath path;
+    const QRectF r = m_localRect;
+    if (r.width() == 0 && r.height() == 0)
+        return path;
+    if (m_kindName == QLatin1String("cone") || m_kindName == QLatin1String("cylinder")) {
+        path.addRect(r);
+        return path;
+    }
+    const int s = span();
+    if (s % 360 != 0) {
+        path.moveTo(r.center());
+        path.arcTo(r, qMin(m_startAngle, m_endAngle), s);
+        path.closeSubpath();
+    } else if (m_square) {
+        path.addEllipse(QRectF(r.x(), r.y(), r.width(), r.width()));
+    } else {
+        path.addEllipse(r);
+    }
+    return path;
+}
+
+QRectF GraphicsEllipseItem::boundingRect() const
+{
+    return shape().controlPointRect();
+}
+
+void GraphicsEllipseItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+{
+    prepareItemPainter(painter);
+    const QRectF r = m_localRect;
+    const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
+    const QString& k = m_kindName;
+    if (k == QLatin1String("txellipse")) {
+        painter->drawEllipse(r);
+        painter->drawEllipse(QRectF(x + w / 4, y + w / 4, w / 2, h - w / 2));
+    } else if (k == QLatin1String("cylinder")) {
+        painter->drawEllipse(QRectF(x, y - w / 8, w, w / 4));
+        painter->drawEllipse(QRectF(x, y + h - w / 8, w, w / 4));
+        painter->drawLine(QPointF(x, y), QPointF(x, y + h));
+        painter->drawLine(QPointF(x + w, y), QPointF(x + w, y + h));
+    } else if (k == QLatin1String("sphere")) {
+        painter->drawEllipse(QRectF(x, y + h / 2 - w / 8, w, w / 4));
+        painter->drawEllipse(r);
+    } else if (k == QLatin1String("cone")) {
+        painter->drawLine(QPointF(x + w / 2, y), QPointF(x, y + h));
+        painter->drawLine(QPointF(x + w / 2, y), QPointF(x + w, y + h));
+        painter->drawEllipse(QRectF(x, y + h - w / 8, w, w / 4));
+    } else if (k == QLatin1String("numFlag")) {
+        painter->setPen(QPen(Qt::white));
+        painter->setBrush(QBrush(m_penColor));
+        painter->drawEllipse(r);
+        QFont font(QStringLiteral("Arial"));
+        font.setPointSize(qMax(1, int(w / 3)));
+        font.setWeight(75);
+        painter->setFont(font);
+        painter->drawText(r, Qt::AlignCenter, QString::number(m_number));
+    } else {
+        const int s = span();
+        if (s % 360 != 0)
+            painter->drawPie(r, qMin(m_startAngle, m_endAngle) * 16, s * 16);
+        else if (m_square)
+            painter->drawEllipse(QRect(int(x), int(y), int(w), int(w)));
+        else
+            painter->drawEllipse(r);
+    }
+    if (k != QLatin1String("numFlag"))
+        drawOriginCross(painter);
+    drawSelectionFrame(painter, option, boundingRect());
+}
+
+QVariant GraphicsEllipseItem::geometryState() const
+{
+    QVariantList list = GraphicsRectItem::geometryState().toList();
+    list << m_startAngle << m_endAngle;
+    return list;
+}
+
+void GraphicsEllipseItem::setGeometryState(const QVariant& state)
+{
+    const QVariantList list = state.toList();
+    if (list.size() < 7)
+        return;
+    m_startAngle = list.at(5).toInt();
+    m_endAngle = list.at(6).toInt();
+    GraphicsRectItem::setGeometryState(state);
+}
+
+void GraphicsEllipseItem::copyAnglesInto(GraphicsEllipseItem* copy) const
+{
+    copy->m_startAngle = m_startAngle;
+    copy->m_endAngle = m_endAngle;
+}
+
+QGraphicsItem* GraphicsEllipseItem::duplicate() const
+{
+    auto* copy = new GraphicsEllipseItem(m_localRect.toRect());
+    copyBaseInto(copy, true);
+    copyAnglesInto(copy);
+    copy->m_hollow = m_hollow;
+    copy->setPen(m_pen);
+    if (!m_hollow)
+        copy->setBrush(m_brush);
+    copy->updateCoordinate();
+    return copy;
+}
+
+QGraphicsItem* GraphicsEllipseItem::copyWithItemAttr(int size, const QColor& colour, int alpha, bool hollow,
+                                                     int borderType) const
+{
+    auto* copy = new GraphicsEllipseItem(m_localRect.toRect());
+    copyBaseInto(copy, false);
+    copyAnglesInto(copy);
+    applyItemAttr(copy, size, colour, alpha, hollow, borderType);
+    copy->updateCoordinate();
+    return copy;
+}

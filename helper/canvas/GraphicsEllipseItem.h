@@ -1,0 +1,43 @@
+#pragma once
+
+#include "GraphicsRectItem.h"
+
+// The round box-shaped shapes: "ellipse" (whole, a circle with the square
+// flag, or a pie between its two angles), "txellipse", "cylinder",
+// "sphere", "cone" and the numbered disc "numFlag". Handles 9 and 10 drag
+// the start and end angle.
+class GraphicsEllipseItem : public GraphicsRectItem
+{
+    Q_OBJECT
+public:
+    enum { Type = UserType + 2 };
+
+    explicit GraphicsEllipseItem(const QRect& rect, QGraphicsItem* parent = nullptr);
+
+    int type() const override { return Type; }
+    QString displayName() const override;
+    void control(int handle, const QPointF& point) override;
+    void updatehandles() override;
+    QGraphicsItem* duplicate() const override;
+    QGraphicsItem* copyWithItemAttr(int size, const QColor& colour, int alpha, bool hollow,
+                                    int borderType) const override;
+    QVariant geometryState() const override;
+    void setGeometryState(const QVariant& state) override;
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    int startAngle() const { return m_startAngle; }
+    int endAngle() const { return m_endAngle; }
+    void setAngles(int start, int end);
+    // The pie's span in degrees: from the smaller to the larger angle, at
+    // most 360.
+    int span() const;
+
+private:
+    void copyAnglesInto(GraphicsEllipseItem* copy) const;
+
+    int m_startAngle = 40;
+    int m_endAngle = 400;
+};

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QPixmap>
+
+#include "GraphicsItem.h"
+
+// A picture on a page. Resizing changes the displayed rect; the stored
+// picture keeps its pixels and is scaled when painted.
+class GraphicsPixmapItem : public GraphicsItem
+{
+    Q_OBJECT
+public:
+    enum { Type = UserType + 16 };
+
+    explicit GraphicsPixmapItem(const QPixmap& pixmap, QGraphicsItem* parent = nullptr);
+
+    int type() const override { return Type; }
+    QString displayName() const override;
+    QRectF rect() const override { return m_localRect; }
+    void stretch(int handle, double sx, double sy, const QPointF& origin) override;
+    void control(int handle, const QPointF& point) override;
+    // Ends a resize: the displayed rect becomes the start of the next one.
+    void updateCoordinate() override;
+    QGraphicsItem* duplicate() const override;
+    void setGeometryState(const QVariant& state) override;
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    QPixmap pixmap() const { return m_pixmap; }
+    double pictureWidth() const { return m_pictureWidth; }
+    double pictureHeight() const { return m_pictureHeight; }
+    QString source() const { return m_source; }
+    void setSource(const QString& path) { m_source = path; }
+
+private:
+    QPixmap m_pixmap;
+    double m_pictureWidth = 0;
+    double m_pictureHeight = 0;
+    QString m_source;
+    QRectF m_startingRect;
+};

@@ -1,0 +1,461 @@
+#include "GraphicsRectItem.h"
+
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QtMath>
+
+#include <cmath>
+
+#include "ShapeGeometry.h"
+
+namespace {
+QPolygonF poly(std::initializer_list<QPointF> points)
+{
+    return QPolygonF(QVector<QPointF>(points));
+}
+
+const QString kCuboid = QStringLiteral("cuboid");
+
+QPen penWithStyle(QPen pen, const QColor& colour, int width, int borderType)
+{
+    pen.setColor(colour);
+    pen.setWidth(width);
+    if (borderType == 0)
+        pen.setStyle(Qt::SolidLine);
+    else if (borderType == 1)
+        pen.setStyle(Qt::DashLine);
+    else if (borderType == 2)
+        pen.setStyle(Qt::DashDotLine);
+    return pen;
+}
+}
+
+QRectF boxFromRect(const QRect& rect)
+{
+    return QRectF(rect.left(), rect.top(), rect.right() - rect.left() + 1, rect.bottom() - rect.top() + 1);
+}
+
+GraphicsRectItem::GraphicsRectItem(const QRect& rect, bool round, QGraphicsItem* parent)
+    : GraphicsItem(parent), m_round(round)
+{
+    m_localRect = boxFromRect(rect);
+    m_startingRect = m_localRect;
+    m_width = m_localRect.width();
+    m_height = m_localRect.height();
+    if (round) {
+        m_handles.append(new SizeHandleRect(this, 9, true));
+        m_handles.append(new SizeHandleRect(this, 10, true));
+    }
+    m_kindName = QStringLiteral("#");
+    updatehandles();
+}
+
+QString GraphicsRectItem::displayName() const
+{
+    return tr("rectangle");
+}
+
+QRectF GraphicsRectItem::rect() const
+{
+    if (m_square)
+        return QRectF(m_localRect.x(), m_localRect.y(), m_localRect.width(), m_localRect.width());
+    return m_localRect;
+}
+
+void GraphicsRectItem::setRatios(double x, double y)
+{
+    m_ratioX = x;
+    m_ratioY = y;
+    updatehandles();
+    update();
+}
+
+void GraphicsRectItem::setLocalSize(double width, double height)
+{
+    m_width = width;
+    m_height = height;
+}
+
+void GraphicsRectItem::control(int handle, const QPointF& point)
+{
+    if (!isFinitePoint(point))
+        return;
+    const QPointF p = mapFromParent(point);
+    const QRectF r = rect();
+    if (handle == 9) {
+        int y = int(p.y());
+        if (y > r.y() + r.height() / 2)
+            y = int(r.y() + r.height() / 2);
+        if (y < r.y())
+            y = int(r.y());
+        int n = int(m_square ? r.width() : r.height());
+        if (n == 0)
+            n = 1;
+        m_ratioY = double(float(std::fabs(r.y() - y)) / float(n));
+    } else if (handle == 10) {
+        int x = int(p.x());
+        if (x < r.x() + r.width() / 2)
+            x = int(r.x() + r.width() / 2);
+        if (x > r.x() + r.width())
+            x = int(r.x() + r.width());
+        int n = int(r.width());
+        if (n == 0)
+            n = 1;
+        m_ratioX = double(float(std::fabs(r.x() + r.width() - x)) / float(n));
+    }
+    prepareGeometryChange();
+    updatehandles();
+    update();
+}
+
+void GraphicsRectItem::stretch(int handle, double sx, double sy, const QPointF& origin)
+{
+    if (!isFinitePoint(origin))
+        return;
+    if (handle == 2 || handle == 6)
+        sx = 1;
+    if (handle == 4 || handle == 8)
+        sy = 1;
+    sx = finiteScale(sx);
+    sy = finiteScale(sy);
+    QTransform t;
+    t.translate(origin.x(), origin.y());
+    t.scale(sx, sy);
+    t.translate(-origin.x(), -origin.y());
+    prepareGeometryChange();
+    m_origin = origin;
+    m_localRect = t.mapRect(m_startingRect);
+    m_width = m_localRect.width();
+    m_height = m_square ? rect().width() : m_localRect.height();
+    updatehandles();
+    update();
+}
+
+void GraphicsRectItem::updateCoordinate()
+{
+    if (!parentItem()) {
+        const QPointF o = mapToScene(transformOriginPoint());
+        const QPointF c = mapToScene(m_localRect.center());
+        const QPointF d = o - c;
+        prepareGeometryChange();
+        if (m_square)
+            m_height = m_width;
+        if (m_kindName == kCuboid)
+            m_localRect = QRectF(0, 0, m_width, m_height);
+        else
+            m_localRect = QRectF(-m_width / 2, -m_height / 2, m_width, m_height);
+        if (isFinitePoint(d)) {
+            setTransform(transform().translate(d.x(), d.y()));
+            setTransformOriginPoint(m_localRect.center());
+            if (m_kindName != kCuboid)
+                setPos(pos() - d);
+            setTransform(transform().translate(-d.x(), -d.y()));
+        }
+        m_origin = QPointF(0, 0);
+        updatehandles();
+        update();
+    }
+    m_startingRect = m_localRect;
+}
+
+void GraphicsRectItem::move(const QPointF& delta)
+{
+    setPos(pos() + delta);
+}
+
+QVariant GraphicsRectItem::geometryState() const
+{
+    return QVariantList{m_localRect, m_width, m_height, m_ratioX, m_ratioY};
+}
+
+void GraphicsRectItem::setGeometryState(const QVariant& state)
+{
+    const QVariantList list = state.toList();
+    if (list.size() < 5)
+        return;
+    prepareGeometryChange();
+    m_localRect = list.at(0).toRectF();
+    m_startingRect = m_localRect;
+    m_width = list.at(1).toDouble();
+    m_height = list.at(2).toDouble();
+    m_ratioX = list.at(3).toDouble();
+    m_ratioY = list.at(4).toDouble();
+    m_origin = QPointF(0, 0);
+    updatehandles();
+    update();
+}
+
+void GraphicsRectItem::updatehandles()
+{
+    GraphicsItem::updatehandles();
+    if (!m_round || m_handles.size() < 10)
+        return;
+    const QRectF b = boundingRect();
+    m_handles.at(8)->move(b.right(), b.top() + m_ratioY * b.height());
+    m_handles.at(9)->move(b.right() - m_ratioX * b.width(), b.top());
+}
+
+QPolygonF GraphicsRectItem::rightTriangle() const
+{
+    const QRectF r = m_localRect;
+    const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
+    const double right = x + w, bottom = y + h;
+    const bool down = draggedDown(), rightward = draggedRight();
+    if (!down && !rightward)
+        return poly({{right, y}, {x, bottom}, {x, y}});
+    if (!down)
+        return poly({{x, y}, {right, y}, {right, bottom}});
+    if (!rightward)
+        return poly({{right, bottom}, {x, bottom}, {x, y}});
+    switch (m_angle) {
+    case 0:
+        return poly({{x, bottom}, {right, y}, {right, bottom}});
+    case 30:
+        return poly({{x, bottom}, {right, bottom - w / std::sqrt(3.0)}, {right, bottom}});
+    case 45:
+        if (m_kindName == QLatin1String("zjtriangle"))
+            return poly({{right - h, bottom}, {right, y}, {right, bottom}});
+        return QPolygonF();
+    case 60:
+        return poly({{right - h / std::sqrt(3.0), bottom}, {right, y}, {right, bottom}});
+    default:
+        return QPolygonF();
+    }
+}
+
+QPolygonF GraphicsRectItem::pentagram() const
+{
+    const QPointF c = m_localRect.center();
+    const float radius = float(m_localRect.width() / 2);
+    QPointF corners[5];
+    for (int k = 0; k < 5; ++k) {
+        const float a = float(k * 72) * float(M_PI) / 180.0f;
+        corners[k] = QPointF(int(float(c.x()) + radius * std::cos(a)),
+                             int(float(c.y()) - radius * std::sin(a)));
+    }
+    return poly({corners[0], corners[2], corners[4], corners[1], corners[3]});
+}
+
+QPolygonF GraphicsRectItem::outline() const
+{
+    const QRectF r = m_localRect;
+    const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
+    const double right = x + w, bottom = y + h, cx = x + w / 2, cy = y + h / 2;
+    const QString& k = m_kindName;
+    if (k == QLatin1String("parallelogram")) {
+        if (draggedDown())
+            return poly({{x, bottom}, {x + w / 4, y}, {right + w / 4, y}, {right, bottom}});
+        return poly({{right - w / 4, bottom}, {x - w / 4, bottom}, {x, y}, {right, y}});
+    }
+    if (k == QLatin1String("zjtriangle") || (k == QLatin1String("triangle") && m_square))
+        return rightTriangle();
+    if (k == QLatin1String("triangle")) {
+        if (!draggedDown())
+            return poly({{cx, bottom}, {x, y}, {right, y}});
+        return poly({{x, bottom}, {cx, y}, {right, bottom}});
+    }
+    if (k == QLatin1String("lozenge")) {
+        if (draggedDown())
+            return poly({{cx, y}, {right, cy}, {cx, bottom}, {x, cy}});
+        return poly({{cx, bottom}, {x, cy}, {cx, y}, {right, cy}});
+    }
+    if (k == QLatin1String("trapezium")) {
+        if (draggedDown())
+            return poly({{x + w / 4, y}, {right - w / 4, y}, {right, bottom}, {x, bottom}});
+        return poly({{right - w / 4, bottom}, {x + w / 4, bottom}, {x, y}, {right, y}});
+    }
+    if (k == QLatin1String("lightning")) {
+        return poly({{cx - 0.1 * w, bottom}, {cx + 0.02 * w, cy + 0.05 * h}, {x, cy + 0.05 * h},
+                         {cx + 0.1 * w, y}, {cx - 0.01 * w, cy - 0.05 * h}, {right, cy - 0.05 * h}});
+    }
+    if (k == QLatin1String("pentagram"))
+        return pentagram();
+    if (k == QLatin1String("coordinate"))
+        return poly({{cx, cy}, {x, cy}, {right, cy}, {cx, cy}, {cx, bottom}, {cx, y}});
+    return QPolygonF();
+}
+
+QPainterPath GraphicsRectItem::hitPath() const
+{
+    QPainterPath path;
+    const QString& k = m_kindName;
+    if (k == QLatin1String("trapezium") || k == QLatin1String("pentagram") || k == kCuboid) {
+        path.addRect(m_localRect);
+        return path;
+    }
+    QPolygonF poly = outline();
+    if (k == QLatin1String("lightning") && poly.size() == 6) {
+        const QRectF r = m_localRect;
+        poly[3] = QPointF(r.center().x() + 0.2 * r.width(), r.y());
+    }
+    if (!poly.isEmpty()) {
+        path.addPolygon(poly);
+        path.closeSubpath();
+        return path;
+    }
+    if (k == QLatin1String("zjtriangle") || k == QLatin1String("triangle"))
+        return path;
+    if (m_round) {
+        const double rx = m_ratioX > 0 ? m_ratioX * m_width + 0.5 : 0;
+        const double ry = m_ratioY > 0 ? m_ratioY * m_height + 0.5 : 0;
+        path.addRoundedRect(rect(), rx, ry);
+    } else {
+        path.addRect(rect());
+    }
+    return path;
+}
+
+QPainterPath GraphicsRectItem::shape() const
+{
+    if (m_kindName == kCuboid) {
+        QPainterPath path;
+        path.addRect(m_localRect);
+        return path;
+    }
+    return shapeFromPathWithPen(hitPath(), m_pen);
+}
+
+QRectF GraphicsRectItem::boundingRect() const
+{
+    if (m_kindName == kCuboid)
+        return m_localRect;
+    return shape().controlPointRect();
+}
+
+void GraphicsRectItem::prepareItemPainter(QPainter* painter)
+{
+    QColor colour = m_pen.color();
+    colour.setAlpha(qBound(0, m_alpha, 255));
+    m_penColor = colour;
+    QPen pen = m_pen;
+    pen.setColor(colour);
+    painter->setPen(pen);
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setBrush(m_hollow ? QBrush(Qt::NoBrush) : m_brush);
+}
+
+void GraphicsRectItem::drawOriginCross(QPainter* painter) const
+{
+    painter->save();
+    painter->setPen(QPen(Qt::gray, 1));
+    painter->drawLine(m_origin + QPointF(-3, 0), m_origin + QPointF(3, 0));
+    painter->drawLine(m_origin + QPointF(0, -3), m_origin + QPointF(0, 3));
+    painter->restore();
+}
+
+void GraphicsRectItem::paintCuboid(QPainter* painter) const
+{
+    const double d = qMin(m_localRect.width(), m_localRect.height()) / 2;
+    const double w = m_width, h = m_height;
+    const QPointF shift(d / 2, -d / 2);
+    const QPointF f0(0, 0), f1(w, 0), f2(w, h), f3(0, h);
+    const QPointF b0 = f0 + shift, b1 = f1 + shift, b2 = f2 + shift, b3 = f3 + shift;
+    painter->drawPolygon(poly({b0, b1, b2, b3}));
+    painter->drawPolygon(poly({f0, f1, b1, b0}));
+    painter->drawPolygon(poly({f3, f2, b2, b3}));
+    painter->drawPolygon(poly({f0, f3, b3, b0}));
+    painter->drawPolygon(poly({f1, f2, b2, b1}));
+    painter->drawPolygon(poly({f0, f1, f2, f3}));
+}
+
+void GraphicsRectItem::paintCoordinate(QPainter* painter) const
+{
+    const QRectF r = m_localRect;
+    const QPointF c = r.center();
+    painter->drawPolygon(outline());
+    painter->drawPath(openArrowPath(c, QPointF(c.x(), r.y())));
+    painter->drawPath(openArrowPath(c, QPointF(r.right(), c.y())));
+}
+
+void GraphicsRectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+{
+    prepareItemPainter(painter);
+    const QString& k = m_kindName;
+    if (k == kCuboid) {
+        paintCuboid(painter);
+    } else if (k == QLatin1String("coordinate")) {
+        paintCoordinate(painter);
+    } else {
+        const QPolygonF poly = outline();
+        if (!poly.isEmpty()) {
+            painter->drawPolygon(poly);
+        } else if (k != QLatin1String("zjtriangle") && k != QLatin1String("triangle")) {
+            if (m_round) {
+                const double rx = m_ratioX > 0 ? m_ratioX * m_width + 0.5 : 0;
+                const double ry = m_ratioY > 0 ? m_ratioY * m_height + 0.5 : 0;
+                painter->drawRoundedRect(rect(), rx, ry, Qt::AbsoluteSize);
+            } else {
+                painter->drawRect(rect());
+            }
+        }
+    }
+    if (k == QLatin1String("parallelogram"))
+        m_origin = boundingRect().center();
+    drawOriginCross(painter);
+    drawSelectionFrame(painter, option, boundingRect());
+}
+
+void GraphicsRectItem::copyBaseInto(GraphicsRectItem* copy, bool withAlpha) const
+{
+    copy->m_width = m_width;
+    copy->m_height = m_square ? m_width : m_height;
+    copy->m_square = m_square;
+    copy->m_kindName = m_kindName;
+    if (withAlpha)
+        copy->m_alpha = m_alpha;
+    copy->m_penSize = m_penSize;
+    copy->m_penColor = m_penColor;
+    copy->m_ratioX = m_ratioX;
+    copy->m_ratioY = m_ratioY;
+    // The outline keeps the direction it was drawn in.
+    copy->m_dragStart = m_dragStart;
+    copy->m_dragEnd = m_dragEnd;
+    copy->m_angle = m_angle;
+    copy->m_number = m_number;
+    copy->setPos(pos());
+    copy->setTransform(transform());
+    copy->setTransformOriginPoint(transformOriginPoint());
+    copy->setRotation(rotation());
+    copy->setScale(scale());
+    copy->setZValue(zValue() + 0.1);
+}
+
+void GraphicsRectItem::applyItemAttr(GraphicsRectItem* copy, int size, const QColor& colour, int alpha,
+                                     bool hollow, int borderType) const
+{
+    QPen pen = penWithStyle(m_pen, colour, size, borderType);
+    QColor translucent = colour;
+    translucent.setAlpha(qBound(0, alpha, 255));
+    copy->m_hollow = hollow;
+    if (hollow) {
+        pen.setColor(translucent);
+        copy->setPen(pen);
+        copy->setBrush(Qt::NoBrush);
+    } else {
+        pen.setWidth(0);
+        copy->setPen(pen);
+        copy->setBrush(QBrush(translucent));
+    }
+}
+
+QGraphicsItem* GraphicsRectItem::duplicate() const
+{
+    auto* copy = new GraphicsRectItem(m_localRect.toRect(), m_round);
+    copyBaseInto(copy, true);
+    copy->m_hollow = m_hollow;
+    copy->setPen(m_pen);
+    if (!m_hollow)
+        copy->setBrush(m_brush);
+    copy->updateCoordinate();
+    return copy;
+}
+
+QGraphicsItem* GraphicsRectItem::copyWithItemAttr(int size, const QColor& colour, int alpha, bool hollow,
+                                                  int borderType) const
+{
+    auto* copy = new GraphicsRectItem(m_localRect.toRect(), m_round);
+    copyBaseInto(copy, false);
+    applyItemAttr(copy, size, colour, alpha, hollow, borderType);
+    copy->updateCoordinate();
+    return copy;
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QPainterPath>
+#include <QPolygonF>
+
+#include "GraphicsItem.h"
+
+// The box-shaped shapes: one outline per kind name drawn inside the local
+// rect ("rect", "roundrect", "triangle", "zjtriangle", "lozenge",
+// "parallelogram", "trapezium", "lightning", "pentagram", "coordinate",
+// "cuboid"). Some outlines follow the direction of the drawing drag.
+class GraphicsRectItem : public GraphicsItem
+{
+    Q_OBJECT
+public:
+    enum { Type = UserType + 1 };
+
+    GraphicsRectItem(const QRect& rect, bool round, QGraphicsItem* parent = nullptr);
+
+    int type() const override { return Type; }
+    QString displayName() const override;
+    void control(int handle, const QPointF& point) override;
+    void stretch(int handle, double sx, double sy, const QPointF& origin) override;
+    QRectF rect() const override;
+    void updateCoordinate() override;
+    void move(const QPointF& delta) override;
+    QGraphicsItem* duplicate() const override;
+    QGraphicsItem* copyWithItemAttr(int size, const QColor& colour, int alpha, bool hollow,
+                                    int borderType) const override;
+    void updatehandles() override;
+    QVariant geometryState() const override;
+    void setGeometryState(const QVariant& state) override;
+
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
+
+    bool isRound() const { return m_round; }
+    double ratioX() const { return m_ratioX; }
+    double ratioY() const { return m_ratioY; }
+    void setRatios(double x, double y);
+    QPointF originMark() const { return m_origin; }
+    void setLocalSize(double width, double height);
+
+    // The closed outline of the kind, as painted; empty for kinds that are
+    // not a single polygon.
+    QPolygonF outline() const;
+
+protected:
+    // The outline whose pen-stroked form is the hit area.
+    virtual QPainterPath hitPath() const;
+    void prepareItemPainter(QPainter* painter);
+    void drawOriginCross(QPainter* painter) const;
+    // What duplicate and copyWithItemAttr of the family copy besides the
+    // geometry.
+    void copyBaseInto(GraphicsRectItem* copy, bool withAlpha) const;
+    void applyItemAttr(GraphicsRectItem* copy, int size, const QColor& colour, int alpha, bool hollow,
+                       int borderType) const;
+    bool draggedDown() const { return m_dragEnd.y() >= m_dragStart.y(); }
+    bool draggedRight() const { return m_dragStart.x() <= m_dragEnd.x(); }
+
+    bool m_round = false;
+    double m_ratioY = 0.5;
+    double m_ratioX = 0.0001;
+    QRectF m_startingRect;
+    QPointF m_origin;
+
+private:
+    QPolygonF rightTriangle() const;
+    QPolygonF pentagram() const;
+    void paintCuboid(QPainter* painter) const;
+    void paintCoordinate(QPainter* painter) const;
+};
+
+// Builds the local rect of a box item from a whole-pixel rect: width is
+// right - left + 1, height bottom - top + 1.
+QRectF boxFromRect(const QRect& rect);

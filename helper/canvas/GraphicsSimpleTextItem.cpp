@@ -1,0 +1,160 @@
+#include "GraphicsSimpleTextItem.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QStyleOptionGraphicsItem>
+#include <QTextOption>
+
+GraphicsSimpleTextItem::GraphicsSimpleTextItem(const QString& text, QGraphicsItem* parent)
+    : GraphicsItem(parent), m_text(text), m_font(QStringLiteral("Arial"), 20)
+{
+    m_alpha = 255;
+    m_penSize = 20;
+    m_penColor = Qt::black;
+    setFlags(QGraphicsItem::GraphicsItemFlags(0x1007));
+    m_localRect = measuredBox();
+    updatehandles();
+}
+
+QString GraphicsSimpleTextItem::displayName() const
+{
+    return tr("text");
+}
+
+QFont GraphicsSimpleTextItem::textFont(int size)
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(qMax(size, 20));
+    return font;
+}
+
+QRectF GraphicsSimpleTextItem::measuredBox() const
+{
+    const QFontMetricsF metrics(textFont(m_penSize));
+    return QRectF(0, 0, metrics.horizontalAdvance(m_text), metrics.height() + 5);
+}
+
+void GraphicsSimpleTextItem::updateTextSize()
+{
+    prepareGeometryChange();
+    m_localRect = measuredBox();
+    updatehandles();
+}
+
+void GraphicsSimpleTextItem::setText(const QString& text)
+{
+    m_text = text;
+    updateTextSize();
+    update();
+}
+
+void GraphicsSimpleTextItem::setFont(const QFont& font)
+{
+    m_font = font;
+    updateTextSize();
+    update();
+}
+
+void GraphicsSimpleTextItem::setTextColor(const QColor& colour)
+{
+    m_textColor = colour;
+    m_penColor = QColor(colour.red(), colour.green(), colour.blue(), qBound(0, m_alpha, 255));
+    update();
+}
+
+void GraphicsSimpleTextItem::setFontSize()
+{
+    m_font = textFont(m_penSize);
+    updateTextSize();
+    m_textColor = m_penColor;
+    m_penColor = QColor(m_penColor.red(), m_penColor.green(), m_penColor.blue(), qBound(0, m_alpha, 255));
+    update();
+}
+
+QRectF GraphicsSimpleTextItem::boundingRect() const
+{
+    return m_localRect;
+}
+
+QPainterPath GraphicsSimpleTextItem::shape() const
+{
+    QPainterPath path;
+    path.addRect(m_localRect.adjusted(0, 0, 0, 5));
+    return path;
+}
+
+void GraphicsSimpleTextItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+{
+    painter->setRenderHint(QPainter::Antialiasing, true);
+    painter->setFont(textFont(m_penSize));
+    painter->setPen(m_penColor);
+    painter->drawText(m_localRect, m_text, QTextOption());
+    m_width = m_localRect.width();
+    m_height = m_localRect.height();
+    if (option->state & QStyle::State_Selected) {
+        painter->setPen(QPen(m_penColor, 1, Qt::DashLine));
+        painter->setBrush(Qt::NoBrush);
+        painter->drawRect(QRect(int(m_localRect.x()), int(m_localRect.y()), int(m_localRect.width()),
+                                int(m_localRect.height() + 5)));
+    }
+}
+
+QGraphicsItem* GraphicsSimpleTextItem::duplicate() const
+{
+    auto* copy = new GraphicsSimpleTextItem(m_text);
+    copy->m_width = m_width;
+    copy->m_height = m_height;
+    copy->m_alpha = m_alpha;
+    copy->setPos(pos());
+    copy->setPen(m_pen);
+    copy->m_hollow = m_hollow;
+    if (!m_hollow)
+        copy->setBrush(m_brush);
+    copy->m_textColor = m_penColor;
+    copy->setText(m_text);
+    copy->setTextColor(m_penColor);
+    copy->m_penSize = m_penSize;
+    copy->m_font = textFont(m_penSize);
+    copy->setFont(textFont(m_penSize));
+    copy->setTransform(transform());
+    copy->setTransformOriginPoint(transformOriginPoint());
+    copy->setRotation(rotation());
+    copy->setScale(scale());
+    copy->setZValue(zValue() + 0.1);
+    copy->updateTextSize();
+    return copy;
+}
+
+QGraphicsItem* GraphicsSimpleTextItem::copyWithItemAttr(int size, const QColor& colour, int alpha, bool hollow,
+                                                        int) const
+{
+    auto* copy = new GraphicsSimpleTextItem(m_text);
+    copy->m_width = m_width;
+    copy->m_height = m_height;
+    copy->setPos(pos());
+    copy->m_alpha = alpha;
+    copy->m_hollow = hollow;
+    copy->m_penSize = size;
+    copy->m_localRect = m_localRect;
+    copy->setTextColor(colour);
+    copy->setFont(textFont(size));
+    copy->setTransform(transform());
+    copy->setTransformOriginPoint(transformOriginPoint());
+    copy->setRotation(rotation());
+    copy->setScale(scale());
+    copy->setZValue(zValue() + 0.1);
+    copy->updateTextSize();
+    return copy;
+}
+
+GraphicsSimpleTextItem* GraphicsSimpleTextItem::copyWithText(const QString& text, int size,
+                                                             const QColor& colour) const
+{
+    auto* copy = static_cast<GraphicsSimpleTextItem*>(duplicate());
+    copy->setZValue(zValue());
+    copy->m_penSize = size;
+    copy->setText(text);
+    copy->setFont(textFont(size));
+    copy->setTextColor(colour);
+    return copy;
+}

@@ -1,0 +1,226 @@
+#include "RectTool.h"
+
+#include <QGraphicsSceneMouseEvent>
+#include <QLineF>
+
+#include "DrawScene.h"
+#include "GraphicsEllipseItem.h"
+#include "SelectTool.h"
+#include "ShapeState.h"
+
+namespace {
+DrawTool* selectTool()
+{
+    return findTool(0);
+}
+
+struct Kind
+{
+    int id;
+    bool ellipse;
+    bool round;
+    const char* name;
+};
+
+// Rectangles (9, 10) take their kind name from the item's constructor
+// default; the tool names them here so every item says what it is.
+constexpr Kind kKinds[] = {
+    {9, false, false, "rect"},          {10, false, true, "roundrect"},   {11, true, false, "ellipse"},
+    {12, true, false, "txellipse"},     {21, false, false, "triangle"},   {22, false, false, "zjtriangle"},
+    {24, false, false, "lozenge"},      {25, false, false, "parallelogram"},
+    {26, false, false, "trapezium"},    {27, false, false, "lightning"},  {28, false, false, "pentagram"},
+    {29, false, false, "coordinate"},   {30, true, false, "cylinder"},    {31, true, false, "sphere"},
+    {32, true, false, "cone"},          {33, false, false, "cuboid"},     {34, true, false, "numFlag"},
+};
+}
+
+RectTool::RectTool(int id) : DrawTool(id) {}
+
+GraphicsRectItem* RectTool::createItem(int shapeId)
+{
+    for (const Kind& kind : kKinds) {
+        if (kind.id != shapeId)
+            continue;
+        const QRect box(1, 1, 1, 1);
+        GraphicsRectItem* item = kind.ellipse ? new GraphicsEllipseItem(box)
+                                              : new GraphicsRectItem(box, kind.round);
+        item->setKindName(QString::fromLatin1(kind.name));
+        return item;
+    }
+    return nullptr;
+}
+
+void RectTool::forgetScene(DrawScene* scene)
+{
+    if (drawItem && drawItem->scene() == scene)
+        drawItem = nullptr;
+}
+
+void RectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
+{
+    if (event->button() == Qt::RightButton) {
+        scene->clearSelection();
+        drawItem = nullptr;
+        selectMode = Idle;
+        currentShapeId = 0;
+        emit scene->hideItemEditTool();
+        return;
+    }
+    bool square = scene->isCtrlMode;
+    int angle = 0;
+    const bool rightTriangle = scene->penType == QLatin1String("zjtriangle");
+    if (event->button() == Qt::LeftButton) {
+        const Qt::KeyboardModifiers m = event->modifiers();
+        if (m == Qt::ControlModifier) {
+            if (rightTriangle)
+                angle = 45;
+            else
+                square = true;
+        } else if (m == Qt::ShiftModifier && rightTriangle) {
+            angle = 30;
+        } else if (m == Qt::AltModifier && rightTriangle) {
+            angle = 60;
+        }
+    }
+    scene->clearSelection();
+    DrawTool::mousePressEvent(event, scene);
+    GraphicsRectItem* item = createItem(shapeId);
+    if (!item)
+        return;
+    if (shapeId == 22)
+        item->setAngle(angle);
+    if (shapeId == 34)
+        item->setNumber(scene->numFlagCount++);
+    const QPointF press = downPoint;
+    downPoint += QPointF(2, 2);
+    item->setPos(press);
+    QPen pen(scene->penColor, scene->penSize, scene->isDashLine ? Qt::DotLine : Qt::SolidLine, Qt::RoundCap,
+             Qt::RoundJoin);
+    item->setSquare(square);
+    item->setPenSize(scene->penSize);
+    item->setPenColor(scene->penColor);
+    item->setPen(pen);
+    item->setAlpha(scene->penAlpha);
+    item->setHollow(scene->isHollow);
+    item->setBrush(QBrush(scene->penColor));
+    item->setDragStart(press);
+    item->setDragEnd(press);
+    drawItem = item;
+    scene->addItem(item);
+    item->setSelected(true);
+    scene->update();
+    selectMode = Resizing;
+    dragHandle = 5;
+}
+
+void RectTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
+{
+    if (drawItem && selectMode == Resizing)
+        drawItem->setDragEnd(event->scenePos());
+    if (DrawTool* tool = selectTool())
+        tool->mouseMoveEvent(event, scene);
+}
+
+void RectTool::discard(DrawScene* scene)
+{
+    GraphicsRectItem* item = drawItem;
+    drawItem = nullptr;
+    if (!item)
+        return;
+    item->setSelected(false);
+    if (item->scene() == scene)
+        scene->removeItem(item);
+    delete item;
+    emit scene->hideItemEditTool();
+}
+
+void RectTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
+{
+    if (DrawTool* tool = selectTool())
+        tool->mouseReleaseEvent(event, scene);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const QPointF release = event->scenePos();
+    if (release == downPoint - QPointF(2, 2)) {
+        discard(scene);
+        return;
+    }
+    if (!drawItem)
+        return;
+    if (QLineF(downPoint, release).length() < 10) {
+        // Too small to be meant: nothing records it, so it goes for good.
+        discard(scene);
+        return;
+    }
+    drawItem->setDragEnd(release);
+    GraphicsRectItem* item = drawItem;
+    drawItem = nullptr;
+    emit scene->itemAdded(item);
+}
+
+void RectTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*, DrawScene*)
+{
+    currentShapeId = 0;
+}
+
+TextTool::TextTool(int id) : DrawTool(id) {}
+
+void TextTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
+{
+    DrawTool::mousePressEvent(event, scene);
+    if (event->button() == Qt::RightButton) {
+        selectMode = Idle;
+        currentShapeId = 0;
+        return;
+    }
+    scene->clearSelection();
+    emit scene->startText();
+    selectMode = Resizing;
+    dragHandle = 5;
+}
+
+void TextTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
+{
+    if (DrawTool* tool = selectTool())
+        tool->mouseMoveEvent(event, scene);
+}
+
+void TextTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
+{
+    if (DrawTool* tool = selectTool())
+        tool->mouseReleaseEvent(event, scene);
+}
+
+void TextTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*, DrawScene*) {}
+
+ImageTool::ImageTool(int id) : DrawTool(id) {}
+
+void ImageTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
+{
+    DrawTool::mousePressEvent(event, scene);
+    selectMode = Resizing;
+    dragHandle = 5;
+    const QList<QGraphicsItem*> items = scene->selectedItems();
+    if (items.size() == 1 && isShape(items.first()))
+        SelectTool::markDragStart(items.first());
+}
+
+void ImageTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
+{
+    if (DrawTool* tool = selectTool())
+        tool->mouseMoveEvent(event, scene);
+}
+
+void ImageTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
+{
+    if (DrawTool* tool = selectTool())
+        tool->mouseReleaseEvent(event, scene);
+}
+
+void ImageTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
+{
+    if (DrawTool* tool = selectTool())
+        tool->mouseReleaseEvent(event, scene);
+    currentShapeId = 0;
+    emit scene->hideItemEditTool();
+}

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QPointF>
+#include <QVariant>
+#include <QVector>
+
+class QGraphicsItem;
+class SizeHandleRect;
+
+// Shape operations on any page item, single shape or group; items that are
+// no shape are left alone (null, false or an empty result).
+
+// Where and how an item lies and its whole outline, members included, so
+// that an undo step can put it back exactly.
+QVariant captureShapeState(const QGraphicsItem* item);
+void restoreShapeState(QGraphicsItem* item, const QVariant& state);
+
+bool isShape(const QGraphicsItem* item);
+void shapeStretch(QGraphicsItem* item, int handle, double sx, double sy, const QPointF& origin);
+void shapeControl(QGraphicsItem* item, int handle, const QPointF& point);
+void shapeUpdateCoordinate(QGraphicsItem* item);
+QPointF shapeOpposite(const QGraphicsItem* item, int direction);
+QGraphicsItem* shapeDuplicate(const QGraphicsItem* item);
+QVector<SizeHandleRect*> shapeHandles(const QGraphicsItem* item);
+
+// Item data keys under which the select tool leaves, at the press on a
+// handle, the item's state before the drag and the number of that drag.
+enum ShapeDataKey : int { PressStateKey = 0x4c55, DragSerialKey = 0x4c56 };
