@@ -3,6 +3,7 @@
 #include "DesktopBackdrop.h"
 #include "DrawScene.h"
 #include "DrawTool.h"
+#include "commands.h"
 #include "XMenu.h"
 
 #include <QApplication>
@@ -12,6 +13,7 @@
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -124,6 +126,7 @@ void Helper::initWindow()
 
 void Helper::connectMenu()
 {
+    connect(m_xMenu, &XMenu::clearSceneList, this, &Helper::clearAllScenes);
     connect(m_xMenu, &XMenu::sendString, this, [this](const QString &name) {
         // Switching to the vertical menu comes with the other menu types.
         if (name == QLatin1String("mouseBtnTwo"))
@@ -181,8 +184,81 @@ void Helper::newPage()
     pageCount += 1;
 }
 
+void Helper::clearAllScenes()
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("操作提示："),
+                    QStringLiteral("此操作将会删除您建立的全部画布！！\n\n确认要完成此操作吗？"),
+                    QMessageBox::NoButton, this);
+    QPushButton *yes = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
+    box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+    box.setDefaultButton(yes);
+    box.setObjectName(QStringLiteral("clearAllBox"));
+    execAboveWindow(&box);
+    if (box.clickedButton() == yes) {
+        view->setScene(nullptr);
+        const QList<DrawScene *> old = pages;
+        pages.clear();
+        // The pages go with their items and undo histories.
+        qDeleteAll(old);
+        pageCount = 0;
+        currentPage = 0;
+        newPage();
+    }
+    emit deleteUnlock();
+}
+
+void Helper::execAboveWindow(QDialog *dialog)
+{
+    // The window lies over everything and bypasses the window manager: a
+    // box must still come up above it and take the keyboard.
+    dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowStaysOnTopHint);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    dialog->exec();
+}
+
 void Helper::connectPage(DrawScene *page)
 {
+    // Finished changes become undo commands; changes already on screen are
+    // pushed with a first redo that does nothing.
+    connect(page, &DrawScene::itemAdded, this, [page](QGraphicsItem *item) {
+        page->undoStack->push(new AddShapeCommand(item, page));
+    });
+    connect(page, &DrawScene::itemResize, this, [page](QGraphicsItem *item, int handle, QPointF scale) {
+        page->undoStack->push(new ResizeShapeCommand(item, handle, scale));
+    });
+    connect(page, &DrawScene::itemMoved, this, [page](QGraphicsItem *item, QPointF delta) {
+        if (item)
+            page->undoStack->push(new MoveShapeCommand(item, delta));
+        else
+            page->undoStack->push(new MoveShapeCommand(page, delta));
+    });
+    connect(page, &DrawScene::itemRotate, this, [page](QGraphicsItem *item, double oldAngle) {
+        page->undoStack->push(new RotateShapeCommand(item, oldAngle));
+    });
+    connect(page, &DrawScene::deleteItem, this, [page] {
+        if (!page->selectedItems().isEmpty())
+            page->undoStack->push(new RemoveShapeCommand(page, 1));
+    });
+    connect(page, &DrawScene::itemControl, this,
+            [page](QGraphicsItem *item, int handle, QPointF newPos, QPointF lastPos) {
+                page->undoStack->push(new ControlShapeCommand(item, handle, newPos, lastPos));
+            });
+    connect(page, &DrawScene::mouseInfoEvent, this, [this, page] {
+        page->penSize = penSize;
+        page->penType = penType;
+        page->penColor = penColor;
+        page->penAlpha = penAlpha;
+        page->isEraser = false;
+    });
+    connect(page, &DrawScene::sendItemAttr, this, [this](int size, const QColor &color, int borderTypeNum) {
+        itemAttrSize = size;
+        itemAttrColor = color;
+        itemAttrBorder = borderTypeNum;
+        itemAttrHollow = (size != 0);
+        itemAttrAlpha = int(color.alphaF() * 255);
+    });
     connect(page, &DrawScene::sendPenColor, this, [this](const QColor &color) { penColor = color; });
     connect(page, &DrawScene::sendPendSize, this, [this](int size) { penSize = size; });
     connect(page, &DrawScene::sendPenType, this, [this](const QString &name) {

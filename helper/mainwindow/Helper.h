@@ -10,6 +10,7 @@
 
 class DrawScene;
 class QClipboard;
+class QDialog;
 class QGraphicsView;
 class QTimer;
 class XMenu;
@@ -41,6 +42,8 @@ public:
 
     void addScene(int width, int height, int index, const QColor &background);
     void newPage();
+    // Asks, then replaces every page by one new page.
+    void clearAllScenes();
 
     DrawScene *currentScene() const;
     XMenu *xMenu() const { return m_xMenu; }
@@ -115,6 +118,7 @@ private:
     void undoTail();
     void clearPage();
     void askExit();
+    void execAboveWindow(QDialog *dialog);
     void connectMenu();
     void connectPage(DrawScene *page);
     void fitToScreenUnderCursor();

@@ -130,14 +130,8 @@ void Helper::askExit()
     box.addButton(QStringLiteral("不退出"), QMessageBox::RejectRole);
     QPushButton *quit = box.addButton(QStringLiteral("退出"), QMessageBox::DestructiveRole);
     box.setDefaultButton(toTray);
-    // The window lies over everything and bypasses the window manager: the
-    // box must still come up above it and take the keyboard.
-    box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
     box.setObjectName(QStringLiteral("exitBox"));
-    box.show();
-    box.raise();
-    box.activateWindow();
-    box.exec();
+    execAboveWindow(&box);
 
     if (box.clickedButton() == toTray) {
         // Hiding to the tray comes with the tray icon.

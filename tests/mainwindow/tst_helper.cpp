@@ -349,6 +349,81 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QTRY_COMPARE(shapeCount(page), 1);
     }
 
+    void strokesAreUndoneAndRedone()
+    {
+        DrawScene *page = w->pages.first();
+        QVERIFY(xdotool({"mousemove", "300", "300", "mousedown", "1"}));
+        QVERIFY(xdotool({"mousemove", "350", "330"}));
+        QVERIFY(xdotool({"mousemove", "400", "360", "mouseup", "1"}));
+        QTRY_COMPARE(shapeCount(page), 1);
+        QCOMPARE(page->undoStack->count(), 1);
+        w->doAction(QStringLiteral("undoBtn"));
+        QCOMPARE(shapeCount(page), 0);
+        w->doAction(QStringLiteral("redoBtn"));
+        QCOMPARE(shapeCount(page), 1);
+        // Undo and redo on an empty history do nothing.
+        DrawScene *second = (w->doAction(QStringLiteral("addSceneBtn")), w->pages.last());
+        w->doAction(QStringLiteral("undoBtn"));
+        w->doAction(QStringLiteral("redoBtn"));
+        QCOMPARE(shapeCount(second), 0);
+        QCOMPARE(shapeCount(page), 1);
+    }
+
+    void clearIsOneUndoableStep()
+    {
+        DrawScene *page = w->pages.first();
+        for (int y : {300, 400}) {
+            QVERIFY(xdotool({"mousemove", "300", QString::number(y), "mousedown", "1"}));
+            QVERIFY(xdotool({"mousemove", "350", QString::number(y + 30)}));
+            QVERIFY(xdotool({"mousemove", "400", QString::number(y + 60), "mouseup", "1"}));
+        }
+        QTRY_COMPARE(shapeCount(page), 2);
+        w->doAction(QStringLiteral("clearBtn"));
+        QCOMPARE(shapeCount(page), 0);
+        w->doAction(QStringLiteral("undoBtn"));
+        QCOMPARE(shapeCount(page), 2);
+        for (QGraphicsItem *item : page->items()) {
+            if (!item->parentItem() && item->type() > QGraphicsItem::UserType)
+                QVERIFY(item->flags() & QGraphicsItem::ItemIsSelectable);
+        }
+    }
+
+    void clearAllPagesAsksFirst_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<int>("pagesAfter");
+        QTest::newRow("confirm") << QStringLiteral("确定") << 1;
+        QTest::newRow("cancel") << QStringLiteral("取消") << 3;
+    }
+
+    void clearAllPagesAsksFirst()
+    {
+        QFETCH(QString, answer);
+        QFETCH(int, pagesAfter);
+        w->doAction(QStringLiteral("addSceneBtn"));
+        w->doAction(QStringLiteral("addSceneBtn"));
+        QVERIFY(xdotool({"mousemove", "300", "300", "mousedown", "1"}));
+        QVERIFY(xdotool({"mousemove", "400", "360", "mouseup", "1"}));
+        QTRY_COMPARE(shapeCount(w->pages.at(2)), 1);
+        QSignalSpy unlock(w.get(), &Helper::deleteUnlock);
+        BoxAnswer seen;
+        answerNextBox(answer, &seen, w.get());
+        emit w->xMenu()->clearSceneList();
+        QCOMPARE(seen.title, QStringLiteral("操作提示："));
+        QVERIFY(seen.boxActive);
+        QCOMPARE(w->pages.size(), pagesAfter);
+        QCOMPARE(unlock.count(), 1);
+        QCOMPARE(w->view->scene(), w->pages.at(w->currentPage));
+        if (pagesAfter == 1) {
+            QCOMPARE(w->currentPage, 0);
+            QCOMPARE(shapeCount(w->pages.first()), 0);
+            // The new first page works.
+            QVERIFY(xdotool({"mousemove", "300", "500", "mousedown", "1"}));
+            QVERIFY(xdotool({"mousemove", "400", "560", "mouseup", "1"}));
+            QTRY_COMPARE(shapeCount(w->pages.first()), 1);
+        }
+    }
+
     void exitBoxComesAboveAndTakesTheKeyboard()
     {
         w->doAction(QStringLiteral("mouseBtnOne"));
