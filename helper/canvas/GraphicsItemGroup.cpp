@@ -152,7 +152,12 @@ void GraphicsItemGroup::updateCoordinate()
 {
     if (m_localRect.width() == 0 && m_localRect.height() == 0) {
         prepareGeometryChange();
-        m_localRect = QGraphicsItemGroup::boundingRect();
+        // The members' own outlines: their handles would widen the box
+        // and shift the fixed edge of the next stretch.
+        QRectF bounds;
+        for (const QGraphicsItem* member : members())
+            bounds |= member->mapRectToParent(member->boundingRect());
+        m_localRect = bounds;
     }
     const QPointF p1 = mapToScene(transformOriginPoint());
     const QPointF c = m_localRect.center();

@@ -70,6 +70,15 @@ void SelectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
     DrawTool::mousePressEvent(event, scene);
     if (event->button() != Qt::LeftButton)
         return;
+    // A press on a handle of the selected item grabs it even when no move
+    // came over it first (the pointer was already there).
+    if (!overHandle) {
+        const QList<QGraphicsItem*> selected = scene->selectedItems();
+        if (selected.size() == 1) {
+            const SizeHandleRect* handle = handleAt(selected.first(), event->scenePos());
+            overHandle = handle && handle->dir() != 0;
+        }
+    }
     if (!overHandle)
         scene->mouseEvent(event);
     dragHandle = 0;

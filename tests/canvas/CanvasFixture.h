@@ -2,6 +2,7 @@
 
 #include <QGraphicsView>
 #include <QScrollBar>
+#include <QUndoStack>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -12,6 +13,7 @@
 #include "DrawTool.h"
 #include "DrawToolRegistry.h"
 #include "GraphicsItem.h"
+#include "commands.h"
 
 // A shown view over one page, driven with mouse events that go through
 // the window system layer (so buttons stay held during a drag). Points are
@@ -62,6 +64,43 @@ public:
         view->setScene(scene.get());
         showTopLeft();
     }
+    // Turns the page's change reports into undo commands, as the window
+    // does.
+    void recordCommands()
+    {
+        DrawScene* s = scene.get();
+        QObject::connect(s, &DrawScene::itemAdded, s,
+                         [s](QGraphicsItem* item) { s->undoStack->push(new AddShapeCommand(item, s)); });
+        QObject::connect(s, &DrawScene::itemMoved, s, [s](QGraphicsItem* item, QPointF delta) {
+            if (item)
+                s->undoStack->push(new MoveShapeCommand(item, delta));
+            else
+                s->undoStack->push(new MoveShapeCommand(s, delta));
+        });
+        QObject::connect(s, &DrawScene::itemRotate, s, [s](QGraphicsItem* item, double old) {
+            s->undoStack->push(new RotateShapeCommand(item, old));
+        });
+        QObject::connect(s, &DrawScene::itemResize, s, [s](QGraphicsItem* item, int handle, QPointF scale) {
+            s->undoStack->push(new ResizeShapeCommand(item, handle, scale));
+        });
+        QObject::connect(s, &DrawScene::itemControl, s,
+                         [s](QGraphicsItem* item, int handle, QPointF newPos, QPointF lastPos) {
+                             s->undoStack->push(new ControlShapeCommand(item, handle, newPos, lastPos));
+                         });
+        QObject::connect(s, &DrawScene::deleteItem, s,
+                         [s]() { s->undoStack->push(new RemoveShapeCommand(s, 1)); });
+    }
+    // Page position of the handle of item with the given direction.
+    static QPointF handleAt(const QGraphicsItem* item, int direction)
+    {
+        for (QGraphicsItem* child : item->childItems()) {
+            auto* handle = dynamic_cast<SizeHandleRect*>(child);
+            if (handle && handle->dir() == direction)
+                return handle->scenePos();
+        }
+        return QPointF();
+    }
+
     // Page point (0, 0) at the viewport's top-left corner.
     void showTopLeft()
     {
