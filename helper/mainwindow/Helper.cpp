@@ -4,6 +4,7 @@
 #include "DrawScene.h"
 #include "DrawTool.h"
 #include "commands.h"
+#include "NotePaper.h"
 #include "XMenu.h"
 
 #include <QApplication>
@@ -83,6 +84,7 @@ void Helper::initWindow()
     setAttribute(Qt::WA_MouseTracking);
 
     m_xMenu = new XMenu(this);
+    m_notePaper = new NotePaper(this);
     m_backdrop = new DesktopBackdrop(this);
     connect(m_backdrop, &DesktopBackdrop::changed, this, qOverload<>(&QWidget::update));
 
@@ -245,6 +247,18 @@ void Helper::connectPage(DrawScene *page)
             [page](QGraphicsItem *item, int handle, QPointF newPos, QPointF lastPos) {
                 page->undoStack->push(new ControlShapeCommand(item, handle, newPos, lastPos));
             });
+    connect(page, &DrawScene::startText, this, [this, page] { startText(page); });
+    connect(page, &DrawScene::editText, this, [this, page] { editText(page); });
+    connect(page, &DrawScene::isMoveAtScene, this, [this, page] {
+        refreshPageCursor(page);
+        notePaperCheck();
+    });
+    connect(page, &DrawScene::isClickRightButton, this, [this] {
+        // The right-click menu comes with the menu handlers; a shown note
+        // paper finishes its text.
+        if (m_notePaper->isVisible())
+            m_notePaper->finishText();
+    });
     connect(page, &DrawScene::mouseInfoEvent, this, [this, page] {
         page->penSize = penSize;
         page->penType = penType;
@@ -272,10 +286,10 @@ void Helper::connectPage(DrawScene *page)
     });
     connect(page, &DrawScene::prevPage, this, [this] { doAction(QStringLiteral("prevBtn")); });
     connect(page, &DrawScene::nextPage, this, [this] { doAction(QStringLiteral("nextBtn")); });
-    connect(page, &DrawScene::recoverCursor, this, [this, page] { page->setToolCursor(mouseSize, mouseType); });
+    connect(page, &DrawScene::recoverCursor, this, [this, page] { setPageCursor(page, mouseSize, mouseType); });
     connect(page, &DrawScene::finishDeleteItem, this, [this, page] {
         page->isEraser = false;
-        page->setToolCursor(mouseSize, mouseType);
+        setPageCursor(page, mouseSize, mouseType);
     });
     connect(page, &DrawScene::sendAngle, this, [this](double num, bool a) {
         if (!a) {
@@ -287,6 +301,23 @@ void Helper::connectPage(DrawScene *page)
         angleLabel.setText(QStringLiteral("∠") + QString::number(num, 'f', 2) + QStringLiteral("°"));
         angleLabel.show();
     });
+}
+
+void Helper::refreshPageCursor(DrawScene *page)
+{
+    // The eraser keeps its own cursor until the eraser ends.
+    if (page->isEraser)
+        return;
+    const int size = bigCursorShown ? 1 : mouseSize;
+    if (m_pageCursor == qMakePair(size, mouseType))
+        return;
+    setPageCursor(page, size, mouseType);
+}
+
+void Helper::setPageCursor(DrawScene *page, int size, const QString &name)
+{
+    m_pageCursor = qMakePair(size, name);
+    page->setToolCursor(size, name);
 }
 
 void Helper::zoomView(qreal factor)
@@ -383,6 +414,8 @@ void Helper::raiseMenus()
     // show through it but never get a click.
     if (m_xMenu && m_xMenu->isVisible())
         m_xMenu->raise();
+    if (m_notePaper && m_notePaper->isVisible())
+        m_notePaper->raise();
 }
 
 void Helper::paintEvent(QPaintEvent *)

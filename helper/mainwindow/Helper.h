@@ -14,6 +14,8 @@ class QDialog;
 class QGraphicsView;
 class QTimer;
 class XMenu;
+class NotePaper;
+class GraphicsSimpleTextItem;
 class DesktopBackdrop;
 
 // The full-screen window over the desktop and the controller of the
@@ -47,6 +49,7 @@ public:
 
     DrawScene *currentScene() const;
     XMenu *xMenu() const { return m_xMenu; }
+    NotePaper *notePaper() const { return m_notePaper; }
 
     QGraphicsView *view = nullptr;
     QList<DrawScene *> pages;
@@ -54,6 +57,8 @@ public:
     int pageCount = 0;
     QClipboard *clipboard = nullptr;
     QLabel angleLabel;
+    // The last text item made from the note paper.
+    QPointer<GraphicsSimpleTextItem> currentTextItem;
 
     double zoomStep = 0.1;
     double zoom = 1.0;
@@ -122,9 +127,21 @@ private:
     void connectMenu();
     void connectPage(DrawScene *page);
     void fitToScreenUnderCursor();
+    void startText(DrawScene *page);
+    void editText(DrawScene *page);
+    void showNotePaper(DrawScene *page, int size);
+    void commitText(DrawScene *page, int size, const QColor &colour);
+    void notePaperCheck();
+    void refreshPageCursor(DrawScene *page);
+    void setPageCursor(DrawScene *page, int size, const QString &name);
     void scaleSelection(double step, double limit);
 
     XMenu *m_xMenu = nullptr;
+    NotePaper *m_notePaper = nullptr;
+    QPointer<GraphicsSimpleTextItem> m_editedText;
+    QMetaObject::Connection m_textConnection;
+    // The cursor last given to the view, so a mouse move does not reload it.
+    QPair<int, QString> m_pageCursor;
     DesktopBackdrop *m_backdrop = nullptr;
     bool m_built = false;
 };

@@ -38,7 +38,7 @@ void Helper::doAction(const QString &name)
         page->undoStack->redo();
         undoTail();
     } else if (name == QLatin1String("ruberBtn")) {
-        page->setToolCursor(mouseSize, QStringLiteral("ruber.png"));
+        setPageCursor(page, mouseSize, QStringLiteral("ruber.png"));
         currentShapeId = 0;
     } else if (name == QLatin1String("clearBtn")) {
         clearPage();
@@ -77,7 +77,7 @@ void Helper::enterDrawingMode(const QString &name)
     emit startShortCut();
     isDrawing = true;
     DrawScene *page = currentScene();
-    page->setToolCursor(bigCursorShown ? 1 : mouseSize, mouseType);
+    setPageCursor(page, bigCursorShown ? 1 : mouseSize, mouseType);
     page->isEraser = (name == QLatin1String("ruberBtn"));
     page->setBackgroundBrush(QBrush(page->sceneColor));
     m_backdrop->beginDrawing(page->isTransparent);

@@ -13,6 +13,8 @@
 #include "DrawTool.h"
 #include "DrawToolRegistry.h"
 #include "Helper.h"
+#include "GraphicsSimpleTextItem.h"
+#include "NotePaper.h"
 #include "XMenu.h"
 
 namespace {
@@ -422,6 +424,66 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
             QVERIFY(xdotool({"mousemove", "400", "560", "mouseup", "1"}));
             QTRY_COMPARE(shapeCount(w->pages.first()), 1);
         }
+    }
+
+    void textThroughTheNotePaper()
+    {
+        DrawScene *page = w->pages.first();
+        emit w->xMenu()->sendPenType(QStringLiteral("text"));
+        QCOMPARE(currentShapeId, 18);
+        QVERIFY(xdotool({"mousemove", "500", "400", "click", "1"}));
+        NotePaper *paper = w->notePaper();
+        QTRY_VERIFY(paper->isVisible());
+        QCOMPARE(paper->pos(), QPoint(445, 320));
+        QVERIFY(page->isTextInput);
+        QTRY_VERIFY(paper->isActiveWindow());
+        QVERIFY(xdotool({"type", "--delay", "20", "Hello world"}));
+        QTRY_COMPARE(paper->toPlainText(), QStringLiteral("Hello world"));
+
+        // A right click on the box commits the text.
+        const QPoint corner = paper->mapToGlobal(QPoint(10, 10));
+        QVERIFY(xdotool({"mousemove", QString::number(corner.x()), QString::number(corner.y()), "click", "3"}));
+        QTRY_VERIFY(!paper->isVisible());
+        QCOMPARE(shapeCount(page), 1);
+        auto *text = dynamic_cast<GraphicsSimpleTextItem *>(page->selectedItems().value(0));
+        QVERIFY(text);
+        QCOMPARE(text->text(), QStringLiteral("Hello world"));
+        QCOMPARE(text->pos(), QPointF(495, 370));
+        QCOMPARE(page->undoStack->count(), 1);
+        QVERIFY(!page->isTextInput);
+        QCOMPARE(currentShapeId, 0);
+
+        // Editing replaces the text in one undoable step.
+        const QPoint onText = w->view->mapToGlobal(w->view->mapFromScene(text->sceneBoundingRect().center()));
+        QVERIFY(xdotool({"mousemove", QString::number(onText.x()), QString::number(onText.y()), "click", "--repeat", "2", "--delay", "80", "1"}));
+        QTRY_VERIFY(paper->isVisible());
+        QTRY_COMPARE(paper->toPlainText(), QStringLiteral("Hello world"));
+        QTRY_VERIFY(paper->isActiveWindow());
+        QVERIFY(xdotool({"type", "--delay", "20", "!"}));
+        QTRY_COMPARE(paper->toPlainText(), QStringLiteral("Hello world!"));
+        paper->finishText();
+        QTRY_VERIFY(!paper->isVisible());
+        QCOMPARE(shapeCount(page), 1);
+        QList<GraphicsSimpleTextItem *> texts;
+        for (QGraphicsItem *item : page->items()) {
+            if (auto *t = dynamic_cast<GraphicsSimpleTextItem *>(item))
+                texts << t;
+        }
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts.first()->text(), QStringLiteral("Hello world!"));
+        QVERIFY(texts.first()->isVisible());
+        QCOMPARE(texts.first()->pos(), QPointF(495, 370));
+        QCOMPARE(page->undoStack->count(), 2);
+        w->doAction(QStringLiteral("undoBtn"));
+        QCOMPARE(shapeCount(page), 1);
+        texts.clear();
+        for (QGraphicsItem *item : page->items()) {
+            if (auto *t = dynamic_cast<GraphicsSimpleTextItem *>(item))
+                texts << t;
+        }
+        QCOMPARE(texts.size(), 1);
+        QCOMPARE(texts.first()->text(), QStringLiteral("Hello world"));
+        QVERIFY(texts.first()->isVisible());
     }
 
     void exitBoxComesAboveAndTakesTheKeyboard()
