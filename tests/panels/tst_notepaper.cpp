@@ -172,12 +172,11 @@ private slots:
         if (where.x() < 0) {
             paper->finishText();
         } else {
+            // A right click behind it marks when the click has been handled.
             QVERIFY(clickAtGlobal(paper->mapToGlobal(where), button));
-            // Let the click arrive; a report, if any, comes with it.
-            if (reports)
-                QVERIFY(reported.wait(5000));
-            else
-                QTest::qWait(300);
+            QVERIFY(clickAtGlobal(paper->mapToGlobal(QPoint(10, 10)), 3));
+            QTRY_COMPARE(reported.count(), reports + 1);
+            reported.removeLast();
         }
         QCOMPARE(reported.count(), reports);
         if (reports) {
@@ -266,8 +265,9 @@ private slots:
         QSignalSpy clicked(&target, &QPushButton::clicked);
         QVERIFY(paper->clickAt(QPoint(10, 10)));
         QVERIFY(clicked.wait(5000));
-        QTest::qWait(100);
-        QCOMPARE(clicked.count(), 1);
+        // A click of our own behind it shows that no second one came.
+        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        QTRY_COMPARE(clicked.count(), 2);
     }
 
     // Pointing at the box takes the keyboard back into its editor; leaving
