@@ -800,6 +800,12 @@ void TestDrawScene::gridAndCursor()
     QVERIFY(!rotate.isNull());
     QVERIFY(rotate.width() <= 30 && rotate.height() <= 30);
     f.scene->setToolCursor(30, QStringLiteral("pen0.png"));
+    const QImage pen = f.view->viewport()->cursor().pixmap().toImage();
+    QCOMPARE(pen.width(), 30);
+    QVERIFY(qAlpha(pen.pixel(15, 15)) > 0);
+    for (const char* name : {":/res/mouse/pen17.png", ":/res/mouse/ruber.png", ":/res/kvx/dsnz.png"})
+        QVERIFY2(!QPixmap(QString::fromLatin1(name)).isNull(), name);
+    f.scene->setToolCursor(30, QStringLiteral("none.png"));
     const QImage empty = f.view->viewport()->cursor().pixmap().toImage();
     QVERIFY(!empty.isNull());
     for (int y = 0; y < empty.height(); ++y) {
