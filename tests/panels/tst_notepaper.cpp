@@ -12,8 +12,6 @@
 
 using PanelTest::xdotool;
 
-Q_DECLARE_METATYPE(Qt::MouseButton)
-
 namespace {
 
 // What the main window puts on the box before it shows it.
@@ -222,6 +220,11 @@ private slots:
         if (scrolls) {
             QVERIFY(e->verticalScrollBar()->value() > 0);
             QVERIFY(paper->frameGeometry().bottom() <= screen.bottom());
+            // Moved up where there is room, the whole text shows again.
+            paper->move(200, 100);
+            QCOMPARE(e->verticalScrollBar()->value(), 0);
+            QCOMPARE(e->height(), qCeil(e->document()->size().height()) + 5);
+            verifyCaretShown();
         } else {
             QCOMPARE(e->verticalScrollBar()->value(), 0);
             const int textHeight = qCeil(e->document()->size().height());
