@@ -44,9 +44,13 @@ void BatchConverter::start(const QStringList &sources, const QVector<QString> &t
         // Each task writes only its own slot of m_errors.
         QString *slot = &m_errors[i];
         m_pool.start(QRunnable::create([this, source, target, options, slot] {
+            const qint64 pixels = ImageConverter::workingPixels(source, options);
+            const int units = int(qBound<qint64>(1, (pixels >> 20) + 1, memoryBudget));
+            m_memory.acquire(units);
             ImageConverter converter(options);
             if (!converter.convert(source, target))
                 *slot = converter.errorString();
+            m_memory.release(units);
             QMetaObject::invokeMethod(this, [this] { taskDone(); }, Qt::QueuedConnection);
         }));
     }

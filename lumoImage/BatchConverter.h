@@ -3,6 +3,7 @@
 #include "ConvertOptions.h"
 
 #include <QObject>
+#include <QSemaphore>
 #include <QStringList>
 #include <QThreadPool>
 #include <QVector>
@@ -12,7 +13,9 @@
 // One batch run: converts every (source, target) pair on a pool of worker
 // threads, one image per task, and reports once when all are done. The
 // outcome is the same as converting the images one after another, since
-// every target path is decided before the run starts.
+// every target path is decided before the run starts, and the images that
+// are converted at the same time never hold more memory together than the
+// largest one alone could need, so a batch that fits one by one fits here.
 class BatchConverter : public QObject
 {
     Q_OBJECT
@@ -45,7 +48,11 @@ private:
     void taskDone();
     static Result collect(const QStringList &sources, const QVector<QString> &errors);
 
+    // Megapixels the running tasks may hold at once.
+    static constexpr int memoryBudget = 512;
+
     QThreadPool m_pool;
+    QSemaphore m_memory{memoryBudget};
     QStringList m_sources;
     QVector<QString> m_errors; // null: written
     std::atomic<int> m_pending{0};

@@ -216,8 +216,10 @@ void Dialog::on_savePath_textChanged(const QString &text)
 
 void Dialog::on_showImageDirBtn_clicked()
 {
+    // A relative box text names the same folder the run wrote into.
     const QString text = ui->savePath->text().trimmed();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(text.isEmpty() ? QDir::homePath() : text));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(
+        text.isEmpty() ? QDir::homePath() : QDir::cleanPath(QDir::current().absoluteFilePath(text))));
 }
 
 void Dialog::showImagePreview(int row, int)

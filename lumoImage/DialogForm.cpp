@@ -16,10 +16,18 @@
 
 namespace {
 
-QFont font(int points, bool bold)
+// Only what is named is set; everything else, such as the window's bold
+// weight, is inherited.
+QFont font(int points)
 {
     QFont f;
     f.setPointSize(points);
+    return f;
+}
+
+QFont font(int points, bool bold)
+{
+    QFont f = font(points);
     f.setBold(bold);
     return f;
 }
@@ -78,7 +86,7 @@ void Ui_Dialog::setupUi(QDialog *Dialog)
 
     groupBox = new QGroupBox(Dialog);
     groupBox->setObjectName(QStringLiteral("groupBox"));
-    groupBox->setFont(font(8, false));
+    groupBox->setFont(font(8));
     groupBox->setStyleSheet(QStringLiteral("color: rgb(0, 0, 102);"));
     horizontalLayout_3 = new QHBoxLayout(groupBox);
     horizontalLayout_3->setObjectName(QStringLiteral("horizontalLayout_3"));
@@ -94,7 +102,7 @@ void Ui_Dialog::setupUi(QDialog *Dialog)
     const auto label = [Dialog](const char *name) {
         auto *l = new QLabel(Dialog);
         l->setObjectName(QLatin1String(name));
-        l->setFont(font(10, false));
+        l->setFont(font(10));
         return l;
     };
     const auto combo = [Dialog](const char *name) {
@@ -124,7 +132,7 @@ void Ui_Dialog::setupUi(QDialog *Dialog)
     savePath = new QLineEdit(Dialog);
     savePath->setObjectName(QStringLiteral("savePath"));
     savePath->setMinimumSize(250, 30);
-    savePath->setFont(font(10, false));
+    savePath->setFont(font(10));
     customSavePath = button(Dialog, "customSavePath", QStringLiteral(":/res/threeDot.png"));
     customSavePath->setMaximumSize(35, 30);
     customSavePath->setFont(font(9, true));

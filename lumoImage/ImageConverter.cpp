@@ -66,6 +66,17 @@ bool ImageConverter::fail(const QString &reason)
     return false;
 }
 
+qint64 ImageConverter::workingPixels(const QString &source, const ConvertOptions &options)
+{
+    QImageReader reader(source);
+    reader.setDecideFormatFromContent(true);
+    const QSize stored = reader.size();
+    if (!stored.isValid())
+        return 0;
+    const QSize wanted = options.targetSize(stored);
+    return qint64(stored.width()) * stored.height() + qint64(wanted.width()) * wanted.height();
+}
+
 bool ImageConverter::isCompleteJpeg(const QByteArray &data)
 {
     const auto *p = reinterpret_cast<const uchar *>(data.constData());

@@ -19,6 +19,11 @@ public:
     bool convert(const QString &source, const QString &target);
     QString errorString() const { return m_error; }
 
+    // An upper bound of the pixels held in memory at once while `source`
+    // is converted (the decoded picture and its scaled copy); 0 when the
+    // header cannot be read.
+    static qint64 workingPixels(const QString &source, const ConvertOptions &options);
+
     // True when a JPEG stream runs from its start marker to its end marker;
     // a file cut short in transfer is not.
     static bool isCompleteJpeg(const QByteArray &data);

@@ -44,6 +44,7 @@ private:
     QTemporaryDir m_dir;
     QString m_src;
     Dialog *m_dialog = nullptr;
+    bool m_ranInBackground = false;
 };
 
 void TestBatch::initTestCase()
@@ -127,7 +128,10 @@ QString TestBatch::run(const QString &out, int typeIndex, int scaleDownPresses)
     QSignalSpy finished(m_dialog, &Dialog::batchFinished);
     QString message;
     ModalHandler box([&](QWidget *modal) { acceptMessageBox(modal, &message); });
-    QTest::mouseClick(child<QPushButton>("doStart"), Qt::LeftButton);
+    auto *start = child<QPushButton>("doStart");
+    QTest::mouseClick(start, Qt::LeftButton);
+    // The run goes on while the window keeps handling events.
+    m_ranInBackground = finished.isEmpty() && !box.handled() && !start->isEnabled();
     if (!finished.wait(240000) && finished.isEmpty())
         return QString();
     if (!QTest::qWaitFor([&] { return box.handled(); }, 10000))
@@ -159,6 +163,7 @@ void TestBatch::everyFormat()
     const QString out = m_dir.filePath("out/" + suffix);
     const auto sourcesBefore = hashes(m_src);
     const QString message = run(out, typeIndex, 3); // 100% → 50%
+    QVERIFY(m_ranInBackground);
     const bool ico = suffix == "ico";
 
     const QMap<QString, QSize> expected{{"a", {160, 120}},  {"alpha", {200, 150}}, {"b", {150, 100}},

@@ -42,7 +42,8 @@ private slots:
     void addFolderScansTheTree();
     void customSize_data();
     void customSize();
-    void emptySavePathIsRefused();
+    void unusableSavePathIsRefused_data();
+    void unusableSavePathIsRefused();
     void customSavePath();
     void clearEmptiesEverything();
     void outputFolderOpensInFileManager();
@@ -250,20 +251,33 @@ void TestDialog::customSize()
     }
 }
 
-void TestDialog::emptySavePathIsRefused()
+void TestDialog::unusableSavePathIsRefused_data()
 {
+    QTest::addColumn<QString>("folder");
+    QTest::addColumn<QString>("message"); // the start of the message
+    QTest::newRow("empty box") << "" << QStringLiteral("请先填写保存路径！");
+    QTest::newRow("below a file") << "wide.png/out" << QStringLiteral("无法创建保存路径：");
+}
+
+void TestDialog::unusableSavePathIsRefused()
+{
+    QFETCH(QString, folder);
+    QFETCH(QString, message);
     addFiles(m_images, "\"wide.png\"");
     auto *path = child<QLineEdit>("savePath");
     path->setFocus();
     path->selectAll();
     QTest::keyClick(path, Qt::Key_Delete);
+    if (!folder.isEmpty())
+        QTest::keyClicks(path, m_images + "/" + folder);
     QSignalSpy finished(m_dialog, &Dialog::batchFinished);
-    QString message;
-    ModalHandler box([&](QWidget *modal) { acceptMessageBox(modal, &message); });
+    QString shown;
+    ModalHandler box([&](QWidget *modal) { acceptMessageBox(modal, &shown); });
     clickButton("doStart");
     QVERIFY(box.handled());
-    QCOMPARE(message, QStringLiteral("请先填写保存路径！"));
+    QVERIFY2(shown.startsWith(message), qPrintable(shown));
     QCOMPARE(finished.count(), 0);
+    QVERIFY(!child<QPushButton>("showImageDirBtn")->isEnabled());
 }
 
 void TestDialog::customSavePath()
