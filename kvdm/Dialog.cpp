@@ -44,7 +44,9 @@ Dialog::~Dialog()
     delete ui;
 }
 
-int Dialog::boxValue() const
+// Wider than the class size, so that plus and minus at the ends of the int
+// range give the next number as text instead of wrapping around.
+qint64 Dialog::boxValue() const
 {
     bool ok = false;
     const int value = ui->lineEdit->text().toInt(&ok, 10);
@@ -64,7 +66,7 @@ void Dialog::on_lineEdit_textChanged(const QString &arg1)
 {
     bool ok = false;
     const int value = arg1.toInt(&ok, 10);
-    if (ok && value > 0 && value <= maxClassSize)
+    if (ok && value > 0)
         classSize = value;
 }
 
@@ -151,7 +153,7 @@ bool Dialog::importFile(const QString &path)
 
 void Dialog::on_plusBtn_clicked()
 {
-    ui->lineEdit->setText(QString::number(qMin(boxValue() + 1, maxClassSize)));
+    ui->lineEdit->setText(QString::number(boxValue() + 1));
 }
 
 void Dialog::on_minusBtn_clicked()

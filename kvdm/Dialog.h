@@ -22,8 +22,6 @@ class Dialog : public QDialog
 public:
     // How often the window is raised above other programs' windows.
     static constexpr int keepOnTopMs = 500;
-    // The largest class size the box accepts.
-    static constexpr int maxClassSize = 10000;
 
     explicit Dialog(QWidget *parent = nullptr);
     ~Dialog() override;
@@ -56,7 +54,7 @@ private slots:
     void on_minusBtn_clicked();
 
 private:
-    int boxValue() const;
+    qint64 boxValue() const;
     void askForImport();
 
     QTimer *topTimer = nullptr;

@@ -26,8 +26,13 @@ QVector<int> RollCallDraw::frames(int result)
         return values;
     const int count = qMin(result, maxFrames);
     values.reserve(count);
-    for (int i = 1; i <= count; ++i)
-        values.append(int((qint64(i) * result + count - 1) / count));
+    if (count == 1) {
+        values.append(1);
+        return values;
+    }
+    // Evenly spaced from 1 to result, both shown.
+    for (int i = 0; i < count; ++i)
+        values.append(1 + int(qint64(i) * (result - 1) / (count - 1)));
     return values;
 }
 

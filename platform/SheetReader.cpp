@@ -236,6 +236,7 @@ bool SheetReader::read(const QString &path)
 bool SheetReader::fail(const QString &message)
 {
     m_rows.clear();
+    m_rows.squeeze();
     m_sheetName.clear();
     m_error = message;
     return false;
@@ -380,6 +381,10 @@ bool SheetReader::readXlsx(const QString &path)
     SafeXml xml(data);
     int row = -1;
     int column = -1;
+    // Rows are padded up to their last filled cell as they are stored, so a
+    // few far-right cells in many rows would cost far more than the cell
+    // limit: the padding is counted while it grows, not once all rows are in.
+    qint64 paddedCells = 0;
     while (!xml.atEnd()) {
         if (xml.next() != QXmlStreamReader::StartElement)
             continue;
@@ -443,6 +448,14 @@ bool SheetReader::readXlsx(const QString &path)
             value = raw;
         } else if (haveValue) {
             value = numberText(raw);
+        }
+        if (!value.isEmpty() && row >= 0 && column >= 0 && row < m_limits.maxRows
+            && column < m_limits.maxColumns) {
+            const int width = row < m_rows.size() ? m_rows.at(row).size() : 0;
+            if (column >= width)
+                paddedCells += column + 1 - width;
+            if (paddedCells > m_limits.maxCells)
+                return fail(QStringLiteral("表格“%1”的单元格过多，无法读取。").arg(m_fileName));
         }
         if (!store(row, column, value))
             return false;

@@ -173,7 +173,7 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::newRow("one pupil") << "1" << 1;
         QTest::newRow("small class") << "7" << 7;
-        QTest::newRow("largest class") << "10000" << 10000;
+        QTest::newRow("huge class") << "2000000000" << 2000000000;
     }
     // Click the start button: the numbers count up and stop within 1..N; a
     // second click during the animation starts nothing.
@@ -209,9 +209,9 @@ private slots:
             previous = v.toInt();
         }
         QVERIFY(previous >= 1 && previous <= size);
+        QCOMPARE(values.first(), QStringLiteral("1"));
         if (previous <= RollCallDraw::maxFrames) {
             QCOMPARE(values.size(), previous); // every number from 1 shown
-            QCOMPARE(values.first(), QStringLiteral("1"));
         } else {
             QCOMPARE(values.size(), RollCallDraw::maxFrames);
         }
@@ -254,7 +254,7 @@ private slots:
         const QVector<int> f = RollCallDraw::frames(result);
         QCOMPARE(f.size(), count);
         QCOMPARE(f.last(), result);
-        QVERIFY(f.first() >= 1);
+        QCOMPARE(f.first(), 1);
         for (int i = 1; i < f.size(); ++i)
             QVERIFY(f.at(i) > f.at(i - 1));
     }
@@ -268,8 +268,7 @@ private slots:
         QTest::newRow("negative") << "-2" << 50;
         QTest::newRow("nothing") << "" << 50;
         QTest::newRow("letters") << "abc" << 50;
-        QTest::newRow("largest") << "10000" << 10000;
-        QTest::newRow("too large") << "10001" << 50;
+        QTest::newRow("int max") << "2147483647" << 2147483647;
         QTest::newRow("overflow") << "99999999999" << 50;
     }
     // Bad values keep the last good class size and stay in the box as typed.
@@ -300,7 +299,8 @@ private slots:
         QTest::newRow("minus on 0") << "0" << "minusBtn" << "-1" << 1;
         QTest::newRow("plus on text") << "abc" << "plusBtn" << "1" << 1;
         QTest::newRow("plus") << "50" << "plusBtn" << "51" << 51;
-        QTest::newRow("plus at the top") << "10000" << "plusBtn" << "10000" << 10000;
+        QTest::newRow("plus past int max") << "2147483647" << "plusBtn" << "2147483648" << 2147483647;
+        QTest::newRow("minus past int min") << "-2147483648" << "minusBtn" << "-2147483649" << 1;
     }
     void plusAndMinus()
     {

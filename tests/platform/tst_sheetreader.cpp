@@ -6,6 +6,8 @@
 
 #include "SheetReader.h"
 
+#include <sys/resource.h>
+
 Q_DECLARE_METATYPE(SheetReader::Limits)
 
 // The script that writes the workbooks, at the end of this file.
@@ -34,6 +36,14 @@ private:
     }
 
     static QStringList row(const QString &cells) { return cells.split(QLatin1Char('|')); }
+
+    // The process's peak resident memory so far, in MB.
+    static long peakMegabytes()
+    {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss / 1024;
+    }
 
 private slots:
     void initTestCase()
@@ -170,15 +180,20 @@ private slots:
         QTest::newRow("zip bomb") << "bomb.xlsx" << "过大";
         QTest::newRow("over-long sheet") << "long.xlsx" << "100000 行";
         QTest::newRow("far column") << "far-cell.xlsx" << "1024 列";
+        QTest::newRow("far cells in many rows") << "wide-rows.xlsx" << "单元格过多";
         QTest::newRow("entity expansion") << "entities.xlsx" << "格式有误";
     }
-    // Every failure is a Chinese message naming the file, in bounded time.
+    // Every failure is a Chinese message naming the file, in bounded time
+    // and memory.
     void refusesBadFiles()
     {
         QFETCH(QString, file);
         QFETCH(QString, says);
         SheetReader reader;
+        const long peakBefore = peakMegabytes();
         QVERIFY(!reader.read(path(file)));
+        QVERIFY2(peakMegabytes() - peakBefore < 300,
+                 qPrintable(QStringLiteral("peak grew by %1 MB").arg(peakMegabytes() - peakBefore)));
         QVERIFY2(reader.errorString().contains(says), qPrintable(reader.errorString()));
         if (file != QLatin1String("."))
             QVERIFY(reader.errorString().contains(QFileInfo(file).fileName()));
@@ -348,6 +363,8 @@ handmade("many-strings.xlsx", [("一班", "sheet1.xml", '<row r="1"><c r="A1" t=
          shared="<si><t>x</t></si>" * 5000)
 handmade("long.xlsx", [("一班", "sheet1.xml",
     "".join('<row r="%d"><c r="A%d"><v>%d</v></c></row>' % (i, i, i) for i in range(1, 150001)))])
+handmade("wide-rows.xlsx", [("一班", "sheet1.xml",
+    "".join('<row r="%d"><c r="AMJ%d"><v>1</v></c></row>' % (i, i) for i in range(1, 100001)))])
 handmade("far-cell.xlsx", [("一班", "sheet1.xml", '<row r="1">' + inline("XFD1", "x") + '</row>')])
 handmade("bad-index.xlsx", [("一班", "sheet1.xml", '<row r="1"><c r="A1" t="s"><v>5</v></c></row>')],
          shared="<si><t>x</t></si>")
