@@ -203,6 +203,9 @@ void CaptureWidget::grabAndShow()
     m_movingItem.reset();
     m_tabletActive = false;
     resetHistory();
+    // A pointer that rests where it is sends no move: the magnifier and the
+    // colour keys start from where it is now.
+    m_cursorPoint = QCursor::pos() - m_desktopRect.topLeft();
 
     m_textEditor->hide();
     m_textEditor->clear();
@@ -345,13 +348,19 @@ void CaptureWidget::keyPressEvent(QKeyEvent *event)
         }
     }
     if (mods & Qt::ControlModifier) {
-        if (key == Qt::Key_Z)
+        if (key == Qt::Key_Z) {
             undo();
-        else if (key == Qt::Key_Y)
+            return;
+        }
+        if (key == Qt::Key_Y) {
             redo();
-        else if (key == Qt::Key_C && m_selection.isValid())
+            return;
+        }
+        // Without a selection Ctrl+C copies the colour code, as C does.
+        if (key == Qt::Key_C && m_selection.isValid()) {
             copySelection();
-        return;
+            return;
+        }
     }
     // The Shift key itself switches the format, so Shift+C copies in the new one.
     if (key == Qt::Key_Shift) {
@@ -772,6 +781,9 @@ void CaptureWidget::setupTextEditor()
     m_textEditor->setObjectName(QStringLiteral("textEditor"));
     m_textEditor->hide();
     m_textEditor->setAcceptRichText(false);
+    // The editor grows with its lines instead of wrapping them, so the text
+    // keeps the line breaks it will be drawn with.
+    m_textEditor->setLineWrapMode(QTextEdit::NoWrap);
     m_textEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textEditor->setStyleSheet(
@@ -1388,14 +1400,19 @@ void CaptureWidget::confirmExit(bool fromFloatMenu)
                         : QStringLiteral("你确定要退出lumo截图工具吗？？\n\n也可以选择后台继续运行哦！方便随时使用！"),
                     QMessageBox::NoButton, this);
     box.setObjectName(QStringLiteral("exitBox"));
+    // One role for all buttons keeps them in this order under every
+    // desktop's button layout.
     QPushButton *hideButton = nullptr;
+    QPushButton *stayButton = nullptr;
     if (fromFloatMenu)
-        hideButton = box.addButton(QStringLiteral("隐藏"), QMessageBox::AcceptRole);
+        hideButton = box.addButton(QStringLiteral("隐藏"), QMessageBox::ActionRole);
     else
-        box.addButton(QStringLiteral("后台运行"), QMessageBox::RejectRole);
-    QPushButton *quitButton = box.addButton(QStringLiteral("退出"), QMessageBox::DestructiveRole);
+        stayButton = box.addButton(QStringLiteral("后台运行"), QMessageBox::ActionRole);
+    QPushButton *quitButton = box.addButton(QStringLiteral("退出"), QMessageBox::ActionRole);
     if (fromFloatMenu)
-        box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        stayButton = box.addButton(QStringLiteral("取消"), QMessageBox::ActionRole);
+    box.setDefaultButton(stayButton);
+    box.setEscapeButton(stayButton);
     box.exec();
     if (box.clickedButton() == quitButton)
         QCoreApplication::exit(0);

@@ -41,6 +41,7 @@ PinWidget::PinWidget(const QPixmap &picture, QWidget *parent)
     m_textEditor->setObjectName(QStringLiteral("textEditor"));
     m_textEditor->hide();
     m_textEditor->setAcceptRichText(false);
+    m_textEditor->setLineWrapMode(QTextEdit::NoWrap); // the lines it will be drawn with
     m_textEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_textEditor->setStyleSheet(

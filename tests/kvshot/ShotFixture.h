@@ -20,6 +20,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 // Every pixel of the pattern differs from its neighbours and from the dimmed overlay.
 inline QImage makePattern(const QSize &size)
 {
@@ -155,18 +157,27 @@ inline void chooseMenuEntry(const QString &text)
 }
 
 
-// Clicks the button with this text in the next message box.
-inline void clickMessageBoxButton(const QString &text)
+// Clicks the button with this text in the next message box; `order`
+// receives the texts of its buttons from left to right.
+inline void clickMessageBoxButton(const QString &text, QStringList *order = nullptr)
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, text] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, text, order] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box)
+        if (!box || !box->isVisible())
             return;
         timer->stop();
         timer->deleteLater();
-        for (QAbstractButton *button : box->buttons()) {
+        QList<QAbstractButton *> buttons = box->buttons();
+        std::sort(buttons.begin(), buttons.end(), [](QAbstractButton *a, QAbstractButton *b) {
+            return a->mapToGlobal(QPoint()).x() < b->mapToGlobal(QPoint()).x();
+        });
+        if (order) {
+            for (QAbstractButton *button : buttons)
+                order->append(button->text());
+        }
+        for (QAbstractButton *button : buttons) {
             if (button->text() == text) {
                 button->click();
                 return;

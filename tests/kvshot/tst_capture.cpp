@@ -33,8 +33,10 @@ private slots:
     void everyToolIsUndoneAndRedone();
     void annotationsReachTheClipboard();
     void eraserDoubleClickClearsAll();
+    void typedTextKeepsItsLines();
     void keyCommands_data();
     void keyCommands();
+    void colourCodeUnderThePointerAtStart();
     void hotKeysActOnlyDuringCapture();
     void selectionDrags_data();
     void selectionDrags();
@@ -261,6 +263,39 @@ void TestCapture::eraserDoubleClickClearsAll()
     QCOMPARE(m_capture->items().size(), 2);
 }
 
+// What is typed is drawn with the same line breaks: the editor grows with a
+// long line instead of wrapping it.
+void TestCapture::typedTextKeepsItsLines()
+{
+    select(QPoint(100, 100), QPoint(900, 500));
+    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Text));
+    QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(150, 150));
+    QTextEdit *editor = m_capture->textEditor();
+    QTRY_VERIFY(editor->isVisible());
+    const QString longLine = QStringLiteral("A line much wider than the editor starts");
+    QTest::keyClicks(editor, longLine);
+    QTest::keyClick(editor, Qt::Key_Return);
+    QTest::keyClicks(editor, QStringLiteral("two"));
+    QCOMPARE(editor->document()->lineCount(), 2);
+    QVERIFY(editor->width() > QFontMetrics(editor->font()).horizontalAdvance(longLine));
+    const QRect area = editor->geometry();
+    const QImage typed = rgb(m_capture->grab(area));
+
+    clickButton(QStringLiteral("tool0"));
+    QVERIFY(!editor->isVisible());
+    const auto text = m_capture->items().last().dynamicCast<TextItem>();
+    QVERIFY(text);
+    QCOMPARE(text->text, longLine + QStringLiteral("\ntwo"));
+    // The committed text covers the pixels the editor showed, apart from its frame.
+    const QImage drawn = rgb(m_capture->grab(area));
+    const QRect inner = QRect(QPoint(), typed.size()).adjusted(2, 2, -2, -2);
+    int differing = 0;
+    for (int y = inner.top(); y <= inner.bottom(); ++y)
+        for (int x = inner.left(); x <= inner.right(); ++x)
+            differing += typed.pixel(x, y) != drawn.pixel(x, y);
+    QVERIFY2(differing < inner.width() * inner.height() / 100, qPrintable(QString::number(differing)));
+}
+
 void TestCapture::keyCommands_data()
 {
     QTest::addColumn<int>("key");
@@ -268,8 +303,10 @@ void TestCapture::keyCommands_data()
     QTest::addColumn<QString>("expectedText"); // empty: the selection's picture
     const QPoint cursor(300, 200);
     const QColor c = makePattern(QGuiApplication::primaryScreen()->size()).pixelColor(cursor);
-    QTest::newRow("ctrl+c copies the selection") << int(Qt::Key_C) << int(Qt::ControlModifier) << QString();
-    QTest::newRow("c copies the colour code") << int(Qt::Key_C) << int(Qt::NoModifier) << c.name().toUpper();
+    QTest::newRow("ctrl+c copies the selection")
+        << int(Qt::Key_C) << int(Qt::ControlModifier) << QString();
+    QTest::newRow("c copies the colour code")
+        << int(Qt::Key_C) << int(Qt::NoModifier) << c.name().toUpper();
     QTest::newRow("shift+c copies it as rgb")
         << int(Qt::Key_C) << int(Qt::ShiftModifier)
         << QStringLiteral("%1,%2,%3").arg(c.red()).arg(c.green()).arg(c.blue());
@@ -290,6 +327,23 @@ void TestCapture::keyCommands()
     } else {
         QCOMPARE(QString::fromUtf8(readClipboard(QStringLiteral("UTF8_STRING"))), expectedText);
     }
+}
+
+// A capture that starts under a resting pointer reads the colour there, and
+// Ctrl+C without a selection copies it like C.
+void TestCapture::colourCodeUnderThePointerAtStart()
+{
+    QTest::keyClick(m_capture, Qt::Key_Escape);
+    const QPoint pointer(700, 450);
+    QCursor::setPos(pointer);
+    QTRY_COMPARE(QCursor::pos(), pointer);
+    QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
+    m_capture->startCapture();
+    QVERIFY(started.count() == 1 || started.wait());
+    QTest::keyClick(m_capture, Qt::Key_C, Qt::ControlModifier);
+    QTRY_VERIFY(!m_capture->isCapturing());
+    QCOMPARE(QString::fromUtf8(readClipboard(QStringLiteral("UTF8_STRING"))),
+             m_pattern->pattern.pixelColor(pointer).name().toUpper());
 }
 
 void TestCapture::hotKeysActOnlyDuringCapture()

@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QSystemTrayIcon>
 
 // The resident tool: global hot keys pressed through the X server, the
 // floating button, and the settings store.
@@ -32,8 +33,8 @@ private slots:
     void settingsAreSavedPrivatelyAndApplied();
     void badStoredValuesFallBackToDefaults();
     void hidingTheFloatingButtonIsStored();
-    void exitBoxOfTheFloatMenu_data();
-    void exitBoxOfTheFloatMenu();
+    void exitBoxes_data();
+    void exitBoxes();
 
 private:
     PatternWindow *m_pattern = nullptr;
@@ -203,16 +204,26 @@ void TestResident::hidingTheFloatingButtonIsStored()
     QCOMPARE(ShotSettings::load().floatWindow, false);
 }
 
-void TestResident::exitBoxOfTheFloatMenu_data()
+void TestResident::exitBoxes_data()
 {
+    QTest::addColumn<QString>("entry");
+    QTest::addColumn<QStringList>("buttons"); // left to right
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("stillShown");
-    QTest::newRow("cancel keeps the button") << QStringLiteral("取消") << true;
-    QTest::newRow("hide stores and hides it") << QStringLiteral("隐藏") << false;
+    const QStringList floatButtons = {QStringLiteral("隐藏"), QStringLiteral("退出"), QStringLiteral("取消")};
+    QTest::newRow("float menu: cancel keeps the button")
+        << QStringLiteral("退出软件") << floatButtons << QStringLiteral("取消") << true;
+    QTest::newRow("float menu: hide stores and hides it")
+        << QStringLiteral("退出软件") << floatButtons << QStringLiteral("隐藏") << false;
+    QTest::newRow("tray menu: stay in the background")
+        << QStringLiteral("退出工具") << QStringList{QStringLiteral("后台运行"), QStringLiteral("退出")}
+        << QStringLiteral("后台运行") << true;
 }
 
-void TestResident::exitBoxOfTheFloatMenu()
+void TestResident::exitBoxes()
 {
+    QFETCH(QString, entry);
+    QFETCH(QStringList, buttons);
     QFETCH(QString, answer);
     QFETCH(bool, stillShown);
     {
@@ -222,9 +233,21 @@ void TestResident::exitBoxOfTheFloatMenu()
     }
     m_capture->floatWindow()->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_capture->floatWindow()));
-    chooseMenuEntry(QStringLiteral("退出软件"));
-    clickMessageBoxButton(answer);
-    m_capture->showFloatMenu();
+    QStringList order;
+    clickMessageBoxButton(answer, &order);
+    if (entry == QStringLiteral("退出软件")) {
+        chooseMenuEntry(entry);
+        m_capture->showFloatMenu();
+    } else {
+        QSystemTrayIcon *tray = m_capture->findChild<QSystemTrayIcon *>();
+        QVERIFY(tray && tray->contextMenu());
+        const QList<QAction *> actions = tray->contextMenu()->actions();
+        auto exit = std::find_if(actions.begin(), actions.end(),
+                                 [&](QAction *a) { return a->text() == entry; });
+        QVERIFY(exit != actions.end());
+        (*exit)->trigger();
+    }
+    QCOMPARE(order, buttons);
     QTRY_COMPARE(m_capture->floatWindow()->isVisible(), stillShown);
     QCOMPARE(ShotSettings::load().floatWindow, stillShown);
 }
