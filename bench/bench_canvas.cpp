@@ -12,7 +12,13 @@
 #include "DrawScene.h"
 #include "DrawTool.h"
 #include "DrawToolRegistry.h"
+#include "GraphicsEllipseItem.h"
+#include "GraphicsItemGroup.h"
+#include "GraphicsLineItem.h"
 #include "GraphicsPenPath.h"
+#include "GraphicsPixmapItem.h"
+#include "GraphicsRectItem.h"
+#include "GraphicsSimpleTextItem.h"
 
 namespace {
 
@@ -225,6 +231,176 @@ void BM_FullRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+constexpr int kMixedShapes = 1000;
+
+// A full-screen page of 1,000 mixed shapes: every box kind, round kinds,
+// lines, polygons, short pen strokes, texts, pictures and groups of two.
+class MixedPage
+{
+public:
+    MixedPage()
+    {
+        registerDrawTools();
+        view.reset(new QGraphicsView);
+        view->setFrameShape(QFrame::NoFrame);
+        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view->setRenderHint(QPainter::Antialiasing);
+        scene.reset(new DrawScene);
+        scene->view = view.get();
+        scene->setSceneRect(0, 0, kWidth, kHeight);
+        scene->setBackgroundBrush(Qt::white);
+        view->setScene(scene.get());
+
+        const char* boxKinds[] = {"rect", "roundrect", "triangle", "zjtriangle", "lozenge", "parallelogram",
+                                  "trapezium", "lightning", "pentagram", "coordinate", "cuboid"};
+        const char* roundKinds[] = {"ellipse", "txellipse", "cylinder", "sphere", "cone", "numFlag"};
+        QPixmap picture(120, 80);
+        picture.fill(QColor(90, 160, 220));
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> x(40, kWidth - 40), y(40, kHeight - 40), size(20, 140);
+        std::uniform_int_distribution<int> colour(0, 255);
+        for (int i = 0; i < kMixedShapes; ++i) {
+            const QPointF at(x(random), y(random));
+            const QPen pen(QColor(colour(random), colour(random), colour(random)), 3, Qt::SolidLine,
+                           Qt::RoundCap, Qt::RoundJoin);
+            const QRect box(0, 0, int(size(random)), int(size(random)));
+            QGraphicsItem* item = nullptr;
+            switch (i % 10) {
+            case 0: case 1: case 2: {
+                auto* r = new GraphicsRectItem(box, i % 3 == 1);
+                r->setKindName(QString::fromLatin1(boxKinds[i % 11]));
+                r->setPen(pen);
+                r->setBrush(QBrush(pen.color()));
+                r->setHollow(i % 2 == 0);
+                item = r;
+                break;
+            }
+            case 3: case 4: {
+                auto* e = new GraphicsEllipseItem(box);
+                e->setKindName(QString::fromLatin1(roundKinds[i % 6]));
+                e->setPen(pen);
+                e->setHollow(true);
+                item = e;
+                break;
+            }
+            case 5: {
+                auto* line = new GraphicsLineItem;
+                line->setKindName(i % 20 == 5 ? QStringLiteral("arrowLine") : QStringLiteral("line"));
+                line->setPen(pen);
+                scene->addItem(line);
+                line->addPoint(at);
+                line->addPoint(at + QPointF(box.width(), box.height() / 2.0));
+                line->endPoint();
+                line->updateCoordinate();
+                continue;
+            }
+            case 6: {
+                auto* stroke = new GraphicsPenPath;
+                stroke->setFreeHand(true);
+                stroke->setPen(pen);
+                scene->addItem(stroke);
+                QPointF p = at;
+                for (int k = 0; k < 60; ++k) {
+                    p += QPointF(std::cos(k * 0.2) * 3, std::sin(k * 0.3) * 3);
+                    stroke->addPoint(p);
+                }
+                stroke->endPoint();
+                stroke->updateCoordinate();
+                continue;
+            }
+            case 7: {
+                auto* text = new GraphicsSimpleTextItem(QStringLiteral("Text %1").arg(i));
+                text->setPenSize(20 + i % 12);
+                text->setTextColor(pen.color());
+                text->setFontSize();
+                item = text;
+                break;
+            }
+            case 8: {
+                item = new GraphicsPixmapItem(picture);
+                break;
+            }
+            default: {
+                auto* a = new GraphicsRectItem(box, false);
+                a->setKindName(QStringLiteral("rect"));
+                a->setPen(pen);
+                auto* b = new GraphicsEllipseItem(box);
+                b->setKindName(QStringLiteral("ellipse"));
+                b->setPen(pen);
+                scene->addItem(a);
+                scene->addItem(b);
+                a->setPos(at);
+                b->setPos(at + QPointF(30, 20));
+                a->updateCoordinate();
+                b->updateCoordinate();
+                auto* group = GraphicsItemGroup::createGroup({a, b});
+                scene->addItem(group);
+                group->updateCoordinate();
+                continue;
+            }
+            }
+            item->setPos(at);
+            scene->addItem(item);
+            if (auto* shape = dynamic_cast<GraphicsRectItem*>(item))
+                shape->updateCoordinate();
+        }
+        view->resize(kWidth, kHeight);
+        view->show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    ~MixedPage()
+    {
+        view->setScene(nullptr);
+    }
+
+    std::unique_ptr<QGraphicsView> view;
+    std::unique_ptr<DrawScene> scene;
+};
+
+std::unique_ptr<MixedPage> theMixedPage;
+
+MixedPage& mixedPage()
+{
+    if (!theMixedPage)
+        theMixedPage.reset(new MixedPage);
+    return *theMixedPage;
+}
+
+// A right click on the mixed page: the page finds the topmost shape under
+// the pointer (or none) and selects it for the item menu.
+void BM_MixedRightClickHitTest(benchmark::State& state)
+{
+    MixedPage& p = mixedPage();
+    currentShapeId = 0;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight);
+    long hits = 0;
+    for (auto _ : state) {
+        const QPointF at(x(random), y(random));
+        QMouseEvent press(QEvent::MouseButtonPress, at, p.view->viewport()->mapToGlobal(at.toPoint()),
+                          Qt::RightButton, Qt::RightButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(p.view->viewport(), &press);
+        QMouseEvent release(QEvent::MouseButtonRelease, at, p.view->viewport()->mapToGlobal(at.toPoint()),
+                            Qt::RightButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(p.view->viewport(), &release);
+        hits += p.scene->selectedItems().isEmpty() ? 0 : 1;
+    }
+    state.counters["hit share"] = double(hits) / double(state.iterations());
+}
+BENCHMARK(BM_MixedRightClickHitTest)->Unit(benchmark::kMicrosecond)->Iterations(2000);
+
+// The whole 1920x1080 mixed page painted once.
+void BM_MixedFullRepaint(benchmark::State& state)
+{
+    MixedPage& p = mixedPage();
+    p.scene->clearSelection();
+    for (auto _ : state)
+        p.view->viewport()->repaint();
+}
+BENCHMARK(BM_MixedFullRepaint)->Unit(benchmark::kMillisecond)->Iterations(20);
+
 }
 
 int main(int argc, char** argv)
@@ -238,5 +414,6 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     thePage.reset();
+    theMixedPage.reset();
     return 0;
 }

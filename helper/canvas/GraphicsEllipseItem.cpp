@@ -77,7 +77,15 @@ void GraphicsEllipseItem::updatehandles()
     m_handles.at(9)->move(c.x() + m_width / 2 * std::cos(e), c.y() + m_height / 2 * std::sin(e));
 }
 
-QPainterPath GraphicsEllipseItem::shape() const
+GraphicsRectItem::ShapeKey GraphicsEllipseItem::shapeKey() const
+{
+    ShapeKey key = GraphicsRectItem::shapeKey();
+    key.startAngle = m_startAngle;
+    key.endAngle = m_endAngle;
+    return key;
+}
+
+QPainterPath GraphicsEllipseItem::computeShape() const
 {
     QPainterPath path;
     const QRectF r = m_localRect;
@@ -98,11 +106,6 @@ QPainterPath GraphicsEllipseItem::shape() const
         path.addEllipse(r);
     }
     return path;
-}
-
-QRectF GraphicsEllipseItem::boundingRect() const
-{
-    return shape().controlPointRect();
 }
 
 void GraphicsEllipseItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)

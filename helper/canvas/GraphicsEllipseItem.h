@@ -24,8 +24,6 @@ public:
     QVariant geometryState() const override;
     void setGeometryState(const QVariant& state) override;
 
-    QRectF boundingRect() const override;
-    QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     int startAngle() const { return m_startAngle; }
@@ -34,6 +32,10 @@ public:
     // The pie's span in degrees: from the smaller to the larger angle, at
     // most 360.
     int span() const;
+
+protected:
+    ShapeKey shapeKey() const override;
+    QPainterPath computeShape() const override;
 
 private:
     void copyAnglesInto(GraphicsEllipseItem* copy) const;

@@ -305,7 +305,24 @@ QPainterPath GraphicsRectItem::hitPath() const
     return path;
 }
 
-QPainterPath GraphicsRectItem::shape() const
+GraphicsRectItem::ShapeKey GraphicsRectItem::shapeKey() const
+{
+    ShapeKey key;
+    key.rect = m_localRect;
+    key.pen = m_pen;
+    key.kind = m_kindName;
+    key.square = m_square;
+    key.dragStart = m_dragStart;
+    key.dragEnd = m_dragEnd;
+    key.angle = m_angle;
+    key.ratioX = m_ratioX;
+    key.ratioY = m_ratioY;
+    key.width = m_width;
+    key.height = m_height;
+    return key;
+}
+
+QPainterPath GraphicsRectItem::computeShape() const
 {
     if (m_kindName == kCuboid) {
         QPainterPath path;
@@ -315,11 +332,27 @@ QPainterPath GraphicsRectItem::shape() const
     return shapeFromPathWithPen(hitPath(), m_pen);
 }
 
+void GraphicsRectItem::refreshShapeCache() const
+{
+    ShapeKey key = shapeKey();
+    if (m_cacheValid && key == m_cacheKey)
+        return;
+    m_shapeCache = computeShape();
+    m_boundsCache = m_kindName == kCuboid ? m_localRect : m_shapeCache.controlPointRect();
+    m_cacheKey = std::move(key);
+    m_cacheValid = true;
+}
+
+QPainterPath GraphicsRectItem::shape() const
+{
+    refreshShapeCache();
+    return m_shapeCache;
+}
+
 QRectF GraphicsRectItem::boundingRect() const
 {
-    if (m_kindName == kCuboid)
-        return m_localRect;
-    return shape().controlPointRect();
+    refreshShapeCache();
+    return m_boundsCache;
 }
 
 void GraphicsRectItem::prepareItemPainter(QPainter* painter)

@@ -47,6 +47,27 @@ public:
     QPolygonF outline() const;
 
 protected:
+    // Everything the hit area depends on; the area is kept until it changes.
+    struct ShapeKey
+    {
+        QRectF rect;
+        QPen pen;
+        QString kind;
+        bool square = false;
+        QPointF dragStart, dragEnd;
+        int angle = 0;
+        double ratioX = 0, ratioY = 0, width = 0, height = 0;
+        int startAngle = 0, endAngle = 0;
+        bool operator==(const ShapeKey& o) const
+        {
+            return rect == o.rect && pen == o.pen && kind == o.kind && square == o.square
+                && dragStart == o.dragStart && dragEnd == o.dragEnd && angle == o.angle && ratioX == o.ratioX
+                && ratioY == o.ratioY && width == o.width && height == o.height && startAngle == o.startAngle
+                && endAngle == o.endAngle;
+        }
+    };
+    virtual ShapeKey shapeKey() const;
+    virtual QPainterPath computeShape() const;
     // The outline whose pen-stroked form is the hit area.
     virtual QPainterPath hitPath() const;
     void prepareItemPainter(QPainter* painter);
@@ -66,6 +87,13 @@ protected:
     QPointF m_origin;
 
 private:
+    void refreshShapeCache() const;
+
+    mutable bool m_cacheValid = false;
+    mutable ShapeKey m_cacheKey;
+    mutable QPainterPath m_shapeCache;
+    mutable QRectF m_boundsCache;
+
     QPolygonF rightTriangle() const;
     QPolygonF pentagram() const;
     void paintCuboid(QPainter* painter) const;
