@@ -192,7 +192,9 @@ private slots:
         SheetReader reader;
         const long peakBefore = peakMegabytes();
         QVERIFY(!reader.read(path(file)));
-        QVERIFY2(peakMegabytes() - peakBefore < 300,
+        // Generous for sanitizer builds; a read without bounds on these
+        // files takes gigabytes.
+        QVERIFY2(peakMegabytes() - peakBefore < 600,
                  qPrintable(QStringLiteral("peak grew by %1 MB").arg(peakMegabytes() - peakBefore)));
         QVERIFY2(reader.errorString().contains(says), qPrintable(reader.errorString()));
         if (file != QLatin1String("."))
