@@ -429,6 +429,10 @@ void TestUndo::groupAndUngroup()
     QCOMPARE(a->parentItem(), group);   // back in the same group item
     QCOMPARE(group->scene(), f.scene.get());
     QCOMPARE(b->sceneBoundingRect(), bShown);
+    f.scene->undoStack->redo();
+    QVERIFY(!group->scene());
+    QCOMPARE(a->parentItem(), nullptr);
+    QCOMPARE(f.shapes().size(), 2);
 }
 
 // The right-edge handle of a group stretches every member horizontally
@@ -477,6 +481,10 @@ void TestUndo::deleteOfAGroupComesBackWhole()
     QCOMPARE(a->parentItem(), group);
     QCOMPARE(b->parentItem(), group);
     QCOMPARE(a->scene(), f.scene.get());
+    f.scene->undoStack->redo();
+    QVERIFY(f.shapes().isEmpty());
+    f.scene->undoStack->undo();
+    QCOMPARE(f.shapes().size(), 2);
     // Every shape of the page: members and handles go with their parents.
     f.scene->undoStack->push(new RemoveShapeCommand(f.scene.get(), 0));
     QVERIFY(f.shapes().isEmpty());
