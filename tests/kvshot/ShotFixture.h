@@ -61,6 +61,19 @@ inline QImage screenArea(const QRect &area)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+// The screen as another program reads it: ImageMagick's import.
+inline QImage importArea(const QRect &area)
+{
+    QProcess import;
+    import.start(QStringLiteral("import"),
+                 {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
+                  QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
+                  QStringLiteral("png:-")});
+    if (!import.waitForFinished(20000))
+        return QImage();
+    return QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
+}
+
 // Reads the clipboard with xclip while our event loop keeps serving it.
 inline QByteArray readClipboard(const QString &target)
 {

@@ -40,6 +40,8 @@ private slots:
     void hotKeysActOnlyDuringCapture();
     void selectionDrags_data();
     void selectionDrags();
+    void mouseCommands_data();
+    void mouseCommands();
     void moveToolDragsItemsAndVertices();
     void restartGrabsTheScreenNotTheOverlay();
     void partialRepaintsLeaveNoTrace_data();
@@ -132,8 +134,8 @@ void TestCapture::overlayCoversScreenAndCopiesExactSelection()
     const QImage copied = clipboardImage();
     QCOMPARE(copied.size(), QSize(301, 201));
     QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), patternArea(QRect(100, 100, 301, 201)));
-    // And it is what the screen shows there.
-    QTRY_COMPARE(screenArea(QRect(100, 100, 301, 201)), patternArea(QRect(100, 100, 301, 201)));
+    // And it is what the screen shows there, read by another program.
+    QTRY_COMPARE(importArea(QRect(100, 100, 301, 201)), copied.convertToFormat(QImage::Format_RGB32));
 }
 
 void TestCapture::freeFormSelectionIsTransparentOutside()
@@ -376,31 +378,79 @@ void TestCapture::hotKeysActOnlyDuringCapture()
 
 void TestCapture::selectionDrags_data()
 {
+    QTest::addColumn<int>("tool");
     QTest::addColumn<QPoint>("from");
     QTest::addColumn<QPoint>("to");
     QTest::addColumn<QRect>("expected");
+    QTest::addColumn<int>("items");
+    const int move = AnnotationToolBar::Move;
+    const int rect = AnnotationToolBar::Rect;
     QTest::newRow("move stops at the screen's edge")
-        << QPoint(350, 350) << QPoint(20, 20) << QRect(0, 0, 201, 201);
-    QTest::newRow("move inside") << QPoint(300, 300) << QPoint(350, 320)
-                                 << QRect(250, 220, 201, 201);
-    QTest::newRow("bottom-right handle") << QPoint(400, 400) << QPoint(500, 450)
-                                         << QRect(QPoint(200, 200), QPoint(500, 450));
+        << move << QPoint(350, 350) << QPoint(20, 20) << QRect(0, 0, 201, 201) << 0;
+    QTest::newRow("move inside") << move << QPoint(300, 300) << QPoint(350, 320)
+                                 << QRect(250, 220, 201, 201) << 0;
+    QTest::newRow("bottom-right handle") << move << QPoint(400, 400) << QPoint(500, 450)
+                                         << QRect(QPoint(200, 200), QPoint(500, 450)) << 0;
     QTest::newRow("left edge across the right one")
-        << QPoint(200, 300) << QPoint(500, 300) << QRect(QPoint(400, 200), QPoint(500, 400));
-    QTest::newRow("too small after resizing: dropped") << QPoint(400, 400) << QPoint(205, 300)
-                                                      << QRect();
+        << move << QPoint(200, 300) << QPoint(500, 300) << QRect(QPoint(400, 200), QPoint(500, 400)) << 0;
+    QTest::newRow("too small after resizing: dropped")
+        << move << QPoint(400, 400) << QPoint(205, 300) << QRect() << 0;
+    QTest::newRow("drawing tool on a handle inside: draws")
+        << rect << QPoint(205, 300) << QPoint(300, 350) << QRect(200, 200, 201, 201) << 2;
+    QTest::newRow("drawing tool outside: a new region, drawings gone")
+        << rect << QPoint(190, 300) << QPoint(150, 250) << QRect(150, 250, 41, 51) << 0;
 }
 
 void TestCapture::selectionDrags()
 {
+    QFETCH(int, tool);
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
     QFETCH(QRect, expected);
+    QFETCH(int, items);
     select(QPoint(200, 200), QPoint(400, 400));
+    if (tool != AnnotationToolBar::Move) {
+        clickButton(QStringLiteral("tool%1").arg(tool));
+        drag(QPoint(250, 250), QPoint(300, 300));
+    }
     drag(from, to);
     QCOMPARE(m_capture->selection(), expected);
     QCOMPARE(m_capture->hasSelection(), !expected.isNull());
     QCOMPARE(m_capture->toolBar()->isVisible(), !expected.isNull());
+    QCOMPARE(m_capture->items().size(), items);
+}
+
+// The main program picks up what a double click copies; a right click
+// before any region copies the colour under the pointer.
+void TestCapture::mouseCommands_data()
+{
+    QTest::addColumn<bool>("doubleClick");
+    QTest::newRow("double click copies the region") << true;
+    QTest::newRow("right click without a region copies the colour") << false;
+}
+
+void TestCapture::mouseCommands()
+{
+    QFETCH(bool, doubleClick);
+    const QPoint at(300, 200);
+    QGuiApplication::clipboard()->setText(QStringLiteral("older"));
+    if (doubleClick) {
+        select(QPoint(100, 100), QPoint(400, 300));
+        QTest::mouseDClick(m_capture, Qt::LeftButton, {}, at);
+    } else {
+        QTest::mouseMove(m_capture, at);
+        QTest::mouseClick(m_capture, Qt::RightButton, {}, at);
+    }
+    QTRY_VERIFY(!m_capture->isCapturing());
+    QVERIFY(!m_capture->isVisible());
+    if (doubleClick) {
+        QCOMPARE(clipboardImage().convertToFormat(QImage::Format_RGB32),
+                 patternArea(QRect(100, 100, 301, 201)));
+    } else {
+        QCOMPARE(QString::fromUtf8(readClipboard(QStringLiteral("UTF8_STRING"))),
+                 m_pattern->pattern.pixelColor(at).name().toUpper());
+        QVERIFY(toastsGone());
+    }
 }
 
 void TestCapture::moveToolDragsItemsAndVertices()
