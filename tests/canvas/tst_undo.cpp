@@ -114,6 +114,10 @@ void TestUndo::everyShapeIdDraws()
     QGraphicsItem* item = shapes.first();
     QCOMPARE(item->type(), type);
     QCOMPARE(dynamic_cast<GraphicsItem*>(item)->kindName(), kind);
+    if (shapeId == 34) {
+        QCOMPARE(dynamic_cast<GraphicsItem*>(item)->number(), 1);
+        QCOMPARE(f.scene->numFlagCount, 2);
+    }
     // Drawn where the mouse went.
     const QRectF bounds = item->sceneBoundingRect();
     QVERIFY2(bounds.intersects(QRectF(from, to)), qPrintable(kind));
