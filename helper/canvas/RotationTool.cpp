@@ -8,6 +8,8 @@
 
 #include "DrawScene.h"
 #include "GraphicsItem.h"
+#include "SelectTool.h"
+#include "ShapeState.h"
 #include "SizeHandleRect.h"
 
 namespace {
@@ -85,6 +87,7 @@ void RotationTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* s
     }
     dragHandle = handle->dir();
     selectMode = Rotating;
+    SelectTool::markDragStart(item);
     startAngle = angleTo(item, lastPoint);
 
     delete rotateOutline.data();
@@ -139,6 +142,7 @@ void RotationTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene*
             item->setTransformOriginPoint(rotateOutline->transformOriginPoint());
         item->setRotation(r);
         emit scene->itemRotate(item, old);
+        item->setData(PressStateKey, QVariant());
     }
     emit scene->recoverCursor();
     startAngle = 0;

@@ -214,14 +214,20 @@ void MoveShapeCommand::undo()
 // ---------------------------------------------------------------- rotate
 
 RotateShapeCommand::RotateShapeCommand(QGraphicsItem* item, double oldAngle, QUndoCommand* parent)
-    : QUndoCommand(parent), m_item(item), m_oldAngle(oldAngle), m_newAngle(item ? item->rotation() : 0)
+    : QUndoCommand(parent), m_item(item), m_oldAngle(oldAngle), m_newAngle(item ? item->rotation() : 0),
+      m_before(pressStateOf(item))
 {
+    if (m_before.isValid())
+        m_after = captureShapeState(item);
 }
 
 void RotateShapeCommand::redo()
 {
     if (QGraphicsItem* item = m_item.get()) {
-        item->setRotation(m_newAngle);
+        if (m_after.isValid())
+            restoreShapeState(item, m_after);
+        else
+            item->setRotation(m_newAngle);
         repaint(item);
     }
     setText(QObject::tr("Redo Rotate %1").arg(m_newAngle));
@@ -230,7 +236,10 @@ void RotateShapeCommand::redo()
 void RotateShapeCommand::undo()
 {
     if (QGraphicsItem* item = m_item.get()) {
-        item->setRotation(m_oldAngle);
+        if (m_before.isValid())
+            restoreShapeState(item, m_before);
+        else
+            item->setRotation(m_oldAngle);
         repaint(item);
     }
     setText(QObject::tr("Undo Rotate %1").arg(m_newAngle));

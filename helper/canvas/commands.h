@@ -78,6 +78,8 @@ private:
     bool m_firstRedo = true;
 };
 
+// A rotation; when the rotation tool made it, undo and redo also put back
+// the pivot it turned about, so the item lands exactly where it was.
 class RotateShapeCommand : public QUndoCommand
 {
 public:
@@ -89,6 +91,8 @@ private:
     ItemRef m_item;
     double m_oldAngle;
     double m_newAngle;
+    QVariant m_before;
+    QVariant m_after;
 };
 
 // One resize drag of one handle. Undo puts back the geometry from before

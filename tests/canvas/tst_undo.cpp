@@ -45,6 +45,8 @@ private slots:
     void moveUndoRedo();
     void selectionMoveUndoesItsOwnItems();
     void rotateUndoRedo();
+    void rotateDragUndoPutsItBack_data();
+    void rotateDragUndoPutsItBack();
     void resizeUndoIsExact_data();
     void resizeUndoIsExact();
     void controlUndoIsExact_data();
@@ -245,6 +247,42 @@ void TestUndo::rotateUndoRedo()
     QCOMPARE(item->rotation(), 0.0);
     f.scene->undoStack->redo();
     QCOMPARE(item->rotation(), 30.0);
+}
+
+void TestUndo::rotateDragUndoPutsItBack_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::newRow("about the centre") << 0;
+    QTest::newRow("about a corner") << int(Qt::ControlModifier);
+}
+
+// A rotation about a corner moves the pivot too; undo puts the item back
+// where it was, not just back to its old angle.
+void TestUndo::rotateDragUndoPutsItBack()
+{
+    QFETCH(int, modifiers);
+    CanvasFixture f;
+    f.recordCommands();
+    GraphicsRectItem* item = addRect(f.scene.get(), QRectF(300, 300, 160, 80));
+    item->setRotation(20);
+    item->setSelected(true);
+    const QRectF before = item->sceneBoundingRect();
+    currentShapeId = 1;
+    const QPointF grip = CanvasFixture::handleAt(item, 5);
+    const Qt::KeyboardModifiers m(modifiers);
+    f.move(grip);
+    f.press(grip, Qt::LeftButton, m);
+    f.moveHeld(grip + QPointF(-30, 40), m);
+    f.moveHeld(grip + QPointF(-80, 60), m);
+    f.release(grip + QPointF(-80, 60), Qt::LeftButton, m);
+    QCOMPARE(f.scene->undoStack->count(), 1);
+    const QRectF after = item->sceneBoundingRect();
+    QVERIFY(after != before);
+    f.scene->undoStack->undo();
+    QCOMPARE(item->rotation(), 20.0);
+    QCOMPARE(item->sceneBoundingRect(), before);
+    f.scene->undoStack->redo();
+    QCOMPARE(item->sceneBoundingRect(), after);
 }
 
 void TestUndo::resizeUndoIsExact_data()
