@@ -105,6 +105,8 @@ void TestItems::pageLifetimes_data()
     row("resized and undone", "rect resize undo undo");
     row("resized, deleted, stack cleared", "rect resize delete stackclear");
     row("everything undone", "rect pen group ungroup delete undo undo undo undo undo undo");
+    row("moved and rotated, undone and redone", "rect move rotate undo undo redo");
+    row("moved, cleared, undone", "rect pen move clear undo undo");
     row("everything undone then dropped", "rect pen group ungroup undo undo undo undo ellipse");
 }
 
@@ -157,6 +159,16 @@ void TestItems::pageLifetimes()
                 if (item->type() == GraphicsItemGroup::Type)
                     stack->push(new UnGroupShapeCommand(item, f.scene.get()));
             }
+        } else if (step == QLatin1String("move")) {
+            QGraphicsItem* item = f.shapes().first();
+            f.scene->clearSelection();
+            const QPointF centre = item->sceneBoundingRect().center();
+            f.drag(centre, centre + QPointF(30, 20));
+        } else if (step == QLatin1String("rotate")) {
+            QGraphicsItem* item = f.shapes().first();
+            const double old = item->rotation();
+            item->setRotation(old + 30);
+            stack->push(new RotateShapeCommand(item, old));
         } else if (step == QLatin1String("resize")) {
             QGraphicsItem* item = f.shapes().first();
             f.scene->clearSelection();
