@@ -1,6 +1,7 @@
 #include "Dialog.h"
 
 #include "DialogForm.h"
+#include "ImageConverter.h"
 #include "ImageNaming.h"
 #include "RenameListReader.h"
 #include "myTableWidget.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QHeaderView>
+#include <QImageReader>
 #include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
@@ -231,7 +233,12 @@ void Dialog::showImagePreview(int row, int)
     if (!name || !path)
         return;
     previewLabel->setWindowTitle(name->text());
-    const QPixmap pixmap(path->text());
+    QImageReader reader(path->text());
+    const QSize declared = reader.size();
+    QPixmap pixmap;
+    if (declared.isValid()
+        && qint64(declared.width()) * declared.height() <= ImageConverter::maxDecodedPixels)
+        pixmap = QPixmap::fromImageReader(&reader);
     if (pixmap.width() > 299) {
         const QSize size(pixmap.width() / 3, pixmap.height() / 3);
         previewLabel->setMinimumSize(size);

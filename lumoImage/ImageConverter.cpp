@@ -14,9 +14,6 @@ namespace {
 
 constexpr qint64 maxSourceBytes = 1024LL * 1024 * 1024;
 constexpr int maxIcoSide = 256;
-// A small file may declare a huge picture; beyond this many pixels nothing
-// is decoded, so a batch never exhausts memory on one hostile file.
-constexpr qint64 maxDecodedPixels = 200LL * 1000 * 1000;
 
 QByteArray writerFormat(const QString &imageType)
 {

@@ -11,6 +11,10 @@
 class ImageConverter
 {
 public:
+    // A small file may declare a huge picture; beyond this many pixels
+    // nothing is decoded, so one hostile file never exhausts memory.
+    static constexpr qint64 maxDecodedPixels = 200LL * 1000 * 1000;
+
     explicit ImageConverter(const ConvertOptions &options);
 
     // Writes `target`, which must not exist yet: the image is written to a

@@ -215,7 +215,10 @@ void TestDialog::customSize()
     ModalHandler input([&](QWidget *modal) {
         auto *dialog = qobject_cast<QInputDialog *>(modal);
         QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("自定义大小"));
         QCOMPARE(dialog->labelText(), QStringLiteral("请输入图片宽和高：(如 200*100)"));
+        QCOMPARE(dialog->okButtonText(), QStringLiteral("确定"));
+        QCOMPARE(dialog->cancelButtonText(), QStringLiteral("取消"));
         if (typed.isEmpty()) {
             rejectDialog(modal);
             return;
@@ -223,13 +226,13 @@ void TestDialog::customSize()
         auto *edit = dialog->findChild<QLineEdit *>();
         QTest::keyClicks(edit, typed);
         QTest::keyClick(edit, Qt::Key_Return);
-    });
+    }, "QInputDialog");
     std::unique_ptr<ModalHandler> box;
     if (!size.isValid() && !typed.isEmpty())
         box = std::make_unique<ModalHandler>([&](QWidget *modal) {
             sawMessage = true;
             acceptMessageBox(modal, &message);
-        });
+        }, "QMessageBox");
     scale->setFocus();
     QTest::keyClick(scale, Qt::Key_Home);
     QVERIFY(input.handled());
