@@ -30,6 +30,16 @@ namespace {
 const QString appSuffix = QStringLiteral(" - lumo记事本");
 const QString fileFilter = QStringLiteral("Txt (*.txt);;All Files (*.*)");
 constexpr int maxTranslateLength = 15000;
+
+// The document's characters as they were loaded or typed. toPlainText()
+// turns no-break spaces into spaces and line separators into line breaks,
+// which a save must not do to the user's file.
+QString exactText(const QTextDocument *doc)
+{
+    QString text = doc->toRawText();
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    return text;
+}
 } // namespace
 
 static void initResources()
@@ -192,6 +202,8 @@ void MainWindow::on_textCodeCombo_currentTextChanged(const QString &name)
 
 void MainWindow::newDocument()
 {
+    if (!confirmReplacingText())
+        return;
     file.reset();
     ui->textEdit->clear();
     ui->textEdit->document()->setModified(false);
@@ -200,6 +212,8 @@ void MainWindow::newDocument()
 
 void MainWindow::openFileDialog()
 {
+    if (!confirmReplacingText())
+        return;
     const QString path = QFileDialog::getOpenFileName(nullptr, QStringLiteral("请选择你要打开的文件"),
                                                       QDir::homePath(), fileFilter);
     loadFile(path, true);
@@ -209,7 +223,7 @@ void MainWindow::onEditorOpenFile(const QString &path)
 {
     if (path.isEmpty())
         ui->openAct->trigger();
-    else
+    else if (confirmReplacingText())
         loadFile(path, true);
 }
 
@@ -245,7 +259,7 @@ bool MainWindow::saveDocumentAs()
 bool MainWindow::writeTo(const QString &path)
 {
     QTextDocument *doc = ui->textEdit->document();
-    const QString text = doc->toPlainText();
+    const QString text = exactText(doc);
     if (!TextCodecs::canEncode(text, file.codecName())) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("操作提示"),
                         QStringLiteral("当前编码 %1 无法表示文本中的某些字符，直接保存会把它们写成“?”。\n"
@@ -322,19 +336,38 @@ void MainWindow::warn(const QString &text)
     QMessageBox::warning(this, QStringLiteral("操作提示"), text);
 }
 
-bool MainWindow::confirmUnsavedChanges()
+bool MainWindow::hasUnsavedText() const
 {
-    if (!ui->textEdit->document()->isModified())
+    const QTextDocument *doc = ui->textEdit->document();
+    // An untitled document that is empty again holds nothing to lose.
+    return doc->isModified() && !(file.state() == DocumentFile::State::Untitled && doc->isEmpty());
+}
+
+bool MainWindow::askToSave(const QString &question, bool cancellable)
+{
+    if (!hasUnsavedText())
         return true;
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("操作确认"),
-                    QStringLiteral("退出lumo记事本前是否要保存当前内容吗？"), QMessageBox::NoButton, this);
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("操作确认"), question, QMessageBox::NoButton, this);
     QPushButton *save = box.addButton(QStringLiteral("保存"), QMessageBox::AcceptRole);
     box.addButton(QStringLiteral("不保存"), QMessageBox::DestructiveRole);
+    QPushButton *cancel = cancellable ? box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole) : nullptr;
     box.setDefaultButton(save);
     box.exec();
+    if (cancel && box.clickedButton() == cancel)
+        return false;
     if (box.clickedButton() != save)
         return true;
     return saveDocument();
+}
+
+bool MainWindow::confirmUnsavedChanges()
+{
+    return askToSave(QStringLiteral("退出lumo记事本前是否要保存当前内容吗？"), false);
+}
+
+bool MainWindow::confirmReplacingText()
+{
+    return askToSave(QStringLiteral("当前内容尚未保存，是否要保存？"), true);
 }
 
 void MainWindow::exitApp()

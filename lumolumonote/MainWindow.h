@@ -64,7 +64,11 @@ private:
     void showDocument(const TextCodecs::Decoded &decoded);
     bool writeTo(const QString &path);
     QString askSavePath(const QString &suggestion) const;
+    bool hasUnsavedText() const;
+    // Offers to save unsaved edits; true when the caller may go on.
+    bool askToSave(const QString &question, bool cancellable);
     bool confirmUnsavedChanges();
+    bool confirmReplacingText();
     void setCodecSilently(const QString &name);
     void updateTitle();
     void updateCharCount();

@@ -66,6 +66,8 @@ private slots:
     void failedSaveKeepsOldFile();
     void exitQuestion_data();
     void exitQuestion();
+    void replacingUnsavedText_data();
+    void replacingUnsavedText();
 
 private:
     QTemporaryDir *dir = nullptr;
@@ -105,6 +107,9 @@ void NoteFiles::roundTrip_data()
     QTest::newRow("final newline kept") << QByteArray("a\n\nb\n") << "a\n\nb\n" << "UTF-8" << true;
     QTest::newRow("markup stays plain") << QByteArray("<b>x</b>\n<i>y</i>") << "<b>x</b>\n<i>y</i>" << "UTF-8" << true;
     QTest::newRow("empty") << QByteArray() << "" << "UTF-8" << true;
+    // The editor's plain-text view shows these as a space and a line break.
+    QTest::newRow("no-break space and line separator")
+        << QStringLiteral("50\u00A0km\u2028next\n").toUtf8() << QString() << "UTF-8" << true;
     QByteArray utf16("\xFF\xFE");
     const QString wide = QStringLiteral("Hi 你好\r\n");
     utf16.append(reinterpret_cast<const char *>(wide.utf16()), wide.size() * 2);
@@ -343,6 +348,8 @@ void NoteFiles::exitQuestion_data()
                                                       << QByteArray("abc");
     QTest::newRow("close untitled, save cancelled") << "typed-untitled" << "保存" << true << false
                                                     << QByteArray("abc");
+    QTest::newRow("untitled, typed and erased: no question") << "erased-untitled" << "" << false << true
+                                                             << QByteArray("abc");
 }
 
 void NoteFiles::exitQuestion()
@@ -360,7 +367,7 @@ void NoteFiles::exitQuestion()
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     myTextEdit *editor = w.form()->textEdit;
-    if (edit != QLatin1String("typed-untitled"))
+    if (!edit.endsWith(QLatin1String("-untitled")))
         QVERIFY(w.loadFile(file));
     editor->setFocus();
     if (edit == QLatin1String("same-length")) {
@@ -369,6 +376,10 @@ void NoteFiles::exitQuestion()
         QTest::keyClicks(editor, QStringLiteral("x"));
     } else if (edit == QLatin1String("typed-untitled")) {
         QTest::keyClicks(editor, QStringLiteral("hello"));
+    } else if (edit == QLatin1String("erased-untitled")) {
+        QTest::keyClicks(editor, QStringLiteral("hi"));
+        QTest::keyClick(editor, Qt::Key_Backspace);
+        QTest::keyClick(editor, Qt::Key_Backspace);
     }
 
     QSignalSpy exitSpy(&w, &MainWindow::exitRequested);
@@ -395,6 +406,59 @@ void NoteFiles::exitQuestion()
         QVERIFY(w.isVisible());
         QCOMPARE(editor->toPlainText(), QStringLiteral("hello"));
     }
+}
+
+void NoteFiles::replacingUnsavedText_data()
+{
+    QTest::addColumn<int>("key");        // Ctrl+N or Ctrl+O
+    QTest::addColumn<QString>("answer"); // button in the question
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<QByteArray>("fileAfter");
+
+    QTest::newRow("new, cancel") << int(Qt::Key_N) << "取消" << "abc!" << QByteArray("abc");
+    QTest::newRow("new, don't save") << int(Qt::Key_N) << "不保存" << "" << QByteArray("abc");
+    QTest::newRow("new, save") << int(Qt::Key_N) << "保存" << "" << QByteArray("abc!");
+    QTest::newRow("open, cancel") << int(Qt::Key_O) << "取消" << "abc!" << QByteArray("abc");
+    QTest::newRow("open, don't save") << int(Qt::Key_O) << "不保存" << "other" << QByteArray("abc");
+}
+
+void NoteFiles::replacingUnsavedText()
+{
+    QFETCH(int, key);
+    QFETCH(QString, answer);
+    QFETCH(QString, textAfter);
+    QFETCH(QByteArray, fileAfter);
+    const QString file = path(QStringLiteral("first.txt"));
+    const QString other = path(QStringLiteral("other.txt"));
+    writeBytes(file, "abc");
+    writeBytes(other, "other");
+
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(w.loadFile(file));
+    myTextEdit *editor = w.form()->textEdit;
+    editor->setFocus();
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(editor, QStringLiteral("!"));
+
+    QString title;
+    answerNextBox(answer, nullptr, &title);
+    const bool cancelled = answer == QStringLiteral("取消");
+    bool dialogShown = false;
+    if (key == Qt::Key_O && !cancelled)
+        onNextModal<QFileDialog>([&dialogShown, other](QFileDialog *d) {
+            dialogShown = true;
+            d->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))->setText(other);
+            static_cast<QDialog *>(d)->accept();
+        });
+    QTest::keyClick(editor, Qt::Key(key), Qt::ControlModifier);
+    QTRY_COMPARE(title, QStringLiteral("操作确认"));
+    QCOMPARE(editorText(w), textAfter);
+    QCOMPARE(readAll(file), fileAfter);
+    QCOMPARE(dialogShown, key == Qt::Key_O && !cancelled);
+    QCOMPARE(editor->document()->isModified(), cancelled);
 }
 
 QTEST_MAIN(NoteFiles)
