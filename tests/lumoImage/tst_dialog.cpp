@@ -46,6 +46,8 @@ private slots:
     void unusableSavePathIsRefused();
     void customSavePath();
     void clearEmptiesEverything();
+    void singleImageRun_data();
+    void singleImageRun();
     void outputFolderOpensInFileManager();
     void closingTheWindowEndsTheProgram();
 
@@ -314,6 +316,61 @@ void TestDialog::clearEmptiesEverything()
     QVERIFY(!child<QCheckBox>("isReName")->isChecked());
     QVERIFY(!child<QLineEdit>("reNameText")->isVisible());
     QCOMPARE(child<QLineEdit>("reNameText")->text(), QString());
+}
+
+void TestDialog::singleImageRun_data()
+{
+    QTest::addColumn<bool>("rename");
+    QTest::addColumn<QString>("prefix");
+    QTest::addColumn<int>("dpiIndex");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("dotsPerMeter");
+    QTest::newRow("rename off, 300 dpi") << false << "" << 3 << "narrow" << 11811;
+    QTest::newRow("rename on, empty prefix, 96 dpi") << true << "" << 6 << "narrow" << 3779;
+    QTest::newRow("rename on, prefix, 400 dpi") << true << "abc" << 2 << "abc" << 15747;
+    QTest::newRow("prefix left when renaming is off, 1000 dpi") << false << "abc" << 0 << "narrow" << 39370;
+}
+
+// One image written as PNG, which keeps the density to the dot.
+void TestDialog::singleImageRun()
+{
+    QFETCH(bool, rename);
+    QFETCH(QString, prefix);
+    QFETCH(int, dpiIndex);
+    QFETCH(QString, name);
+    QFETCH(int, dotsPerMeter);
+    addFiles(m_images, "\"narrow.jpg\"");
+    const auto choose = [this](const char *box, int index) {
+        auto *combo = child<QComboBox>(box);
+        combo->setFocus();
+        QTest::keyClick(combo, Qt::Key_Home);
+        for (int i = 0; i < index; ++i)
+            QTest::keyClick(combo, Qt::Key_Down);
+    };
+    choose("toImageType", 1);
+    choose("imageDPI", dpiIndex);
+    QCOMPARE(m_dialog->currentImageType(), QStringLiteral("png"));
+    auto *box = child<QCheckBox>("isReName");
+    QTest::mouseClick(box, Qt::LeftButton);
+    QTest::keyClicks(child<QLineEdit>("reNameText"), prefix);
+    if (!rename)
+        QTest::mouseClick(box, Qt::LeftButton);
+    const QString out = m_dir.filePath(QStringLiteral("single/%1").arg(QTest::currentDataTag()));
+    auto *path = child<QLineEdit>("savePath");
+    path->setFocus();
+    path->selectAll();
+    QTest::keyClicks(path, out);
+
+    QSignalSpy finished(m_dialog, &Dialog::batchFinished);
+    ModalHandler message([](QWidget *modal) { acceptMessageBox(modal); });
+    clickButton("doStart");
+    QTRY_COMPARE(finished.count(), 1);
+    QTRY_VERIFY(message.handled());
+    QCOMPARE(QDir(out).entryList(QDir::Files | QDir::Hidden), QStringList{name + ".png"});
+    const QImage written(out + "/" + name + ".png");
+    QCOMPARE(written.size(), QSize(299, 500));
+    QCOMPARE(written.dotsPerMeterX(), dotsPerMeter);
+    QCOMPARE(written.dotsPerMeterY(), dotsPerMeter);
 }
 
 void TestDialog::outputFolderOpensInFileManager()
