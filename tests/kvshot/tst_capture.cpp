@@ -31,6 +31,8 @@ private slots:
     void freeFormSelectionIsTransparentOutside();
     void everyToolIsUndoneAndRedone_data();
     void everyToolIsUndoneAndRedone();
+    void modifierKeysShapeTheItems_data();
+    void modifierKeysShapeTheItems();
     void annotationsReachTheClipboard();
     void eraserDoubleClickClearsAll();
     void typedTextKeepsItsLines();
@@ -209,6 +211,90 @@ void TestCapture::everyToolIsUndoneAndRedone()
     QCOMPARE(rgb(m_capture->selectionPixmap()), after);
     clickButton(QStringLiteral("undoButton"));
     QCOMPARE(rgb(m_capture->selectionPixmap()), before);
+}
+
+void TestCapture::modifierKeysShapeTheItems_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("rectangle: ctrl, shift and alt")
+        << int(AnnotationToolBar::Rect) << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)
+        << "rect (150,150)-(270,270) dashed filled square";
+    QTest::newRow("ellipse: shift") << int(AnnotationToolBar::Ellipse) << int(Qt::ShiftModifier)
+                                    << "ellipse (150,150)-(270,270) circle";
+    QTest::newRow("arrow: shift, horizontal") << int(AnnotationToolBar::Arrow) << int(Qt::ShiftModifier)
+                                              << "arrow (150,150)-(270,150)";
+    QTest::newRow("pen: shift, two points") << int(AnnotationToolBar::Pen) << int(Qt::ShiftModifier)
+                                            << "pen (150,150)-(270,150)";
+    QTest::newRow("pen: ctrl, two points") << int(AnnotationToolBar::Pen) << int(Qt::ControlModifier)
+                                           << "pen (150,150)-(270,190)";
+}
+
+static QString describe(const QSharedPointer<DrawItem> &item)
+{
+    auto corners = [](const QPoint &a, const QPoint &b) {
+        return QStringLiteral("(%1,%2)-(%3,%4)").arg(a.x()).arg(a.y()).arg(b.x()).arg(b.y());
+    };
+    QStringList words;
+    if (auto r = item.dynamicCast<RectItem>()) {
+        words << "rect" << corners(r->rect.topLeft(), r->rect.bottomRight());
+        if (r->dashed) words << "dashed";
+        if (r->filled) words << "filled";
+        if (r->square) words << "square";
+    } else if (auto c = item.dynamicCast<CircleItem>()) {
+        words << "ellipse" << corners(c->rect.topLeft(), c->rect.bottomRight());
+        if (c->dashed) words << "dashed";
+        if (c->filled) words << "filled";
+        if (c->circle) words << "circle";
+    } else if (auto a = item.dynamicCast<ArrowItem>()) {
+        words << "arrow" << corners(a->start, a->end);
+    } else if (auto l = item.dynamicCast<LineItem>()) {
+        words << "line" << corners(l->start, l->end);
+        if (l->dashed) words << "dashed";
+    } else if (auto p = item.dynamicCast<PenItem>()) {
+        words << "pen";
+        if (p->points.size() == 2)
+            words << corners(p->points.first().pos.toPoint(), p->points.last().pos.toPoint());
+        else
+            words << QString::number(p->points.size());
+        if (p->dashed) words << "dashed";
+    }
+    return words.join(QLatin1Char(' '));
+}
+
+// Modifier keys held while drawing: fill, square or circle, dashes, and
+// strokes kept straight.
+void TestCapture::modifierKeysShapeTheItems()
+{
+    QFETCH(int, tool);
+    QFETCH(int, modifiers);
+    QFETCH(QString, expected);
+    select(QPoint(100, 100), QPoint(500, 400));
+    clickButton(QStringLiteral("tool%1").arg(tool));
+    // Through the X server, so that every event carries the held keys.
+    QStringList keys;
+    if (modifiers & Qt::ControlModifier) keys << "ctrl";
+    if (modifiers & Qt::ShiftModifier) keys << "shift";
+    if (modifiers & Qt::AltModifier) keys << "alt";
+    QStringList gesture;
+    for (const QString &key : keys)
+        gesture << "keydown" << key;
+    gesture << "mousemove" << "150" << "150" << "mousedown" << "1" << "mousemove" << "180" << "200"
+            << "mousemove" << "230" << "160" << "mousemove" << "270" << "190" << "mouseup" << "1";
+    for (const QString &key : keys)
+        gesture << "keyup" << key;
+    QVERIFY(runXdotool(gesture));
+    QTRY_COMPARE(m_capture->items().size(), 1);
+    QTRY_COMPARE(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
+    const QSharedPointer<DrawItem> item = m_capture->items().first();
+    if (tool == AnnotationToolBar::Rect || tool == AnnotationToolBar::Ellipse) {
+        // The square rule is applied when the item is first painted.
+        QImage scratch(10, 10, QImage::Format_ARGB32);
+        QPainter painter(&scratch);
+        item->paint(&painter);
+    }
+    QCOMPARE(describe(item), expected);
 }
 
 void TestCapture::annotationsReachTheClipboard()

@@ -4,7 +4,9 @@
 #include "PinWidget.h"
 
 #include <QClipboard>
+#include <QComboBox>
 #include <QMenu>
+#include <QPainter>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -22,6 +24,9 @@ private slots:
     void cleanup();
     void everyToolIsUndoneAndRedone_data();
     void everyToolIsUndoneAndRedone();
+    void modifierKeysOnAPin_data();
+    void modifierKeysOnAPin();
+    void fastStrokesAreThinner();
     void copyEntryCopiesThePinWithItsDrawings();
     void saveWritesThePinWithItsDrawings();
     void smallPinKeepsEveryToolReachable();
@@ -116,6 +121,84 @@ void TestPin::everyToolIsUndoneAndRedone()
     QCOMPARE(rgb(m_pin->picture()), before);
     click(QStringLiteral("redoButton"));
     QCOMPARE(rgb(m_pin->picture()), after);
+}
+
+void TestPin::modifierKeysOnAPin_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("pen with shift: a horizontal line") << int(AnnotationToolBar::Pen)
+        << QStringList{"shift"} << "line (50,50)-(170,50) solid";
+    QTest::newRow("pen with ctrl and alt: a dashed line to the last point")
+        << int(AnnotationToolBar::Pen) << QStringList{"ctrl", "alt"} << "line (50,50)-(170,90) dashed";
+    QTest::newRow("rectangle with shift and alt: neither square nor dashed")
+        << int(AnnotationToolBar::Rect) << QStringList{"shift", "alt"} << "rect (50,50)-(170,90) solid hollow";
+    QTest::newRow("rectangle with ctrl: filled") << int(AnnotationToolBar::Rect)
+        << QStringList{"ctrl"} << "rect (50,50)-(170,90) solid filled";
+}
+
+// A pin reads the held keys from every event, as they come through the X server.
+void TestPin::modifierKeysOnAPin()
+{
+    QFETCH(int, tool);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, expected);
+    m_pin->toggleToolBar();
+    click(QStringLiteral("tool%1").arg(tool));
+    const QPoint origin = m_pin->mapToGlobal(QPoint(0, 0));
+    auto at = [&](int x, int y) {
+        return QStringList{"mousemove", QString::number(origin.x() + x), QString::number(origin.y() + y)};
+    };
+    QStringList gesture;
+    for (const QString &key : keys)
+        gesture << "keydown" << key;
+    gesture << at(50, 50) << "mousedown" << "1" << at(90, 100) << at(130, 60) << at(170, 90) << "mouseup" << "1";
+    for (const QString &key : keys)
+        gesture << "keyup" << key;
+    QVERIFY(runXdotool(gesture));
+    QTRY_COMPARE(m_pin->items().size(), 1);
+    QTRY_COMPARE(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
+    const QSharedPointer<DrawItem> item = m_pin->items().first();
+    QString found;
+    if (auto line = item.dynamicCast<LineItem>()) {
+        found = QStringLiteral("line (%1,%2)-(%3,%4) %5").arg(line->start.x()).arg(line->start.y())
+                    .arg(line->end.x()).arg(line->end.y()).arg(line->dashed ? "dashed" : "solid");
+    } else if (auto rect = item.dynamicCast<RectItem>()) {
+        QImage scratch(10, 10, QImage::Format_ARGB32);
+        QPainter painter(&scratch);
+        rect->paint(&painter); // a square flag would act here
+        found = QStringLiteral("rect (%1,%2)-(%3,%4) %5 %6").arg(rect->rect.left()).arg(rect->rect.top())
+                    .arg(rect->rect.right()).arg(rect->rect.bottom())
+                    .arg(rect->dashed ? "dashed" : "solid").arg(rect->filled ? "filled" : "hollow");
+    }
+    QCOMPARE(found, expected);
+}
+
+// A fast pen move draws a thinner stroke than slow ones over the same length;
+// moves shorter than 2 px add nothing.
+void TestPin::fastStrokesAreThinner()
+{
+    m_pin->toggleToolBar();
+    click(QStringLiteral("tool%1").arg(AnnotationToolBar::Pen));
+    m_pin->toolBar()->findChild<QComboBox *>(QStringLiteral("widthCombo"))->setCurrentText(QStringLiteral("15px"));
+    auto inked = [this](int y) {
+        const QImage image = rgb(m_pin->picture());
+        int count = 0;
+        for (int dy = -10; dy <= 10; ++dy)
+            count += image.pixel(100, y + dy) != m_source.pixel(100, y + dy);
+        return count;
+    };
+    QTest::mousePress(m_pin, Qt::LeftButton, {}, QPoint(70, 60));
+    QTest::mouseMove(m_pin, QPoint(71, 60)); // under 2 px: nothing
+    QCOMPARE(rgb(m_pin->picture()), m_source);
+    QTest::mouseMove(m_pin, QPoint(130, 60)); // 60 px at once
+    QTest::mouseRelease(m_pin, Qt::LeftButton, {}, QPoint(130, 60));
+    QTest::mousePress(m_pin, Qt::LeftButton, {}, QPoint(70, 160));
+    for (int x = 75; x <= 130; x += 5)
+        QTest::mouseMove(m_pin, QPoint(x, 160));
+    QTest::mouseRelease(m_pin, Qt::LeftButton, {}, QPoint(130, 160));
+    QVERIFY2(inked(60) < inked(160), qPrintable(QStringLiteral("%1 vs %2").arg(inked(60)).arg(inked(160))));
 }
 
 static void openContextMenu(QWidget *w)
