@@ -53,15 +53,16 @@ void DrawScene::setToolCursor(int size, const QString& name)
 {
     if (!view)
         return;
-    const QString path = name.size() <= 10 ? QStringLiteral(":/res/mouse/") + name : name;
-    QPixmap pixmap(path);
-    if (!pixmap.isNull()) {
-        pixmap = pixmap.scaled(size, size, Qt::KeepAspectRatio, Qt::FastTransformation);
-    } else {
-        // A missing picture gives an empty, see-through cursor.
-        pixmap = QPixmap(qMax(1, size), qMax(1, size));
-        pixmap.fill(Qt::transparent);
-    }
+    // A short name is one of the built-in pictures; a path (anything with a
+    // '/', or a longer name) is a file of the user's.
+    const bool isPath = name.contains(QLatin1Char('/')) || name.size() > 10;
+    QPixmap pixmap(isPath ? name : QStringLiteral(":/res/mouse/") + name);
+    // A picture that does not load falls back to the built-in pen, never
+    // to an invisible pointer.
+    if (pixmap.isNull())
+        pixmap = QPixmap(QStringLiteral(":/res/mouse/pen0.png"));
+    const int side = qMax(1, size);
+    pixmap = pixmap.scaled(side, side, Qt::KeepAspectRatio, Qt::FastTransformation);
     view->viewport()->setCursor(QCursor(pixmap, 0, 0));
 }
 

@@ -3,8 +3,10 @@
 #include <QtMath>
 #include <QImage>
 #include <QPainter>
+#include <QDir>
 #include <QPixmap>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
 
@@ -805,13 +807,24 @@ void TestDrawScene::gridAndCursor()
     QVERIFY(qAlpha(pen.pixel(15, 15)) > 0);
     for (const char* name : {":/res/mouse/pen17.png", ":/res/mouse/ruber.png", ":/res/kvx/dsnz.png"})
         QVERIFY2(!QPixmap(QString::fromLatin1(name)).isNull(), name);
-    f.scene->setToolCursor(30, QStringLiteral("none.png"));
-    const QImage empty = f.view->viewport()->cursor().pixmap().toImage();
-    QVERIFY(!empty.isNull());
-    for (int y = 0; y < empty.height(); ++y) {
-        for (int x = 0; x < empty.width(); ++x)
-            QCOMPARE(qAlpha(empty.pixel(x, y)), 0);
+    // A picture that does not load gives the built-in pen, never nothing.
+    for (const QString& missing : {QStringLiteral("none.png"), QStringLiteral("/no/such/cursor.png")}) {
+        f.scene->setToolCursor(30, missing);
+        QCOMPARE(f.view->viewport()->cursor().pixmap().toImage(), pen);
     }
+    // A short name with a '/' is a file, loaded as it is.
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString oldCurrent = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(dir.path()));
+    QImage own(40, 40, QImage::Format_ARGB32);
+    own.fill(QColor(0, 0, 255));
+    QVERIFY(own.save(QStringLiteral("c.png")));
+    f.scene->setToolCursor(30, QStringLiteral("./c.png"));
+    const QImage loaded = f.view->viewport()->cursor().pixmap().toImage();
+    QDir::setCurrent(oldCurrent);
+    QCOMPARE(loaded.width(), 30);
+    QCOMPARE(loaded.pixelColor(15, 15), QColor(0, 0, 255));
 }
 
 QTEST_MAIN(TestDrawScene)
