@@ -2,7 +2,7 @@
 
 #include <QHash>
 
-namespace LangMap {
+namespace langMap {
 
 namespace {
 struct Entry { const char *name; const char *code; };
@@ -32,4 +32,4 @@ QString code(const QString &name)
     return QString();
 }
 
-} // namespace LangMap
+} // namespace langMap

@@ -5,7 +5,7 @@
 
 // Display names of the translation targets, in menu order, and the
 // translation service's code for each.
-namespace LangMap {
+namespace langMap {
 const QStringList &names();
 QString code(const QString &name);
 }

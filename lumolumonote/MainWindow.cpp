@@ -56,7 +56,7 @@ MainWindow::MainWindow(QWidget *parent)
     findReplace = new FindReplace;
     defaultFontSize = ui->textEdit->font().pointSize();
     ui->textEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    applyStyle(QStringLiteral("Macintosh"));
+    setMacintoshStyle();
 
     services = new WebServices(this);
     services->setConfig(ServiceConfig::load());
@@ -130,9 +130,9 @@ void MainWindow::connectActions()
     connect(ui->zoominAct, &QAction::triggered, this, &MainWindow::zoomIn);
     connect(ui->zoomoutAct, &QAction::triggered, this, &MainWindow::zoomOut);
     connect(ui->defaultAct, &QAction::triggered, this, &MainWindow::resetZoom);
-    connect(ui->actionMacintosh, &QAction::triggered, this, [this] { applyStyle(QStringLiteral("Macintosh")); });
-    connect(ui->actionWindows, &QAction::triggered, this, [this] { applyStyle(QStringLiteral("Windows")); });
-    connect(ui->actionFusion, &QAction::triggered, this, [this] { applyStyle(QStringLiteral("Fusion")); });
+    connect(ui->actionMacintosh, &QAction::triggered, this, &MainWindow::setMacintoshStyle);
+    connect(ui->actionWindows, &QAction::triggered, this, &MainWindow::setWindowsStyle);
+    connect(ui->actionFusion, &QAction::triggered, this, &MainWindow::setFusionStyle);
     connect(ui->statusAct, &QAction::triggered, ui->statusWidget, &QWidget::setVisible);
     connect(ui->aboutAct, &QAction::triggered, this, &MainWindow::showAbout);
 
@@ -467,6 +467,21 @@ void MainWindow::applyStyle(const QString &name)
         QApplication::setStyle(style);
 }
 
+void MainWindow::setMacintoshStyle()
+{
+    applyStyle(QStringLiteral("Macintosh"));
+}
+
+void MainWindow::setWindowsStyle()
+{
+    applyStyle(QStringLiteral("Windows"));
+}
+
+void MainWindow::setFusionStyle()
+{
+    applyStyle(QStringLiteral("Fusion"));
+}
+
 void MainWindow::showAbout()
 {
     QMessageBox::information(this, QStringLiteral("关于lumo记事本"),
@@ -547,7 +562,7 @@ void MainWindow::translateText(const QString &name)
         return;
     }
     QString why;
-    if (!services->translate(text, fromLang, LangMap::code(name), editGeneration, &why))
+    if (!services->translate(text, fromLang, langMap::code(name), editGeneration, &why))
         QMessageBox::warning(this, QStringLiteral("错误提示："), why);
 }
 

@@ -76,6 +76,9 @@ private:
     void insertDateTime();
     void chooseFont();
     void applyStyle(const QString &name);
+    void setMacintoshStyle();
+    void setWindowsStyle();
+    void setFusionStyle();
     void showAbout();
     void setZoom(int pointSize);
     void applyTranslation(const QString &text, quint64 ticket);

@@ -2,6 +2,8 @@
 
 #include "LangMap.h"
 
+#include <QTextCursor>
+
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -32,11 +34,17 @@ void myTextEdit::showContextMenu()
     menu.addAction(QStringLiteral("剪切"), this, &QTextEdit::cut);
     menu.addAction(QStringLiteral("复制"), this, &QTextEdit::copy);
     menu.addAction(QStringLiteral("粘贴"), this, &QTextEdit::paste);
-    menu.addAction(QStringLiteral("清除"), this, &QTextEdit::clear);
+    // One undoable edit, unlike QTextEdit::clear(), which also drops the
+    // history: a slip of the mouse must not lose the text for good.
+    menu.addAction(QStringLiteral("清除"), this, [this] {
+        QTextCursor all(document());
+        all.select(QTextCursor::Document);
+        all.removeSelectedText();
+    });
     menu.addSeparator();
     menu.addAction(QStringLiteral("全选"), this, &QTextEdit::selectAll);
     QMenu *langs = menu.addMenu(QStringLiteral("翻译"));
-    for (const QString &name : LangMap::names())
+    for (const QString &name : langMap::names())
         langs->addAction(name, this, [this, name] { emit toTrans(name); });
     menu.addAction(QStringLiteral("AI助手"), this, &myTextEdit::startAi);
     menu.exec(QCursor::pos());

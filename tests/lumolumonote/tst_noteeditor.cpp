@@ -379,8 +379,8 @@ void NoteEditor::contextMenu()
     }
     QVERIFY((menuAt - edit->viewport()->mapToGlobal(at)).manhattanLength() < 40);
     if (textAfter.isEmpty()) {
-        edit->undo(); // 清除 leaves nothing to undo
-        QCOMPARE(edit->toPlainText(), QString());
+        edit->undo(); // 清除 is one edit that can be taken back
+        QCOMPARE(edit->toPlainText(), QStringLiteral("some text"));
     }
 }
 
