@@ -36,6 +36,8 @@ private slots:
     void annotationsReachTheClipboard();
     void eraserDoubleClickClearsAll();
     void typedTextKeepsItsLines();
+    void magnifierFlipsNearTheEdges_data();
+    void magnifierFlipsNearTheEdges();
     void keyCommands_data();
     void keyCommands();
     void colourCodeUnderThePointerAtStart();
@@ -308,6 +310,8 @@ void TestCapture::annotationsReachTheClipboard()
     QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(450, 200));
     QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(520, 200));
     QCOMPARE(m_capture->items().size(), 3);
+    QCOMPARE(m_capture->items().at(1).staticCast<StepItem>()->number, 1);
+    QCOMPARE(m_capture->items().at(2).staticCast<StepItem>()->number, 2);
 
     const QImage pristine = patternArea(QRect(100, 100, 501, 301));
     for (int i = 0; i < 4; ++i)
@@ -382,6 +386,30 @@ void TestCapture::typedTextKeepsItsLines()
         for (int x = inner.left(); x <= inner.right(); ++x)
             differing += typed.pixel(x, y) != drawn.pixel(x, y);
     QVERIFY2(differing < inner.width() * inner.height() / 100, qPrintable(QString::number(differing)));
+}
+
+void TestCapture::magnifierFlipsNearTheEdges_data()
+{
+    QTest::addColumn<QPoint>("pointer");
+    QTest::addColumn<QPoint>("box"); // top-left of the 140 x 80 magnifier
+    QTest::newRow("right and below") << QPoint(400, 300) << QPoint(415, 315);
+    QTest::newRow("within 154 px of the right: flips left") << QPoint(1766, 300) << QPoint(1766 - 155, 315);
+    QTest::newRow("155 px from the right stays") << QPoint(1765, 300) << QPoint(1765 + 15, 315);
+    QTest::newRow("within 128 px of the bottom: flips up") << QPoint(400, 951) << QPoint(415, 951 - 130);
+    QTest::newRow("129 px from the bottom stays") << QPoint(400, 950) << QPoint(415, 950 + 15);
+}
+
+// The white frame of the magnifier is where the pointer leaves room for it.
+void TestCapture::magnifierFlipsNearTheEdges()
+{
+    QFETCH(QPoint, pointer);
+    QFETCH(QPoint, box);
+    QTest::mouseMove(m_capture, pointer);
+    const QImage shown = m_capture->grab().toImage();
+    QCOMPARE(shown.pixelColor(box + QPoint(30, 0)), QColor(Qt::white));
+    QCOMPARE(shown.pixelColor(box + QPoint(0, 30)), QColor(Qt::white));
+    QCOMPARE(shown.pixelColor(box + QPoint(139, 60)), QColor(Qt::white));
+    QVERIFY(shown.pixelColor(box + QPoint(30, -3)) != QColor(Qt::white));
 }
 
 void TestCapture::keyCommands_data()

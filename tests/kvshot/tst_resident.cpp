@@ -114,6 +114,7 @@ void TestResident::floatWindowGestures_data()
     QTest::newRow("double click") << "double" << 0 << 1 << false;
     QTest::newRow("drag of 5 px is a click") << "drag5" << 1 << 0 << false;
     QTest::newRow("drag of 6 px moves") << "drag6" << 0 << 0 << true;
+    QTest::newRow("right press: the menu at once") << "right" << 0 << 0 << false;
 }
 
 void TestResident::floatWindowGestures()
@@ -129,7 +130,12 @@ void TestResident::floatWindowGestures()
     QSignalSpy single(&button, &FloatWindow::singleClicked);
     QSignalSpy twice(&button, &FloatWindow::doubleClicked);
     const QPoint centre(28, 28);
-    if (gesture == QLatin1String("click")) {
+    QSignalSpy right(&button, &FloatWindow::rightClicked);
+    if (gesture == QLatin1String("right")) {
+        QTest::mousePress(&button, Qt::RightButton, {}, centre);
+        QCOMPARE(right.count(), 1); // before the release
+        QTest::mouseRelease(&button, Qt::RightButton, {}, centre);
+    } else if (gesture == QLatin1String("click")) {
         QTest::mouseClick(&button, Qt::LeftButton, {}, centre);
         QCOMPARE(single.count(), 0); // not before 250 ms
     } else if (gesture == QLatin1String("double")) {
@@ -145,6 +151,7 @@ void TestResident::floatWindowGestures()
     else
         QVERIFY(!single.wait(FloatWindow::clickDelayMs + 250));
     QCOMPARE(twice.count(), doubles);
+    QCOMPARE(right.count(), gesture == QLatin1String("right") ? 1 : 0);
     QCOMPARE(button.pos() != QPoint(300, 300), moved);
 }
 
