@@ -514,16 +514,22 @@ void MainWindow::replaceInEditor(const QString &ftext, const QString &rtext, int
 {
     myTextEdit *edit = ui->textEdit;
     QTextDocument *doc = edit->document();
+    const auto isMatch = [&ftext](const QTextCursor &c) {
+        return c.hasSelection() && c.selectedText().compare(ftext, Qt::CaseInsensitive) == 0;
+    };
     if (!replaceStarted) {
         replaceStarted = true;
-        edit->moveCursor(QTextCursor::Start);
+        // The first replace searches from the top, unless a match found
+        // just before is selected: that one is meant.
+        if (!isMatch(edit->textCursor()))
+            edit->moveCursor(QTextCursor::Start);
     }
     findReplace->show();
     if (a == 1) {
         // The current match is the selection when it matches, else the next
         // match after the cursor (from the top when there is none below).
         QTextCursor match = edit->textCursor();
-        if (!match.hasSelection() || match.selectedText().compare(ftext, Qt::CaseInsensitive) != 0) {
+        if (!isMatch(match)) {
             match = doc->find(ftext, match);
             if (match.isNull())
                 match = doc->find(ftext, 0);

@@ -70,6 +70,8 @@ void NoteEditor::findAndReplace_data()
     QTest::newRow("backward miss goes to the end") << "dog cat" << 0 << QStringList{"find cat -1"} << "dog cat" << 7 << 7;
     QTest::newRow("replace next takes the current match") << "cat cat cat" << 0
         << QStringList{"next cat dog", "find cat 1", "next cat dog"} << "dog cat dog" << 4 << 7;
+    QTest::newRow("replace next takes the match found before") << "cat cat cat" << 0
+        << QStringList{"find cat 1", "find cat 1", "next cat dog"} << "cat dog cat" << 8 << 11;
     QTest::newRow("replace next with the pattern inside") << "a b a" << 0 << QStringList{"next a aa"} << "aa b a" << 5 << 6;
     QTest::newRow("replace all ignores case") << "Cat cat CAT" << 0 << QStringList{"all cat dog"} << "dog dog dog" << -1 << -1;
     QTest::newRow("replace all with the pattern inside") << "a a a" << 0 << QStringList{"all a aa"} << "aa aa aa" << -1 << -1;
