@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
+#include <QToolTip>
 #include <QtDebug>
 
 Dialog::Dialog(QWidget *parent)
@@ -57,7 +58,8 @@ void Dialog::keepOnTop()
 {
     if (!isVisible() || isMinimized())
         return;
-    if (QApplication::activeModalWidget() || QApplication::activePopupWidget())
+    if (QApplication::activeModalWidget() || QApplication::activePopupWidget()
+        || QToolTip::isVisible())
         return;
     raise();
 }

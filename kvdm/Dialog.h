@@ -40,8 +40,8 @@ public:
     bool importFile(const QString &path);
     QString importError() const { return m_importError; }
 
-    // Raises the window, unless one of its own modal dialogs or menus is
-    // open: those must stay above it.
+    // Raises the window, unless one of its own modal dialogs, menus or tool
+    // tips is open: those must stay above it.
     void keepOnTop();
 
 private slots:

@@ -125,6 +125,15 @@ private:
         QTest::keyClick(name, Qt::Key_Return);
     }
 
+    static QWidget *visibleToolTip()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (w->inherits("QTipLabel") && w->isVisible())
+                return w;
+        }
+        return nullptr;
+    }
+
     // Root's children bottom to top; -1 when the window is not one of them.
     static int stackIndex(const QWidget *w)
     {
@@ -134,9 +143,12 @@ private:
         if (!tree)
             return -1;
         const xcb_window_t *kids = xcb_query_tree_children(tree);
+        // The native window of now: a tool tip's is made anew when it moves
+        // to its screen, and the widget's cached id goes stale.
+        const xcb_window_t id = w->windowHandle() ? xcb_window_t(w->windowHandle()->winId()) : 0;
         int index = -1;
         for (int i = 0; i < xcb_query_tree_children_length(tree); ++i) {
-            if (kids[i] == xcb_window_t(w->winId()))
+            if (kids[i] == id)
                 index = i;
         }
         free(tree);
@@ -456,10 +468,17 @@ private slots:
         QCOMPARE(frames.count(), 0);
     }
 
-    // The window climbs back over other windows, but never over its own
-    // modal box.
-    void keepsOnTopButUnderOwnDialogs()
+    void keepsOnTopButUnderItsOwnWindows_data()
     {
+        QTest::addColumn<bool>("modalBox"); // else the tool tip of a hovered button
+        QTest::newRow("modal box") << true;
+        QTest::newRow("tool tip") << false;
+    }
+    // The window climbs back over other programs' windows, but never over
+    // its own modal box or a tool tip it shows.
+    void keepsOnTopButUnderItsOwnWindows()
+    {
+        QFETCH(bool, modalBox);
         Dialog d;
         shown(d);
         QWidget other;
@@ -474,13 +493,24 @@ private slots:
 
         QMessageBox box(QMessageBox::Information, QStringLiteral("温馨提示"), QStringLiteral("x"),
                         QMessageBox::Ok, &d);
-        box.setWindowModality(Qt::ApplicationModal);
-        box.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&box));
-        box.raise();
-        QTRY_VERIFY(stackIndex(&box) > stackIndex(&d));
+        QPointer<QWidget> own;
+        if (modalBox) {
+            box.setWindowModality(Qt::ApplicationModal);
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            box.raise();
+            own = &box;
+        } else {
+            d.activateWindow(); // tool tips show in the active window
+            QVERIFY(QTest::qWaitForWindowActive(&d));
+            QTest::mouseMove(child<QPushButton>(d, "begin"));
+            QTRY_VERIFY_WITH_TIMEOUT((own = visibleToolTip()), 5000);
+            QCOMPARE(qobject_cast<QLabel *>(own.data())->text(), QStringLiteral("启动随机点名"));
+        }
+        QTRY_VERIFY(own && stackIndex(own) > stackIndex(&d));
         QTest::qWait(3 * Dialog::keepOnTopMs);
-        QVERIFY(stackIndex(&box) > stackIndex(&d));
+        QVERIFY(own && own->isVisible());
+        QVERIFY(stackIndex(own) > stackIndex(&d));
         box.close();
     }
 
