@@ -19,7 +19,10 @@ QString NameListReader::detectTextCodec(const QByteArray &line)
         return QStringLiteral("UTF8");
     QTextCodec::ConverterState state;
     utf8->toUnicode(line.constData(), line.size(), &state);
-    return state.invalidChars > 0 ? QStringLiteral("GBK") : QStringLiteral("UTF8");
+    // Bytes left over at the end begin a sequence the line never finishes:
+    // that is not UTF-8 either (a last line without a line end can stop so).
+    return state.invalidChars > 0 || state.remainingChars > 0 ? QStringLiteral("GBK")
+                                                              : QStringLiteral("UTF8");
 }
 
 QString NameListReader::decodeLine(const QByteArray &line, QTextCodec *gbk, QTextCodec *utf8)

@@ -30,7 +30,7 @@ public:
 
     // The file name without folders, cut at its first dot.
     static QString classNameOf(const QString &path);
-    // "UTF8" when the bytes are valid UTF-8, otherwise "GBK".
+    // "UTF8" when the bytes are valid, complete UTF-8, otherwise "GBK".
     static QString detectTextCodec(const QByteArray &line);
     // One line decoded as detectTextCodec says; a codec that is not at hand
     // falls back to UTF-8, then to Latin-1, never to nothing.

@@ -93,6 +93,8 @@ private slots:
                                      << gbk(QStringLiteral("张三\n")) + QStringLiteral("李四\n").toUtf8()
                                             + gbk(QStringLiteral("王五"))
                                      << three << "mixed" << true << "";
+        QTest::newRow("gbk, short last line") << "short.txt" << gbk(QStringLiteral("张三\n昊"))
+                                              << QStringList{"张三", "昊"} << "short" << true << "";
         QTest::newRow("crlf, no final newline") << "a.b.txt" << QStringLiteral("张三\r\n李四\r\n王五").toUtf8()
                                                 << three << "a" << true << "";
         QTest::newRow("blank lines count") << "blank.txt" << QByteArray("Ann\n\nBob\n")
@@ -181,6 +183,8 @@ private slots:
         QTest::newRow("utf-8") << QStringLiteral("张三\n").toUtf8() << "UTF8" << true << "张三\n";
         QTest::newRow("gbk") << gbk(QStringLiteral("张三")) << "GBK" << true << "张三";
         QTest::newRow("ascii") << QByteArray("Tom") << "UTF8" << true << "Tom";
+        // Its bytes begin a UTF-8 sequence that the line's end cuts off.
+        QTest::newRow("gbk, last line without line end") << gbk(QStringLiteral("璐")) << "GBK" << true << "璐";
         QTest::newRow("gbk codec missing") << gbk(QStringLiteral("张")) << "GBK" << false << "\uFFFD\uFFFD";
     }
     // A codec that is not at hand falls back instead of being dereferenced.
