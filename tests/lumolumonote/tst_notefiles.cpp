@@ -56,6 +56,8 @@ private slots:
     void roundTrip_data();
     void roundTrip();
     void unreadablePathOpensNothing();
+    void utf8Guess_data();
+    void utf8Guess();
     void savesGbkLikeIconv();
     void codecChange_data();
     void codecChange();
@@ -159,6 +161,29 @@ void NoteFiles::unreadablePathOpensNothing()
     QCOMPARE(w.windowTitle(), QStringLiteral("untitled.txt - lumo记事本"));
     QCOMPARE(editorText(w), QString());
     QCOMPARE(w.document().state(), DocumentFile::State::Untitled);
+}
+
+void NoteFiles::utf8Guess_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("utf8");
+
+    QTest::newRow("ascii") << QByteArray("plain words") << true;
+    QTest::newRow("chinese and emoji") << QStringLiteral("中文 \U0001F600").toUtf8() << true;
+    QTest::newRow("cut off at the end") << QByteArray("ab\xE4\xB8") << true;
+    QTest::newRow("gbk after ascii") << QByteArray(4096, 'a') + QByteArray("\xD6\xD0\xCE\xC4") << false;
+    QTest::newRow("overlong") << QByteArray("a\xC0\xAF") << false;
+    QTest::newRow("surrogate") << QByteArray("\xED\xA0\x80") << false;
+    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << false;
+    QTest::newRow("stray continuation") << QByteArray("a\x80" "b") << false;
+    QTest::newRow("bad byte inside a sequence") << QByteArray("\xE4\x41\xAD") << false;
+}
+
+void NoteFiles::utf8Guess()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, utf8);
+    QCOMPARE(TextCodecs::isUtf8(bytes), utf8);
 }
 
 void NoteFiles::savesGbkLikeIconv()
