@@ -17,6 +17,8 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
@@ -1287,11 +1289,14 @@ void CaptureWidget::fullScreenShot()
         const QPixmap picture = ScreenGrab::grabPrimaryScreen();
         if (floatShown)
             m_floatWindow->show();
-        ImageSaver::saveWithDialog(
-            this, picture.toImage(), tr("全屏截图文件另存为："),
-            QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
-                + QStringLiteral("/fullScreenShot"),
-            QStringLiteral("png(*.png);;jpg(*.jpg)"));
+        // Many Linux accounts have no desktop folder; the dialog would then
+        // start in whatever folder the program was started from.
+        QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        if (!QFileInfo(folder).isDir())
+            folder = QDir::homePath();
+        ImageSaver::saveWithDialog(this, picture.toImage(), tr("全屏截图文件另存为："),
+                                   folder + QStringLiteral("/fullScreenShot"),
+                                   QStringLiteral("png(*.png);;jpg(*.jpg)"));
         QPixmapCache::clear();
     };
     if (delay == 0) {

@@ -108,20 +108,34 @@ inline bool toastsGone()
     return true;
 }
 
-// Answers the next file dialog with a name and a filter.
-inline void answerFileDialog(const QString &fileName, const QString &filter)
+// What a file dialog offered before it was answered.
+struct OfferedFile
+{
+    QString title;
+    QString proposedName; // the name in the name field
+    QString folder;
+    QStringList filters;
+};
+
+// Answers the next file dialog with a name and a filter; `offered`
+// receives what the dialog showed first.
+inline void answerFileDialog(const QString &fileName, const QString &filter,
+                             OfferedFile *offered = nullptr)
 {
     auto *timer = new QTimer;
     timer->setInterval(20);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, fileName, filter] {
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, fileName, filter, offered] {
         auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
         if (!dialog)
             return;
         timer->stop();
         timer->deleteLater();
-        dialog->selectNameFilter(filter);
         auto *edit = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(edit);
+        if (offered)
+            *offered = {dialog->windowTitle(), edit->text(), dialog->directory().absolutePath(),
+                        dialog->nameFilters()};
+        dialog->selectNameFilter(filter);
         edit->setText(fileName);
         QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
     });

@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTabletEvent>
 #include <QTemporaryDir>
 #include <QTextEdit>
@@ -709,11 +711,16 @@ void TestCapture::saveAddsSuffixAndChecksTheWriter()
     QFETCH(QByteArray, format);
     QTemporaryDir dir;
     select(QPoint(100, 100), QPoint(400, 300));
-    answerFileDialog(dir.filePath(name), filter);
+    OfferedFile offered;
+    answerFileDialog(dir.filePath(name), filter, &offered);
     QString reported;
     if (written.isEmpty())
         answerMessageBox(&reported);
     clickButton(QStringLiteral("saveButton"));
+    QTRY_COMPARE(offered.title, QStringLiteral("保存图片"));
+    QVERIFY2(QRegularExpression(QStringLiteral("^lumo_\\d{8}_\\d{6}\\.png$")).match(offered.proposedName).hasMatch(),
+             qPrintable(offered.proposedName));
+    QCOMPARE(offered.filters, QStringList({QStringLiteral("Images (*.png)"), QStringLiteral("Images (*.jpg)")}));
     if (written.isEmpty()) {
         QTRY_VERIFY(!reported.isEmpty());
         QVERIFY(reported.contains(QStringLiteral("图片保存失败")));
@@ -751,13 +758,20 @@ void TestCapture::pinShowsTheSelection()
 void TestCapture::fullScreenShotShowsNoOverlay_data()
 {
     QTest::addColumn<bool>("duringCapture");
-    QTest::newRow("without a capture") << false;
-    QTest::newRow("during a capture") << true;
+    QTest::addColumn<bool>("desktopFolder");
+    QTest::newRow("without a capture, on the desktop") << false << true;
+    QTest::newRow("during a capture, no desktop folder: home") << true << false;
 }
 
 void TestCapture::fullScreenShotShowsNoOverlay()
 {
     QFETCH(bool, duringCapture);
+    QFETCH(bool, desktopFolder);
+    const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (desktopFolder)
+        QVERIFY(QDir().mkpath(desktop));
+    else
+        QDir(desktop).removeRecursively();
     if (duringCapture) {
         select(QPoint(100, 100), QPoint(400, 300));
     } else {
@@ -765,11 +779,16 @@ void TestCapture::fullScreenShotShowsNoOverlay()
         QVERIFY(!m_capture->isCapturing());
     }
     QTemporaryDir dir;
-    answerFileDialog(dir.filePath(QStringLiteral("full")), QStringLiteral("png(*.png)"));
+    OfferedFile offered;
+    answerFileDialog(dir.filePath(QStringLiteral("full")), QStringLiteral("png(*.png)"), &offered);
     m_capture->onHotKey(CaptureWidget::HotKeyFullScreen);
     QVERIFY(!m_capture->isVisible());
     const QString file = dir.filePath(QStringLiteral("full.png"));
     QTRY_VERIFY(QFile::exists(file));
+    QCOMPARE(offered.title, QStringLiteral("全屏截图文件另存为："));
+    QCOMPARE(offered.proposedName, QStringLiteral("fullScreenShot"));
+    QCOMPARE(offered.folder, desktopFolder ? desktop : QDir::homePath());
+    QCOMPARE(offered.filters, QStringList({QStringLiteral("png(*.png)"), QStringLiteral("jpg(*.jpg)")}));
     QCOMPARE(QImage(file).convertToFormat(QImage::Format_RGB32), m_pattern->pattern);
 }
 

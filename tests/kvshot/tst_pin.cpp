@@ -229,9 +229,12 @@ void TestPin::saveWritesThePinWithItsDrawings()
     QTest::mouseClick(m_pin, Qt::LeftButton, {}, QPoint(60, 60));
     const QImage drawn = rgb(m_pin->picture());
     QTemporaryDir dir;
-    answerFileDialog(dir.filePath(QStringLiteral("pin")), QStringLiteral("Images (*.png)"));
+    OfferedFile offered;
+    answerFileDialog(dir.filePath(QStringLiteral("pin")), QStringLiteral("Images (*.png)"), &offered);
     click(QStringLiteral("saveButton"));
     QTRY_VERIFY(QFile::exists(dir.filePath(QStringLiteral("pin.png"))));
+    QCOMPARE(offered.title, QStringLiteral("保存图片"));
+    QVERIFY(offered.proposedName.startsWith(QStringLiteral("lumo_")));
     QCOMPARE(QImage(dir.filePath(QStringLiteral("pin.png"))).convertToFormat(QImage::Format_RGB32),
              drawn);
 }
