@@ -9,6 +9,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QFontDialog>
 #include <QLabel>
 #include <QMenu>
@@ -29,6 +30,8 @@ private slots:
     void findAndReplace_data();
     void findAndReplace();
     void replaceRowToggles();
+    void pointerOverPanelFocusesSearch();
+    void doubleClickAsksForFile();
     void enterKeysSearch_data();
     void enterKeysSearch();
     void zoom_data();
@@ -149,6 +152,44 @@ void NoteEditor::replaceRowToggles()
     QVERIFY(!panel->isVisible());
     w.form()->textEdit->moveCursor(QTextCursor::Start);
     QCOMPARE(w.form()->textEdit->extraSelections().value(0).cursor.blockNumber(), 0);
+}
+
+void NoteEditor::pointerOverPanelFocusesSearch()
+{
+    MainWindow w;
+    showAndActivate(w);
+    myTextEdit *edit = w.form()->textEdit;
+    FindReplace *panel = w.findPanel();
+    w.form()->findAct->trigger();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    panel->move(w.geometry().center());
+    w.activateWindow();
+    edit->setFocus();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QCursor::setPos(w.mapToGlobal(QPoint(5, w.height() - 5)));
+    QTRY_VERIFY(edit->hasFocus());
+    QCursor::setPos(panel->mapToGlobal(panel->rect().center()));
+    QTRY_VERIFY(panel->form()->searchText->hasFocus());
+}
+
+void NoteEditor::doubleClickAsksForFile()
+{
+    MainWindow w;
+    showAndActivate(w);
+    myTextEdit *edit = w.form()->textEdit;
+    edit->setPlainText(QStringLiteral("word another"));
+    edit->document()->setModified(false);
+    bool asked = false;
+    onNextModal<QFileDialog>([&asked](QFileDialog *d) {
+        asked = true;
+        d->reject();
+    });
+    QTextCursor onWord(edit->document());
+    onWord.setPosition(2);
+    QTest::mouseDClick(edit->viewport(), Qt::LeftButton, Qt::NoModifier, edit->cursorRect(onWord).center());
+    QTRY_VERIFY(asked);
+    QVERIFY(!edit->textCursor().hasSelection());
+    QCOMPARE(edit->toPlainText(), QStringLiteral("word another"));
 }
 
 void NoteEditor::enterKeysSearch_data()
