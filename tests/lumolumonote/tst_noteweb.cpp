@@ -13,6 +13,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
@@ -39,6 +40,8 @@ private slots:
     void translationIsSignedAndUndoable();
     void staleTranslationIsDropped();
     void aiAnswerIsAppended();
+    void detectionAnswers_data();
+    void detectionAnswers();
     void failures_data();
     void failures();
     void refusedBeforeSending_data();
@@ -240,6 +243,31 @@ void NoteWeb::aiAnswerIsAppended()
     const QJsonObject message = body["messages"].toArray().at(0).toObject();
     QCOMPARE(message["role"].toString(), QStringLiteral("user"));
     QCOMPARE(message["content"].toString(), QStringLiteral("<b>什么图形有三条边？</b>"));
+}
+
+void NoteWeb::detectionAnswers_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QString>("language");
+
+    QTest::newRow("a language") << QByteArray(R"([{"language":"fr","confidence":0.9}])") << "fr";
+    QTest::newRow("empty array") << QByteArray("[]") << "zh";
+    QTest::newRow("empty language") << QByteArray(R"([{"language":""}])") << "zh";
+    QTest::newRow("an object") << QByteArray(R"({"language":"fr"})") << "zh";
+}
+
+void NoteWeb::detectionAnswers()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(QString, language);
+    forcedBody = body;
+    window->form()->textEdit->setPlainText(QStringLiteral("Bonjour"));
+    QSignalSpy finished(window->webServices()->findChildren<QNetworkAccessManager *>().at(1),
+                        &QNetworkAccessManager::finished);
+    window->detectLanguage();
+    QVERIFY(finished.wait(timeoutMs));
+    QCOMPARE(json(server->requests.value(0).body)["q"].toString(), QStringLiteral("Bonjour"));
+    QCOMPARE(window->sourceLanguage(), language);
 }
 
 void NoteWeb::failures_data()
