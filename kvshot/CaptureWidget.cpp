@@ -1275,6 +1275,10 @@ void CaptureWidget::fullScreenShot()
 {
     const bool floatShown = m_floatWindow && m_floatWindow->isVisible();
     const int delay = settleDelay();
+    // The save dialog takes the keyboard; afterwards it goes back to the
+    // window that had it before the capture or the hot key.
+    const unsigned long focus = m_capturing ? m_focusBefore : ScreenGrab::focusedWindow();
+    const bool wasCapturing = m_capturing;
     if (m_capturing || isVisible()) {
         commitText();
         m_toolBar->hide();
@@ -1282,10 +1286,12 @@ void CaptureWidget::fullScreenShot()
         m_grabRetry->stop();
         m_capturing = false;
         hide();
+        if (wasCapturing)
+            emit captureEnded();
     }
     if (m_floatWindow)
         m_floatWindow->hide();
-    auto shoot = [this, floatShown] {
+    auto shoot = [this, floatShown, focus] {
         const QPixmap picture = ScreenGrab::grabPrimaryScreen();
         if (floatShown)
             m_floatWindow->show();
@@ -1297,6 +1303,7 @@ void CaptureWidget::fullScreenShot()
         ImageSaver::saveWithDialog(this, picture.toImage(), tr("全屏截图文件另存为："),
                                    folder + QStringLiteral("/fullScreenShot"),
                                    QStringLiteral("png(*.png);;jpg(*.jpg)"));
+        ScreenGrab::restoreFocus(focus);
         QPixmapCache::clear();
     };
     if (delay == 0) {

@@ -5,6 +5,7 @@
 #include "PinWidget.h"
 
 #include <QClipboard>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLineEdit>
@@ -38,6 +39,7 @@ private slots:
     void annotationsReachTheClipboard();
     void eraserDoubleClickClearsAll();
     void typedTextKeepsItsLines();
+    void colourDialog();
     void magnifierFlipsNearTheEdges_data();
     void magnifierFlipsNearTheEdges();
     void keyCommands_data();
@@ -388,6 +390,49 @@ void TestCapture::typedTextKeepsItsLines()
         for (int x = inner.left(); x <= inner.right(); ++x)
             differing += typed.pixel(x, y) != drawn.pixel(x, y);
     QVERIFY2(differing < inner.width() * inner.height() / 100, qPrintable(QString::number(differing)));
+
+    // Only spaces: no item and no undo step, and the editor is emptied all the same.
+    const int steps = m_capture->history().undoCount();
+    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Text));
+    QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(150, 300));
+    QTRY_VERIFY(editor->isVisible());
+    QTest::keyClicks(editor, QStringLiteral("   "));
+    clickButton(QStringLiteral("tool0"));
+    QVERIFY(!editor->isVisible());
+    QVERIFY(editor->toPlainText().isEmpty());
+    QCOMPARE(m_capture->items().size(), 1);
+    QCOMPARE(m_capture->history().undoCount(), steps);
+}
+
+// The colour button: a cancelled dialog changes nothing, a chosen colour
+// draws the next items.
+void TestCapture::colourDialog()
+{
+    select(QPoint(100, 100), QPoint(500, 400));
+    QString title;
+    for (const bool accept : {false, true}) {
+        auto *timer = new QTimer(this);
+        timer->setInterval(20);
+        connect(timer, &QTimer::timeout, timer, [timer, &title, accept] {
+            auto *dialog = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            timer->deleteLater();
+            timer->stop();
+            title = dialog->windowTitle();
+            dialog->setCurrentColor(Qt::blue);
+            QMetaObject::invokeMethod(dialog, accept ? "accept" : "reject", Qt::QueuedConnection);
+        });
+        timer->start();
+        clickButton(QStringLiteral("colorButton"));
+        QCOMPARE(title, QStringLiteral("选择颜色"));
+        QCOMPARE(m_capture->penColor(), accept ? QColor(Qt::blue) : QColor(Qt::red));
+    }
+    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    drag(QPoint(150, 150), QPoint(250, 250));
+    QCOMPARE(m_capture->items().first()->color, QColor(Qt::blue));
+    // The overlay still holds the keyboard after the dialog.
+    QTRY_VERIFY(m_capture->isInputGrabbed());
 }
 
 void TestCapture::magnifierFlipsNearTheEdges_data()

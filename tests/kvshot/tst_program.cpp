@@ -20,6 +20,7 @@ private slots:
     void startAfterKillNine();
     void hotKeysFromAnotherFocusedWindow();
     void hotKeyHeldByAnotherProgram();
+    void fullScreenShotGivesTheKeyboardBack();
 
 private:
     QProcess *start();
@@ -154,6 +155,30 @@ void TestProgram::hotKeyHeldByAnotherProgram()
     QTRY_VERIFY(!overlayShown());
     QVERIFY(runXdotool({"key", "alt+a"}));
     QTRY_VERIFY(overlayShown());
+}
+
+// Alt+P in another program: the save dialog takes the keyboard, and once it
+// is closed the keyboard is back where it was.
+void TestProgram::fullScreenShotGivesTheKeyboardBack()
+{
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 10000);
+    QVERIFY(runXdotool({"key", "Escape"}));
+    QTRY_VERIFY(!overlayShown());
+
+    QLineEdit other;
+    other.setGeometry(300, 300, 300, 40);
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    // The pointer rests on the bare desktop, where no focus follows it.
+    QVERIFY(runXdotool({"mousemove", "1500", "900"}));
+    QVERIFY(runXdotool({"key", "alt+p"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!other.isActiveWindow(), 10000); // the dialog has it
+    QVERIFY(runXdotool({"key", "Escape"}));
+    QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), 10000);
+    QVERIFY(runXdotool({"type", "ok"}));
+    QTRY_COMPARE(other.text(), QStringLiteral("ok"));
 }
 
 QTEST_MAIN(TestProgram)
