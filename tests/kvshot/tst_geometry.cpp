@@ -224,6 +224,18 @@ void TestGeometry::mosaicAndEraserBlocks()
     QCOMPARE(image.pixelColor(45, 45), QColor(Qt::blue));
     QCOMPARE(image.pixelColor(55, 55), QColor(Qt::blue));
     QCOMPARE(image.pixelColor(56, 56), QColor(Qt::white));
+
+    // The eraser takes every item under its point, not only the top one.
+    DrawItemList items;
+    for (const QRect &r : {QRect(40, 40, 20, 20), QRect(0, 0, 10, 10), QRect(45, 45, 30, 30)}) {
+        auto item = QSharedPointer<RectItem>::create();
+        item->rect = r;
+        items.append(item);
+    }
+    QVERIFY(CanvasTools::eraseItems(items, {50, 50}));
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.first().staticCast<RectItem>()->rect, QRect(0, 0, 10, 10));
+    QVERIFY(!CanvasTools::eraseItems(items, {50, 50}));
 }
 
 void TestGeometry::undoRedoSwapStates()
