@@ -2,7 +2,7 @@
 // command-line tool doing the same job as the floor:
 //   opening a 50 MB GBK file until the editor holds it  vs  iconv -f GBK -t UTF-8
 //   replace-all of 100,000 matches                      vs  sed s/old/new/g
-// Run by hand: build/lumolumonote/bench/bench_notepad (offscreen by default).
+// Run by hand: build/bench/bench_notepad (offscreen by default).
 #include "MainWindow.h"
 #include "MainWindowForm.h"
 #include "myTextEdit.h"
