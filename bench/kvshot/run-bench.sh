@@ -1,6 +1,6 @@
 #!/bin/sh
 # Runs the capture benchmark on a private 3840x2160 display:
-#   sh kvshot/bench/run-bench.sh <build dir> [benchmark arguments]
+#   sh bench/kvshot/run-bench.sh <build dir> [benchmark arguments]
 set -u
 build=${1:?build directory}
 shift
@@ -13,4 +13,4 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT INT TERM
 while [ ! -s "$tmp/display" ]; do sleep 0.05; done
 export DISPLAY=":$(head -n1 "$tmp/display")"
-"$build/kvshot/bench/kvshot_bench" "$@"
+"$build/bench/kvshot_bench" "$@"
