@@ -5,7 +5,9 @@
 #include "FloatWindow.h"
 #include "ImageSaver.h"
 #include "PinWidget.h"
+#include "KeyboardFocus.h"
 #include "ScreenGrab.h"
+#include "XServer.h"
 #include "Selection.h"
 #include "SettingsDialog.h"
 #include "ShotHotKeys.h"
@@ -161,7 +163,7 @@ void CaptureWidget::startCapture()
     m_textEditor->hide();
     m_toolBar->hide();
     hide();
-    ScreenGrab::syncWithServer();
+    XServer::sync();
     m_grabPending = true;
     QTimer::singleShot(delay, this, [this] {
         m_grabPending = false;
@@ -213,7 +215,7 @@ void CaptureWidget::grabAndShow()
     m_textEditor->clear();
     m_toolBar->hide();
     if (!isVisible())
-        m_focusBefore = ScreenGrab::focusedWindow();
+        m_focusBefore = KeyboardFocus::focusedWindow();
     m_capturing = true;
     m_started = true;
     show();
@@ -238,13 +240,13 @@ void CaptureWidget::grabInput()
         grabbed = keyboard && mouse;
         // Qt hands keys to the window it believes focused, so take the focus too.
         if (grabbed)
-            ScreenGrab::focusWindow(winId());
+            KeyboardFocus::focusWindow(winId());
     }
     m_inputGrabbed = grabbed;
     const int attempts = m_grabRetry->property("attempts").toInt() + 1;
     m_grabRetry->setProperty("attempts", attempts);
     if (!grabbed && attempts >= grabAttempts && window && window->isExposed())
-        ScreenGrab::focusWindow(winId()); // another program holds a grab: keys at least
+        KeyboardFocus::focusWindow(winId()); // another program holds a grab: keys at least
     if (grabbed || attempts >= grabAttempts)
         m_grabRetry->stop();
     else if (!m_grabRetry->isActive())
@@ -280,7 +282,7 @@ void CaptureWidget::endCapture()
     m_capturing = false;
     hide();
     if (wasCapturing)
-        ScreenGrab::restoreFocus(m_focusBefore);
+        KeyboardFocus::restoreFocus(m_focusBefore);
     showFloatButtonIfWanted();
     if (wasCapturing)
         emit captureEnded();
@@ -1277,7 +1279,7 @@ void CaptureWidget::fullScreenShot()
     const int delay = settleDelay();
     // The save dialog takes the keyboard; afterwards it goes back to the
     // window that had it before the capture or the hot key.
-    const unsigned long focus = m_capturing ? m_focusBefore : ScreenGrab::focusedWindow();
+    const unsigned long focus = m_capturing ? m_focusBefore : KeyboardFocus::focusedWindow();
     const bool wasCapturing = m_capturing;
     if (m_capturing || isVisible()) {
         commitText();
@@ -1303,14 +1305,14 @@ void CaptureWidget::fullScreenShot()
         ImageSaver::saveWithDialog(this, picture.toImage(), tr("全屏截图文件另存为："),
                                    folder + QStringLiteral("/fullScreenShot"),
                                    QStringLiteral("png(*.png);;jpg(*.jpg)"));
-        ScreenGrab::restoreFocus(focus);
+        KeyboardFocus::restoreFocus(focus);
         QPixmapCache::clear();
     };
     if (delay == 0) {
         shoot();
         return;
     }
-    ScreenGrab::syncWithServer();
+    XServer::sync();
     QTimer::singleShot(delay, this, shoot);
 }
 

@@ -16,17 +16,4 @@ QPixmap grabDesktop(const QRect &desktop);
 // The primary screen alone.
 QPixmap grabPrimaryScreen();
 
-// Returns once the X server has carried out every request sent so far, so
-// a window hidden before the call is unmapped after it.
-void syncWithServer();
-
-// The window that has the keyboard focus now (0 for none).
-unsigned long focusedWindow();
-
-// Gives `window` the keyboard focus at once, whichever program held it.
-void focusWindow(unsigned long window);
-
-// Gives the focus back to `window` if it is still on screen.
-void restoreFocus(unsigned long window);
-
 } // namespace ScreenGrab

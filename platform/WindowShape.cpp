@@ -71,10 +71,4 @@ QRegion opaqueRegion(const QImage &image)
     return region;
 }
 
-void syncDisplay()
-{
-    if (QX11Info::isPlatformX11())
-        XSync(QX11Info::display(), False);
-}
-
 } // namespace WindowShape

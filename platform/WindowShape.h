@@ -16,8 +16,5 @@ void setVisibleRegion(QWidget *window, const QRegion &region);
 void clearVisibleRegion(QWidget *window);
 // The region of an ARGB image whose pixels are not fully transparent.
 QRegion opaqueRegion(const QImage &image);
-// Waits until the X server has processed every request sent so far
-// (for instance an unmap before a screen grab).
-void syncDisplay();
 
 } // namespace WindowShape

@@ -5,7 +5,7 @@
 
 #include "AnnotationToolBar.h"
 #include "CaptureWidget.h"
-#include "ScreenGrab.h"
+#include "XServer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -43,7 +43,7 @@ void sendMouse(QEvent::Type type, const QPoint &p, Qt::MouseButton button, Qt::M
 void repaintNow()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
-    ScreenGrab::syncWithServer();
+    XServer::sync();
 }
 
 void freshCapture()
@@ -122,7 +122,7 @@ void BM_StartCaptureToExposed(benchmark::State &state)
     for (auto _ : state) {
         capture->endCapture();
         QCoreApplication::processEvents();
-        ScreenGrab::syncWithServer();
+        XServer::sync();
         QElapsedTimer timer;
         timer.start();
         capture->startCapture();

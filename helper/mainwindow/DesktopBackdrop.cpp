@@ -2,6 +2,7 @@
 
 #include "Compositor.h"
 #include "WindowShape.h"
+#include "XServer.h"
 
 #include <QGuiApplication>
 #include <QImage>
@@ -44,7 +45,7 @@ void DesktopBackdrop::grabDesktop()
         // Our own window must not be in the picture: unmap it and give the
         // programs below a moment to repaint what it uncovered.
         m_window->hide();
-        WindowShape::syncDisplay();
+        XServer::sync();
         QThread::msleep(150);
     }
     QScreen *screen = QGuiApplication::screenAt(m_window->geometry().center());

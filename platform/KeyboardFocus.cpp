@@ -1,0 +1,56 @@
+#include "KeyboardFocus.h"
+
+#include <QX11Info>
+
+#include <cstdlib>
+#include <xcb/xcb.h>
+
+namespace {
+
+bool isViewable(xcb_connection_t *connection, unsigned long window)
+{
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, xcb_window_t(window)), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
+
+bool haveConnection()
+{
+    return QX11Info::isPlatformX11() && QX11Info::connection();
+}
+
+} // namespace
+
+unsigned long KeyboardFocus::focusedWindow()
+{
+    if (!haveConnection())
+        return 0;
+    xcb_connection_t *connection = QX11Info::connection();
+    xcb_get_input_focus_reply_t *reply =
+        xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr);
+    const unsigned long window = reply ? reply->focus : 0;
+    std::free(reply);
+    return window;
+}
+
+void KeyboardFocus::focusWindow(unsigned long window)
+{
+    if (!haveConnection() || !window || !isViewable(QX11Info::connection(), window))
+        return;
+    // The current time, not the last event's: a hot key consumed before Qt
+    // saw it leaves Qt's idea of the time behind, and the server would ignore
+    // an older request.
+    xcb_set_input_focus(QX11Info::connection(), XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(window),
+                        XCB_CURRENT_TIME);
+    xcb_flush(QX11Info::connection());
+}
+
+void KeyboardFocus::restoreFocus(unsigned long window)
+{
+    // Root (1) and PointerRoot (1) need no restoring; 0 is none.
+    if (window <= 1)
+        return;
+    focusWindow(window);
+}
