@@ -110,9 +110,9 @@ private slots:
         QFETCH(QString, command);
         QFETCH(QStringList, stubs);
         QFETCH(QString, expected);
-        const auto place = [this](const QString &spec) {
-            const QString where = spec.section(QLatin1Char('/'), 0, 0);
-            const QString name = spec.section(QLatin1Char('/'), 1).replace(QLatin1String("STUB"), m_stub);
+        const auto place = [this](const QString &entry) {
+            const QString where = entry.section(QLatin1Char('/'), 0, 0);
+            const QString name = entry.section(QLatin1Char('/'), 1).replace(QLatin1String("STUB"), m_stub);
             return folder(where) + QLatin1Char('/') + name;
         };
         for (const QString &s : qAsConst(stubs))
