@@ -83,8 +83,6 @@ void DrawScene::mouseEvent(QGraphicsSceneMouseEvent* event)
     }
 }
 
-void DrawScene::showItemMenu(QPoint) {}
-
 QGraphicsItem* DrawScene::shapeAt(const QPointF& point, bool selectedOnly) const
 {
     if (!std::isfinite(point.x()) || !std::isfinite(point.y()))

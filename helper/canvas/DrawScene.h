@@ -10,6 +10,9 @@ class QGraphicsRectItem;
 class QUndoStack;
 class QKeyEvent;
 class QContextMenuEvent;
+class GraphicsItemGroup;
+class QImage;
+class QPixmap;
 
 // One drawing page: owns its shape items and its undo stack, keeps the pen
 // with which new items are made, draws the optional grid, hands every mouse
@@ -26,9 +29,29 @@ public:
     void setToolCursor(int size, const QString& name);
     // Hands the event to the base scene's press, move or release handling.
     void mouseEvent(QGraphicsSceneMouseEvent* event);
-    // Builds and runs the item menu at a global screen position; the menu
-    // entries come with the page editing operations.
+    // Builds and runs the item menu at a global screen position.
     void showItemMenu(QPoint pos);
+
+    // Page editing operations on the selection; each records its undo
+    // step or reports the change by signal for the window to record.
+    GraphicsItemGroup* createGroup(const QList<QGraphicsItem*>& items, bool isAdd);
+    void destroyGroup();
+    void rotateSelection(int degrees);
+    // 0 top, 1 horizontal centres, 2 vertical centres, 3 bottom, 4 left,
+    // 5 right; 7 and 8 spread evenly across and down.
+    void align(int mode);
+    void copySelection();
+    void deleteSelection();
+    // Asks where to save a picture of the items and saves it there; false
+    // when it could not be saved (a cancelled dialog is no failure).
+    bool saveSelectionAsPicture(QList<QGraphicsItem*> items);
+    // The picture saveSelectionAsPicture saves, with a transparent ground.
+    QImage selectionPicture(const QList<QGraphicsItem*>& items);
+    // Saves in the format of the path's suffix ("png" when it has none
+    // that a picture format knows); false with the reason on failure.
+    static bool savePicture(const QImage& image, QString* path, QString* error);
+    void loadImageItem(const QString& path);
+    void addPixmapItem(const QPixmap& pixmap, QPointF point);
 
     QGraphicsView* view = nullptr;
     QPointF keyMoveOffset;
@@ -90,6 +113,8 @@ signals:
     void isMoveAtScene();
     void sendAngle(double num, bool a = true);
     void isClickRightButton();
+    // A picture of the selection could not be saved.
+    void pictureSaveFailed(const QString& path, const QString& reason);
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent* event) override;
@@ -105,6 +130,7 @@ private:
     // The topmost shape whose hit area holds the page point, or null.
     QGraphicsItem* shapeAt(const QPointF& point, bool selectedOnly) const;
     void selectOnly(QGraphicsItem* item);
+    void placePicture(const QPixmap& pixmap, const QPointF& point, const QString& path);
 
     QGraphicsRectItem* m_hoverRect = nullptr;
 };

@@ -16,6 +16,8 @@ public:
     QGraphicsItem* duplicate() const override;
     QGraphicsItem* copyWithItemAttr(int size, const QColor& colour, int alpha, bool hollow,
                                     int borderType) const override;
+    bool readXml(QXmlStreamReader* reader) override;
+    bool writeXml(QXmlStreamWriter* writer) override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     bool isBezier() const { return m_bezier; }

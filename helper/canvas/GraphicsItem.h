@@ -25,10 +25,20 @@ public:
     void setWidthProperty(double width);
     void setHeightProperty(double height);
 
+    // The eleven attributes every single shape element carries, then the
+    // optional ones of its placement (origin, transform, visibility).
+    void writeCommonXml(QXmlStreamWriter* writer) const;
+    // False when a value is not finite or beyond the page's bounds.
+    bool readCommonXml(QXmlStreamReader* reader);
+    // Pen paths keep their brush when the common attributes are read.
+    void setNeverFilled(bool neverFilled) { m_neverFilled = neverFilled; }
+
 signals:
     void selectedChange(QGraphicsItem* item);
 
 protected:
     QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
     void contextMenuEvent(QGraphicsSceneContextMenuEvent* event) override;
+
+    bool m_neverFilled = false;
 };

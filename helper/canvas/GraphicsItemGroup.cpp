@@ -63,6 +63,11 @@ QList<QGraphicsItem*> GraphicsItemGroup::members() const
     return list;
 }
 
+QGraphicsItem* GraphicsItemGroup::commonAncestorOf(const QList<QGraphicsItem*>& items)
+{
+    return commonAncestor(items);
+}
+
 GraphicsItemGroup* GraphicsItemGroup::createGroup(const QList<QGraphicsItem*>& items)
 {
     auto* group = new GraphicsItemGroup(commonAncestor(items));

@@ -33,6 +33,9 @@ public:
     void updatehandles() override;
     QGraphicsItem* duplicate() const override;
     bool readXml(QXmlStreamReader* reader) override;
+    // Members are written with their places on the page, the group
+    // itself is left as it is.
+    bool writeXml(QXmlStreamWriter* writer) override;
     QVariant geometryState() const override;
     void setGeometryState(const QVariant& state) override;
 
@@ -42,6 +45,9 @@ public:
     // A new group of the listed items, parented to their common ancestor;
     // each item is deselected and added unless it is already in a group.
     static GraphicsItemGroup* createGroup(const QList<QGraphicsItem*>& items);
+    // The nearest ancestor the items share, as QGraphicsScene finds it;
+    // null for fewer than two items or a first item on the page itself.
+    static QGraphicsItem* commonAncestorOf(const QList<QGraphicsItem*>& items);
 
     QColor penPropertyColour() const { return m_pen.color(); }
     void setPenPropertyColour(const QColor& colour);

@@ -22,6 +22,8 @@ public:
     // Ends a resize: the displayed rect becomes the start of the next one.
     void updateCoordinate() override;
     QGraphicsItem* duplicate() const override;
+    bool readXml(QXmlStreamReader* reader) override;
+    bool writeXml(QXmlStreamWriter* writer) override;
     void setGeometryState(const QVariant& state) override;
 
     QRectF boundingRect() const override;

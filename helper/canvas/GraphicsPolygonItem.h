@@ -24,6 +24,8 @@ public:
     QGraphicsItem* duplicate() const override;
     QGraphicsItem* copyWithItemAttr(int size, const QColor& colour, int alpha, bool hollow,
                                     int borderType) const override;
+    bool readXml(QXmlStreamReader* reader) override;
+    bool writeXml(QXmlStreamWriter* writer) override;
     void updatehandles() override;
     int handleCount() const override { return pointHandleIndex(m_points.size()); }
 

@@ -27,6 +27,8 @@ public:
     QGraphicsItem* duplicate() const override;
     QGraphicsItem* copyWithItemAttr(int size, const QColor& colour, int alpha, bool hollow,
                                     int borderType) const override;
+    bool readXml(QXmlStreamReader* reader) override;
+    bool writeXml(QXmlStreamWriter* writer) override;
     void updatehandles() override;
     QVariant geometryState() const override;
     void setGeometryState(const QVariant& state) override;

@@ -19,6 +19,8 @@ public:
     QGraphicsItem* duplicate() const override;
     QGraphicsItem* copyWithItemAttr(int size, const QColor& colour, int alpha, bool hollow,
                                     int borderType) const override;
+    bool readXml(QXmlStreamReader* reader) override;
+    bool writeXml(QXmlStreamWriter* writer) override;
 
     QRectF boundingRect() const override;
     QPainterPath shape() const override;

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QColor>
+#include <QPointF>
+#include <QString>
+#include <QTransform>
+#include <QXmlStreamAttributes>
+
+class QGraphicsItem;
+class QGraphicsScene;
+class QXmlStreamReader;
+class QXmlStreamWriter;
+
+// Attribute values of the *.lumo document, as the shapes read and write
+// them. The encodings are shared with other copies of the program.
+namespace LumoXml {
+
+// Geometry beyond this is refused: no page is that large, and such values
+// only come from broken or hostile files.
+constexpr double maximumCoordinate = 1e6;
+// Points of one shape.
+constexpr int maximumPoints = 200000;
+
+// The values of one element's attributes. Missing and malformed values
+// read as 0 (as a document written by any copy expects); values that are
+// not finite or lie beyond maximumCoordinate mark the element refused.
+class Values
+{
+public:
+    explicit Values(const QXmlStreamAttributes& attributes) : m_attributes(attributes) {}
+
+    bool has(const char* name) const;
+    QString text(const char* name) const;
+    int integer(const char* name) const;
+    bool flag(const char* name) const { return integer(name) == 1; }
+    double real(const char* name) const;
+    // An empty or missing attribute leaves the point unchanged.
+    QPointF point(const char* name, const QPointF& unchanged) const;
+    QColor colour(const char* name) const;
+    QTransform transform(const char* name) const;
+
+    bool refused() const { return m_refused; }
+    bool malformed() const { return m_malformed; }
+
+private:
+    double checked(double value) const;
+
+    QXmlStreamAttributes m_attributes;
+    mutable bool m_refused = false;
+    mutable bool m_malformed = false;
+};
+
+// Characters XML 1.0 cannot carry (control characters, lone surrogates,
+// U+FFFE and U+FFFF) are dropped; hasForbidden tells whether any were.
+QString xmlSafe(const QString& text);
+bool hasForbidden(const QString& text);
+// A text as UTF-16 little-endian in base64, which carries every character.
+QString encodeText(const QString& text);
+QString decodeText(const QString& data, bool* ok);
+
+QString transformText(const QTransform& t);
+
+// The page's top-level items, topmost first, hidden ones included. (The
+// page keeps no index, and then QGraphicsScene::items ignores the order.)
+QList<QGraphicsItem*> stackingOrder(QGraphicsScene* page);
+
+// Lets a single shape or a group write its element; false for items that
+// are not shapes.
+bool writeShape(QGraphicsItem* item, QXmlStreamWriter* writer);
+// The transform an item keeps besides position, rotation and scale when
+// it is taken out of its group onto the page, as QGraphicsItemGroup does.
+QTransform pageResidualTransform(const QGraphicsItem* item);
+// Writes origin, transform and visibility where they differ from what a
+// reader assumes.
+void writePlacement(const QGraphicsItem* item, const QTransform& residual, QXmlStreamWriter* writer);
+// Puts back what writePlacement wrote.
+void readPlacement(QGraphicsItem* item, const Values& values);
+}

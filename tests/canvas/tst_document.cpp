@@ -1,0 +1,508 @@
+#include <QBuffer>
+#include <QFile>
+#include <QGraphicsView>
+#include <QPainter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUndoStack>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <csignal>
+
+#include "CanvasFixture.h"
+#include "GraphicsBezier.h"
+#include "GraphicsEllipseItem.h"
+#include "GraphicsItemGroup.h"
+#include "GraphicsLineItem.h"
+#include "GraphicsPenPath.h"
+#include "GraphicsPixmapItem.h"
+#include "GraphicsRectItem.h"
+#include "GraphicsSimpleTextItem.h"
+#include "LumoDocument.h"
+#include "ShapeXml.h"
+
+namespace {
+template <typename T>
+void styleShape(T* item, const QColor& colour, int size, bool hollow, Qt::PenStyle style, int alpha = 255)
+{
+    item->setPenSize(size);
+    item->setPenColor(colour);
+    item->setPen(QPen(colour, size, style));
+    item->setHollow(hollow);
+    item->setAlpha(alpha);
+    if (!hollow)
+        item->setBrush(QBrush(colour));
+}
+
+GraphicsRectItem* boxShape(DrawScene* page, const QString& kind, const QPointF& at, bool round = false)
+{
+    auto* item = new GraphicsRectItem(QRect(0, 0, 80, 50), round);
+    item->setKindName(kind);
+    item->setDragStart(at);
+    item->setDragEnd(at + QPointF(80, 50));
+    styleShape(item, QColor(10, 120, 200), 3, true, Qt::SolidLine);
+    item->setPos(at);
+    page->addItem(item);
+    item->updateCoordinate();
+    return item;
+}
+
+GraphicsEllipseItem* roundShape(DrawScene* page, const QString& kind, const QPointF& at)
+{
+    auto* item = new GraphicsEllipseItem(QRect(0, 0, 60, 40));
+    item->setKindName(kind);
+    styleShape(item, QColor(200, 40, 40), 2, false, Qt::DashLine, 120);
+    item->setPos(at);
+    page->addItem(item);
+    item->updateCoordinate();
+    return item;
+}
+
+template <typename T>
+T* pointShape(DrawScene* page, T* item, const QPointF& at)
+{
+    item->setPoints(QPolygonF(QVector<QPointF>{{0, 0}, {40, 10}, {70, 50}, {20, 60}}));
+    styleShape(item, QColor(20, 160, 60), 4, true, Qt::DashDotLine);
+    item->setPos(at);
+    page->addItem(item);
+    item->updateCoordinate();
+    return item;
+}
+
+QString picturePath(const QTemporaryDir& dir)
+{
+    QImage image(30, 20, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.fillRect(0, 0, 15, 20, Qt::red);
+    p.end();
+    const QString path = dir.filePath(QStringLiteral("pic.png"));
+    image.save(path);
+    return path;
+}
+
+// Everything a comparison of two pages looks at, one entry per shape in
+// stacking order, members of groups nested.
+QStringList describe(const QList<QGraphicsItem*>& items, QVector<double>* boxes)
+{
+    QStringList out;
+    auto r = [](double v) { return QString::number(qRound(v * 100) / 100.0); };
+    for (QGraphicsItem* item : items) {
+        if (item->type() == 3)
+            continue;
+        const QRectF b = item->sceneBoundingRect();
+        *boxes << b.x() << b.y() << b.width() << b.height();
+        QString line = QStringLiteral("type=%1 z=%2 visible=%3").arg(item->type()).arg(r(item->zValue())).arg(item->isVisible());
+        if (auto* s = dynamic_cast<GraphicsItem*>(item)) {
+            line += QStringLiteral(" kind=%1 size=%2 colour=%3 alpha=%4 style=%5 hollow=%6 square=%7 angle=%8 n=%9")
+                        .arg(s->kindName())
+                        .arg(s->penSize())
+                        .arg(s->penColor().name())
+                        .arg(s->alpha())
+                        .arg(int(s->pen().style()))
+                        .arg(s->isHollow())
+                        .arg(s->isSquare())
+                        .arg(s->angle())
+                        .arg(s->number());
+        }
+        if (auto* t = dynamic_cast<GraphicsSimpleTextItem*>(item))
+            line += QStringLiteral(" text=") + t->text().toUtf8().toHex();
+        if (auto* p = dynamic_cast<GraphicsPixmapItem*>(item)) {
+            const QImage image = p->pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+            line += QStringLiteral(" picture=%1x%2:%3")
+                        .arg(image.width())
+                        .arg(image.height())
+                        .arg(qHashBits(image.constBits(), size_t(image.sizeInBytes())));
+        }
+        out << line;
+        if (auto* g = dynamic_cast<GraphicsItemGroup*>(item)) {
+            QList<QGraphicsItem*> members = g->members();
+            out << QStringLiteral("{") << describe(members, boxes) << QStringLiteral("}");
+        }
+    }
+    return out;
+}
+
+// Kinds, attributes and stacking must be equal, places and sizes within
+// 0.01.
+bool samePage(DrawScene* a, DrawScene* b)
+{
+    QVector<double> boxesA, boxesB;
+    const QStringList da = describe(LumoXml::stackingOrder(a), &boxesA);
+    const QStringList db = describe(LumoXml::stackingOrder(b), &boxesB);
+    if (da != db) {
+        for (int i = 0; i < qMin(da.size(), db.size()); ++i) {
+            if (da.at(i) != db.at(i))
+                qWarning("%s\n%s", qPrintable(da.at(i)), qPrintable(db.at(i)));
+        }
+        return false;
+    }
+    for (int i = 0; i < boxesA.size(); ++i) {
+        if (qAbs(boxesA.at(i) - boxesB.at(i)) > 0.01) {
+            qWarning("place of shape %d: %g against %g", i / 4, boxesA.at(i), boxesB.at(i));
+            return false;
+        }
+    }
+    return true;
+}
+
+QByteArray save(const QList<DrawScene*>& pages, int current)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    LumoDocumentWriter writer(pages, current, QSize(1280, 720));
+    if (!writer.write(&buffer))
+        return QByteArray();
+    return buffer.data();
+}
+
+LumoReadResult load(const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return LumoDocumentReader::read(&buffer);
+}
+
+quint32 crc32(const QByteArray& data)
+{
+    quint32 crc = 0xffffffffu;
+    for (const char byte : data) {
+        crc ^= quint8(byte);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QByteArray page(const QByteArray& shapes, const QByteArray& scene = "<scene scid=\"0\" width=\"800\" height=\"600\" sceneBgColor=\"#000000\" isTransparent=\"0\">")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE helper>\n<helper width=\"800\" height=\"600\">\n"
+        + scene + shapes + "</scene>\n</helper>\n";
+}
+}
+
+class DocumentTest : public QObject
+{
+    Q_OBJECT
+private slots:
+    void roundTripKeepsEveryShape();
+    void valuesAreWrittenInTheDocumentEncoding();
+    void handWrittenDocumentOpens();
+    void badFiles_data();
+    void badFiles();
+    void failedWritesLeaveTheOldFile();
+};
+
+void DocumentTest::roundTripKeepsEveryShape()
+{
+    CanvasFixture f;
+    QTemporaryDir dir;
+    const QString picture = picturePath(dir);
+    // Three pages: transparent, black and a custom board; the second is
+    // current and shown.
+    std::unique_ptr<DrawScene> first(new DrawScene), third(new DrawScene);
+    DrawScene* page = f.scene.get();
+    page->sceneColor = Qt::black;
+    third->sceneColor = QColor(12, 200, 100);
+    boxShape(first.get(), QStringLiteral("rect"), {10, 10});
+
+    int x = 20;
+    for (const char* kind : {"rect", "triangle", "zjtriangle", "lozenge", "parallelogram", "trapezium", "lightning",
+                             "pentagram", "coordinate", "cuboid"}) {
+        boxShape(page, QLatin1String(kind), {double(x), 20});
+        x += 90;
+    }
+    GraphicsRectItem* round = boxShape(page, QStringLiteral("roundrect"), {20, 100}, true);
+    round->setRatios(0.25, 0.125);
+    GraphicsRectItem* right = boxShape(page, QStringLiteral("zjtriangle"), {120, 100});
+    right->setAngle(60);
+    right->setSquare(true);
+    right->updateCoordinate();
+    x = 220;
+    for (const char* kind : {"ellipse", "txellipse", "cylinder", "sphere", "cone", "numFlag"}) {
+        GraphicsEllipseItem* e = roundShape(page, QLatin1String(kind), {double(x), 100});
+        e->setAngles(30, 250);
+        e->setNumber(7);
+        x += 90;
+    }
+    GraphicsEllipseItem* circle = roundShape(page, QStringLiteral("ellipse"), {800, 100});
+    circle->setSquare(true);
+    circle->updateCoordinate();
+    pointShape(page, new GraphicsPolygonItem, {20, 200});
+    pointShape(page, new GraphicsBezier(true), {120, 200});
+    pointShape(page, new GraphicsBezier(false), {220, 200});
+    GraphicsPenPath* stroke = pointShape(page, new GraphicsPenPath, {320, 200});
+    stroke->setArrow(true);
+    x = 420;
+    for (const char* kind : {"line", "lineArrow", "arrowLine", "springLine"}) {
+        GraphicsLineItem* line = pointShape(page, new GraphicsLineItem, {double(x), 200});
+        line->setKindName(QLatin1String(kind));
+        x += 90;
+    }
+    auto* text = new GraphicsSimpleTextItem(QStringLiteral("勾股定理 a&b <c> \"d\"") + QChar(1) + QChar(0xD800)
+                                            + QStringLiteral("end\nline"));
+    text->setPenSize(24);
+    text->setFontSize();
+    text->setTextColor(QColor(0, 0, 200));
+    text->setPos(20, 300);
+    page->addItem(text);
+    auto* fromFile = new GraphicsPixmapItem(QPixmap(picture));
+    fromFile->setSource(picture);
+    fromFile->setPos(300, 300);
+    page->addItem(fromFile);
+    page->addPixmapItem(QPixmap(picture), {400, 300});   // pasted: no file
+    auto* resized = new GraphicsPixmapItem(QPixmap(picture));
+    resized->setPos(500, 300);
+    page->addItem(resized);
+    resized->stretch(5, 2.0, 1.5, QPointF(0, 0));
+    resized->updateCoordinate();
+    // Overlapping filled shapes of equal z: the later one is on top.
+    GraphicsRectItem* below = boxShape(page, QStringLiteral("rect"), {20, 400});
+    GraphicsRectItem* above = boxShape(page, QStringLiteral("rect"), {40, 410});
+    styleShape(below, Qt::red, 2, false, Qt::SolidLine);
+    styleShape(above, Qt::blue, 2, false, Qt::SolidLine);
+    // A rotated group holding a group.
+    QList<QGraphicsItem*> inner{boxShape(page, QStringLiteral("rect"), {300, 450}),
+                                roundShape(page, QStringLiteral("ellipse"), {400, 460})};
+    GraphicsItemGroup* innerGroup = page->createGroup(inner, true);
+    GraphicsItemGroup* outer = page->createGroup({innerGroup, boxShape(page, QStringLiteral("lozenge"), {500, 500})}, true);
+    outer->setTransformOriginPoint(outer->boundingRect().center());
+    outer->setRotation(30);
+    boxShape(page, QStringLiteral("pentagram"), {700, 450})->setVisible(false);
+    page->clearSelection();
+
+    // The shown page is painted, as the user sees it, before it is saved.
+    f.view->viewport()->repaint();
+    const QList<DrawScene*> pages{first.get(), page, third.get()};
+    const QRectF groupBox = outer->sceneBoundingRect();
+    const QByteArray saved = save(pages, 1);
+    QVERIFY(!saved.isEmpty());
+    // Saving leaves the group where it was.
+    QCOMPARE(outer->sceneBoundingRect(), groupBox);
+
+    LumoReadResult result = load(saved);
+    QVERIFY2(result.isComplete(), qPrintable(result.summary()));
+    QCOMPARE(result.pages().size(), 3);
+    QCOMPARE(result.currentIndex(), 1);
+    QCOMPARE(result.windowSize(), QSize(1280, 720));
+    QCOMPARE(result.pages().at(0)->sceneColor, QColor(255, 255, 255, 1));
+    QCOMPARE(result.pages().at(1)->sceneColor, QColor(Qt::black));
+    QCOMPARE(result.pages().at(2)->sceneColor, QColor(12, 200, 100));
+    QVERIFY(samePage(result.pages().at(1), page));
+    QVERIFY(samePage(result.pages().at(0), first.get()));
+
+    // The page read is a real page: shown and drawn in the view.
+    QList<DrawScene*> opened = result.takePages();
+    f.view->setScene(opened.at(1));
+    f.view->viewport()->repaint();
+    // A second save is the same document, byte for byte.
+    QCOMPARE(save(opened, 1), saved);
+    f.view->setScene(f.scene.get());
+    qDeleteAll(opened);
+
+    QTemporaryDir out;
+    const QString path = out.filePath(QStringLiteral("lesson.lumo"));
+    QVERIFY(LumoDocumentWriter(pages, 1, QSize(1280, 720)).writeFile(path));
+    QProcess lint;
+    lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+    if (lint.waitForStarted()) {
+        QVERIFY(lint.waitForFinished());
+        QCOMPARE(lint.exitCode(), 0);
+    }
+}
+
+void DocumentTest::valuesAreWrittenInTheDocumentEncoding()
+{
+    DrawScene page;
+    page.sceneColor = QColor(255, 255, 255, 1);
+    GraphicsRectItem* item = boxShape(&page, QStringLiteral("rect"), {1234567, 0.5});
+    item->setZValue(100);
+    GraphicsEllipseItem* circle = roundShape(&page, QStringLiteral("ellipse"), {1, 2});
+    circle->setSquare(true);
+    circle->updateCoordinate();
+    GraphicsLineItem* spring = pointShape(&page, new GraphicsLineItem, {0, 0});
+    spring->setKindName(QStringLiteral("springLine"));
+    QLocale::setDefault(QLocale(QLocale::German));
+    const QByteArray xml = save({&page}, 0);
+    QLocale::setDefault(QLocale::c());
+    QVERIFY(xml.contains("<!DOCTYPE helper>"));
+    QVERIFY(xml.contains("<!--lumo课堂助手6.0是一款功能强大的在线课堂工具！-->"));
+    QVERIFY(xml.contains("scid=\"0\" width=\"1280\" height=\"720\" sceneBgColor=\"#ffffff\" isTransparent=\"1\" currentScene=\"1\""));
+    QVERIFY(xml.contains("<rect startPos=\"1.23457e+06,0.5\" endPos=\"1.23465e+06,50.5\""));
+    QVERIFY(xml.contains("y=\"25.5\" z=\"100\""));
+    QVERIFY(xml.contains("size=\"3\" color=\"#0a78c8\" alphaNum=\"255\" borderName=\"1\" hollow=\"1\""));
+    QVERIFY(xml.contains("<ellipse isSquare=\"1\" startAngle=\"40\" spanAngle=\"400\""));
+    QVERIFY(xml.contains("width=\"60\" height=\"60\""));
+    QVERIFY(xml.contains("<line isSpringLine=\"1\""));
+    QVERIFY(xml.contains("<point x=\"40\" y=\"10\"/>"));
+}
+
+void DocumentTest::handWrittenDocumentOpens()
+{
+    const LumoReadResult result =
+        LumoDocumentReader::readFile(QStringLiteral(LUMO_SOURCE_DIR "/tests/canvas/fixtures/lesson.lumo"));
+    QVERIFY2(result.isComplete(), qPrintable(result.summary()));
+    QCOMPARE(result.pages().size(), 2);
+    QCOMPARE(result.currentIndex(), 1);
+    DrawScene* second = result.pages().at(1);
+    QCOMPARE(second->sceneRect(), QRectF(0, 0, 1024, 768));
+    QStringList kinds;
+    QList<QGraphicsItem*> top;
+    for (QGraphicsItem* item : LumoXml::stackingOrder(second)) {
+        if (item->type() == 3)
+            continue;
+        top << item;
+        if (dynamic_cast<GraphicsSimpleTextItem*>(item))
+            kinds << QStringLiteral("text");
+        else if (auto* s = dynamic_cast<GraphicsItem*>(item))
+            kinds << s->kindName();
+        else
+            kinds << QStringLiteral("group");
+    }
+    // Topmost first, as written; the unknown "star" is passed over.
+    QCOMPARE(kinds, QStringList({"rect", "numFlag", "springLine", "text", "group"}));
+    auto* rect = static_cast<GraphicsRectItem*>(top.at(0));
+    QCOMPARE(rect->pos(), QPointF(100, 120));
+    QCOMPARE(rect->rotation(), 15.0);
+    QCOMPARE(rect->pen().style(), Qt::DashLine);   // 3 reads back dashed
+    QCOMPARE(rect->brush().color(), QColor(255, 0, 0));
+    auto* flag = static_cast<GraphicsEllipseItem*>(top.at(1));
+    QCOMPARE(flag->width(), 40.0);
+    QCOMPARE(flag->height(), 40.0);
+    QCOMPARE(flag->pen().style(), Qt::DashDotLine);
+    auto* text = static_cast<GraphicsSimpleTextItem*>(top.at(3));
+    QCOMPARE(text->text(), QStringLiteral("你好 <world>"));
+    auto* group = static_cast<GraphicsItemGroup*>(top.at(4));
+    QCOMPARE(group->members().size(), 2);
+    QCOMPARE(second->undoStack->count(), 1);
+}
+
+void DocumentTest::badFiles_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("isDocument");
+    QTest::addColumn<int>("shapes");
+    QTest::addColumn<int>("current");
+
+    const QByteArray rect = "<rect startPos=\"0,0\" endPos=\"10,10\" size=\"1\" color=\"#ff0000\" x=\"5\" y=\"5\" width=\"10\" height=\"10\"/>\n";
+    const QByteArray whole = page(rect + rect);
+    QTest::newRow("empty") << QByteArray() << false << 0 << 0;
+    QByteArray binary(4096, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 7919) & 0xff);
+    QTest::newRow("binary") << binary << false << 0 << 0;
+    QTest::newRow("truncated") << whole.left(whole.indexOf(rect, whole.indexOf(rect) + 1) + 30) << true << 1 << 0;
+    QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?><svg><scene scid=\"0\"/></svg>") << false << 0 << 0;
+    QTest::newRow("no scene") << QByteArray("<helper width=\"10\" height=\"10\"></helper>") << false << 0 << 0;
+    QTest::newRow("scid past the pages")
+        << page(rect, "<scene scid=\"7\" width=\"800\" height=\"600\" currentScene=\"1\">") << true << 1 << 0;
+    QTest::newRow("point without comma")
+        << page("<rect startPos=\"12\" endPos=\"10,10\" x=\"1\" y=\"1\" width=\"5\" height=\"5\"/>") << true << 1 << 0;
+    QTest::newRow("1e9 size") << page("<rect x=\"1\" y=\"1\" width=\"1e9\" height=\"5\"/>" + rect) << true << 1 << 0;
+    QTest::newRow("nan") << page("<ellipse x=\"nan\" y=\"1\" width=\"5\" height=\"5\"/>" + rect) << true << 1 << 0;
+    QTest::newRow("nan point") << page("<polygon x=\"1\" y=\"1\"><point x=\"inf\" y=\"2\"/></polygon>" + rect) << true << 1 << 0;
+    QByteArray nested;
+    for (int i = 0; i < 10000; ++i)
+        nested += "<group>";
+    nested += rect;
+    for (int i = 0; i < 10000; ++i)
+        nested += "</group>";
+    QTest::newRow("10000 nested groups") << page(nested + rect) << true << 1 << 0;
+    QTest::newRow("missing picture") << page("<image src=\"/nonexistent/a.png\" x=\"1\" y=\"1\"/>") << true << 1 << 0;
+    QTest::newRow("fifo picture") << page("<image src=\"@FIFO@\" x=\"1\" y=\"1\"/>") << true << 1 << 0;
+    QTest::newRow("huge picture") << page("<image src=\"@HUGE@\" x=\"1\" y=\"1\"/>") << true << 1 << 0;
+}
+
+void DocumentTest::badFiles()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, isDocument);
+    QFETCH(int, shapes);
+    QFETCH(int, current);
+    QTemporaryDir dir;
+    const QByteArray fifo = dir.filePath(QStringLiteral("pipe.png")).toUtf8();
+    QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
+    bytes.replace("@FIFO@", fifo);
+    // A PNG whose header claims 100000 by 100000 pixels.
+    const QString hugePath = dir.filePath(QStringLiteral("huge.png"));
+    {
+        QFile huge(hugePath);
+        QVERIFY(huge.open(QIODevice::WriteOnly));
+        const QByteArray chunk = QByteArray::fromHex("49484452000186a0000186a00806000000");
+        const quint32 crc = crc32(chunk);
+        huge.write(QByteArray::fromHex("89504e470d0a1a0a0000000d") + chunk);
+        const char crcBytes[] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+        huge.write(crcBytes, 4);
+    }
+    bytes.replace("@HUGE@", hugePath.toUtf8());
+
+    CanvasFixture f;   // the pages in use, which a refused file must leave alone
+    LumoReadResult result = load(bytes);
+    QCOMPARE(result.isDocument(), isDocument);
+    QCOMPARE(result.shapeCount(), shapes);
+    QCOMPARE(result.currentIndex(), current);
+    if (isDocument)
+        QVERIFY(!result.pages().isEmpty());
+    else
+        QVERIFY(result.pages().isEmpty());
+    const bool clean = QByteArray(QTest::currentDataTag()).contains("picture")
+        || QByteArray(QTest::currentDataTag()).contains("scid");
+    if (!clean) {
+        QVERIFY(!result.isComplete());
+        QVERIFY(!result.summary().isEmpty());
+    }
+    if (QByteArray(QTest::currentDataTag()) == "truncated") {
+        QVERIFY(result.errorLine() > 0);
+        QVERIFY(result.errorColumn() > 0);
+        QVERIFY2(result.summary().contains(QStringLiteral("line %1").arg(result.errorLine())),
+                 qPrintable(result.summary()));
+    }
+}
+
+void DocumentTest::failedWritesLeaveTheOldFile()
+{
+    DrawScene page;
+    boxShape(&page, QStringLiteral("rect"), {10, 10});
+    // A full file system.
+    QFile full(QStringLiteral("/dev/full"));
+    QVERIFY(full.open(QIODevice::WriteOnly));
+    LumoDocumentWriter writer({&page}, 0, QSize(800, 600));
+    QVERIFY(!writer.write(&full));
+    QVERIFY(!writer.errorString().isEmpty());
+
+    // A file size limit hit halfway: the old document stays as it was.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lesson.lumo"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old lesson");
+    }
+    for (int i = 0; i < 200; ++i)
+        boxShape(&page, QStringLiteral("rect"), {double(i), 10});
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit tiny = saved;
+    tiny.rlim_cur = 4096;
+    setrlimit(RLIMIT_FSIZE, &tiny);
+    const bool written = writer.writeFile(path);
+    setrlimit(RLIMIT_FSIZE, &saved);
+    QVERIFY(!written);
+    QVERIFY(!writer.errorString().isEmpty());
+    QCOMPARE(readAll(path), QByteArray("old lesson"));
+    // A folder that does not exist.
+    QVERIFY(!writer.writeFile(dir.filePath(QStringLiteral("missing/lesson.lumo"))));
+}
+
+QTEST_MAIN(DocumentTest)
+#include "tst_document.moc"
