@@ -53,4 +53,16 @@ QStringList askImageFiles(QWidget *parent)
     return paths;
 }
 
+QString askImageFile(QWidget *parent)
+{
+    QFileDialog dialog(parent, QStringLiteral("请选择要导入的图片："), QDir::homePath(),
+                       QStringLiteral("图片文件 (*.png *.jpg *.gif)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    if (execOnTop(dialog) != QDialog::Accepted)
+        return QString();
+    const QStringList chosen = dialog.selectedFiles();
+    return chosen.isEmpty() ? QString() : chosen.first();
+}
+
 } // namespace PanelDialogs

@@ -18,4 +18,7 @@ QColor askPenColor(QWidget *parent);
 // empty when the dialog was cancelled.
 QStringList askImageFiles(QWidget *parent);
 
+// The path of one picture picked; empty when the dialog was cancelled.
+QString askImageFile(QWidget *parent);
+
 } // namespace PanelDialogs

@@ -9,13 +9,6 @@
 
 namespace {
 
-const char *const styleSheet =
-    "QPushButton{background-color: white;border:1px groove #787691;border-radius:5px;}"
-    "QPushButton:hover{background: qconicalgradient(cx:0.5, cy:0.522909, angle:179.9, "
-    "stop:0.494318 rgba(181, 225, 250, 255), stop:0.5 rgba(222, 242, 251, 255));"
-    "border: 1px solid #3C80B1;}"
-    "QPushButton:pressed{background-color:rgb(204, 228, 247);border-style: inset;}";
-
 struct ButtonRow
 {
     QPushButton *Ui_XMenu::*member;
@@ -68,7 +61,7 @@ void Ui_XMenu::setupUi(QDialog *menu)
     QFont font = menu->font();
     font.setPointSize(9);
     menu->setFont(font);
-    menu->setStyleSheet(QString::fromUtf8(styleSheet));
+    menu->setStyleSheet(menuButtonStyleSheet());
 
     gridLayout = new QGridLayout(menu);
     gridLayout->setObjectName(QStringLiteral("gridLayout"));
