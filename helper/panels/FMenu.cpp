@@ -5,6 +5,7 @@
 #include "MenuDrag.h"
 #include "PanelResources.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QIcon>
@@ -84,17 +85,50 @@ bool FMenu::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonDblClick:
             emit dbClickChangeMenu();
             break;
-        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonPress: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
             // One request per right click, not one for its press and another
             // for its release.
-            if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
+            if (mouse->button() == Qt::RightButton)
                 emit showRightMenu();
+            if (mouse->button() == Qt::LeftButton) {
+                pressPoint = ui.logoBtn->mapTo(this, mouse->pos());
+                logoPressedAt = mouse->globalPos();
+                isDraggingLogo = false;
+            }
+            break;
+        }
+        case QEvent::MouseMove: {
+            const auto *mouse = static_cast<QMouseEvent *>(event);
+            if (!(mouse->buttons() & Qt::LeftButton))
+                break;
+            if (!isDraggingLogo
+                && (mouse->globalPos() - logoPressedAt).manhattanLength()
+                       >= QApplication::startDragDistance())
+                isDraggingLogo = true;
+            if (isDraggingLogo)
+                dragTo(mouse->globalPos());
+            break;
+        }
+        case QEvent::MouseButtonRelease:
+            if (isDraggingLogo && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+                // A button that is not down ignores its release: no click.
+                isDraggingLogo = false;
+                ui.logoBtn->setDown(false);
+                pressPoint = QPoint(0, 0);
+            }
             break;
         default:
             break;
         }
     }
     return QDialog::eventFilter(watched, event);
+}
+
+void FMenu::dragTo(const QPoint &cursor)
+{
+    move(menuDragTarget(cursor - pressPoint, cursor, size(),
+                        QGuiApplication::primaryScreen()->availableGeometry()));
 }
 
 void FMenu::keyPressEvent(QKeyEvent *event)
@@ -133,10 +167,8 @@ void FMenu::mousePressEvent(QMouseEvent *event)
 void FMenu::mouseMoveEvent(QMouseEvent *event)
 {
     QDialog::mouseMoveEvent(event);
-    if (!(event->buttons() & Qt::LeftButton))
-        return;
-    move(menuDragTarget(pos() + event->pos() - pressPoint, event->globalPos(), size(),
-                        QGuiApplication::primaryScreen()->availableGeometry()));
+    if (event->buttons() & Qt::LeftButton)
+        dragTo(event->globalPos());
 }
 
 void FMenu::mouseReleaseEvent(QMouseEvent *event)

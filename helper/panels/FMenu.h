@@ -11,7 +11,8 @@ class QPushButton;
 // corner of the screen, half transparent until the pointer comes over it.
 // Hovering or clicking it asks for the vertical menu to pop out or hide; a
 // single and a double click report "mouseBtnOne" and "mouseBtnTwo"; the
-// right button asks for the main window's right-click menu.
+// right button asks for the main window's right-click menu. The logo fills
+// the window, so the menu is dragged by the logo.
 class FMenu : public QDialog
 {
     Q_OBJECT
@@ -48,9 +49,14 @@ private:
     };
 
     void toggleItemMenu();
+    void dragTo(const QPoint &cursor);
 
     Ui ui;
     bool isItemMenuShow = false;
     QPoint pressPoint;
+    // A left press on the logo that has moved far enough drags the menu,
+    // and its release is then no click.
+    QPoint logoPressedAt;
+    bool isDraggingLogo = false;
     ClickCounter *clickTimer;
 };

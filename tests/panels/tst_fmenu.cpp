@@ -155,6 +155,46 @@ private slots:
         QCOMPARE(menu->result(), 0);
     }
 
+    // The logo fills the window: a real drag of the logo moves the menu,
+    // kept 18 pixels from the right edge and on the usable area, and its
+    // release is no click.
+    void draggingTheLogo_data()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<QPoint>("expected");
+        QTest::newRow("across") << QPoint(800, 600) << QPoint(781, 581);
+        QTest::newRow("into the right edge")
+            << QPoint(area.right() - 5, 500) << QPoint(area.right() + 1 - 40 - 18, 500);
+        QTest::newRow("below the usable area")
+            << QPoint(700, area.bottom() + 1) << QPoint(681, area.bottom() + 1 - 40);
+        QTest::newRow("into the lower right corner")
+            << QPoint(area.right() - 5, area.bottom() - 10)
+            << QPoint(area.right() + 1 - 40 - 18, area.bottom() + 1 - 40);
+    }
+
+    void draggingTheLogo()
+    {
+        QFETCH(QPoint, to);
+        QFETCH(QPoint, expected);
+        QVERIFY(hoverLogo());
+        QSignalSpy sent(menu, &FMenu::sendString);
+        QSignalSpy dbl(menu, &FMenu::dbClickChangeMenu);
+        const QPoint from = menu->mapToGlobal(QPoint(19, 19)); // where hoverLogo put the pointer
+        QTRY_COMPARE(QCursor::pos(), from);
+        const auto arg = [](int v) { return QString::number(v); };
+        QVERIFY(xdotool({"mousedown", "1"}));
+        const QPoint mid = (from + to) / 2;
+        QVERIFY(xdotool({"mousemove", arg(mid.x()), arg(mid.y())}));
+        QVERIFY(xdotool({"mousemove", arg(to.x()), arg(to.y())}));
+        QVERIFY(xdotool({"mouseup", "1"}));
+        QTRY_COMPARE(menu->pos(), expected);
+        QTest::qWait(400); // longer than the click interval
+        QVERIFY(!logo()->isDown());
+        QCOMPARE(sent.count(), 0);
+        QCOMPARE(dbl.count(), 0);
+    }
+
     // A left press on the window counts as a click on the logo; dragging
     // keeps the window 18 pixels from the right edge and on the usable area.
     void windowPressAndDrag_data()
