@@ -162,13 +162,7 @@ void Helper::addScene(int width, int height, int index, const QColor &background
     auto *page = new DrawScene;
     page->setSceneRect(0, 0, width, height);
     page->sceneColor = background;
-    page->isTransparent = (bgColor == QLatin1String("transparent"));
-    page->bgColorName = bgColor;
-    page->penSize = penSize;
-    page->penColor = penColor;
-    page->trackSaveTime = trackSavetime;
-    page->setBackgroundBrush(QBrush(QColor(bgColor)));
-    page->view = view;
+    preparePage(page);
 
     pages.append(page);
     pageCount = index;
@@ -178,6 +172,17 @@ void Helper::addScene(int width, int height, int index, const QColor &background
     if (m_xMenu)
         m_xMenu->setCurrentSceneId(index);
     connectPage(page);
+}
+
+void Helper::preparePage(DrawScene *page)
+{
+    page->isTransparent = (bgColor == QLatin1String("transparent"));
+    page->bgColorName = bgColor;
+    page->penSize = penSize;
+    page->penColor = penColor;
+    page->trackSaveTime = trackSavetime;
+    page->setBackgroundBrush(QBrush(QColor(bgColor)));
+    page->view = view;
 }
 
 void Helper::newPage()
@@ -214,9 +219,12 @@ void Helper::execAboveWindow(QDialog *dialog)
     // The window lies over everything and bypasses the window manager: a
     // box must still come up above it and take the keyboard.
     dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowStaysOnTopHint);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    // Raised and activated once it is on screen: the server refuses the
+    // keyboard to a window that is not mapped yet.
+    QTimer::singleShot(50, dialog, [dialog] {
+        dialog->raise();
+        dialog->activateWindow();
+    });
     dialog->exec();
 }
 

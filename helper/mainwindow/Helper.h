@@ -47,6 +47,19 @@ public:
     // Asks, then replaces every page by one new page.
     void clearAllScenes();
 
+    // The document commands; saveTo and openFile do the work without a
+    // file dialog and report in a message box.
+    void saveFile();
+    void saveFileByKey();
+    void saveFileFromMenu();
+    bool saveTo(const QString &path);
+    bool openFile(const QString &path);
+    void openFileDialog();
+    void openFileFromMenu();
+    void copyItems();
+    // Puts the screenshot left on the clipboard, centred, on the page.
+    void pasteShotImage();
+
     DrawScene *currentScene() const;
     XMenu *xMenu() const { return m_xMenu; }
     NotePaper *notePaper() const { return m_notePaper; }
@@ -123,7 +136,11 @@ private:
     void undoTail();
     void clearPage();
     void askExit();
+    void startShot();
     void execAboveWindow(QDialog *dialog);
+    QString askFileToOpen();
+    // Gives a page the window's view, board and pen.
+    void preparePage(DrawScene *page);
     void connectMenu();
     void connectPage(DrawScene *page);
     void fitToScreenUnderCursor();
@@ -140,6 +157,8 @@ private:
     NotePaper *m_notePaper = nullptr;
     QPointer<GraphicsSimpleTextItem> m_editedText;
     QMetaObject::Connection m_textConnection;
+    QMetaObject::Connection m_shotConnection;
+    QMetaObject::Connection m_exitShotConnection;
     // The cursor last given to the view, so a mouse move does not reload it.
     QPair<int, QString> m_pageCursor;
     DesktopBackdrop *m_backdrop = nullptr;

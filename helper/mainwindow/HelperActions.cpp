@@ -6,10 +6,12 @@
 #include "DrawTool.h"
 #include "InputShape.h"
 #include "PenTypes.h"
+#include "Launcher.h"
 #include "ProcessTools.h"
 #include "XMenu.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QMessageBox>
@@ -54,7 +56,48 @@ void Helper::doAction(const QString &name)
         showCurrentPage();
     } else if (name == QLatin1String("closeBtn")) {
         askExit();
+    } else if (name == QLatin1String("shotBtn")) {
+        startShot();
+    } else if (name == QLatin1String("loadImageBtn")) {
+        penType = QStringLiteral("loadImage");
+        page->loadImageItem(page->imagePath);
     }
+}
+
+void Helper::startShot()
+{
+    if (ProcessTools::isRunning(QStringLiteral("kvshot")))
+        ProcessTools::terminate(QStringLiteral("kvshot"));
+    isShotting = true;
+    clipboard->clear();
+    QString error;
+    if (!Launcher::start(QStringLiteral("./kvshot.exe"), {}, &error)) {
+        isShotting = false;
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("错误提示："), error, QMessageBox::Ok, this);
+        execAboveWindow(&box);
+        return;
+    }
+    doAction(QStringLiteral("mouseBtnOne"));
+    // The screenshot comes back through the clipboard, pasted once.
+    disconnect(m_shotConnection);
+    m_shotConnection = connect(clipboard, &QClipboard::dataChanged, this, &Helper::pasteShotImage);
+    disconnect(m_exitShotConnection);
+    m_exitShotConnection = connect(this, &Helper::exitShot, this, [] {
+        ProcessTools::terminate(QStringLiteral("kvshot"));
+    });
+}
+
+void Helper::pasteShotImage()
+{
+    const QPixmap picture = clipboard->pixmap();
+    if (picture.isNull() || !isShotting)
+        return;
+    DrawScene *page = currentScene();
+    const QRectF area = page->sceneRect();
+    page->addPixmapItem(picture, QPointF((area.width() - picture.width()) / 2,
+                                         (area.height() - picture.height()) / 2));
+    disconnect(m_shotConnection);
+    isShotting = false;
 }
 
 void Helper::enterMouseMode()

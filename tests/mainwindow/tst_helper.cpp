@@ -164,6 +164,65 @@ private slots:
         QCOMPARE(w->pages.first()->penType, name);
     }
 
+    void stampsArePlacedAtOnce_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("stamp") << QStringLiteral("likeBtn");
+        QTest::newRow("picture path") << QStringLiteral(":/res/loadImage/flag.png");
+    }
+
+    void stampsArePlacedAtOnce()
+    {
+        QFETCH(QString, name);
+        DrawScene *page = w->pages.first();
+        emit w->xMenu()->sendPenType(name);
+        QCOMPARE(shapeCount(page), 1);
+        QCOMPARE(page->undoStack->count(), 1);
+        w->doAction(QStringLiteral("undoBtn"));
+        QCOMPARE(shapeCount(page), 0);
+    }
+
+    // Each button name: the mode it leaves, the tool, the eraser flag and
+    // the pages afterwards (starting from drawing mode on page 1 of 2).
+    void buttonNames_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("drawing");
+        QTest::addColumn<int>("shapeId");
+        QTest::addColumn<bool>("eraser");
+        QTest::addColumn<int>("pageCount");
+        QTest::addColumn<int>("current");
+        QTest::newRow("mouseBtnOne") << "mouseBtnOne" << false << 19 << false << 2 << 1;
+        QTest::newRow("selectBtn") << "selectBtn" << true << 0 << false << 2 << 1;
+        QTest::newRow("penBtn") << "penBtn" << true << 19 << false << 2 << 1;
+        QTest::newRow("ruberBtn") << "ruberBtn" << true << 0 << true << 2 << 1;
+        QTest::newRow("prevBtn") << "prevBtn" << true << 19 << false << 2 << 0;
+        QTest::newRow("nextBtn") << "nextBtn" << true << 19 << false << 2 << 1;
+        QTest::newRow("addSceneBtn") << "addSceneBtn" << true << 19 << false << 3 << 2;
+        QTest::newRow("undoBtn") << "undoBtn" << true << 19 << false << 2 << 1;
+        QTest::newRow("redoBtn") << "redoBtn" << true << 19 << false << 2 << 1;
+        QTest::newRow("unknown name") << "noSuchBtn" << true << 19 << false << 2 << 1;
+    }
+
+    void buttonNames()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, drawing);
+        QFETCH(int, shapeId);
+        QFETCH(bool, eraser);
+        QFETCH(int, pageCount);
+        QFETCH(int, current);
+        w->doAction(QStringLiteral("addSceneBtn"));
+        w->doAction(QStringLiteral("penBtn"));
+        w->doAction(name);
+        QCOMPARE(w->isDrawing, drawing);
+        QCOMPARE(currentShapeId, shapeId);
+        QCOMPARE(w->currentScene()->isEraser, eraser);
+        QCOMPARE(w->pages.size(), pageCount);
+        QCOMPARE(w->currentPage, current);
+        QCOMPARE(w->view->scene(), w->currentScene());
+    }
+
     void unknownPenTypeChangesNothing()
     {
         currentShapeId = 11;

@@ -1,0 +1,141 @@
+// The document commands: saving and opening *.lumo files, copying shapes.
+#include "Helper.h"
+
+#include "DrawScene.h"
+#include "LumoDocument.h"
+#include "ShapeMimeData.h"
+#include "XMenu.h"
+
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsView>
+#include <QGuiApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStandardPaths>
+
+void Helper::saveFile()
+{
+    QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("保存文件到："),
+        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + QStringLiteral("/helper"),
+        QStringLiteral("*.lumo"));
+    if (path.isEmpty())
+        return;
+    // The dialog does not add the suffix of its filter by itself here.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".lumo");
+    saveTo(path);
+}
+
+void Helper::saveFileByKey()
+{
+    saveFile();
+}
+
+void Helper::saveFileFromMenu()
+{
+    saveFile();
+}
+
+bool Helper::saveTo(const QString &path)
+{
+    LumoDocumentWriter writer(pages, currentPage, size());
+    if (!writer.writeFile(path)) {
+        // The old file, if any, is left as it was.
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("lumo课堂助手提示"),
+                        QStringLiteral("不能写入当前文件 %1:\n%2.").arg(path, writer.errorString()),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("saveFailedBox"));
+        execAboveWindow(&box);
+        return false;
+    }
+    QMessageBox box(QMessageBox::Information, QStringLiteral("操作提示"), QStringLiteral("保存文件成功！"),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("savedBox"));
+    execAboveWindow(&box);
+    return true;
+}
+
+QString Helper::askFileToOpen()
+{
+    return QFileDialog::getOpenFileName(this, QStringLiteral("请选择要打开的文件："),
+                                        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                                        QStringLiteral("助手文件 (*.lumo)"));
+}
+
+void Helper::openFileDialog()
+{
+    // The pages are replaced once the file has been read; a file that
+    // cannot be read leaves the current page as it was.
+    const QString path = askFileToOpen();
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+void Helper::openFileFromMenu()
+{
+    const QString path = askFileToOpen();
+    if (!path.isEmpty())
+        openFile(path);
+}
+
+bool Helper::openFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Qt Drawing"),
+                        QStringLiteral("Cannot read file %1:\n%2.").arg(path, file.errorString()),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("openFailedBox"));
+        execAboveWindow(&box);
+        return false;
+    }
+    LumoReadResult result = LumoDocumentReader::read(&file);
+    if (!result.isDocument()) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Qt Drawing"),
+                        QStringLiteral("Cannot read file %1:\n%2").arg(path, result.summary()),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("openFailedBox"));
+        execAboveWindow(&box);
+        return false;
+    }
+    if (!result.isComplete()) {
+        // A broken file: say what failed and what could be read, and let
+        // the teacher choose between that and the pages on screen.
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("Qt Drawing"),
+                        result.summary() + QStringLiteral("\n\n要打开已读出的内容吗？当前画布将被替换。"),
+                        QMessageBox::NoButton, this);
+        QPushButton *open = box.addButton(QStringLiteral("打开"), QMessageBox::AcceptRole);
+        box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
+        box.setDefaultButton(open);
+        box.setObjectName(QStringLiteral("openPartlyBox"));
+        execAboveWindow(&box);
+        if (box.clickedButton() != open)
+            return false;
+    }
+
+    view->setScene(nullptr);
+    const QList<DrawScene *> old = pages;
+    pages.clear();
+    qDeleteAll(old);
+    for (DrawScene *page : result.takePages()) {
+        preparePage(page);
+        pages.append(page);
+        connectPage(page);
+    }
+    pageCount = pages.size();
+    currentPage = qBound(0, result.currentIndex(), pages.size() - 1);
+    applyPenToScene();
+    view->setScene(currentScene());
+    if (m_xMenu)
+        m_xMenu->setCurrentSceneId(currentPage);
+    doAction(QStringLiteral("selectBtn"));
+    return true;
+}
+
+void Helper::copyItems()
+{
+    ShapeMimeData::copyToClipboard(currentScene()->selectedItems());
+}

@@ -1,0 +1,266 @@
+#include <QtTest>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QClipboard>
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QMessageBox>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include "DrawScene.h"
+#include "DrawTool.h"
+#include "DrawToolRegistry.h"
+#include "Helper.h"
+
+namespace {
+
+int shapeCount(const DrawScene *page)
+{
+    int n = 0;
+    for (const QGraphicsItem *item : page->items())
+        n += (!item->parentItem() && item->type() > QGraphicsItem::UserType) ? 1 : 0;
+    return n;
+}
+
+void stroke(int x, int y)
+{
+    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(x), QString::number(y), "mousedown", "1"});
+    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(x + 50), QString::number(y + 30)});
+    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(x + 100), QString::number(y + 60), "mouseup", "1"});
+}
+
+struct Box
+{
+    QString name, title, text;
+};
+
+// Records the next modal box and answers it with the button of that text
+// (or its only button).
+void answerNextBox(Box *seen, const QString &buttonText = QString())
+{
+    QTimer::singleShot(0, [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            answerNextBox(seen, buttonText);
+            return;
+        }
+        seen->name = box->objectName();
+        seen->title = box->windowTitle();
+        seen->text = box->text();
+        const QList<QAbstractButton *> buttons = box->buttons();
+        for (QAbstractButton *b : buttons) {
+            if (buttonText.isEmpty() || b->text() == buttonText) {
+                b->click();
+                return;
+            }
+        }
+    });
+}
+
+} // namespace
+
+class TestDocument : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Helper> w;
+    QTemporaryDir dir;
+
+    void drawAndSave(QString *saved)
+    {
+        stroke(300, 300);
+        stroke(300, 500);
+        QTRY_COMPARE_WITH_TIMEOUT(shapeCount(w->pages.first()), 2, 5000);
+        w->doAction(QStringLiteral("addSceneBtn"));
+        stroke(600, 300);
+        QTRY_COMPARE_WITH_TIMEOUT(shapeCount(w->pages.at(1)), 1, 5000);
+        const QString path = dir.filePath(QStringLiteral("lesson.lumo"));
+        Box seen;
+        answerNextBox(&seen);
+        QVERIFY(w->saveTo(path));
+        QCOMPARE(seen.text, QStringLiteral("保存文件成功！"));
+        QCOMPARE(seen.title, QStringLiteral("操作提示"));
+        *saved = path;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        registerDrawTools();
+    }
+
+    void init()
+    {
+        w = std::make_unique<Helper>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+
+    void cleanup()
+    {
+        w.reset();
+    }
+
+    void saveThenOpenRestoresThePages()
+    {
+        QString path;
+        drawAndSave(&path);
+        QVERIFY(!path.isEmpty());
+
+        // A fresh start opens what was saved, replacing its own page.
+        w = std::make_unique<Helper>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QPointer<DrawScene> before = w->pages.first();
+        QVERIFY(w->openFile(path));
+        QVERIFY(before.isNull());
+        QCOMPARE(w->pages.size(), 2);
+        QCOMPARE(shapeCount(w->pages.at(0)), 2);
+        QCOMPARE(shapeCount(w->pages.at(1)), 1);
+        QCOMPARE(w->currentPage, 1);
+        QCOMPARE(w->view->scene(), w->pages.at(1));
+        QVERIFY(w->isDrawing);
+        QCOMPARE(currentShapeId, 0);
+
+        // The opened pages are wired: a new stroke is one undo step.
+        w->doAction(QStringLiteral("penBtn"));
+        stroke(900, 300);
+        QTRY_COMPARE(shapeCount(w->pages.at(1)), 2);
+        QCOMPARE(w->pages.at(1)->undoStack->count(), 1);
+        w->doAction(QStringLiteral("undoBtn"));
+        QCOMPARE(shapeCount(w->pages.at(1)), 1);
+    }
+
+    void failedOpensKeepThePages_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("missing file") << QByteArray() << false << QStringLiteral("openFailedBox");
+        QTest::newRow("not a document") << QByteArray("hello, this is no drawing\n") << true << QStringLiteral("openFailedBox");
+        QTest::newRow("empty file") << QByteArray() << true << QStringLiteral("openFailedBox");
+    }
+
+    void failedOpensKeepThePages()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, exists);
+        QFETCH(QString, box);
+        stroke(300, 300);
+        QTRY_COMPARE(shapeCount(w->pages.first()), 1);
+        const QString path = dir.filePath(QStringLiteral("bad-%1.lumo").arg(QTest::currentDataTag()).replace(' ', '-'));
+        if (exists) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        const QList<DrawScene *> before = w->pages;
+        Box seen;
+        answerNextBox(&seen);
+        QVERIFY(!w->openFile(path));
+        QCOMPARE(seen.name, box);
+        QCOMPARE(seen.title, QStringLiteral("Qt Drawing"));
+        QCOMPARE(w->pages, before);
+        QCOMPARE(shapeCount(w->pages.first()), 1);
+        w->doAction(QStringLiteral("undoBtn"));
+        QCOMPARE(shapeCount(w->pages.first()), 0);
+    }
+
+    void brokenFileAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("keep the pages") << QStringLiteral("取消");
+        QTest::newRow("open what was read") << QStringLiteral("打开");
+    }
+
+    void brokenFileAsksBeforeReplacing()
+    {
+        QFETCH(QString, answer);
+        QString path;
+        drawAndSave(&path);
+        QVERIFY(!path.isEmpty());
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray whole = f.readAll();
+        f.close();
+        // Cut inside the second page.
+        const int cut = whole.lastIndexOf("<scene") + 20;
+        QVERIFY(cut > 20);
+        const QString broken = dir.filePath(QStringLiteral("broken.lumo"));
+        QFile b(broken);
+        QVERIFY(b.open(QIODevice::WriteOnly));
+        b.write(whole.left(cut));
+        b.close();
+
+        const QList<DrawScene *> before = w->pages;
+        Box seen;
+        answerNextBox(&seen, answer);
+        const bool opened = w->openFile(broken);
+        QCOMPARE(seen.name, QStringLiteral("openPartlyBox"));
+        QVERIFY2(seen.text.contains(QLatin1String("2")), qPrintable(seen.text));
+        if (answer == QStringLiteral("取消")) {
+            QVERIFY(!opened);
+            QCOMPARE(w->pages, before);
+        } else {
+            QVERIFY(opened);
+            QVERIFY(w->pages.size() >= 1);
+            QCOMPARE(shapeCount(w->pages.first()), 2);
+            QVERIFY(w->currentPage < w->pages.size());
+        }
+    }
+
+    void screenshotIsPastedOnceCentred()
+    {
+        QImage shot(200, 100, QImage::Format_RGB32);
+        shot.fill(QColor(10, 200, 30));
+        const QString file = dir.filePath(QStringLiteral("shot.png"));
+        QVERIFY(shot.save(file));
+        auto offerOnClipboard = [&file] {
+            // xclip stays behind and serves the picture, as the screenshot
+            // program does.
+            QProcess::startDetached(QStringLiteral("xclip"),
+                                    {"-selection", "clipboard", "-t", "image/png", "-i", file});
+        };
+        DrawScene *page = w->pages.first();
+        w->isShotting = true;
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, w.get(), &Helper::pasteShotImage);
+        offerOnClipboard();
+        QTRY_COMPARE(shapeCount(page), 1);
+        QGraphicsItem *picture = nullptr;
+        for (QGraphicsItem *item : page->items()) {
+            if (!item->parentItem() && item->type() > QGraphicsItem::UserType)
+                picture = item;
+        }
+        QCOMPARE(picture->sceneBoundingRect().center().toPoint(), QPoint(960, 540));
+        QVERIFY(!w->isShotting);
+
+        // A later picture on the clipboard is not taken.
+        shot.fill(QColor(200, 10, 30));
+        QVERIFY(shot.save(file));
+        offerOnClipboard();
+        QTest::qWait(500);
+        QCOMPARE(shapeCount(page), 1);
+    }
+
+    void saveFailureIsReported()
+    {
+        stroke(300, 300);
+        QTRY_COMPARE(shapeCount(w->pages.first()), 1);
+        // A folder cannot be written as a file.
+        const QString folder = dir.filePath(QStringLiteral("folder.lumo"));
+        QVERIFY(QDir().mkpath(folder));
+        Box seen;
+        answerNextBox(&seen);
+        QVERIFY(!w->saveTo(folder));
+        QCOMPARE(seen.title, QStringLiteral("lumo课堂助手提示"));
+        QVERIFY(seen.text.startsWith(QStringLiteral("不能写入当前文件 ") + folder));
+    }
+};
+
+QTEST_MAIN(TestDocument)
+#include "tst_document.moc"
