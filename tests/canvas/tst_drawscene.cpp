@@ -1,4 +1,7 @@
+#include <QApplication>
 #include <QGraphicsPathItem>
+#include <QMenu>
+#include <QTimer>
 #include <QGraphicsSceneMouseEvent>
 #include <QtMath>
 #include <QImage>
@@ -60,6 +63,17 @@ class TestDrawScene : public QObject
 {
     Q_OBJECT
 private slots:
+    // A right click on a shape runs the item menu; these tests only look at
+    // what the click did to the page, so any menu is closed at once.
+    void initTestCase()
+    {
+        auto* closer = new QTimer(this);
+        connect(closer, &QTimer::timeout, this, [] {
+            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
+                menu->close();
+        });
+        closer->start(20);
+    }
     void init();
     void dragMakesOneItem_data();
     void dragMakesOneItem();
