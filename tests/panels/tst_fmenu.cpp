@@ -7,6 +7,7 @@
 #include "PanelTestSupport.h"
 
 using PanelTest::centreOf;
+using PanelTest::EventCounter;
 using PanelTest::xdotool;
 
 namespace {
@@ -137,10 +138,11 @@ private slots:
         QSignalSpy sent(menu, &FMenu::sendString);
         QVERIFY(hoverLogo());
         QSignalSpy shown(menu, &FMenu::showItemMenu);
+        EventCounter released(logo(), QEvent::MouseButtonRelease);
         QVERIFY(xdotool({"click", "3"}));
-        QTRY_COMPARE(asked.count(), 1);
-        QTest::qWait(350);
+        QTRY_COMPARE(released.count(), 1);
         QCOMPARE(asked.count(), 1);
+        QVERIFY(clickTimerIdle());
         QCOMPARE(sent.count(), 0);
         QCOMPARE(shown.count(), 0);
     }
@@ -149,8 +151,9 @@ private slots:
     {
         QVERIFY(hoverLogo());
         QTRY_VERIFY(menu->isActiveWindow());
+        EventCounter keys(qApp, QEvent::KeyRelease);
         QVERIFY(xdotool({"key", "Escape"}));
-        QTest::qWait(100);
+        QTRY_VERIFY(keys.count() > 0);
         QVERIFY(menu->isVisible());
         QCOMPARE(menu->result(), 0);
     }
@@ -183,13 +186,22 @@ private slots:
         const QPoint from = menu->mapToGlobal(QPoint(19, 19)); // where hoverLogo put the pointer
         QTRY_COMPARE(QCursor::pos(), from);
         const auto arg = [](int v) { return QString::number(v); };
+        EventCounter released(logo(), QEvent::MouseButtonRelease);
+        EventCounter moves(logo(), QEvent::MouseMove);
         QVERIFY(xdotool({"mousedown", "1"}));
-        const QPoint mid = (from + to) / 2;
-        QVERIFY(xdotool({"mousemove", arg(mid.x()), arg(mid.y())}));
-        QVERIFY(xdotool({"mousemove", arg(to.x()), arg(to.y())}));
+        // In steps, each handled before the next, as a hand drags: the
+        // logo stays under the pointer all the way.
+        const QList<QPoint> path = {from + (to - from) / 3, from + (to - from) * 2 / 3,
+                                    to - QPoint(2, 2), to};
+        for (const QPoint &at : path) {
+            const int before = moves.count();
+            QVERIFY(xdotool({"mousemove", arg(at.x()), arg(at.y())}));
+            QTRY_VERIFY(moves.count() > before);
+        }
         QVERIFY(xdotool({"mouseup", "1"}));
-        QTRY_COMPARE(menu->pos(), expected);
-        QTest::qWait(400); // longer than the click interval
+        QTRY_COMPARE(released.count(), 1);
+        QCOMPARE(menu->pos(), expected);
+        QVERIFY(clickTimerIdle()); // a click would have started it
         QVERIFY(!logo()->isDown());
         QCOMPARE(sent.count(), 0);
         QCOMPARE(dbl.count(), 0);

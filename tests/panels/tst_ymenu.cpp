@@ -52,6 +52,14 @@ private:
         QCursor::setPos(centreOf(widget));
         return QTest::qWaitFor([widget] { return widget->underMouse(); }, 5000);
     }
+    // A real click on the undo button, waited for.
+    void clickAfterwards()
+    {
+        QSignalSpy sent(menu, &YMenu::sendString);
+        const QPoint undo = centreOf(button(QStringLiteral("undoBtn")));
+        QVERIFY(xdotool({"mousemove", arg(undo.x()), arg(undo.y()), "click", "1"}));
+        QTRY_VERIFY(!sent.isEmpty());
+    }
     static QStringList reported(const QSignalSpy &spy)
     {
         QStringList got;
@@ -166,11 +174,11 @@ private slots:
         QPushButton *page = button(QStringLiteral("currentSceneId"));
         QVERIFY(pointAt(page));
         QVERIFY(xdotool({"click", "--repeat", arg(clicks), "--delay", "60", "1"}));
-        if (cleared)
-            QTRY_COMPARE(clear.count(), cleared);
-        QTest::qWait(400); // nothing more comes after the double-click time
+        // A click elsewhere afterwards: once it is handled, so are the
+        // clicks before it.
+        clickAfterwards();
         QCOMPARE(clear.count(), cleared);
-        QCOMPARE(sent.count(), 0);
+        QCOMPARE(reported(sent), QStringList{"undoBtn"});
     }
 
     void rightClickOnMouseButtonAsksForTheMenuOnce()
@@ -179,10 +187,9 @@ private slots:
         QSignalSpy sent(menu, &YMenu::sendString);
         QVERIFY(pointAt(button(QStringLiteral("mouseBtn"))));
         QVERIFY(xdotool({"click", "3"}));
-        QTRY_COMPARE(asked.count(), 1);
-        QTRY_VERIFY(clickTimersIdle());
+        clickAfterwards();
         QCOMPARE(asked.count(), 1);
-        QCOMPARE(sent.count(), 0);
+        QCOMPARE(reported(sent), QStringList{"undoBtn"});
     }
 
     void escapeDoesNotHideTheMenu()
