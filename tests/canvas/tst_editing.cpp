@@ -1,5 +1,8 @@
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -88,6 +91,7 @@ private slots:
     void copyPlacesCopiesAndEmptiesTheClipboard();
     void pictureOfTheSelection();
     void loadImageItem();
+    void saveSelectionAsPictureAsksWhereAndReports();
 };
 
 void EditingTest::itemMenuEntries_data()
@@ -345,6 +349,67 @@ void EditingTest::loadImageItem()
     QVERIFY(picture->isSelected());
     page->undoStack->undo();
     QVERIFY(f.shapes().isEmpty());
+}
+
+// Answers the save dialog with a path, and closes the warning that may
+// follow, counting it.
+class DialogDriver : public QObject
+{
+public:
+    explicit DialogDriver(const QString& path) : m_path(path)
+    {
+        connect(&m_timer, &QTimer::timeout, this, &DialogDriver::poll);
+        m_timer.start(20);
+    }
+    int warnings = 0;
+    QString caption;
+
+private:
+    void poll()
+    {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
+            caption = dialog->windowTitle();
+            auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+            if (!name)
+                return;
+            name->setText(m_path);
+            QTest::keyClick(name, Qt::Key_Return);
+        } else if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+            ++warnings;
+            box->accept();
+        }
+    }
+    QString m_path;
+    QTimer m_timer;
+};
+
+void EditingTest::saveSelectionAsPictureAsksWhereAndReports()
+{
+    CanvasFixture f;
+    DrawScene* page = f.scene.get();
+    QGraphicsItem* a = addBox(page, QRectF(100, 100, 100, 60));
+    QGraphicsItem* b = addBox(page, QRectF(300, 100, 50, 50));
+    a->setSelected(true);
+    b->setSelected(true);
+    QTemporaryDir dir;
+    {
+        DialogDriver driver(dir.filePath(QStringLiteral("board.png")));
+        QVERIFY(page->saveSelectionAsPicture(page->selectedItems()));
+        QCOMPARE(driver.caption, QStringLiteral("保存为图片："));
+        QCOMPARE(driver.warnings, 0);
+    }
+    QVERIFY(!QImage(dir.filePath(QStringLiteral("board.png"))).isNull());
+    // Still two shapes, both selected again.
+    QCOMPARE(f.shapes().size(), 2);
+    QVERIFY(a->isSelected() && b->isSelected());
+    {
+        DialogDriver driver(dir.filePath(QStringLiteral("missing/board.png")));
+        QSignalSpy failed(page, &DrawScene::pictureSaveFailed);
+        QVERIFY(!page->saveSelectionAsPicture(page->selectedItems()));
+        QCOMPARE(failed.count(), 1);
+        QCOMPARE(driver.warnings, 1);
+    }
 }
 
 QTEST_MAIN(EditingTest)
