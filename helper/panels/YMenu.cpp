@@ -194,7 +194,9 @@ void YMenu::mouseMoveEvent(QMouseEvent *event)
     QDialog::mouseMoveEvent(event);
     if (!(event->buttons() & Qt::LeftButton))
         return;
-    move(menuDragTarget(pos() + event->pos() - pressPoint, event->globalPos(), size(),
+    // From the global position: the local one of a move that was queued
+    // before the last one was applied is relative to the old place.
+    move(menuDragTarget(event->globalPos() - pressPoint, event->globalPos(), size(),
                         QGuiApplication::primaryScreen()->availableGeometry()));
 }
 

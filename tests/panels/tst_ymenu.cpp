@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QColorDialog>
 #include <QDir>
 #include <QPushButton>
 #include <QScreen>
@@ -392,6 +393,29 @@ private slots:
         QCOMPARE(title, QStringLiteral("请选择要导入的图片："));
         QVERIFY(tookKeyboard);
         QCOMPARE(reported(types), accept ? QStringList{path} : QStringList{});
+    }
+
+    void colourFromTheColourDialog()
+    {
+        QPointer<myPenType> picker = openPicker();
+        QVERIFY(picker);
+        QSignalSpy colours(menu, &YMenu::sendPenColor);
+        const QColor choice(10, 20, 30);
+        bool tookKeyboard = false;
+        whenModalDialog([&](QWidget *dialog) {
+            if (auto *colourDialog = qobject_cast<QColorDialog *>(dialog)) {
+                tookKeyboard = QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); },
+                                               5000);
+                colourDialog->setCurrentColor(choice);
+                xdotool({"key", "Return"});
+            }
+            closeIfStillOpen(dialog);
+        });
+        QTest::mouseClick(picker->findChild<QPushButton *>(QStringLiteral("customColorBtn")),
+                          Qt::LeftButton);
+        QVERIFY(tookKeyboard);
+        QCOMPARE(colours.count(), 1);
+        QCOMPARE(colours.at(0).at(0).value<QColor>(), choice);
     }
 };
 
