@@ -150,9 +150,11 @@ private:
         group->setPos(values.point("position", QPointF()));
         LumoXml::readPlacement(group, values);
         group->setRotation(values.real("rotate"));
+        group->setZValue(values.real("z"));
         if (values.refused()) {
             group->setTransform(QTransform());
             group->setRotation(0);
+            group->setZValue(0);
         }
         for (QGraphicsItem* member : members)
             group->addToGroup(member);

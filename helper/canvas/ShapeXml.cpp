@@ -718,6 +718,8 @@ bool GraphicsItemGroup::writeXml(QXmlStreamWriter* w)
     // rotated; readers that rebuild groups from their members pass over it.
     const QPointF pagePos = parentItem() ? mapToScene(QPointF(0, 0)) : pos();
     w->writeAttribute(QStringLiteral("position"), LumoXml::point(pagePos.x(), pagePos.y()));
+    if (zValue() != 0)
+        writeReal(w, "z", zValue());
     LumoXml::writePlacement(this, LumoXml::pageResidualTransform(this), w);
     for (QGraphicsItem* child : childItems()) {
         if (child->type() != kHandleType)

@@ -277,6 +277,7 @@ void DocumentTest::roundTripKeepsEveryShape()
     GraphicsItemGroup* outer = page->createGroup({innerGroup, boxShape(page, QStringLiteral("lozenge"), {500, 500})}, true);
     outer->setTransformOriginPoint(outer->boundingRect().center());
     outer->setRotation(30);
+    outer->setZValue(0.5);
     boxShape(page, QStringLiteral("pentagram"), {700, 450})->setVisible(false);
     page->clearSelection();
 
