@@ -195,9 +195,9 @@ QString hotKeyHelpHtml()
     bool first = true;
     for (const char *entry : kHotKeyHelp) {
         if (!first)
-            html += QStringLiteral("<p><br/></p>");
+            html += QStringLiteral("<p style=\"margin:0;\"><br/></p>");
         first = false;
-        html += QStringLiteral("<p>") + QString::fromUtf8(entry).toHtmlEscaped() + QStringLiteral("</p>");
+        html += QStringLiteral("<p style=\"margin:0;\">") + QString::fromUtf8(entry).toHtmlEscaped() + QStringLiteral("</p>");
     }
     return html + QStringLiteral("</body></html>");
 }
@@ -548,8 +548,7 @@ void Ui_Setting::setupToolBoxPage()
         auto *caption = new QLabel(QString::fromUtf8(entry.caption), gridLayoutWidget);
         caption->setObjectName(QLatin1String(entry.label));
         caption->setAlignment(Qt::AlignCenter);
-        // the captions of the first two rows sit directly below; the last
-        // row's below an empty row that separates the groups
+        // row 3 stays empty between the second row's buttons and captions
         const int captionRow = entry.row == 0 ? 1 : entry.row == 2 ? 4 : 6;
         gridLayout_2->addWidget(caption, captionRow, entry.column, Qt::AlignCenter);
     }
@@ -581,6 +580,7 @@ void Ui_Setting::setupAboutPage()
     frame->setGeometry(9, 17, 751, 431);
     auto *layout = new QVBoxLayout(frame);
     layout->setObjectName(QStringLiteral("verticalLayout_4"));
+    layout->setContentsMargins(0, 0, 0, 0);
 
     auto *software = make<QGroupBox>(frame, "groupBox_5");
     textEdit_2 = make<QTextEdit>(software, "textEdit_2");
