@@ -17,10 +17,12 @@
 
 void Helper::saveFile()
 {
-    QString path = QFileDialog::getSaveFileName(
-        this, QStringLiteral("保存文件到："),
-        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + QStringLiteral("/helper"),
-        QStringLiteral("*.lumo"));
+    QFileDialog dialog(this, QStringLiteral("保存文件到："),
+                       QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + QStringLiteral("/helper"),
+                       QStringLiteral("*.lumo"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    execAboveWindow(&dialog);
+    QString path = dialog.result() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
     if (path.isEmpty())
         return;
     // The dialog does not add the suffix of its filter by itself here.
@@ -60,9 +62,12 @@ bool Helper::saveTo(const QString &path)
 
 QString Helper::askFileToOpen()
 {
-    return QFileDialog::getOpenFileName(this, QStringLiteral("请选择要打开的文件："),
-                                        QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
-                                        QStringLiteral("助手文件 (*.lumo)"));
+    QFileDialog dialog(this, QStringLiteral("请选择要打开的文件："),
+                       QStandardPaths::writableLocation(QStandardPaths::DesktopLocation),
+                       QStringLiteral("助手文件 (*.lumo)"));
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    execAboveWindow(&dialog);
+    return dialog.result() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }
 
 void Helper::openFileDialog()

@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QFileDialog>
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QMessageBox>
@@ -245,6 +246,34 @@ private slots:
         offerOnClipboard();
         QTest::qWait(500);
         QCOMPARE(shapeCount(page), 1);
+    }
+
+    void saveDialogAddsTheSuffix()
+    {
+        stroke(300, 300);
+        QTRY_COMPARE(shapeCount(w->pages.first()), 1);
+        const QString base = dir.filePath(QStringLiteral("lesson"));
+        // Types a name without suffix into the save dialog, then answers
+        // the success box.
+        Box seen;
+        QTimer::singleShot(0, this, [&] {
+            std::function<void()> typeName = [&] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                if (!dialog) {
+                    QTimer::singleShot(50, this, typeName);
+                    return;
+                }
+                QCOMPARE(dialog->windowTitle(), QStringLiteral("保存文件到："));
+                dialog->selectFile(base);
+                answerNextBox(&seen);
+                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            };
+            typeName();
+        });
+        w->saveFile();
+        QCOMPARE(seen.text, QStringLiteral("保存文件成功！"));
+        QVERIFY(QFile::exists(base + QStringLiteral(".lumo")));
+        QVERIFY(!QFile::exists(base));
     }
 
     void saveFailureIsReported()
