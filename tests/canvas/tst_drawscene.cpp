@@ -1,6 +1,7 @@
 #include <QApplication>
 #include <QGraphicsPathItem>
 #include <QMenu>
+#include <QPointer>
 #include <QTimer>
 #include <QGraphicsSceneMouseEvent>
 #include <QtMath>
@@ -62,15 +63,25 @@ bool finitePointsOk(const GraphicsPolygonItem* item)
 class TestDrawScene : public QObject
 {
     Q_OBJECT
+    QPointer<QMenu> m_seenMenu;
 private slots:
     // A right click on a shape runs the item menu; these tests only look at
     // what the click did to the page, so any menu is closed at once.
     void initTestCase()
     {
         auto* closer = new QTimer(this);
-        connect(closer, &QTimer::timeout, this, [] {
-            if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget()))
-                menu->close();
+        connect(closer, &QTimer::timeout, this, [this] {
+            // A menu is closed only once it was seen shown on an earlier
+            // tick too, so its own event loop surely runs: closed while it
+            // is still being shown, it would wait for ever.
+            QMenu* shown = nullptr;
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* menu = qobject_cast<QMenu*>(widget); menu && menu->isVisible())
+                    shown = menu;
+            }
+            if (shown && shown == m_seenMenu)
+                shown->close();
+            m_seenMenu = shown;
         });
         closer->start(20);
     }

@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMenu>
+#include <QPointer>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -53,7 +54,12 @@ private:
     void poll()
     {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu || !menu->isVisible())
+        // Acted on once seen shown on an earlier tick too, so the menu's
+        // own event loop surely runs: closed while still being shown, it
+        // would wait for ever.
+        const bool seenBefore = menu && menu == m_seen;
+        m_seen = menu && menu->isVisible() ? menu : nullptr;
+        if (!seenBefore || !menu->isVisible())
             return;
         m_timer.stop();
         font = menu->font();
@@ -70,6 +76,7 @@ private:
     }
     QString m_choice;
     QTimer m_timer;
+    QPointer<QMenu> m_seen;
 };
 }
 
