@@ -74,7 +74,10 @@ void tst_Setting::form()
 {
     ShownSetting s;
     QCOMPARE(s.dialog->windowTitle(), QStringLiteral("lumo课堂助手v6.0设置中心^_^"));
-    QVERIFY(s.dialog->windowFlags() & Qt::WindowStaysOnTopHint);
+    const Qt::WindowFlags flags = s.dialog->windowFlags();
+    QVERIFY((flags & Qt::WindowType_Mask) == Qt::Tool);
+    QVERIFY(flags & Qt::WindowStaysOnTopHint);
+    QVERIFY(flags & Qt::BypassWindowManagerHint);
     QVERIFY(s.dialog->isModal());
 
     s.dialog->resize(1000, 700);
@@ -89,6 +92,8 @@ void tst_Setting::form()
         QCOMPARE(tabs->widget(i)->objectName(), pages.at(i));
     }
     QCOMPARE(tabs->currentIndex(), 0);
+    QCOMPARE(tabs->tabToolTip(3), QStringLiteral("百宝箱相关参数设置"));
+    QCOMPARE(s.child<QLabel>("label_30")->text(), QStringLiteral("自定义快捷键需重启软件才能生效！！！"));
 
     // initial values the setters and the owner rely on
     QVERIFY(s.child<QRadioButton>("helperRadio")->isChecked());
