@@ -78,9 +78,7 @@ Setting::Setting(QWidget *parent)
     connectShortCutEdits();
     connect(ui->customBoardRadio, &QAbstractButton::pressed, this, [this] {
         boardBeforeCustom = nullptr;
-        for (QAbstractButton *radio : {static_cast<QAbstractButton *>(ui->helperRadio),
-                                       static_cast<QAbstractButton *>(ui->whiteBoardRadio),
-                                       static_cast<QAbstractButton *>(ui->blackBoardRadio)}) {
+        for (QRadioButton *radio : {ui->helperRadio, ui->whiteBoardRadio, ui->blackBoardRadio}) {
             if (radio->isChecked())
                 boardBeforeCustom = radio;
         }
