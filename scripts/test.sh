@@ -14,3 +14,29 @@ ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0 \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
     ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs"
+
+# The document reader under libFuzzer: a clang build of the fuzz target
+# alone, run for a bounded time on a copy of the seed corpus. A crash,
+# leak, hang or sanitizer report fails the run; the input is kept in
+# build-fuzz/findings/.
+CC=clang CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DLUMO_FUZZ=ON -DLUMO_BENCH=OFF \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$root/build-fuzz" --target fuzz_document -j"$jobs"
+fuzzdir=$(mktemp -d "${TMPDIR:-/tmp}/lumo-fuzz.XXXXXX")
+cp -r "$root/fuzz/corpus" "$fuzzdir/corpus"
+mkdir -p "$root/build-fuzz/findings"
+echo "Fuzzing the document reader for 60 s"
+if (cd "$fuzzdir" && QT_QPA_PLATFORM=offscreen HOME="$fuzzdir" XDG_RUNTIME_DIR="$fuzzdir" \
+    ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+    LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0" \
+    "$root/build-fuzz/fuzz/fuzz_document" -max_total_time=60 -rss_limit_mb=2048 -timeout=10 \
+        -dict="$root/fuzz/lumo.dict" -artifact_prefix="$root/build-fuzz/findings/" -print_final_stats=1 \
+        corpus >"$fuzzdir/fuzz.log" 2>&1); then
+    grep -E '^(Done|stat::number_of_executed_units)' "$fuzzdir/fuzz.log" || true
+    rm -rf "$fuzzdir"
+else
+    cat "$fuzzdir/fuzz.log" >&2
+    echo "The document fuzzer found a fault; the input is in $root/build-fuzz/findings/" >&2
+    rm -rf "$fuzzdir"
+    exit 1
+fi

@@ -1,0 +1,91 @@
+// libFuzzer entry for the *.lumo document reader: every input is read into
+// new pages, written out again, read back, and all of it freed.
+#include <QApplication>
+#include <QBuffer>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "DrawScene.h"
+#include "LumoDocument.h"
+
+namespace {
+void quiet(QtMsgType type, const QMessageLogContext&, const QString& message)
+{
+    if (type == QtFatalMsg) {
+        std::fprintf(stderr, "%s\n", qPrintable(message));
+        std::abort();
+    }
+}
+
+void dropDeferred()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void fail(const char* what, const QByteArray& saved = QByteArray())
+{
+    std::fprintf(stderr, "fuzz_document: %s\n", what);
+    if (!saved.isEmpty())
+        std::fprintf(stderr, "The document as saved:\n%s\n", saved.constData());
+    std::abort();
+}
+
+// With LUMO_FUZZ_STRICT=1 in the environment, every shape read must also
+// come back from the saved document.
+bool strictRoundTrip = false;
+}
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
+{
+    strictRoundTrip = qEnvironmentVariableIntValue("LUMO_FUZZ_STRICT") == 1;
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quiet);
+    // Pages are graphics scenes: they need the application object. It is
+    // never destroyed, since the offscreen platform of Qt 5.15 leaks its
+    // screen when the application goes.
+    static int appArgc = 1;
+    static char* appArgv[] = {argc && *argc > 0 ? (*argv)[0] : const_cast<char*>("fuzz_document"), nullptr};
+    static QApplication* app = new QApplication(appArgc, appArgv);
+    (void)app;
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > 4 * 1024 * 1024)
+        return 0;
+    QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), int(size));
+    QBuffer input(&bytes);
+    input.open(QIODevice::ReadOnly);
+    LumoReadResult result = LumoDocumentReader::read(&input);
+    (void)result.summary();
+    if (result.isDocument()) {
+        if (result.pages().isEmpty())
+            fail("a document without pages");
+        if (result.currentIndex() < 0 || result.currentIndex() >= result.pages().size())
+            fail("the current page lies outside the pages read");
+
+        // What was read can be saved, and the saved document opens with the
+        // same pages.
+        QBuffer output;
+        output.open(QIODevice::WriteOnly);
+        LumoDocumentWriter writer(result.pages(), result.currentIndex(), result.windowSize());
+        if (!writer.write(&output))
+            fail("pages read could not be written");
+        output.close();
+        output.open(QIODevice::ReadOnly);
+        const LumoReadResult again = LumoDocumentReader::read(&output);
+        if (!again.isDocument() || again.pages().size() != result.pages().size())
+            fail("a saved document does not open with the same pages", output.data());
+        if (strictRoundTrip && again.shapeCount() != result.shapeCount())
+            fail("a saved document does not open with the same shapes", output.data());
+        if (again.currentIndex() != result.currentIndex())
+            fail("a saved document does not open on the same page", output.data());
+    }
+    result = LumoReadResult();
+    dropDeferred();
+    return 0;
+}
