@@ -7,6 +7,7 @@
 
 #include "PolygonTool.h"
 #include "RectTool.h"
+#include "CanvasResources.h"
 #include "RotationTool.h"
 #include "SelectTool.h"
 
@@ -15,9 +16,7 @@ void registerDrawTools()
     static std::vector<std::unique_ptr<DrawTool>> tools;
     if (!tools.empty())
         return;
-    // The canvas is a static library: its pictures are linked in only when
-    // asked for.
-    Q_INIT_RESOURCE(canvas);
+    initCanvasResources();
     tools.emplace_back(new SelectTool(0));
     for (int id : {9, 10, 11, 12, 34, 21, 22, 25, 26, 24, 27, 28, 29, 30, 31, 32, 33})
         tools.emplace_back(new RectTool(id));

@@ -1,5 +1,8 @@
 #include "Setting.h"
 
+#include "CanvasResources.h"
+#include "PanelResources.h"
+
 #include "SettingForm.h"
 
 #include <DesktopLink.h>
@@ -27,6 +30,10 @@
 static void registerSettingResources()
 {
     Q_INIT_RESOURCE(settings);
+    // The cursor pictures are the canvas's own, the tool box shares icons
+    // with the menus: one picture for one name in the whole program.
+    initCanvasResources();
+    initPanelResources();
 }
 
 namespace {
