@@ -1,0 +1,204 @@
+// Saving and opening a large *.lumo document: one page of 20,000 free-hand
+// strokes of 100 points each (2 million points), beside a plain
+// QXmlStreamReader pass over the same file as the floor any reader pays.
+// Peak memory is the process's ru_maxrss; run one benchmark per process
+// (--benchmark_filter) to see each one's own peak.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <memory>
+#include <random>
+
+#include "DrawScene.h"
+#include "GraphicsPenPath.h"
+#include "LumoDocument.h"
+
+namespace {
+
+constexpr int kShapes = 20000;
+constexpr int kPointsPerShape = 100;
+constexpr int kWidth = 1920;
+constexpr int kHeight = 1080;
+
+double peakMemoryMiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+std::unique_ptr<DrawScene> largePage()
+{
+    std::unique_ptr<DrawScene> page(new DrawScene);
+    page->setSceneRect(0, 0, kWidth, kHeight);
+    page->sceneColor = Qt::white;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight), turn(-0.6, 0.6);
+    std::uniform_int_distribution<int> colour(0, 255);
+    for (int s = 0; s < kShapes; ++s) {
+        auto* stroke = new GraphicsPenPath;
+        const QColor c(colour(random), colour(random), colour(random));
+        stroke->setPenSize(4);
+        stroke->setPenColor(c);
+        stroke->setPen(QPen(c, 4));
+        stroke->setHollow(true);
+        stroke->setAlpha(255);
+        QPolygonF points;
+        points.reserve(kPointsPerShape);
+        QPointF p(0, 0);
+        double heading = turn(random) * 10;
+        for (int i = 0; i < kPointsPerShape; ++i) {
+            heading += turn(random);
+            p += QPointF(std::cos(heading), std::sin(heading)) * 3.7;
+            points << QPointF(std::round(p.x() * 10) / 10, std::round(p.y() * 10) / 10);
+        }
+        stroke->setPoints(points);
+        stroke->setPos(x(random), y(random));
+        page->addItem(stroke);
+        stroke->updateCoordinate();
+    }
+    return page;
+}
+
+// Pages are never freed here: freeing a page of 20,000 shapes takes
+// minutes (every item leaves the unindexed page one by one), which would
+// swamp the figures and the run. The process ends instead.
+QList<DrawScene*> graveyard;
+
+// The page being saved, made on first use.
+DrawScene* savedPage()
+{
+    static DrawScene* page = nullptr;
+    if (!page) {
+        page = largePage().release();
+        graveyard.append(page);
+    }
+    return page;
+}
+
+// The document file, written once by a child process so that opening and
+// the floor are measured without the page that wrote it in memory.
+class LargeDocument
+{
+public:
+    LargeDocument() : path(dir.filePath(QStringLiteral("large.lumo")))
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            std::unique_ptr<DrawScene> page = largePage();
+            LumoDocumentWriter writer({page.get()}, 0, QSize(kWidth, kHeight));
+            const bool written = writer.writeFile(path);
+            page.release();
+            _exit(written ? 0 : 1);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            qFatal("cannot write %s", qPrintable(path));
+        bytes = QFileInfo(path).size();
+    }
+
+    QTemporaryDir dir;
+    QString path;
+    qint64 bytes = 0;
+};
+
+std::unique_ptr<LargeDocument> theDocument;
+
+LargeDocument& document()
+{
+    if (!theDocument)
+        theDocument.reset(new LargeDocument);
+    return *theDocument;
+}
+
+void report(benchmark::State& state, qint64 bytes)
+{
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    state.counters["points"] = double(kShapes) * kPointsPerShape;
+    state.counters["file_MiB"] = bytes / (1024.0 * 1024.0);
+    state.counters["peak_rss_MiB"] = peakMemoryMiB();
+}
+
+// Saving the page through the same path as the window: a QSaveFile that
+// replaces the old document once it is written.
+void BM_SaveDocument(benchmark::State& state)
+{
+    LargeDocument& d = document();
+    DrawScene* page = savedPage();
+    const QString target = d.dir.filePath(QStringLiteral("saved.lumo"));
+    for (auto _ : state) {
+        LumoDocumentWriter writer({page}, 0, QSize(kWidth, kHeight));
+        if (!writer.writeFile(target))
+            state.SkipWithError("the document could not be saved");
+    }
+    report(state, d.bytes);
+}
+BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+// Opening: the file read into a new page with every shape on it. One
+// iteration, since the pages read are kept (see graveyard).
+void BM_OpenDocument(benchmark::State& state)
+{
+    LargeDocument& d = document();
+    for (auto _ : state) {
+        LumoReadResult result = LumoDocumentReader::readFile(d.path);
+        if (!result.isComplete() || result.shapeCount() != kShapes)
+            state.SkipWithError("the document did not open whole");
+        graveyard.append(result.takePages());
+    }
+    report(state, d.bytes);
+}
+BENCHMARK(BM_OpenDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The floor: every token of the same file through QXmlStreamReader, with
+// each start element's attributes taken, and nothing built.
+void BM_XmlStreamFloor(benchmark::State& state)
+{
+    LargeDocument& d = document();
+    for (auto _ : state) {
+        QFile file(d.path);
+        if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+            state.SkipWithError("the document could not be opened");
+            break;
+        }
+        QXmlStreamReader r(&file);
+        qint64 attributes = 0;
+        while (!r.atEnd()) {
+            if (r.readNext() == QXmlStreamReader::StartElement)
+                attributes += r.attributes().size();
+        }
+        if (r.hasError())
+            state.SkipWithError("the document is not well-formed");
+        benchmark::DoNotOptimize(attributes);
+    }
+    report(state, d.bytes);
+}
+BENCHMARK(BM_XmlStreamFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    theDocument.reset();
+    std::fflush(nullptr);
+    _exit(0);
+}
