@@ -71,9 +71,8 @@ std::unique_ptr<DrawScene> largePage()
     return page;
 }
 
-// Pages are never freed here: freeing a page of 20,000 shapes takes
-// minutes (every item leaves the unindexed page one by one), which would
-// swamp the figures and the run. The process ends instead.
+// Pages are not freed here, so that freeing them (about a second for
+// 20,000 shapes) stays out of the figures; the process ends instead.
 QList<DrawScene*> graveyard;
 
 // The page being saved, made on first use.

@@ -1,5 +1,6 @@
 #include "DrawScene.h"
 
+#include <QCoreApplication>
 #include <QCursor>
 #include <QGraphicsRectItem>
 #include <QGraphicsSceneMouseEvent>
@@ -39,6 +40,11 @@ DrawScene::~DrawScene()
     undoStack = nullptr;
     for (DrawTool* tool : qAsConst(toolList))
         tool->forgetScene(this);
+    // Items added since the event loop last ran wait in the scene's polish
+    // list, and each one deleted is searched for in it: run the pending
+    // polish first, or freeing a freshly read page of many shapes takes
+    // minutes instead of a second.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     clear();
 }
 

@@ -199,6 +199,10 @@ private:
 // page's shapes topmost first: put them back the way they were.
 void restoreStacking(DrawScene* page, const QList<QGraphicsItem*>& documentOrder)
 {
+    // Items just added wait in the page's polish list, which every removal
+    // searches: run the pending polish first, or this takes time growing
+    // with the square of the number of shapes.
+    QCoreApplication::sendPostedEvents(page, QEvent::MetaCall);
     for (QGraphicsItem* item : documentOrder)
         page->removeItem(item);
     for (int i = documentOrder.size() - 1; i >= 0; --i)
