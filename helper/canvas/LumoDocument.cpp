@@ -197,6 +197,28 @@ private:
 
 // Equal-z shapes stack in the order they were added, but documents list a
 // page's shapes topmost first: put them back the way they were.
+// Each value may lie within bounds while a group's transform still carries
+// its members far off the page, where saving them again would write values
+// the next reading refuses: such shapes are left out at once.
+template<typename Reader>
+QList<QGraphicsItem*> keptOnPage(const QList<QGraphicsItem*>& items, Reader* reader)
+{
+    const double m = LumoXml::maximumCoordinate;
+    const QRectF limits(-m, -m, 2 * m, 2 * m);
+    QList<QGraphicsItem*> kept;
+    for (QGraphicsItem* item : items) {
+        const QRectF box = item->sceneBoundingRect();
+        if (qIsFinite(box.left()) && qIsFinite(box.top()) && qIsFinite(box.right())
+            && qIsFinite(box.bottom()) && limits.contains(box)) {
+            kept.append(item);
+        } else {
+            reader->note(tr("shapes placed beyond the page limits were left out"));
+            delete item;
+        }
+    }
+    return kept;
+}
+
 void restoreStacking(DrawScene* page, const QList<QGraphicsItem*>& documentOrder)
 {
     // Items just added wait in the page's polish list, which every removal
@@ -402,7 +424,7 @@ LumoReadResult LumoDocumentReader::read(QIODevice* device)
         page->bgColorName = page->sceneColor.name();
         page->setBackgroundBrush(QBrush(page->sceneColor));
         result.m_pages.append(page);
-        const QList<QGraphicsItem*> items = reader.readItems(page, 0);
+        const QList<QGraphicsItem*> items = keptOnPage(reader.readItems(page, 0), &reader);
         restoreStacking(page, items);
         page->clearSelection();
     }

@@ -199,6 +199,7 @@ private slots:
     void handWrittenDocumentOpens();
     void badFiles_data();
     void badFiles();
+    void shapesCarriedOffThePageAreLeftOut();
     void failedWritesLeaveTheOldFile();
 };
 
@@ -507,3 +508,35 @@ void DocumentTest::failedWritesLeaveTheOldFile()
 
 QTEST_MAIN(DocumentTest)
 #include "tst_document.moc"
+
+namespace {
+int topLevelShapes(const QList<DrawScene*>& pages)
+{
+    int n = 0;
+    for (const DrawScene* page : pages) {
+        for (const QGraphicsItem* item : page->items())
+            n += (!item->parentItem() && item->type() > QGraphicsItem::UserType) ? 1 : 0;
+    }
+    return n;
+}
+}
+
+// A group whose transform carries its members far off the page: left out
+// on reading, so that what was read saves and reads back whole.
+void DocumentTest::shapesCarriedOffThePageAreLeftOut()
+{
+    QFile file(QStringLiteral(LUMO_SOURCE_DIR "/tests/canvas/fixtures/far-group.lumo"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    LumoReadResult first = load(file.readAll());
+    QVERIFY(first.isDocument());
+    QVERIFY(!first.isComplete());
+    QVERIFY(!first.summary().isEmpty());
+
+    QBuffer saved;
+    QVERIFY(saved.open(QIODevice::WriteOnly));
+    LumoDocumentWriter writer(first.pages(), first.currentIndex(), QSize(800, 600));
+    QVERIFY(writer.write(&saved));
+    LumoReadResult second = load(saved.data());
+    QVERIFY2(second.isComplete(), qPrintable(second.summary()));
+    QCOMPARE(topLevelShapes(second.pages()), topLevelShapes(first.pages()));
+}
