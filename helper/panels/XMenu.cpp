@@ -2,6 +2,7 @@
 
 #include "ClickCounter.h"
 #include "Compositor.h"
+#include "MenuButtons.h"
 #include "PanelDialogs.h"
 #include "XMenuForm.h"
 #include "myPenType.h"
@@ -74,21 +75,8 @@ void XMenu::setCurrentSceneId(int n)
 
 void XMenu::selectBtn(const QString &name)
 {
-    QString buttonName = name;
-    if (name == QLatin1String("ruberBtn"))
-        buttonName = QStringLiteral("clearBtn");
-    else if (name == QLatin1String("mouseBtnOne") || name == QLatin1String("mouseBtnTwo"))
-        buttonName = QStringLiteral("mouseBtn");
-
     activateWindow();
-    bool matched = false;
-    const QList<QPushButton *> buttons = findChildren<QPushButton *>();
-    for (QPushButton *button : buttons) {
-        const bool isTarget = button->objectName() == buttonName;
-        button->setChecked(isTarget);
-        matched = matched || isTarget;
-    }
-    if (matched)
+    if (markMenuButton(this, name))
         emit sendString(name);
 }
 

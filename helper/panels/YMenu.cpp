@@ -2,6 +2,7 @@
 
 #include "ClickCounter.h"
 #include "Compositor.h"
+#include "MenuButtons.h"
 #include "MenuDrag.h"
 #include "PanelDialogs.h"
 #include "YMenuForm.h"
@@ -68,22 +69,8 @@ void YMenu::setCurrentSceneId(int n)
 
 void YMenu::selectBtn(const QString &name)
 {
-    QString buttonName = name;
-    if (name == QLatin1String("ruberBtn"))
-        buttonName = QStringLiteral("clearBtn");
-    else if (name == QLatin1String("mouseBtnOne") || name == QLatin1String("mouseBtnTwo"))
-        buttonName = QStringLiteral("mouseBtn");
-
     activateWindow();
-    bool matched = false;
-    // The open picker is a child of this menu: its buttons are unmarked too.
-    const QList<QPushButton *> buttons = findChildren<QPushButton *>();
-    for (QPushButton *button : buttons) {
-        const bool isTarget = button->objectName() == buttonName;
-        button->setChecked(isTarget);
-        matched = matched || isTarget;
-    }
-    if (matched)
+    if (markMenuButton(this, name))
         emit sendString(name);
 }
 
