@@ -132,20 +132,14 @@ void GraphicsItemGroup::control(int handle, const QPointF&)
 
 void GraphicsItemGroup::stretch(int handle, double sx, double sy, const QPointF& origin)
 {
-    if (!isFinitePoint(origin))
+    const std::optional<HandleStretch> stretched = handleStretch(handle, sx, sy, origin);
+    if (!stretched)
         return;
-    if (handle == 2 || handle == 6)
-        sx = 1;
-    if (handle == 4 || handle == 8)
-        sy = 1;
-    sx = finiteScale(sx);
-    sy = finiteScale(sy);
+    sx = stretched->sx;
+    sy = stretched->sy;
     for (QGraphicsItem* member : members())
         shapeStretch(member, handle, sx, sy, member->mapFromParent(origin));
-    QTransform t;
-    t.translate(origin.x(), origin.y());
-    t.scale(sx, sy);
-    t.translate(-origin.x(), -origin.y());
+    const QTransform& t = stretched->transform;
     prepareGeometryChange();
     m_localRect = t.mapRect(m_startingRect);
     m_width = m_localRect.width();

@@ -26,18 +26,10 @@ QString GraphicsPixmapItem::displayName() const
 
 void GraphicsPixmapItem::stretch(int handle, double sx, double sy, const QPointF& origin)
 {
-    if (!isFinitePoint(origin))
+    const std::optional<HandleStretch> stretched = handleStretch(handle, sx, sy, origin);
+    if (!stretched)
         return;
-    if (handle == 2 || handle == 6)
-        sx = 1;
-    if (handle == 4 || handle == 8)
-        sy = 1;
-    sx = finiteScale(sx);
-    sy = finiteScale(sy);
-    QTransform t;
-    t.translate(origin.x(), origin.y());
-    t.scale(sx, sy);
-    t.translate(-origin.x(), -origin.y());
+    const QTransform& t = stretched->transform;
     // Measured from the rect shown when the drag began, so a second resize
     // continues from the size the first one left.
     const QRect r = t.mapRect(m_startingRect).toRect();

@@ -139,18 +139,10 @@ void GraphicsPolygonItem::control(int handle, const QPointF& point)
 
 void GraphicsPolygonItem::stretch(int handle, double sx, double sy, const QPointF& origin)
 {
-    if (!isFinitePoint(origin))
+    const std::optional<HandleStretch> stretched = handleStretch(handle, sx, sy, origin);
+    if (!stretched)
         return;
-    if (handle == 2 || handle == 6)
-        sx = 1;
-    if (handle == 4 || handle == 8)
-        sy = 1;
-    sx = finiteScale(sx);
-    sy = finiteScale(sy);
-    QTransform t;
-    t.translate(origin.x(), origin.y());
-    t.scale(sx, sy);
-    t.translate(-origin.x(), -origin.y());
+    const QTransform& t = stretched->transform;
     m_points = t.map(m_initialPoints);
     pointsChanged();
 }

@@ -37,6 +37,21 @@ bool isFinitePoint(const QPointF& p)
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
+std::optional<HandleStretch> handleStretch(int handle, double sx, double sy, const QPointF& origin)
+{
+    if (!isFinitePoint(origin))
+        return std::nullopt;
+    if (handle == 2 || handle == 6)
+        sx = 1;
+    if (handle == 4 || handle == 8)
+        sy = 1;
+    HandleStretch s{finiteScale(sx), finiteScale(sy), QTransform()};
+    s.transform.translate(origin.x(), origin.y());
+    s.transform.scale(s.sx, s.sy);
+    s.transform.translate(-origin.x(), -origin.y());
+    return s;
+}
+
 QPolygonF closedArrow(const QPointF& tail, const QPointF& tip, double a, double shaftWidth)
 {
     const QLineF line(tip, tail);

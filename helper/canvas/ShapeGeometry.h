@@ -4,6 +4,9 @@
 #include <QPen>
 #include <QPointF>
 #include <QPolygonF>
+#include <QTransform>
+
+#include <optional>
 
 // Geometry shared by the shapes: hit areas, arrow heads, springs.
 
@@ -18,6 +21,18 @@ constexpr double minimumScale = 0.001;
 double finiteScale(double scale);
 
 bool isFinitePoint(const QPointF& p);
+
+// A resize through a handle: the scales as applied (side handles 2 and 6
+// keep the height, 4 and 8 the width; both made finite) and the transform
+// that scales about the fixed origin.
+struct HandleStretch
+{
+    double sx;
+    double sy;
+    QTransform transform;
+};
+// Nothing for an origin that is not finite.
+std::optional<HandleStretch> handleStretch(int handle, double sx, double sy, const QPointF& origin);
 
 // Closed arrow of size a from tail to tip: tail, inner 1, outer 1, tip,
 // outer 2, inner 2 (an equilateral head of side a on a shaft of width
