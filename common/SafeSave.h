@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFileDevice>
+#include <QString>
+
+#include <functional>
+
+class QByteArray;
+class QIODevice;
+
+// The one way the suite saves a file. The bytes go to a temporary file that
+// replaces the target only once all of them are on disk, so on any failure
+// the old file stays byte-identical; the failure carries the system's reason
+// ("No space left on device"), never "Unknown error".
+//
+//   QString why;
+//   if (!SafeSave::write(path, bytes, &why)) warn(why);
+//   SafeSave::write(path, [&](QIODevice *out, QString *why) {
+//       QImageWriter w(out, "png");
+//       const bool ok = w.write(image);
+//       if (!ok) *why = w.errorString();
+//       return ok;
+//   }, &why);
+class SafeSave
+{
+public:
+    // Streams into `out`; returns false on failure, setting `error` when it
+    // knows a better reason than the device's own.
+    using Writer = std::function<bool(QIODevice *out, QString *error)>;
+
+    // `permissions`, when given, are set before any byte is written (0600
+    // for a file that holds a key); otherwise a new file gets the usual
+    // ones and an existing file keeps its own.
+    static bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr,
+                      QFileDevice::Permissions permissions = {});
+    static bool write(const QString &path, const Writer &writer, QString *error = nullptr,
+                      QFileDevice::Permissions permissions = {});
+};
