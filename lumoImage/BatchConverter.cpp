@@ -66,9 +66,11 @@ BatchConverter::Result BatchConverter::collect(const QStringList &sources,
                                                const QVector<QString> &errors)
 {
     Result result;
+    result.done = QVector<bool>(sources.size());
     for (int i = 0; i < sources.size(); ++i) {
         if (errors.at(i).isNull()) {
             ++result.written;
+            result.done[i] = true;
         } else {
             ++result.failed;
             result.reasons.append(QFileInfo(sources.at(i)).fileName() + QStringLiteral("：")

@@ -25,6 +25,7 @@ public:
         int written = 0;
         int failed = 0;
         QStringList reasons; // "file: reason", in list order
+        QVector<bool> done;  // per source: its file was written
     };
 
     explicit BatchConverter(QObject *parent = nullptr);

@@ -33,12 +33,20 @@ double ConvertOptions::ratioFromText(const QString &text)
 
 QSize ConvertOptions::targetSize(const QSize &source) const
 {
-    if (customSize.isValid())
-        return customSize;
-    // A tiny epsilon keeps exact products such as 3000 × 0.9 from landing
-    // one pixel short through binary rounding.
-    const auto side = [this](int length) {
-        return qMax(1, static_cast<int>(std::floor(length * scaleRatio + 1e-9)));
-    };
-    return QSize(side(source.width()), side(source.height()));
+    QSize size = customSize;
+    if (!size.isValid()) {
+        // A tiny epsilon keeps exact products such as 3000 × 0.9 from
+        // landing one pixel short through binary rounding.
+        const auto side = [this](int length) {
+            return qMax(1, static_cast<int>(std::floor(length * scaleRatio + 1e-9)));
+        };
+        size = QSize(side(source.width()), side(source.height()));
+    }
+    if (imageType == QLatin1String("ico")
+        && (size.width() > maxIconSide || size.height() > maxIconSide)) {
+        const QSizeF fitted = QSizeF(size).scaled(maxIconSide, maxIconSide, Qt::KeepAspectRatio);
+        size = QSize(qBound(1, qRound(fitted.width()), maxIconSide),
+                     qBound(1, qRound(fitted.height()), maxIconSide));
+    }
+    return size;
 }

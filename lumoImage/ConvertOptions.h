@@ -9,6 +9,8 @@
 struct ConvertOptions
 {
     static constexpr int maxSide = 16384;
+    // An icon holds at most 256 × 256 pixels.
+    static constexpr int maxIconSide = 256;
 
     QString imageType = QStringLiteral("jpg"); // lower case, also the suffix
     int dpiValue = 300;
@@ -26,6 +28,7 @@ struct ConvertOptions
     // holds no positive percentage.
     static double ratioFromText(const QString &text);
 
-    // The size an image of the given size is written at.
+    // The size an image of the given size is written at; an icon larger
+    // than an icon can hold is fitted into 256 × 256, keeping its aspect.
     QSize targetSize(const QSize &source) const;
 };

@@ -344,6 +344,11 @@ void Dialog::on_doStart_clicked()
             const QFileInfo info(path);
             return info.exists() || info.isSymLink();
         });
+    renamedTargets = QVector<QString>(targets.size());
+    for (int i = 0; i < targets.size(); ++i) {
+        if (!targets.at(i).isNull() && targets.at(i) != outFolder + names.at(i) + QLatin1Char('.') + imageType)
+            renamedTargets[i] = targets.at(i);
+    }
 
     ConvertOptions options;
     options.imageType = imageType;
@@ -366,6 +371,15 @@ void Dialog::onBatchFinished(const BatchConverter::Result &result)
     QString text = QStringLiteral("图片处理完成！\n成功 %1 张，失败 %2 张。")
                        .arg(result.written)
                        .arg(result.failed);
+    QStringList renamed;
+    for (int i = 0; i < renamedTargets.size() && i < result.done.size(); ++i) {
+        if (result.done.at(i) && !renamedTargets.at(i).isNull())
+            renamed << QFileInfo(renamedTargets.at(i)).fileName();
+    }
+    if (!renamed.isEmpty())
+        text += QStringLiteral("\n其中 %1 张因重名另存为带序号的名称，如“%2”。")
+                    .arg(renamed.size())
+                    .arg(renamed.first());
     for (int i = 0; i < result.reasons.size() && i < reasonsShown; ++i)
         text += QLatin1Char('\n') + result.reasons.at(i);
     if (result.reasons.size() > reasonsShown)

@@ -78,4 +78,7 @@ private:
     std::unique_ptr<QLabel> previewLabel;
     QTimer previewTimer;
     BatchConverter *batch = nullptr;
+    // The targets of the run under way that took a "name(n)" in place of
+    // a name already used; empty where the image kept its own name.
+    QVector<QString> renamedTargets;
 };

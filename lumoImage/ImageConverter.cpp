@@ -13,7 +13,6 @@
 namespace {
 
 constexpr qint64 maxSourceBytes = 1024LL * 1024 * 1024;
-constexpr int maxIcoSide = 256;
 
 QByteArray writerFormat(const QString &imageType)
 {
@@ -168,8 +167,6 @@ bool ImageConverter::convert(const QString &source, const QString &target)
     image.setDotsPerMeterY(dpm);
 
     const QString &type = m_options.imageType;
-    if (type == QLatin1String("ico") && (image.width() > maxIcoSide || image.height() > maxIcoSide))
-        return fail(QStringLiteral("ICO 图标最大为 256×256 像素，请缩小后再转换"));
     if (type == QLatin1String("jpg") && image.hasAlphaChannel())
         image = flattenOnWhite(image);
 
@@ -184,7 +181,10 @@ bool ImageConverter::convert(const QString &source, const QString &target)
             return fail(gif.errorString());
     } else {
         QImageWriter writer(&temp, writerFormat(type));
-        writer.setQuality(100);
+        // Quality is JPEG's alone: Qt's PNG writer reads it as the inverse
+        // of its compression level and stores 100 without compressing.
+        if (type == QLatin1String("jpg"))
+            writer.setQuality(100);
         if (!writer.write(image))
             return fail(QStringLiteral("写入失败：") + writer.errorString());
     }

@@ -166,15 +166,12 @@ void TestBatch::everyFormat()
     QVERIFY(m_ranInBackground);
     const bool ico = suffix == "ico";
 
+    // An icon is fitted into 256 × 256.
     const QMap<QString, QSize> expected{{"a", {160, 120}},  {"alpha", {200, 150}}, {"b", {150, 100}},
-                                        {"b(1)", {100, 50}}, {"big", {3000, 2000}}};
+                                        {"b(1)", {100, 50}}, {"big", ico ? QSize(256, 171) : QSize(3000, 2000)}};
     QStringList written;
     for (auto it = expected.begin(); it != expected.end(); ++it) {
         const QString file = out + "/" + it.key() + "." + suffix;
-        if (ico && it.key() == "big") {
-            QVERIFY(!QFile::exists(file));
-            continue;
-        }
         written << it.key();
         QCOMPARE(formatByMagic(file), suffix);
         const Identified id = identify(file);
@@ -190,6 +187,9 @@ void TestBatch::everyFormat()
              qPrintable(message));
     for (const char *bad : {"empty.png", "text.png", "truncated.jpg"})
         QVERIFY2(message.contains(QLatin1String(bad) + QStringLiteral("：")), qPrintable(message));
+    // The second b took a numbered name, and the message says so.
+    QVERIFY2(message.contains(QStringLiteral("其中 1 张因重名另存为带序号的名称，如“b(1).%1”。").arg(suffix)),
+             qPrintable(message));
     QCOMPARE(hashes(m_src), sourcesBefore);
     QCOMPARE(child<QComboBox>("scaleNum")->currentText(), QStringLiteral("100%"));
 
@@ -215,6 +215,8 @@ void TestBatch::sourceFolderAsOutputKeepsSources()
     const auto before = hashes(m_src);
     const QString message = run(m_src, 1, 0); // PNG at 100%
     QVERIFY2(message.contains(QStringLiteral("成功 5 张，失败 3 张")), qPrintable(message));
+    QVERIFY2(message.contains(QStringLiteral("其中 2 张因重名另存为带序号的名称，如“alpha(1).png”。")),
+             qPrintable(message));
     const auto after = hashes(m_src);
     for (auto it = before.begin(); it != before.end(); ++it)
         QCOMPARE(after.value(it.key()), it.value());

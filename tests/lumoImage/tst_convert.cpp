@@ -5,9 +5,12 @@
 
 #include <QBuffer>
 #include <QDir>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 using namespace TestSupport;
 
@@ -18,6 +21,9 @@ private slots:
     void initTestCase();
     void formatsAndSizes_data();
     void formatsAndSizes();
+    void iconFitsInto256_data();
+    void iconFitsInto256();
+    void pngIsLosslessAndCompressed();
     void gifKeepsColoursAndTransparency();
     void jpegFlattensOntoWhite();
     void badSources_data();
@@ -52,8 +58,8 @@ void TestConvert::formatsAndSizes_data()
         const auto row = [type](const char *what) -> QTestData & {
             return QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(type, what)));
         };
-        row("photo 100%") << type << false << "100%" << 300 << (ico ? QSize() : QSize(400, 300));
-        row("photo 50%") << type << false << "50%" << 96 << (ico ? QSize(200, 150) : QSize(200, 150));
+        row("photo 100%") << type << false << "100%" << 300 << (ico ? QSize(256, 192) : QSize(400, 300));
+        row("photo 50%") << type << false << "50%" << 96 << QSize(200, 150);
         row("photo 25%") << type << false << "25%" << 400 << QSize(100, 75);
         row("photo 200*100") << type << false << "200*100" << 72 << QSize(200, 100);
         row("icon 100%") << type << true << "100%" << 1000 << QSize(100, 100);
@@ -98,6 +104,93 @@ void TestConvert::formatsAndSizes()
     // The picture itself survives: the red gradient still runs left to right.
     const QImage rgb = back.convertToFormat(QImage::Format_RGB32);
     QVERIFY(qRed(rgb.pixel(rgb.width() - 2, rgb.height() / 2)) - qRed(rgb.pixel(1, rgb.height() / 2)) > 100);
+}
+
+// The largest difference of any channel between two pictures of one size.
+static int maxDifference(const QImage &a, const QImage &b)
+{
+    const QImage x = a.convertToFormat(QImage::Format_ARGB32);
+    const QImage y = b.convertToFormat(QImage::Format_ARGB32);
+    int worst = 0;
+    for (int row = 0; row < x.height(); ++row)
+        for (int col = 0; col < x.width(); ++col) {
+            const QRgb p = x.pixel(col, row), q = y.pixel(col, row);
+            worst = std::max({worst, qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q)),
+                              qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))});
+        }
+    return worst;
+}
+
+void TestConvert::iconFitsInto256_data()
+{
+    QTest::addColumn<QSize>("source");
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("1000x800 at 100%") << QSize(1000, 800) << "100%" << QSize(256, 205);
+    QTest::newRow("600x1000 at 50%") << QSize(600, 1000) << "50%" << QSize(154, 256);
+    QTest::newRow("custom 1000*10") << QSize(300, 200) << "1000*10" << QSize(256, 3);
+    QTest::newRow("256x256 kept") << QSize(256, 256) << "100%" << QSize(256, 256);
+}
+
+// An icon holds at most 256 × 256 pixels: a larger picture is fitted into
+// that square, keeping its aspect, instead of failing.
+void TestConvert::iconFitsInto256()
+{
+    QFETCH(QSize, source);
+    QFETCH(QString, scale);
+    QFETCH(QSize, expected);
+    const QImage picture = photo(source.width(), source.height());
+    const QString path = m_dir.filePath(QStringLiteral("icon-source-%1.png").arg(QTest::currentDataTag()));
+    QVERIFY(picture.save(path));
+
+    ConvertOptions options;
+    options.imageType = QStringLiteral("ico");
+    if (!ConvertOptions::parseCustomSize(scale, &options.customSize))
+        options.scaleRatio = ConvertOptions::ratioFromText(scale);
+    const QString target = m_dir.filePath(QStringLiteral("icon-%1.ico").arg(QTest::currentDataTag()));
+    ImageConverter converter(options);
+    QVERIFY2(converter.convert(path, target), qPrintable(converter.errorString()));
+
+    QCOMPARE(formatByMagic(target), QStringLiteral("ico"));
+    QImageReader reader(target);
+    QCOMPARE(reader.format(), QByteArray("ico"));
+    const QImage back = reader.read();
+    QVERIFY2(!back.isNull(), qPrintable(reader.errorString()));
+    QCOMPARE(back.size(), expected);
+    const QImage wanted = picture.scaled(expected, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QVERIFY2(maxDifference(back, wanted) <= 1, qPrintable(QString::number(maxDifference(back, wanted))));
+}
+
+// A PNG keeps every pixel and is compressed as Qt writes PNGs by default,
+// whatever quality JPEG is written at.
+void TestConvert::pngIsLosslessAndCompressed()
+{
+    const QString source = m_dir.filePath("camera.jpg");
+    QVERIFY(photo(1200, 900).save(source, "jpeg", 90));
+    QImage written[2];
+    const char *types[2] = {"png", "bmp"};
+    for (int i = 0; i < 2; ++i) {
+        ConvertOptions options;
+        options.imageType = QLatin1String(types[i]);
+        options.scaleRatio = 0.5;
+        const QString target = m_dir.filePath(QStringLiteral("camera-half.") + types[i]);
+        ImageConverter converter(options);
+        QVERIFY2(converter.convert(source, target), qPrintable(converter.errorString()));
+        QVERIFY(written[i].load(target));
+    }
+    QCOMPARE(written[0].size(), QSize(600, 450));
+    // The uncompressed BMP of the same conversion holds the same pixels.
+    QCOMPARE(maxDifference(written[0], written[1]), 0);
+
+    QByteArray reference;
+    {
+        QBuffer buffer(&reference);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(written[1].save(&buffer, "png"));
+    }
+    const qint64 size = QFileInfo(m_dir.filePath("camera-half.png")).size();
+    QVERIFY2(size <= reference.size() * 105 / 100,
+             qPrintable(QStringLiteral("%1 bytes, default compression %2").arg(size).arg(reference.size())));
 }
 
 void TestConvert::gifKeepsColoursAndTransparency()
