@@ -33,6 +33,15 @@ void stroke(int x, int y)
     QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(x + 100), QString::number(y + 60), "mouseup", "1"});
 }
 
+// A stroke on the page, returning once the page has recorded it: the shape
+// shows at the press, the undo step comes with the release.
+bool strokeOn(DrawScene *page, int x, int y)
+{
+    const int steps = page->undoStack->count();
+    stroke(x, y);
+    return QTest::qWaitFor([&] { return page->undoStack->count() == steps + 1; }, 10000);
+}
+
 struct Box
 {
     QString name, title, text;
@@ -73,12 +82,12 @@ private:
 
     void drawAndSave(QString *saved)
     {
-        stroke(300, 300);
-        stroke(300, 500);
-        QTRY_COMPARE_WITH_TIMEOUT(shapeCount(w->pages.first()), 2, 5000);
+        QVERIFY(strokeOn(w->pages.first(), 300, 300));
+        QVERIFY(strokeOn(w->pages.first(), 300, 500));
+        QCOMPARE(shapeCount(w->pages.first()), 2);
         w->doAction(QStringLiteral("addSceneBtn"));
-        stroke(600, 300);
-        QTRY_COMPARE_WITH_TIMEOUT(shapeCount(w->pages.at(1)), 1, 5000);
+        QVERIFY(strokeOn(w->pages.at(1), 600, 300));
+        QCOMPARE(shapeCount(w->pages.at(1)), 1);
         const QString path = dir.filePath(QStringLiteral("lesson.lumo"));
         Box seen;
         answerNextBox(&seen);
@@ -130,8 +139,8 @@ private slots:
 
         // The opened pages are wired: a new stroke is one undo step.
         w->doAction(QStringLiteral("penBtn"));
-        stroke(900, 300);
-        QTRY_COMPARE(shapeCount(w->pages.at(1)), 2);
+        QVERIFY(strokeOn(w->pages.at(1), 900, 300));
+        QCOMPARE(shapeCount(w->pages.at(1)), 2);
         QCOMPARE(w->pages.at(1)->undoStack->count(), 1);
         w->doAction(QStringLiteral("undoBtn"));
         QCOMPARE(shapeCount(w->pages.at(1)), 1);
@@ -152,8 +161,8 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(bool, exists);
         QFETCH(QString, box);
-        stroke(300, 300);
-        QTRY_COMPARE(shapeCount(w->pages.first()), 1);
+        QVERIFY(strokeOn(w->pages.first(), 300, 300));
+        QCOMPARE(shapeCount(w->pages.first()), 1);
         const QString path = dir.filePath(QStringLiteral("bad-%1.lumo").arg(QTest::currentDataTag()).replace(' ', '-'));
         if (exists) {
             QFile f(path);
@@ -250,8 +259,8 @@ private slots:
 
     void saveDialogAddsTheSuffix()
     {
-        stroke(300, 300);
-        QTRY_COMPARE(shapeCount(w->pages.first()), 1);
+        QVERIFY(strokeOn(w->pages.first(), 300, 300));
+        QCOMPARE(shapeCount(w->pages.first()), 1);
         const QString base = dir.filePath(QStringLiteral("lesson"));
         // Types a name without suffix into the save dialog, then answers
         // the success box.
@@ -278,8 +287,8 @@ private slots:
 
     void saveFailureIsReported()
     {
-        stroke(300, 300);
-        QTRY_COMPARE(shapeCount(w->pages.first()), 1);
+        QVERIFY(strokeOn(w->pages.first(), 300, 300));
+        QCOMPARE(shapeCount(w->pages.first()), 1);
         // A folder cannot be written as a file.
         const QString folder = dir.filePath(QStringLiteral("folder.lumo"));
         QVERIFY(QDir().mkpath(folder));

@@ -33,6 +33,20 @@ int shapeCount(const DrawScene *page)
     return n;
 }
 
+// A pen stroke from one point to another through its middle, returning once
+// the page has recorded it: the shape shows at the press, the undo step
+// comes with the release.
+bool strokeOn(DrawScene *page, const QPoint &from, const QPoint &to)
+{
+    const int steps = page->undoStack->count();
+    const QPoint middle = (from + to) / 2;
+    if (!xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"})
+        || !xdotool({"mousemove", QString::number(middle.x()), QString::number(middle.y())})
+        || !xdotool({"mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"}))
+        return false;
+    return QTest::qWaitFor([&] { return page->undoStack->count() == steps + 1; }, 10000);
+}
+
 bool nearly(const QColor &a, const QColor &b)
 {
     return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
@@ -315,10 +329,8 @@ private slots:
 
         // Drawing mode: a stroke lands on the page, the desktop gets nothing.
         const int before = shapeCount(w->pages.first());
-        QVERIFY(xdotool({"mousemove", "400", "400", "mousedown", "1"}));
-        QVERIFY(xdotool({"mousemove", "450", "420"}));
-        QVERIFY(xdotool({"mousemove", "500", "450", "mouseup", "1"}));
-        QTRY_COMPARE(shapeCount(w->pages.first()), before + 1);
+        QVERIFY(strokeOn(w->pages.first(), {400, 400}, {500, 450}));
+        QCOMPARE(shapeCount(w->pages.first()), before + 1);
         QCOMPARE(desktop.presses, 0);
 
         w->doAction(QStringLiteral("mouseBtnOne"));
@@ -360,10 +372,8 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         // The transparent board shows the desktop below, not black.
         QTRY_VERIFY2(nearly(screenPixel(QPoint(700, 200)), QColor(0, 160, 0)), qPrintable(screenPixel(QPoint(700, 200)).name()));
 
-        QVERIFY(xdotool({"mousemove", "600", "600", "mousedown", "1"}));
-        QVERIFY(xdotool({"mousemove", "700", "600"}));
-        QVERIFY(xdotool({"mousemove", "800", "600", "mouseup", "1"}));
-        QTRY_COMPARE(shapeCount(w->pages.first()), 1);
+        QVERIFY(strokeOn(w->pages.first(), {600, 600}, {800, 600}));
+        QCOMPARE(shapeCount(w->pages.first()), 1);
 
         w->doAction(QStringLiteral("mouseBtnOne"));
         QTest::qWait(200);
@@ -396,27 +406,21 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
     void clearEmptiesThePage()
     {
         DrawScene *page = w->pages.first();
-        QVERIFY(xdotool({"mousemove", "300", "300", "mousedown", "1"}));
-        QVERIFY(xdotool({"mousemove", "350", "330"}));
-        QVERIFY(xdotool({"mousemove", "400", "360", "mouseup", "1"}));
-        QTRY_COMPARE(shapeCount(page), 1);
+        QVERIFY(strokeOn(page, {300, 300}, {400, 360}));
+        QCOMPARE(shapeCount(page), 1);
         w->doAction(QStringLiteral("clearBtn"));
         QVERIFY(page->items().isEmpty());
         // The page keeps working after a clear.
         emit w->xMenu()->sendPenType(QStringLiteral("penPath"));
-        QVERIFY(xdotool({"mousemove", "300", "500", "mousedown", "1"}));
-        QVERIFY(xdotool({"mousemove", "350", "530"}));
-        QVERIFY(xdotool({"mousemove", "400", "560", "mouseup", "1"}));
-        QTRY_COMPARE(shapeCount(page), 1);
+        QVERIFY(strokeOn(page, {300, 500}, {400, 560}));
+        QCOMPARE(shapeCount(page), 1);
     }
 
     void strokesAreUndoneAndRedone()
     {
         DrawScene *page = w->pages.first();
-        QVERIFY(xdotool({"mousemove", "300", "300", "mousedown", "1"}));
-        QVERIFY(xdotool({"mousemove", "350", "330"}));
-        QVERIFY(xdotool({"mousemove", "400", "360", "mouseup", "1"}));
-        QTRY_COMPARE(shapeCount(page), 1);
+        QVERIFY(strokeOn(page, {300, 300}, {400, 360}));
+        QCOMPARE(shapeCount(page), 1);
         QCOMPARE(page->undoStack->count(), 1);
         w->doAction(QStringLiteral("undoBtn"));
         QCOMPARE(shapeCount(page), 0);
@@ -433,12 +437,9 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
     void clearIsOneUndoableStep()
     {
         DrawScene *page = w->pages.first();
-        for (int y : {300, 400}) {
-            QVERIFY(xdotool({"mousemove", "300", QString::number(y), "mousedown", "1"}));
-            QVERIFY(xdotool({"mousemove", "350", QString::number(y + 30)}));
-            QVERIFY(xdotool({"mousemove", "400", QString::number(y + 60), "mouseup", "1"}));
-        }
-        QTRY_COMPARE(shapeCount(page), 2);
+        for (int y : {300, 400})
+            QVERIFY(strokeOn(page, {300, y}, {400, y + 60}));
+        QCOMPARE(shapeCount(page), 2);
         w->doAction(QStringLiteral("clearBtn"));
         QCOMPARE(shapeCount(page), 0);
         w->doAction(QStringLiteral("undoBtn"));
@@ -463,9 +464,8 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QFETCH(int, pagesAfter);
         w->doAction(QStringLiteral("addSceneBtn"));
         w->doAction(QStringLiteral("addSceneBtn"));
-        QVERIFY(xdotool({"mousemove", "300", "300", "mousedown", "1"}));
-        QVERIFY(xdotool({"mousemove", "400", "360", "mouseup", "1"}));
-        QTRY_COMPARE(shapeCount(w->pages.at(2)), 1);
+        QVERIFY(strokeOn(w->pages.at(2), {300, 300}, {400, 360}));
+        QCOMPARE(shapeCount(w->pages.at(2)), 1);
         QSignalSpy unlock(w.get(), &Helper::deleteUnlock);
         BoxAnswer seen;
         answerNextBox(answer, &seen, w.get());
@@ -479,9 +479,8 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
             QCOMPARE(w->currentPage, 0);
             QCOMPARE(shapeCount(w->pages.first()), 0);
             // The new first page works.
-            QVERIFY(xdotool({"mousemove", "300", "500", "mousedown", "1"}));
-            QVERIFY(xdotool({"mousemove", "400", "560", "mouseup", "1"}));
-            QTRY_COMPARE(shapeCount(w->pages.first()), 1);
+            QVERIFY(strokeOn(w->pages.first(), {300, 500}, {400, 560}));
+            QCOMPARE(shapeCount(w->pages.first()), 1);
         }
     }
 
