@@ -1,6 +1,7 @@
 #include "ImageConverter.h"
 
 #include "GifWriter.h"
+#include "SafeSave.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -170,33 +171,38 @@ bool ImageConverter::convert(const QString &source, const QString &target)
     if (type == QLatin1String("jpg") && image.hasAlphaChannel())
         image = flattenOnWhite(image);
 
-    const QFileInfo targetInfo(target);
-    QTemporaryFile temp(targetInfo.absolutePath() + QStringLiteral("/.lumoImage-XXXXXX"));
-    if (!temp.open())
-        return fail(QStringLiteral("无法在输出文件夹中写入：") + temp.errorString());
-
-    if (type == QLatin1String("gif")) {
-        GifWriter gif;
-        if (!gif.write(image, &temp))
-            return fail(gif.errorString());
-    } else {
-        QImageWriter writer(&temp, writerFormat(type));
+    // The picture is saved under a hidden name of its own, then given the
+    // target's name by a rename that never replaces a file: one that
+    // appeared meanwhile stays as it is.
+    QTemporaryFile reserved(QFileInfo(target).absolutePath() + QStringLiteral("/.lumoImage-XXXXXX"));
+    if (!reserved.open())
+        return fail(QStringLiteral("无法在输出文件夹中写入：") + reserved.errorString());
+    reserved.close();
+    const auto encode = [this, &image](QIODevice *out, QString *why) {
+        const QString &type = m_options.imageType;
+        if (type == QLatin1String("gif")) {
+            GifWriter gif;
+            const bool ok = gif.write(image, out);
+            *why = gif.errorString();
+            return ok;
+        }
+        QImageWriter writer(out, writerFormat(type));
         // Quality is JPEG's alone: Qt's PNG writer reads it as the inverse
         // of its compression level and stores 100 without compressing.
         if (type == QLatin1String("jpg"))
             writer.setQuality(100);
-        if (!writer.write(image))
-            return fail(QStringLiteral("写入失败：") + writer.errorString());
-    }
-    if (!temp.flush())
-        return fail(QStringLiteral("写入失败：") + temp.errorString());
-    temp.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                        | QFileDevice::ReadOther);
-    // QFile::rename never replaces an existing file.
-    if (!temp.rename(target))
+        const bool ok = writer.write(image);
+        *why = writer.errorString();
+        return ok;
+    };
+    QString why;
+    if (!SafeSave::write(reserved.fileName(), encode, &why,
+                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                             | QFileDevice::ReadOther))
+        return fail(QStringLiteral("写入失败：") + why);
+    QFile saved(reserved.fileName());
+    if (!saved.rename(target))
         return fail(QFileInfo::exists(target) ? QStringLiteral("目标文件已存在")
-                                              : QStringLiteral("无法保存：") + temp.errorString());
-    // The object now names the finished file, which must outlive it.
-    temp.setAutoRemove(false);
+                                              : QStringLiteral("无法保存：") + saved.errorString());
     return true;
 }

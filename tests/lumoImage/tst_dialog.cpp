@@ -1,8 +1,10 @@
 #include "Dialog.h"
 #include "DialogForm.h"
+#include "SmallTmpfs.h"
 #include "TestSupport.h"
 #include "myTableWidget.h"
 
+#include <QBuffer>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDesktopServices>
@@ -48,6 +50,7 @@ private slots:
     void clearEmptiesEverything();
     void singleImageRun_data();
     void singleImageRun();
+    void fullDiskShowsTheReason();
     void outputFolderOpensInFileManager();
     void closingTheWindowEndsTheProgram();
 
@@ -371,6 +374,56 @@ void TestDialog::singleImageRun()
     QCOMPARE(written.size(), QSize(299, 500));
     QCOMPARE(written.dotsPerMeterX(), dotsPerMeter);
     QCOMPARE(written.dotsPerMeterY(), dotsPerMeter);
+}
+
+// On a full disk nothing is left behind and the closing message names the
+// system's reason, for an output below Qt's 16 KB write buffer and for one
+// above it.
+void TestDialog::fullDiskShowsTheReason()
+{
+    SmallTmpfs disk("16k");
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.errorString()));
+    const QString sources = m_dir.filePath("for-full-disk");
+    QVERIFY(QDir().mkpath(sources));
+    QImage plain(64, 64, QImage::Format_RGB32);
+    plain.fill(Qt::darkCyan);
+    QVERIFY(plain.save(sources + "/small.png"));
+    QVERIFY(photo(300, 200).save(sources + "/large.png"));
+    QByteArray encoded;
+    {
+        QBuffer buffer(&encoded);
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(plain.save(&buffer, "png"));
+        QVERIFY(encoded.size() < 16 * 1024);
+        buffer.close();
+        encoded.clear();
+        QVERIFY(buffer.open(QIODevice::WriteOnly));
+        QVERIFY(photo(300, 200).save(&buffer, "png"));
+        QVERIFY(encoded.size() > 16 * 1024);
+    }
+
+    addFiles(sources, "\"small.png\" \"large.png\"");
+    auto *type = child<QComboBox>("toImageType");
+    type->setFocus();
+    QTest::keyClick(type, Qt::Key_Down); // PNG
+    auto *path = child<QLineEdit>("savePath");
+    path->setFocus();
+    path->selectAll();
+    QTest::keyClicks(path, disk.path());
+    QVERIFY(disk.fill());
+
+    QSignalSpy finished(m_dialog, &Dialog::batchFinished);
+    QString message;
+    ModalHandler box([&](QWidget *modal) { acceptMessageBox(modal, &message); });
+    clickButton("doStart");
+    QTRY_COMPARE(finished.count(), 1);
+    QTRY_VERIFY(box.handled());
+    QVERIFY2(message.contains(QStringLiteral("成功 0 张，失败 2 张。")), qPrintable(message));
+    for (const char *name : {"small.png", "large.png"})
+        QVERIFY2(message.contains(QLatin1String(name) + QStringLiteral("：写入失败：No space left on device")),
+                 qPrintable(message));
+    QCOMPARE(disk.entries(), QStringList());
 }
 
 void TestDialog::outputFolderOpensInFileManager()
