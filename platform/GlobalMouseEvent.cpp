@@ -1,59 +1,22 @@
 #include "GlobalMouseEvent.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QScreen>
+#include <QSocketNotifier>
+#include <QTimer>
 #include <QX11Info>
 
 #include <X11/Xlib.h>
-#include <X11/extensions/XInput2.h>
 #include <xcb/xcb.h>
+#include <xcb/xinput.h>
 
-#include <cstring>
+#include <cmath>
+#include <cstdlib>
 
 namespace {
-
-// The root window's raw-event selection belongs to the whole X client, so
-// it is shared by every installed object of this process.
-int &installedCount()
-{
-    static int count = 0;
-    return count;
-}
-
-int xinputOpcode(Display *display)
-{
-    int opcode = 0;
-    int event = 0;
-    int error = 0;
-    if (!XQueryExtension(display, "XInputExtension", &opcode, &event, &error))
-        return -1;
-    return opcode;
-}
-
-bool selectRawEvents(bool on)
-{
-    if (!qApp || !QX11Info::isPlatformX11())
-        return false;
-    Display *display = QX11Info::display();
-    if (!display || xinputOpcode(display) < 0)
-        return false;
-    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
-    if (on) {
-        XISetMask(bits, XI_RawMotion);
-        XISetMask(bits, XI_RawButtonPress);
-        XISetMask(bits, XI_RawButtonRelease);
-    }
-    // Master devices only: one event per action, whichever device made it.
-    XIEventMask mask;
-    mask.deviceid = XIAllMasterDevices;
-    mask.mask_len = sizeof(bits);
-    mask.mask = bits;
-    const Status status = XISelectEvents(display, QX11Info::appRootWindow(), &mask, 1);
-    XFlush(display);
-    return status == Success;
-}
 
 Qt::MouseButton qtButton(int xButton)
 {
@@ -67,54 +30,76 @@ Qt::MouseButton qtButton(int xButton)
     }
 }
 
-} // namespace
-
-class GlobalMouseEventFilter : public QAbstractNativeEventFilter
+int frameInterval()
 {
-public:
-    GlobalMouseEventFilter(GlobalMouseEvent *owner, int opcode) : q(owner), m_opcode(opcode) {}
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const qreal rate = screen ? screen->refreshRate() : 0.0;
+    if (!(rate >= 24.0 && rate <= 500.0))
+        return 16;
+    return int(std::floor(1000.0 / rate));
+}
 
-    bool nativeEventFilter(const QByteArray &eventType, void *message, long *) override
-    {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(message);
-        if ((event->response_type & 0x7f) != XCB_GE_GENERIC)
-            return false;
-        const auto *generic = reinterpret_cast<const xcb_ge_generic_event_t *>(event);
-        if (generic->extension != m_opcode)
-            return false;
-        // The raw event's fixed part: the button number sits at byte 16.
-        uint32_t detail = 0;
-        std::memcpy(&detail, reinterpret_cast<const char *>(event) + 16, sizeof(detail));
-        switch (generic->event_type) {
-        case XI_RawMotion:
-            q->onRawMotion();
-            break;
-        case XI_RawButtonPress:
-            q->onRawButton(int(detail), true);
-            break;
-        case XI_RawButtonRelease:
-            q->onRawButton(int(detail), false);
-            break;
-        default:
-            break;
-        }
-        // Never consumed: other listeners and Qt see the event too.
-        return false;
+// Opens a connection to the display the application runs on, with XInput
+// 2.2 announced and raw pointer events selected on the root window. Returns
+// null (and leaves nothing open) when any of it fails.
+xcb_connection_t *connectForRawEvents(int *opcode)
+{
+    if (!qApp || !QX11Info::isPlatformX11() || !QX11Info::display())
+        return nullptr;
+    int screenNumber = 0;
+    xcb_connection_t *connection = xcb_connect(DisplayString(QX11Info::display()), &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(connection, &xcb_input_id);
+    xcb_input_xi_query_version_reply_t *version = nullptr;
+    if (extension && extension->present)
+        version = xcb_input_xi_query_version_reply(connection,
+                                                   xcb_input_xi_query_version(connection, 2, 2), nullptr);
+    const bool xi2 = version && version->major_version >= 2;
+    std::free(version);
+    if (!xi2) {
+        xcb_disconnect(connection);
+        return nullptr;
     }
 
-private:
-    GlobalMouseEvent *q;
-    int m_opcode;
-};
+    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && it.rem; ++i)
+        xcb_screen_next(&it);
+    // Master devices only: one event per action, whichever device made it.
+    struct {
+        xcb_input_event_mask_t head;
+        uint32_t bits;
+    } mask;
+    mask.head.deviceid = XCB_INPUT_DEVICE_ALL_MASTER;
+    mask.head.mask_len = 1;
+    mask.bits = XCB_INPUT_XI_EVENT_MASK_RAW_MOTION | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_PRESS
+        | XCB_INPUT_XI_EVENT_MASK_RAW_BUTTON_RELEASE;
+    xcb_generic_error_t *error = xcb_request_check(
+        connection, xcb_input_xi_select_events_checked(connection, it.data->root, 1, &mask.head));
+    if (error) {
+        std::free(error);
+        xcb_disconnect(connection);
+        return nullptr;
+    }
+    *opcode = extension->major_opcode;
+    return connection;
+}
+
+} // namespace
 
 GlobalMouseEvent::GlobalMouseEvent(QObject *parent)
     : QObject(parent)
+    , m_moveTimer(new QTimer(this))
+    , m_moveInterval(frameInterval())
 {
     qRegisterMetaType<Qt::MouseButton>();
     qRegisterMetaType<QSharedPointer<QMouseEvent>>();
     qRegisterMetaType<QSharedPointer<QWheelEvent>>();
+    m_moveTimer->setSingleShot(true);
+    m_moveTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_moveTimer, &QTimer::timeout, this, &GlobalMouseEvent::reportMove);
 }
 
 GlobalMouseEvent::~GlobalMouseEvent()
@@ -122,50 +107,124 @@ GlobalMouseEvent::~GlobalMouseEvent()
     uninstall();
 }
 
+GlobalMouseEvent *GlobalMouseEvent::instance()
+{
+    static QPointer<GlobalMouseEvent> object;
+    if (!object && qApp)
+        object = new GlobalMouseEvent(qApp);
+    return object;
+}
+
+bool GlobalMouseEvent::installHook()
+{
+    GlobalMouseEvent *object = instance();
+    return object && object->install();
+}
+
+bool GlobalMouseEvent::removeHook()
+{
+    GlobalMouseEvent *object = instance();
+    return !object || object->uninstall();
+}
+
 bool GlobalMouseEvent::install()
 {
-    if (m_filter)
+    if (m_connection)
         return true;
-    if (!qApp || !QX11Info::isPlatformX11())
+    m_connection = connectForRawEvents(&m_opcode);
+    if (!m_connection)
         return false;
-    const int opcode = xinputOpcode(QX11Info::display());
-    if (opcode < 0)
-        return false;
-    if (installedCount() == 0 && !selectRawEvents(true))
-        return false;
-    ++installedCount();
-    m_filter = std::make_unique<GlobalMouseEventFilter>(this, opcode);
-    QCoreApplication::instance()->installNativeEventFilter(m_filter.get());
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &GlobalMouseEvent::readEvents);
+    // Events may already wait in the connection's queue, read while the
+    // selection was checked; the socket would not tell of those.
+    readEvents();
     return true;
 }
 
 bool GlobalMouseEvent::uninstall()
 {
-    if (!m_filter)
+    if (!m_connection)
         return true;
-    if (QCoreApplication *app = QCoreApplication::instance())
-        app->removeNativeEventFilter(m_filter.get());
-    m_filter.reset();
-    if (--installedCount() == 0)
-        selectRawEvents(false);
+    delete m_notifier;
+    m_notifier = nullptr;
+    // The selection belongs to the connection and ends with it.
+    xcb_disconnect(m_connection);
+    m_connection = nullptr;
+    m_moveTimer->stop();
+    m_movePending = false;
     return true;
 }
 
 bool GlobalMouseEvent::isInstalled() const
 {
-    return m_filter != nullptr;
+    return m_connection != nullptr;
 }
 
-void GlobalMouseEvent::onRawMotion()
+void GlobalMouseEvent::setMoveInterval(int milliseconds)
 {
+    m_moveInterval = qMax(0, milliseconds);
+}
+
+void GlobalMouseEvent::readEvents()
+{
+    if (!m_connection)
+        return;
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
+        const auto *raw = reinterpret_cast<const xcb_input_raw_button_press_event_t *>(event);
+        if ((event->response_type & 0x7f) == XCB_GE_GENERIC && raw->extension == m_opcode) {
+            switch (raw->event_type) {
+            case XCB_INPUT_RAW_MOTION:
+                m_movePending = true;
+                break;
+            case XCB_INPUT_RAW_BUTTON_PRESS:
+            case XCB_INPUT_RAW_BUTTON_RELEASE:
+                reportButton(int(raw->detail), raw->event_type == XCB_INPUT_RAW_BUTTON_PRESS);
+                break;
+            default:
+                break;
+            }
+        }
+        std::free(event);
+        // A receiver may have uninstalled us.
+        if (!m_connection)
+            return;
+    }
+    if (xcb_connection_has_error(m_connection)) {
+        // The server went away; nothing more will come.
+        uninstall();
+        return;
+    }
+    scheduleMove();
+}
+
+void GlobalMouseEvent::scheduleMove()
+{
+    if (!m_movePending || m_moveTimer->isActive())
+        return;
+    const qint64 since = m_sinceMove.isValid() ? m_sinceMove.elapsed() : m_moveInterval;
+    if (since >= m_moveInterval)
+        reportMove();
+    else
+        m_moveTimer->start(int(m_moveInterval - since));
+}
+
+void GlobalMouseEvent::reportMove()
+{
+    m_moveTimer->stop();
+    if (!m_movePending)
+        return;
+    m_movePending = false;
+    m_sinceMove.start();
     const QPoint pos = QCursor::pos();
     emit mouseMoved(pos);
     emit mouseEvent(QSharedPointer<QMouseEvent>::create(QEvent::MouseMove, QPointF(pos), QPointF(pos),
                                                         Qt::NoButton, Qt::NoButton, Qt::NoModifier));
 }
 
-void GlobalMouseEvent::onRawButton(int xButton, bool press)
+void GlobalMouseEvent::reportButton(int xButton, bool press)
 {
+    reportMove();
     const QPoint pos = QCursor::pos();
     if (xButton >= 4 && xButton <= 7) {
         if (!press)

@@ -1,19 +1,28 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QObject>
 #include <QPoint>
 #include <QSharedPointer>
 #include <QWheelEvent>
 
-#include <memory>
-
-class GlobalMouseEventFilter;
+class QSocketNotifier;
+class QTimer;
+struct xcb_connection_t;
 
 // Reports the pointer's moves, button presses and releases and wheel turns
 // anywhere on the desktop, whichever program they go to. It only listens:
 // the input still reaches its window. Positions are global (QCursor::pos()
 // when the event is read).
+//
+// The events are read on a connection of their own to the X server, so
+// nothing Qt does with its own connection can hold them back or swallow
+// them. Moves are folded together: at most one move is reported per frame
+// of the screen (the first move after a pause at once, the rest at the end
+// of the frame with the latest position), so a pointer that sends a
+// thousand moves a second never queues a thousand window moves. A press or
+// release first reports a move still waiting, so the order is kept.
 class GlobalMouseEvent : public QObject
 {
     Q_OBJECT
@@ -22,11 +31,23 @@ public:
     explicit GlobalMouseEvent(QObject *parent = nullptr);
     ~GlobalMouseEvent() override;
 
+    // The process-wide object the main window listens to; it lives as long
+    // as the application object.
+    static GlobalMouseEvent *instance();
+    // install() and uninstall() of that object.
+    static bool installHook();
+    static bool removeHook();
+
     // True when the events are being received (also when already installed).
     bool install();
     // True when no events are received any more.
     bool uninstall();
     bool isInstalled() const;
+
+    // The shortest time between two reported moves; by default one frame
+    // of the primary screen.
+    int moveInterval() const { return m_moveInterval; }
+    void setMoveInterval(int milliseconds);
 
 signals:
     void mouseMoved(QPoint globalPos);
@@ -40,11 +61,18 @@ signals:
     void wheelEvent(QSharedPointer<QWheelEvent> event);
 
 private:
-    friend class GlobalMouseEventFilter;
-    void onRawMotion();
-    void onRawButton(int xButton, bool press);
+    void readEvents();
+    void scheduleMove();
+    void reportMove();
+    void reportButton(int xButton, bool press);
 
-    std::unique_ptr<GlobalMouseEventFilter> m_filter;
+    xcb_connection_t *m_connection = nullptr;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer *m_moveTimer = nullptr;
+    QElapsedTimer m_sinceMove;
+    int m_moveInterval = 16;
+    int m_opcode = -1;
+    bool m_movePending = false;
 };
 
 Q_DECLARE_METATYPE(Qt::MouseButton)

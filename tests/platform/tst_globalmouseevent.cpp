@@ -5,6 +5,13 @@
 
 #include "GlobalMouseEvent.h"
 
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+#include <atomic>
+#include <thread>
+#include <unistd.h>
+
 // A plain window that only counts the buttons pressed on it.
 class ClickTarget : public QWidget
 {
@@ -49,10 +56,19 @@ private slots:
         m_target.pressed.clear();
     }
 
+    void relativeMovesAreReported_data()
+    {
+        QTest::addColumn<bool>("processWide");
+        QTest::newRow("own object") << false;
+        QTest::newRow("process-wide object") << true;
+    }
+
     void relativeMovesAreReported()
     {
-        GlobalMouseEvent hook;
-        QVERIFY(hook.install());
+        QFETCH(bool, processWide);
+        GlobalMouseEvent own;
+        GlobalMouseEvent &hook = processWide ? *GlobalMouseEvent::instance() : own;
+        QVERIFY(processWide ? GlobalMouseEvent::installHook() : hook.install());
         QVERIFY(hook.isInstalled());
         QSignalSpy moved(&hook, &GlobalMouseEvent::mouseMoved);
         QSignalSpy events(&hook, &GlobalMouseEvent::mouseEvent);
@@ -65,6 +81,69 @@ private slots:
         QCOMPARE(event->type(), QEvent::MouseMove);
         QCOMPARE(event->globalPos(), end);
         QCOMPARE(event->button(), Qt::NoButton);
+        if (processWide) {
+            QVERIFY(GlobalMouseEvent::removeHook());
+            QVERIFY(!hook.isInstalled());
+        }
+    }
+
+    // A pointer that reports a thousand times a second (a gaming mouse, a
+    // pen) must not make a thousand window moves: at most one move per
+    // frame, and the last one where the pointer came to rest.
+    void burstOfMovesIsFoldedPerFrame()
+    {
+        GlobalMouseEvent hook;
+        QVERIFY(hook.install());
+        QVERIFY(hook.moveInterval() >= 4);
+        QSignalSpy moved(&hook, &GlobalMouseEvent::mouseMoved);
+
+        const int steps = 1000;
+        std::atomic<bool> done{false};
+        QElapsedTimer clock;
+        clock.start();
+        std::thread sender([&done] {
+            Display *display = XOpenDisplay(nullptr);
+            for (int i = 0; display && i < steps; ++i) {
+                XTestFakeRelativeMotionEvent(display, i % 2 ? 0 : 1, i % 2 ? 1 : 0, CurrentTime);
+                XFlush(display);
+                usleep(1000);
+            }
+            if (display)
+                XCloseDisplay(display);
+            done = true;
+        });
+        QTRY_VERIFY_WITH_TIMEOUT(done, 60000);
+        sender.join();
+        const qint64 elapsed = clock.elapsed();
+        const QPoint end = m_start + QPoint(steps / 2, steps / 2);
+        QTRY_COMPARE(QCursor::pos(), end);
+        QTRY_VERIFY(!moved.isEmpty() && moved.last().at(0).toPoint() == end);
+        QVERIFY2(moved.count() <= elapsed / hook.moveInterval() + 3,
+                 qPrintable(QStringLiteral("%1 moves reported in %2 ms").arg(moved.count()).arg(elapsed)));
+        QVERIFY(moved.count() >= 2);
+    }
+
+    // A press right after a move comes after that move and at its position.
+    void moveBeforePressKeepsItsPlace()
+    {
+        GlobalMouseEvent hook;
+        QVERIFY(hook.install());
+        QSignalSpy events(&hook, &GlobalMouseEvent::mouseEvent);
+        xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("7"), QStringLiteral("3"),
+                 QStringLiteral("mousemove_relative"), QStringLiteral("7"), QStringLiteral("3"),
+                 QStringLiteral("click"), QStringLiteral("1")});
+        QTRY_VERIFY(!events.isEmpty()
+                    && events.last().at(0).value<QSharedPointer<QMouseEvent>>()->type()
+                        == QEvent::MouseButtonRelease);
+        const QPoint end = m_start + QPoint(14, 6);
+        QList<QEvent::Type> types;
+        for (const QList<QVariant> &e : qAsConst(events))
+            types.append(e.at(0).value<QSharedPointer<QMouseEvent>>()->type());
+        QCOMPARE(types.mid(types.size() - 3),
+                 (QList<QEvent::Type>{QEvent::MouseMove, QEvent::MouseButtonPress, QEvent::MouseButtonRelease}));
+        QCOMPARE(events.at(events.size() - 3).at(0).value<QSharedPointer<QMouseEvent>>()->globalPos(), end);
+        QCOMPARE(events.at(events.size() - 2).at(0).value<QSharedPointer<QMouseEvent>>()->globalPos(), end);
+        QTRY_COMPARE(m_target.pressed, QList<Qt::MouseButton>{Qt::LeftButton});
     }
 
     void buttonsAreReportedAndStillDelivered_data()
