@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QLineF>
 #include <QPainter>
+#include <QtMath>
 
 namespace CanvasTools {
 
@@ -13,9 +14,11 @@ QRect block(const QPoint &p, int side, const QRect &bounds)
 
 QColor pixelColor(const QPixmap &pixmap, const QPoint &p)
 {
-    if (!pixmap.rect().contains(p))
+    const qreal ratio = pixmap.devicePixelRatio();
+    const QPoint pixel(qFloor(p.x() * ratio), qFloor(p.y() * ratio));
+    if (!pixmap.rect().contains(pixel))
         return QColor();
-    return pixmap.copy(QRect(p, QSize(1, 1))).toImage().pixelColor(0, 0);
+    return pixmap.copy(QRect(pixel, QSize(1, 1))).toImage().pixelColor(0, 0);
 }
 
 QRect fillBlock(QPixmap &target, const QPixmap &source, const QRect &block)
@@ -35,7 +38,9 @@ QRect restoreBlock(QPixmap &target, const QPixmap &clean, const QRect &block)
         return QRect();
     QPainter painter(&target);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.drawPixmap(block, clean, block);
+    const qreal ratio = clean.devicePixelRatio();
+    painter.drawPixmap(QRectF(block), clean,
+                       QRectF(QPointF(block.topLeft()) * ratio, QSizeF(block.size()) * ratio));
     return block;
 }
 

@@ -24,7 +24,8 @@ QRect restoreBlock(QPixmap &target, const QPixmap &clean, const QRect &block);
 // Removes every item under p, top item first; true when any went.
 bool eraseItems(DrawItemList &items, const QPoint &p);
 
-// The colour of a pixel read without converting the whole picture.
+// The colour at a point (in the pixmap's own scaled coordinates) read
+// without converting the whole picture.
 QColor pixelColor(const QPixmap &pixmap, const QPoint &p);
 
 // Text of a colour code: "255,0,0" or "#FF0000".

@@ -1,5 +1,6 @@
 #include "CaptureWidget.h"
 
+#include "AnnotationLayer.h"
 #include "AnnotationToolBar.h"
 #include "CanvasTools.h"
 #include "FloatWindow.h"
@@ -37,6 +38,8 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <QtMath>
+
 namespace {
 
 // Time given to other programs to repaint what our hidden windows covered
@@ -45,11 +48,6 @@ constexpr int settleMs = 150;
 constexpr int grabAttempts = 50;
 
 using Tool = AnnotationToolBar::Tool;
-
-bool isShiftOrCtrlHeld()
-{
-    return QGuiApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier);
-}
 
 } // namespace
 
@@ -99,8 +97,14 @@ CaptureWidget::CaptureWidget(QWidget *parent, bool resident)
                                 screen->geometry().bottom() - 100);
     }
 
+    m_layer = new AnnotationLayer(AnnotationTool::Surface::Capture, this);
+    connect(m_layer, &AnnotationLayer::changed, this, [this](const QRect &area) {
+        if (area.isNull())
+            update();
+        else
+            update(area);
+    });
     loadSettings();
-    setupTextEditor();
     buildToolBar();
     connect(this, &CaptureWidget::updateInfo, this, &CaptureWidget::refreshToolState);
 
@@ -160,7 +164,7 @@ void CaptureWidget::startCapture()
     releaseInput();
     m_grabRetry->stop();
     m_capturing = false;
-    m_textEditor->hide();
+    m_layer->textEditor()->hide();
     m_toolBar->hide();
     hide();
     XServer::sync();
@@ -191,28 +195,25 @@ void CaptureWidget::grabAndShow()
 {
     m_desktopRect = ScreenGrab::desktopRect();
     setGeometry(m_desktopRect);
-    m_cleanShot = ScreenGrab::grabDesktop(m_desktopRect);
-    m_shotImage = m_cleanShot.toImage();
-    m_canvas = m_cleanShot;
+    const QPixmap shot = ScreenGrab::grabDesktop(m_desktopRect);
+    m_shotImage = shot.toImage();
+    m_layer->setPicture(shot);
+    m_layer->setToolId(Tool::Move);
 
     m_freeMode = false;
     m_hasSelection = false;
-    m_tool = Tool::Move;
-    m_drawing = false;
     m_dragHandle = 0;
     m_selection = QRect();
     m_freePath = QPainterPath();
     m_freePoints.clear();
     m_vertexIndex = -1;
-    m_movingItem.reset();
     m_tabletActive = false;
-    resetHistory();
     // A pointer that rests where it is sends no move: the magnifier and the
     // colour keys start from where it is now.
     m_cursorPoint = QCursor::pos() - m_desktopRect.topLeft();
 
-    m_textEditor->hide();
-    m_textEditor->clear();
+    m_layer->textEditor()->hide();
+    m_layer->textEditor()->clear();
     m_toolBar->hide();
     if (!isVisible())
         m_focusBefore = KeyboardFocus::focusedWindow();
@@ -274,7 +275,7 @@ void CaptureWidget::enterEvent(QEvent *)
 
 void CaptureWidget::endCapture()
 {
-    commitText();
+    m_layer->commitText();
     m_toolBar->hide();
     releaseInput();
     m_grabRetry->stop();
@@ -371,7 +372,7 @@ void CaptureWidget::keyPressEvent(QKeyEvent *event)
         m_rgbFormat = !m_rgbFormat;
         update(colorInfoRect(m_cursorPoint));
     }
-    if (key == Qt::Key_C && m_shotImage.rect().contains(m_cursorPoint)) {
+    if (key == Qt::Key_C && m_shotImage.rect().contains(shotPixel(m_cursorPoint))) {
         copyColorCode(true);
         endCapture();
     }
@@ -379,7 +380,7 @@ void CaptureWidget::keyPressEvent(QKeyEvent *event)
 
 void CaptureWidget::copyColorCode(bool withToast)
 {
-    const QString code = CanvasTools::colorCode(m_shotImage.pixelColor(m_cursorPoint), m_rgbFormat);
+    const QString code = CanvasTools::colorCode(m_shotImage.pixelColor(shotPixel(m_cursorPoint)), m_rgbFormat);
     QGuiApplication::clipboard()->setText(code);
     if (withToast)
         showToast(QStringLiteral("颜色代码复制成功！"), 2000);
@@ -413,7 +414,7 @@ void CaptureWidget::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
         m_cursorPoint = event->pos();
-        if (!m_selection.isValid() && m_shotImage.rect().contains(m_cursorPoint)) {
+        if (!m_selection.isValid() && m_shotImage.rect().contains(shotPixel(m_cursorPoint))) {
             copyColorCode(false);
             endCapture();
         } else if (m_selection.contains(event->pos())) {
@@ -426,9 +427,8 @@ void CaptureWidget::mousePressEvent(QMouseEvent *event)
     if (event->button() != Qt::LeftButton || m_tabletActive)
         return;
 
-    commitText();
+    m_layer->commitText();
     m_pressPoint = m_cursorPoint = event->pos();
-    m_movedBy = QPoint();
     if (!m_hasSelection) {
         if ((event->modifiers() & Qt::ControlModifier) || m_freeRequest) {
             m_freeMode = true;
@@ -441,15 +441,11 @@ void CaptureWidget::mousePressEvent(QMouseEvent *event)
         update();
         return;
     }
-    if (m_tool == Tool::Move) {
-        m_movingItem.reset();
-        for (int i = m_items.size() - 1; i >= 0; --i) {
-            if (m_items.at(i)->contains(m_pressPoint)) {
-                m_movingItem = m_items.at(i);
-                snapshotState();
-                return;
-            }
-        }
+    m_layer->setRegion(regionRect());
+    const ToolEvent press{event->localPos(), event->modifiers(), -1};
+    if (m_layer->toolId() == Tool::Move) {
+        if (m_layer->press(press))
+            return; // an item is dragged
         m_dragHandle = hitTest(m_pressPoint);
         if (m_dragHandle != Selection::None) {
             m_savedSelection = m_selection;
@@ -458,7 +454,8 @@ void CaptureWidget::mousePressEvent(QMouseEvent *event)
         }
     }
     if (regionContains(m_pressPoint)) {
-        beginGesture(m_pressPoint);
+        if (m_layer->toolId() != Tool::Move)
+            m_layer->press(press);
         return;
     }
     abandonRegion();
@@ -469,9 +466,7 @@ void CaptureWidget::mouseMoveEvent(QMouseEvent *event)
     if (m_tabletActive)
         return;
     const QPoint previous = m_cursorPoint;
-    QPoint pos = event->pos();
-    if (m_hasSelection && m_drawing && (m_tool == Tool::Pen || m_tool == Tool::Arrow))
-        pos = constrained(pos, event->modifiers());
+    const QPoint pos = event->pos();
     m_cursorPoint = pos;
 
     if (!(event->buttons() & Qt::LeftButton)) {
@@ -494,10 +489,8 @@ void CaptureWidget::mouseMoveEvent(QMouseEvent *event)
                + colorInfoRect(previous) + colorInfoRect(pos));
         return;
     }
-    if (m_movingItem) {
-        m_movingItem->moveBy(pos.x() - m_pressPoint.x(), pos.y() - m_pressPoint.y());
-        m_pressPoint = pos;
-        update();
+    if (m_layer->isDrawing()) {
+        m_layer->move(ToolEvent{event->localPos(), event->modifiers(), -1});
         return;
     }
     if (m_dragHandle != Selection::None) {
@@ -523,36 +516,16 @@ void CaptureWidget::mouseMoveEvent(QMouseEvent *event)
                                              pos.x() - m_pressPoint.x(), pos.y() - m_pressPoint.y());
         }
         update(before.united(m_selection).adjusted(-6, -6, 6, 6));
-        return;
     }
-    if (!m_drawing)
-        return;
-    switch (m_tool) {
-    case Tool::Pen:
-        addPenPoint(pos, -1);
-        break;
-    case Tool::Mosaic:
-        applyMosaic(pos);
-        return;
-    case Tool::Eraser:
-        erase(pos);
-        return;
-    default:
-        break;
-    }
-    const QRect preview = previewBounds();
-    update(preview.united(m_lastPreview));
-    m_lastPreview = preview;
 }
 
 void CaptureWidget::mouseReleaseEvent(QMouseEvent *event)
 {
     if (event->button() != Qt::LeftButton || m_tabletActive)
         return;
-    if (m_movingItem) {
-        pushUndo();
-        m_movingItem.reset();
-        update();
+    if (m_layer->isDrawing()) {
+        m_layer->release(ToolEvent{event->localPos(), event->modifiers(), -1});
+        m_freeRequest = false;
         return;
     }
     if (m_dragHandle != Selection::None) {
@@ -570,8 +543,6 @@ void CaptureWidget::mouseReleaseEvent(QMouseEvent *event)
         update();
         return;
     }
-    if (m_drawing)
-        finishGesture(event->pos(), event->modifiers());
     m_freeRequest = false;
 }
 
@@ -585,57 +556,35 @@ void CaptureWidget::tabletEvent(QTabletEvent *event)
 {
     // Only a pen-tip stroke with the pen tool is ours; everything else (a
     // hovering pen too) comes back as mouse events.
+    const ToolEvent tablet{event->posF(), event->modifiers(), event->pressure()};
     switch (event->type()) {
     case QEvent::TabletPress:
-        if (!m_hasSelection || m_tool != Tool::Pen || !regionContains(event->pos())) {
+        if (!m_hasSelection || m_layer->toolId() != Tool::Pen || !regionContains(event->pos())) {
             event->ignore();
             return;
         }
-        commitText();
+        m_layer->commitText();
         m_tabletActive = true;
         m_pressPoint = m_cursorPoint = event->pos();
-        snapshotState();
-        m_drawing = true;
-        m_penPoints.clear();
-        addPenPoint(event->posF(), event->pressure());
+        m_layer->setRegion(regionRect());
+        m_layer->press(tablet);
         break;
-    case QEvent::TabletMove: {
-        if (!m_tabletActive || !m_drawing) {
+    case QEvent::TabletMove:
+        if (!m_tabletActive || !m_layer->isDrawing()) {
             event->ignore();
             return;
         }
-        QPointF pos = event->posF();
-        if (event->modifiers() & Qt::ShiftModifier) {
-            if (qAbs(pos.x() - m_pressPoint.x()) > qAbs(pos.y() - m_pressPoint.y()))
-                pos.setY(m_pressPoint.y());
-            else
-                pos.setX(m_pressPoint.x());
-        }
-        addPenPoint(pos, event->pressure());
-        m_cursorPoint = pos.toPoint();
-        const QRect preview = previewBounds();
-        update(preview.united(m_lastPreview));
-        m_lastPreview = preview;
+        m_layer->move(tablet);
+        m_cursorPoint = event->pos();
         break;
-    }
-    case QEvent::TabletRelease: {
+    case QEvent::TabletRelease:
         if (!m_tabletActive) {
             event->ignore();
             return;
         }
         m_tabletActive = false;
-        if (m_drawing) {
-            m_drawing = false;
-            auto item = QSharedPointer<PenItem>::create();
-            item->points = m_penPoints;
-            item->color = m_penColor;
-            item->width = m_penWidth;
-            m_items.append(item);
-            pushUndo();
-            update();
-        }
+        m_layer->release(tablet);
         break;
-    }
     default:
         event->ignore();
         return;
@@ -663,7 +612,7 @@ void CaptureWidget::closeFreePath()
 
 int CaptureWidget::hitTest(const QPoint &p)
 {
-    return Selection::hitTest(m_selection, m_freeMode, m_freePoints, m_freePath, m_tool, p,
+    return Selection::hitTest(m_selection, m_freeMode, m_freePoints, m_freePath, m_layer->toolId(), p,
                               &m_vertexIndex);
 }
 
@@ -690,27 +639,27 @@ void CaptureWidget::abandonRegion()
     m_selection = QRect();
     m_freePath = QPainterPath();
     m_freePoints.clear();
-    m_canvas = m_cleanShot;
-    m_tool = Tool::Move;
-    resetHistory();
+    m_layer->setPicture(m_layer->clean());
+    m_layer->setToolId(Tool::Move);
     update();
 }
 
 void CaptureWidget::updateCursor(const QPoint &p)
 {
-    if (!m_hasSelection || m_tool != Tool::Move) {
+    if (!m_hasSelection || m_layer->toolId() != Tool::Move) {
         setCursor(Qt::CrossCursor);
         return;
     }
-    for (int i = m_items.size() - 1; i >= 0; --i) {
-        if (m_items.at(i)->contains(p)) {
+    const DrawItemList &items = m_layer->items();
+    for (int i = items.size() - 1; i >= 0; --i) {
+        if (items.at(i)->contains(p)) {
             setCursor(Qt::SizeAllCursor);
             return;
         }
     }
     int vertex = -1;
     setCursor(Selection::cursorFor(Selection::hitTest(m_selection, m_freeMode, m_freePoints,
-                                                      m_freePath, m_tool, p, &vertex)));
+                                                      m_freePath, Tool::Move, p, &vertex)));
 }
 
 // --- drawing ----------------------------------------------------------------------
@@ -718,9 +667,9 @@ void CaptureWidget::updateCursor(const QPoint &p)
 void CaptureWidget::buildToolBar()
 {
     m_toolBar = new AnnotationToolBar(AnnotationToolBar::Kind::Capture, this);
-    m_toolBar->setPenWidth(m_penWidth);
+    m_toolBar->setPenWidth(m_layer->width());
     connect(m_toolBar, &AnnotationToolBar::toolClicked, this, &CaptureWidget::onToolButton);
-    connect(m_toolBar, &AnnotationToolBar::widthChosen, this, &CaptureWidget::onWidthChanged);
+    connect(m_toolBar, &AnnotationToolBar::widthChosen, m_layer, &AnnotationLayer::setWidth);
     connect(m_toolBar, &AnnotationToolBar::colorClicked, this, &CaptureWidget::pickColor);
     connect(m_toolBar, &AnnotationToolBar::undoClicked, this, &CaptureWidget::undo);
     connect(m_toolBar, &AnnotationToolBar::redoClicked, this, &CaptureWidget::redo);
@@ -729,325 +678,46 @@ void CaptureWidget::buildToolBar()
     connect(m_toolBar, &AnnotationToolBar::copyClicked, this, &CaptureWidget::copySelection);
     connect(m_toolBar, &AnnotationToolBar::settingsClicked, this, &CaptureWidget::openSettings);
     connect(m_toolBar, &AnnotationToolBar::closeClicked, this, &CaptureWidget::endCapture);
-    updateColorButton();
+    m_toolBar->setPenColor(m_layer->color());
 }
 
 void CaptureWidget::onToolButton(int tool, bool clearAll)
 {
-    commitText();
+    m_layer->commitText();
     if (clearAll)
         clearCanvas();
-    m_tool = tool;
-    if (tool == Tool::Step)
-        m_stepNumber = 1;
+    m_layer->chooseTool(tool);
     updateCursor(m_cursorPoint);
 }
 
 void CaptureWidget::startPen()
 {
-    m_tool = Tool::Pen;
+    m_layer->setToolId(Tool::Pen);
     updateCursor(m_cursorPoint);
-}
-
-void CaptureWidget::onWidthChanged(int width)
-{
-    m_penWidth = width;
-}
-
-void CaptureWidget::updateColorButton()
-{
-    m_toolBar->setPenColor(m_penColor);
-    QPalette palette = m_textEditor->palette();
-    palette.setColor(QPalette::Text, m_penColor);
-    m_textEditor->setPalette(palette);
 }
 
 void CaptureWidget::refreshToolState()
 {
-    updateColorButton();
-    m_toolBar->setPenWidth(m_penWidth);
+    m_toolBar->setPenColor(m_layer->color());
+    m_toolBar->setPenWidth(m_layer->width());
     update();
 }
 
 void CaptureWidget::pickColor()
 {
     InputGrabPause pause(this);
-    const QColor chosen = QColorDialog::getColor(m_penColor, this, QStringLiteral("选择颜色"));
+    const QColor chosen = QColorDialog::getColor(m_layer->color(), this, QStringLiteral("选择颜色"));
     if (!chosen.isValid())
         return;
-    m_penColor = chosen;
-    updateColorButton();
-}
-
-void CaptureWidget::setupTextEditor()
-{
-    m_textEditor = new QTextEdit(this);
-    m_textEditor->setObjectName(QStringLiteral("textEditor"));
-    m_textEditor->hide();
-    m_textEditor->setAcceptRichText(false);
-    // The editor grows with its lines instead of wrapping them, so the text
-    // keeps the line breaks it will be drawn with.
-    m_textEditor->setLineWrapMode(QTextEdit::NoWrap);
-    m_textEditor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_textEditor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_textEditor->setStyleSheet(
-        QStringLiteral("QTextEdit { background: rgba(0,0,0,0); border: 1px dashed white; }"));
-    m_textEditor->installEventFilter(this);
-    connect(m_textEditor, &QTextEdit::textChanged, this, &CaptureWidget::resizeTextEditor);
-}
-
-void CaptureWidget::resizeTextEditor()
-{
-    const QSizeF size = m_textEditor->document()->size();
-    m_textEditor->resize(qMax(100, int(size.width()) + 10), qMax(40, int(size.height()) + 10));
+    m_layer->setColor(chosen);
+    m_toolBar->setPenColor(chosen);
 }
 
 bool CaptureWidget::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == m_floatWindow && event->type() == QEvent::Hide)
         m_lastHidden.start();
-    if (watched == m_textEditor && event->type() == QEvent::FocusOut)
-        QTimer::singleShot(0, this, &CaptureWidget::commitText);
     return QWidget::eventFilter(watched, event);
-}
-
-void CaptureWidget::commitText()
-{
-    if (!m_textEditor || m_textEditor->isHidden())
-        return;
-    const QString text = m_textEditor->toPlainText();
-    m_textEditor->hide();
-    if (!text.trimmed().isEmpty()) {
-        auto item = QSharedPointer<TextItem>::create();
-        item->text = text;
-        item->font = m_textEditor->font();
-        item->color = m_penColor;
-        item->width = m_penWidth;
-        item->position = QPoint(m_textEditor->x() + 5,
-                                m_textEditor->y() + QFontMetrics(item->font).ascent() + 5);
-        snapshotState();
-        m_items.append(item);
-        pushUndo();
-    }
-    m_textEditor->clear();
-    update();
-}
-
-void CaptureWidget::beginGesture(const QPoint &pos)
-{
-    snapshotState();
-    m_lastPreview = QRect();
-    switch (m_tool) {
-    case Tool::Text: {
-        QFont font(QStringLiteral("Arial"), m_penWidth + 14, QFont::Bold, false);
-        m_textEditor->setFont(font);
-        updateColorButton();
-        m_textEditor->setGeometry(pos.x(), pos.y(), 120, 40);
-        m_textEditor->show();
-        m_textEditor->setFocus(Qt::OtherFocusReason);
-        break;
-    }
-    case Tool::Pen:
-        m_drawing = true;
-        m_penPoints.clear();
-        addPenPoint(pos, -1);
-        break;
-    case Tool::Step: {
-        auto item = QSharedPointer<StepItem>::create();
-        item->color = m_penColor;
-        item->width = m_penWidth;
-        item->center = pos;
-        item->number = m_stepNumber++;
-        m_items.append(item);
-        pushUndo();
-        m_drawing = false;
-        update(item->box().adjusted(-2, -2, 2, 2));
-        break;
-    }
-    case Tool::Mosaic:
-        m_drawing = true;
-        applyMosaic(pos);
-        break;
-    case Tool::Eraser:
-        m_drawing = true;
-        erase(pos);
-        break;
-    case Tool::Rect:
-    case Tool::Ellipse:
-    case Tool::Arrow:
-        m_drawing = true;
-        break;
-    default:
-        break;
-    }
-}
-
-QPoint CaptureWidget::constrained(const QPoint &pos, Qt::KeyboardModifiers modifiers) const
-{
-    if (!(modifiers & Qt::ShiftModifier))
-        return pos;
-    QPoint p = pos;
-    if (qAbs(p.y() - m_pressPoint.y()) < qAbs(p.x() - m_pressPoint.x()))
-        p.setY(m_pressPoint.y());
-    else
-        p.setX(m_pressPoint.x());
-    return p;
-}
-
-void CaptureWidget::finishGesture(const QPoint &pos, Qt::KeyboardModifiers modifiers)
-{
-    m_drawing = false;
-    QPoint end = pos;
-    if (m_tool == Tool::Pen || m_tool == Tool::Arrow)
-        end = constrained(pos, modifiers);
-    m_cursorPoint = end;
-    const QRect rect = QRect(m_pressPoint, end).normalized();
-    const bool dashed = modifiers & Qt::AltModifier;
-    const bool filled = modifiers & Qt::ControlModifier;
-    const bool square = modifiers & Qt::ShiftModifier;
-
-    QSharedPointer<DrawItem> item;
-    switch (m_tool) {
-    case Tool::Pen: {
-        addPenPoint(end, -1);
-        auto pen = QSharedPointer<PenItem>::create();
-        pen->points = m_penPoints;
-        pen->dashed = dashed;
-        item = pen;
-        break;
-    }
-    case Tool::Rect: {
-        auto r = QSharedPointer<RectItem>::create();
-        r->rect = rect;
-        r->dashed = dashed;
-        r->filled = filled;
-        r->square = square;
-        item = r;
-        break;
-    }
-    case Tool::Ellipse: {
-        auto c = QSharedPointer<CircleItem>::create();
-        c->rect = rect;
-        c->dashed = dashed;
-        c->filled = filled;
-        c->circle = square;
-        item = c;
-        break;
-    }
-    case Tool::Arrow: {
-        auto a = QSharedPointer<ArrowItem>::create();
-        a->start = m_pressPoint;
-        a->end = end;
-        item = a;
-        break;
-    }
-    default:
-        break;
-    }
-    if (item) {
-        item->color = m_penColor;
-        item->width = m_penWidth;
-        m_items.append(item);
-    }
-    pushUndo();
-    update();
-}
-
-void CaptureWidget::addPenPoint(const QPointF &pos, double pressure)
-{
-    CanvasTools::addCapturePenPoint(m_penPoints, m_lastPenWidth, pos, pressure, m_penWidth,
-                                    isShiftOrCtrlHeld());
-}
-
-void CaptureWidget::applyMosaic(const QPoint &p)
-{
-    const QRect block = CanvasTools::block(p, 2 * m_penWidth + 3, regionRect());
-    update(CanvasTools::fillBlock(m_canvas, m_canvas, block));
-}
-
-void CaptureWidget::erase(const QPoint &p)
-{
-    const QRect block = CanvasTools::block(p, 4 * m_penWidth + 10, regionRect());
-    const QRect changed = CanvasTools::restoreBlock(m_canvas, m_cleanShot, block);
-    if (CanvasTools::eraseItems(m_items, p))
-        update();
-    else
-        update(changed);
-}
-
-QRect CaptureWidget::previewBounds() const
-{
-    const int margin = 2 * m_penWidth + 20;
-    if (m_tool == Tool::Pen && !m_penPoints.isEmpty()) {
-        const bool dashed = QGuiApplication::keyboardModifiers() & Qt::AltModifier;
-        QRectF bounds(m_penPoints.last().pos, QSizeF(1, 1));
-        const int from = dashed ? 0 : qMax(0, m_penPoints.size() - 2);
-        for (int i = from; i < m_penPoints.size(); ++i)
-            bounds = bounds.united(QRectF(m_penPoints.at(i).pos, QSizeF(1, 1)));
-        if (m_penPoints.size() == 2)
-            bounds = bounds.united(QRectF(m_penPoints.first().pos, QSizeF(1, 1)));
-        return bounds.toAlignedRect().adjusted(-margin, -margin, margin, margin);
-    }
-    return QRect(m_pressPoint, m_cursorPoint).normalized().adjusted(-margin, -margin, margin,
-                                                                     margin);
-}
-
-void CaptureWidget::paintPreviewItem(QPainter *painter)
-{
-    const Qt::KeyboardModifiers mods = QGuiApplication::keyboardModifiers();
-    if (m_tool == Tool::Pen && !m_penPoints.isEmpty()) {
-        painter->setPen(Qt::NoPen);
-        painter->setBrush(m_penColor);
-        if (mods & Qt::AltModifier) {
-            QPainterPath path(m_penPoints.first().pos);
-            for (int i = 1; i < m_penPoints.size(); ++i)
-                path.lineTo(m_penPoints.at(i).pos);
-            painter->setPen(QPen(QBrush(m_penColor), m_penWidth, Qt::DashLine, Qt::RoundCap,
-                                 Qt::RoundJoin));
-            painter->setBrush(Qt::NoBrush);
-            painter->drawPath(path);
-            return;
-        }
-        for (int i = 1; i < m_penPoints.size(); ++i) {
-            const PenPoint &a = m_penPoints.at(i - 1);
-            const PenPoint &b = m_penPoints.at(i);
-            const qreal length = QLineF(a.pos, b.pos).length();
-            const int n = qMax(1, int(3 * length));
-            for (int j = 0; j <= n; ++j) {
-                const qreal t = qreal(j) / n;
-                const qreal r = (a.width + t * (b.width - a.width)) / 2;
-                painter->drawEllipse(a.pos + t * (b.pos - a.pos), r, r);
-            }
-        }
-        const qreal last = m_penPoints.last().width / 3;
-        painter->drawEllipse(m_penPoints.last().pos, last, last);
-        return;
-    }
-    painter->setPen(QPen(QBrush(m_penColor), m_penWidth, Qt::SolidLine, Qt::SquareCap,
-                         Qt::BevelJoin));
-    painter->setBrush((mods & Qt::ControlModifier) ? QBrush(m_penColor) : QBrush(Qt::NoBrush));
-    QRect rect = QRect(m_pressPoint, m_cursorPoint).normalized();
-    if (mods & Qt::ShiftModifier)
-        rect.setBottom(rect.top() + rect.right() - rect.left());
-    switch (m_tool) {
-    case Tool::Ellipse:
-        painter->drawEllipse(rect);
-        break;
-    case Tool::Arrow: {
-        ArrowItem arrow;
-        arrow.color = m_penColor;
-        arrow.width = m_penWidth;
-        arrow.start = m_pressPoint;
-        arrow.end = m_cursorPoint;
-        arrow.paint(painter);
-        break;
-    }
-    case Tool::Rect:
-        painter->drawRect(rect);
-        break;
-    default:
-        break;
-    }
 }
 
 // --- painting ---------------------------------------------------------------------
@@ -1056,7 +726,10 @@ void CaptureWidget::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
     const QRect dirty = event->rect();
-    painter.drawPixmap(dirty, m_canvas, dirty);
+    const QPixmap &canvas = m_layer->shownCanvas();
+    const qreal ratio = canvas.devicePixelRatio();
+    painter.drawPixmap(QRectF(dirty), canvas,
+                       QRectF(dirty.topLeft() * ratio, QSizeF(dirty.size()) * ratio));
     painter.setRenderHint(QPainter::Antialiasing);
 
     const bool showRegion =
@@ -1093,10 +766,8 @@ void CaptureWidget::paintEvent(QPaintEvent *event)
             painter.setClipPath(m_freePath);
         else
             painter.setClipRect(m_selection);
-        for (const auto &item : qAsConst(m_items))
-            item->paint(&painter);
-        if (m_drawing)
-            paintPreviewItem(&painter);
+        m_layer->paintItems(&painter);
+        m_layer->paintPreview(&painter);
         painter.setClipping(false);
     } else {
         paintColorInfo(&painter);
@@ -1129,8 +800,12 @@ void CaptureWidget::paintColorInfo(QPainter *painter)
 {
     const int cx = m_cursorPoint.x();
     const int cy = m_cursorPoint.y();
-    const QPixmap source = m_cleanShot.copy(QRect(cx - 23, cy - 13, 46, 26))
-                               .scaled(140, 80, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    const QPixmap &shot = m_layer->clean();
+    const qreal ratio = shot.devicePixelRatio();
+    QPixmap source = shot.copy(QRect(QPoint(cx - 23, cy - 13) * ratio, QSize(46, 26) * ratio))
+                         .scaled(QSize(140, 80) * ratio, Qt::KeepAspectRatio,
+                                 Qt::SmoothTransformation);
+    source.setDevicePixelRatio(ratio);
     const int x = cx + 155 > width() ? cx - 155 : cx + 15;
     const int y = cy + 129 > height() - 1 ? cy - 130 : cy + 15;
     const QRect box(x, y, 140, 80);
@@ -1143,9 +818,10 @@ void CaptureWidget::paintColorInfo(QPainter *painter)
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(box);
 
-    if (!m_shotImage.rect().contains(m_cursorPoint))
+    const QPoint pixel = shotPixel(m_cursorPoint);
+    if (!m_shotImage.rect().contains(pixel))
         return;
-    const QColor colour = m_shotImage.pixelColor(m_cursorPoint);
+    const QColor colour = m_shotImage.pixelColor(pixel);
     const QString code = m_rgbFormat
                              ? QStringLiteral("RGB：") + CanvasTools::colorCode(colour, true)
                              : QStringLiteral("HEX：") + CanvasTools::colorCode(colour, false);
@@ -1161,49 +837,19 @@ void CaptureWidget::paintColorInfo(QPainter *painter)
 
 // --- undo -------------------------------------------------------------------------
 
-void CaptureWidget::snapshotState()
-{
-    m_pending = CanvasState{m_canvas, cloneItems(m_items)};
-}
-
-void CaptureWidget::pushUndo()
-{
-    m_history.push(m_pending);
-}
-
 void CaptureWidget::undo()
 {
-    CanvasState current{m_canvas, m_items};
-    if (m_history.undo(current)) {
-        m_canvas = current.canvas;
-        m_items = current.items;
-        update();
-    }
+    m_layer->undo();
 }
 
 void CaptureWidget::redo()
 {
-    CanvasState current{m_canvas, m_items};
-    if (m_history.redo(current)) {
-        m_canvas = current.canvas;
-        m_items = current.items;
-        update();
-    }
-}
-
-void CaptureWidget::resetHistory()
-{
-    m_history.clear();
-    m_items.clear();
+    m_layer->redo();
 }
 
 void CaptureWidget::clearCanvas()
 {
-    snapshotState();
-    m_items.clear();
-    m_canvas = m_cleanShot;
-    pushUndo();
-    update();
+    m_layer->clearAll(true);
 }
 
 // --- output -----------------------------------------------------------------------
@@ -1212,23 +858,29 @@ QPixmap CaptureWidget::selectionPixmap() const
 {
     if (!m_selection.isValid())
         return QPixmap();
-    QImage image(m_selection.size(), QImage::Format_ARGB32_Premultiplied);
+    // Cut in device pixels: on a scaled screen the copy has every pixel
+    // the screen shows there.
+    const QPixmap &canvas = m_layer->canvas();
+    const qreal ratio = canvas.devicePixelRatio();
+    QImage image(m_selection.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
     if (m_freeMode)
         painter.setClipPath(m_freePath.translated(-m_selection.topLeft()));
-    painter.drawPixmap(QPoint(0, 0), m_canvas, m_selection);
+    painter.drawPixmap(QRectF(QPointF(0, 0), QSizeF(m_selection.size())), canvas,
+                       QRectF(QPointF(m_selection.topLeft()) * ratio,
+                              QSizeF(m_selection.size()) * ratio));
     painter.translate(-m_selection.topLeft());
-    for (const auto &item : m_items)
-        item->paint(&painter);
+    m_layer->paintItems(&painter);
     painter.end();
     return QPixmap::fromImage(image);
 }
 
 void CaptureWidget::copySelection()
 {
-    commitText();
+    m_layer->commitText();
     const QPixmap picture = selectionPixmap();
     if (picture.isNull())
         return;
@@ -1239,7 +891,7 @@ void CaptureWidget::copySelection()
 
 void CaptureWidget::saveSelection()
 {
-    commitText();
+    m_layer->commitText();
     const QPixmap picture = selectionPixmap();
     if (picture.isNull())
         return;
@@ -1259,7 +911,7 @@ void CaptureWidget::saveSelection()
 
 void CaptureWidget::pinSelection()
 {
-    commitText();
+    m_layer->commitText();
     const QPixmap picture = selectionPixmap();
     if (picture.isNull())
         return;
@@ -1282,7 +934,7 @@ void CaptureWidget::fullScreenShot()
     const unsigned long focus = m_capturing ? m_focusBefore : KeyboardFocus::focusedWindow();
     const bool wasCapturing = m_capturing;
     if (m_capturing || isVisible()) {
-        commitText();
+        m_layer->commitText();
         m_toolBar->hide();
         releaseInput();
         m_grabRetry->stop();
@@ -1321,9 +973,12 @@ void CaptureWidget::fullScreenShot()
 void CaptureWidget::loadSettings()
 {
     const ShotSettings s = ShotSettings::load();
-    m_penColor = s.defaultColor;
-    m_penWidth = s.width();
+    m_layer->setColor(s.defaultColor);
+    m_layer->setWidth(s.width());
     m_ocrKey = s.apiKey;
+    // The tool bar shows the colour and width in use.
+    if (m_toolBar)
+        refreshToolState();
     if (!m_floatWindow)
         return;
     if (!s.floatWindow && QSystemTrayIcon::isSystemTrayAvailable())
@@ -1334,8 +989,8 @@ void CaptureWidget::loadSettings()
 
 void CaptureWidget::applySettings(const QColor &color, int width, const QString &key)
 {
-    m_penColor = QColor(color.name());
-    m_penWidth = width;
+    m_layer->setColor(QColor(color.name()));
+    m_layer->setWidth(width);
     m_ocrKey = key;
     emit updateInfo();
     update();
@@ -1432,6 +1087,52 @@ void CaptureWidget::confirmExit(bool fromFloatMenu)
         QCoreApplication::exit(0);
     else if (hideButton && box.clickedButton() == hideButton)
         hideFloatWindow();
+}
+
+QPoint CaptureWidget::shotPixel(const QPoint &p) const
+{
+    const qreal ratio = m_layer->clean().devicePixelRatio();
+    return QPoint(qFloor(p.x() * ratio), qFloor(p.y() * ratio));
+}
+
+const DrawItemList &CaptureWidget::items() const
+{
+    return m_layer->items();
+}
+
+const QPixmap &CaptureWidget::canvas() const
+{
+    return m_layer->canvas();
+}
+
+const QPixmap &CaptureWidget::cleanShot() const
+{
+    return m_layer->clean();
+}
+
+const UndoHistory &CaptureWidget::history() const
+{
+    return m_layer->history();
+}
+
+QTextEdit *CaptureWidget::textEditor() const
+{
+    return m_layer->textEditor();
+}
+
+int CaptureWidget::tool() const
+{
+    return m_layer->toolId();
+}
+
+QColor CaptureWidget::penColor() const
+{
+    return m_layer->color();
+}
+
+int CaptureWidget::penWidth() const
+{
+    return m_layer->width();
 }
 
 PinWidget *CaptureWidget::lastPin() const

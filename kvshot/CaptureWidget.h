@@ -12,6 +12,7 @@
 #include <QVector>
 #include <QWidget>
 
+class AnnotationLayer;
 class AnnotationToolBar;
 class FloatWindow;
 class PinWidget;
@@ -56,17 +57,17 @@ public:
     QRect selection() const { return m_selection; }
     bool isFreeMode() const { return m_freeMode; }
     QRect desktopRect() const { return m_desktopRect; }
-    int tool() const { return m_tool; }
-    const DrawItemList &items() const { return m_items; }
-    const QPixmap &canvas() const { return m_canvas; }
-    const QPixmap &cleanShot() const { return m_cleanShot; }
-    const UndoHistory &history() const { return m_history; }
+    int tool() const;
+    const DrawItemList &items() const;
+    const QPixmap &canvas() const;
+    const QPixmap &cleanShot() const;
+    const UndoHistory &history() const;
     AnnotationToolBar *toolBar() const { return m_toolBar; }
-    QTextEdit *textEditor() const { return m_textEditor; }
+    QTextEdit *textEditor() const;
     FloatWindow *floatWindow() const { return m_floatWindow; }
     ShotHotKeys *hotKeys() const { return m_hotKeys; }
-    QColor penColor() const { return m_penColor; }
-    int penWidth() const { return m_penWidth; }
+    QColor penColor() const;
+    int penWidth() const;
     bool isRgbFormat() const { return m_rgbFormat; }
     PinWidget *lastPin() const;
 
@@ -131,29 +132,14 @@ private:
 
     // Drawing.
     void buildToolBar();
-    void setupTextEditor();
-    void resizeTextEditor();
-    void commitText();
     void onToolButton(int tool, bool clearAll);
-    void updateColorButton();
     void pickColor();
     void openSettings();
-    void beginGesture(const QPoint &pos);
-    void finishGesture(const QPoint &pos, Qt::KeyboardModifiers modifiers);
-    QPoint constrained(const QPoint &pos, Qt::KeyboardModifiers modifiers) const;
-    void addPenPoint(const QPointF &pos, double pressure);
-    void applyMosaic(const QPoint &p);
-    void erase(const QPoint &p);
-    QRect previewBounds() const;
-    void paintPreviewItem(QPainter *painter);
     void paintHandles(QPainter *painter);
     void paintColorInfo(QPainter *painter);
     QRect colorInfoRect(const QPoint &cursor) const;
-
-    // Undo.
-    void snapshotState();
-    void pushUndo();
-    void resetHistory();
+    // The pixel of the frozen picture under an overlay point.
+    QPoint shotPixel(const QPoint &p) const;
 
     void copyColorCode(bool withToast);
     void showContextMenu(const QPoint &globalPos);
@@ -162,20 +148,15 @@ private:
     void confirmExitFromFloatMenu();
     void confirmExit(bool fromFloatMenu);
     void startPen();
-    void onWidthChanged(int width);
 
     QSystemTrayIcon *m_trayIcon = nullptr;
     QMenu *m_trayMenu = nullptr;
     FloatWindow *m_floatWindow = nullptr;
     ShotHotKeys *m_hotKeys = nullptr;
-    QPixmap m_cleanShot;
+    AnnotationLayer *m_layer = nullptr;
     QImage m_shotImage;
-    QPixmap m_canvas;
-    DrawItemList m_items;
-    QSharedPointer<DrawItem> m_movingItem;
     QRect m_desktopRect;
     bool m_hasSelection = false;
-    int m_tool = 0;
     QRect m_selection;
     QPainterPath m_freePath;
     bool m_freeMode = false;
@@ -184,20 +165,10 @@ private:
     int m_vertexIndex = -1;
     QPoint m_pressPoint;
     QPoint m_cursorPoint;
-    bool m_drawing = false;
-    QList<PenPoint> m_penPoints;
-    qreal m_lastPenWidth = 0;
     bool m_tabletActive = false;
-    int m_stepNumber = 1;
     int m_dragHandle = 0;
     QRect m_savedSelection;
-    QPoint m_movedBy;
     AnnotationToolBar *m_toolBar = nullptr;
-    QTextEdit *m_textEditor = nullptr;
-    CanvasState m_pending;
-    UndoHistory m_history;
-    QColor m_penColor = Qt::red;
-    int m_penWidth = 4;
     QString m_ocrKey;
     QNetworkAccessManager *m_network = nullptr;
     bool m_rgbFormat = false;
@@ -210,7 +181,6 @@ private:
     unsigned long m_focusBefore = 0;
     QElapsedTimer m_lastHidden;
     QTimer *m_grabRetry = nullptr;
-    QRect m_lastPreview;
     QPointer<PinWidget> m_lastPin;
     QList<QPointer<PinWidget>> m_pins;
 };

@@ -4,9 +4,9 @@
 #include "UndoHistory.h"
 
 #include <QPixmap>
-#include <QVector>
 #include <QWidget>
 
+class AnnotationLayer;
 class AnnotationToolBar;
 class QTextEdit;
 
@@ -22,12 +22,12 @@ public:
 
     // The picture with everything drawn on it, at the picture's size.
     QPixmap picture() const;
-    const DrawItemList &items() const { return m_items; }
-    const QPixmap &canvas() const { return m_canvas; }
+    const DrawItemList &items() const;
+    const QPixmap &canvas() const;
     AnnotationToolBar *toolBar() const { return m_toolBar; }
-    QTextEdit *textEditor() const { return m_textEditor; }
-    int tool() const { return m_tool; }
-    const UndoHistory &history() const { return m_history; }
+    QTextEdit *textEditor() const;
+    int tool() const;
+    const UndoHistory &history() const;
     QString toolBarEntryText() const { return m_toolBarEntryText; }
 
     // The first context-menu entry: shows or hides the tool bar.
@@ -50,42 +50,16 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void loadDefaults();
     void buildToolBar();
     void refreshColor();
-    void commitText();
-    void snapshotState();
-    void pushSnapshot();
-    void addPenPoint(const QPointF &p);
-    void paintPenStroke(const QPointF &a, const QPointF &b, qreal w);
-    void applyMosaic(const QPoint &p);
-    void erase(const QPoint &p);
-    bool burnsIntoCanvas() const;
 
-    QPixmap m_clean;
-    QPixmap m_canvas;
-    QPixmap m_working;
+    AnnotationLayer *m_layer = nullptr;
+    QSize m_pictureSize;
     QPoint m_dragOffset;
     bool m_dragging = false;
-    int m_tool = 0;
-    bool m_drawing = false;
-    QPoint m_start;
-    QPoint m_end;
-    DrawItemList m_items;
-    QList<PenPoint> m_penPoints;
-    QPointF m_lastPenPoint;
-    qreal m_lastPenWidth = 0;
-    QVector<QPoint> m_straightPoints;
-    bool m_straightMode = false;
-    int m_stepCounter = 1;
-    CanvasState m_snapshot;
-    UndoHistory m_history;
     AnnotationToolBar *m_toolBar = nullptr;
-    QTextEdit *m_textEditor = nullptr;
-    QColor m_color;
-    int m_width = 4;
     QString m_toolBarEntryText;
 };

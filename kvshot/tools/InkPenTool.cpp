@@ -1,0 +1,80 @@
+#include "InkPenTool.h"
+
+#include "CanvasTools.h"
+
+#include <QGuiApplication>
+#include <QLineF>
+#include <QPainter>
+
+AnnotationTool::Step InkPenTool::press(const ToolEvent &event, ToolContext &context)
+{
+    m_start = m_end = event.point();
+    m_lastPoint = m_start;
+    m_lastWidth = context.width;
+    m_straightPoints = {m_start};
+    m_points = {PenPoint{m_start, qreal(context.width)}};
+    m_straight = false;
+    return {Step::Dragging, {}};
+}
+
+void InkPenTool::move(const ToolEvent &event, ToolContext &context)
+{
+    m_end = event.point();
+    if (event.modifiers & Qt::ShiftModifier)
+        m_end = straightened(m_start, m_end);
+    const Qt::KeyboardModifiers held = QGuiApplication::keyboardModifiers();
+    if (held & (Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier)) {
+        m_straight = true;
+        if (held & (Qt::ControlModifier | Qt::ShiftModifier))
+            m_straightPoints = {m_start, m_end};
+        else
+            m_straightPoints = {m_end};
+    } else {
+        m_straight = false;
+        addPoint(m_end, context);
+    }
+    markDirty(context.region);
+}
+
+QSharedPointer<DrawItem> InkPenTool::release(const ToolEvent &event, ToolContext &context)
+{
+    markDirty(context.region);
+    if (!m_straight)
+        return {};
+    auto line = QSharedPointer<LineItem>::create();
+    line->start = m_start;
+    line->end = m_end;
+    line->dashed = event.modifiers & Qt::AltModifier;
+    line->color = context.color;
+    line->width = context.width;
+    return line;
+}
+
+void InkPenTool::addPoint(const QPointF &p, ToolContext &context)
+{
+    const qreal w = CanvasTools::pinPenWidth(m_points.isEmpty(), QLineF(m_lastPoint, p).length(),
+                                             m_lastWidth, context.width);
+    if (w < 0)
+        return;
+    m_lastWidth = w;
+    QPainter painter(context.canvas);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(context.color);
+    const int n = qMax(1, int(2 * QLineF(m_lastPoint, p).length()));
+    for (int i = 0; i <= n; ++i)
+        painter.drawEllipse(m_lastPoint + (p - m_lastPoint) * (qreal(i) / n), w / 2, w / 2);
+    m_lastPoint = p;
+    m_points.append(PenPoint{p, w});
+}
+
+void InkPenTool::paintPreview(QPainter *painter, const ToolContext &context) const
+{
+    if (!m_straight)
+        return;
+    const bool dashed = QGuiApplication::keyboardModifiers() & Qt::AltModifier;
+    painter->setPen(QPen(QBrush(context.color), context.width,
+                         dashed ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter->setBrush(Qt::NoBrush);
+    painter->drawPolyline(QPolygon(m_straightPoints));
+}
