@@ -37,14 +37,26 @@ void PolygonTool::forgetScene(DrawScene* scene)
         endStroke();
 }
 
+bool PolygonTool::finishElsewhere(const DrawScene* scene)
+{
+    if (!drawItem || drawItem->scene() == scene)
+        return false;
+    // A polygon or curve begun on another page is recorded there, so that
+    // page's undo history holds it.
+    if (isEntryShape()) {
+        if (auto* own = qobject_cast<DrawScene*>(drawItem->scene()))
+            finishEntry(own);
+    }
+    endStroke();
+    return true;
+}
+
 bool PolygonTool::endEntry(DrawScene* scene)
 {
     if (!isEntryShape() || !drawItem)
         return false;
-    if (drawItem->scene() != scene) {
-        endStroke();
+    if (finishElsewhere(scene))
         return false;
-    }
     finishEntry(scene);
     endStroke();
     selectMode = Idle;
@@ -169,8 +181,7 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
     else
         snapAxis = scene->isCtrlMode || (ctrlOnly && isLine());
 
-    if (drawItem && drawItem->scene() != scene)
-        endStroke();   // entry begun on another page ends there
+    finishElsewhere(scene);
     if (!drawItem) {
         drawItem = createItem(event->modifiers(), scene, arrow);
         if (!drawItem)
@@ -210,12 +221,8 @@ void PolygonTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
 {
     lastPoint = event->scenePos();
     activateView(scene);
-    if (!drawItem)
+    if (!drawItem || finishElsewhere(scene))
         return;
-    if (drawItem->scene() != scene) {
-        endStroke();
-        return;
-    }
     const QPointF p = event->scenePos();
     if (shapeId == 19) {
         const QPolygonF& points = drawItem->points();
@@ -238,12 +245,8 @@ void PolygonTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
 void PolygonTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
     DrawTool::mousePressEvent(event, scene);
-    if (!drawItem)
+    if (!drawItem || finishElsewhere(scene))
         return;
-    if (drawItem->scene() != scene) {
-        endStroke();
-        return;
-    }
     const QPointF p = event->scenePos();
     if (isLine()) {
         scene->clearSelection();

@@ -41,6 +41,9 @@ private:
     // Ends polygon or curve entry: the item is reported, or discarded when
     // it has too few points to be a shape.
     void finishEntry(DrawScene* scene);
+    // Ends an item being drawn on a page other than `scene`, recording a
+    // polygon or curve on its own page; true if there was one.
+    bool finishElsewhere(const DrawScene* scene);
     // Takes the item off the page and deletes it before anything records it.
     void discard(DrawScene* scene);
     void endStroke();

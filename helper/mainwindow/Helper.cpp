@@ -193,6 +193,9 @@ void Helper::newPage()
 
 void Helper::clearAllScenes()
 {
+    // Whatever is being entered goes onto its page first: kept if the
+    // teacher cancels, deleted with the page otherwise.
+    leaveCurrentPage();
     QMessageBox box(QMessageBox::Information, QStringLiteral("操作提示："),
                     QStringLiteral("此操作将会删除您建立的全部画布！！\n\n确认要完成此操作吗？"),
                     QMessageBox::NoButton, this);

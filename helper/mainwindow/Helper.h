@@ -148,6 +148,12 @@ private:
     void editText(DrawScene *page);
     void showNotePaper(DrawScene *page, int size);
     void commitText(DrawScene *page, int size, const QColor &colour);
+    // Commits a text being typed to the page it was begun on.
+    void endTextEntry();
+    // Finishes what is being entered on the current page (a text, a polygon
+    // or curve), so that it is recorded there before another page is shown
+    // or the pages are freed.
+    void leaveCurrentPage();
     void notePaperCheck();
     void refreshPageCursor(DrawScene *page);
     void setPageCursor(DrawScene *page, int size, const QString &name);

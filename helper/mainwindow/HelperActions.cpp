@@ -45,12 +45,15 @@ void Helper::doAction(const QString &name)
     } else if (name == QLatin1String("clearBtn")) {
         clearPage();
     } else if (name == QLatin1String("prevBtn")) {
+        leaveCurrentPage();
         currentPage = qMax(0, currentPage - 1);
         pageTail();
     } else if (name == QLatin1String("nextBtn")) {
+        leaveCurrentPage();
         currentPage = qMin(pages.size() - 1, currentPage + 1);
         pageTail();
     } else if (name == QLatin1String("addSceneBtn")) {
+        leaveCurrentPage();
         newPage();
         applyPenToScene();
         showCurrentPage();
@@ -129,6 +132,15 @@ void Helper::enterDrawingMode(const QString &name)
     showFullScreen();
     raiseMenus();
     activateWindow();
+}
+
+void Helper::leaveCurrentPage()
+{
+    endTextEntry();
+    if (DrawScene *page = currentScene()) {
+        for (DrawTool *tool : qAsConst(toolList))
+            tool->endEntry(page);
+    }
 }
 
 void Helper::showCurrentPage()

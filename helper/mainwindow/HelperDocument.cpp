@@ -88,6 +88,8 @@ void Helper::openFileFromMenu()
 
 bool Helper::openFile(const QString &path)
 {
+    // Nothing may be left in entry on a page that is about to be freed.
+    leaveCurrentPage();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Qt Drawing"),

@@ -56,12 +56,20 @@ void Helper::showNotePaper(DrawScene *page, int size)
     page->isTextInput = true;
     m_notePaper->activateWindow();
 
-    // One commit handler at a time, bound to the page the text goes on.
+    // One commit handler at a time, bound to the page the text goes on;
+    // should that page be freed meanwhile, the text has nowhere to go.
     disconnect(m_textConnection);
+    const QPointer<DrawScene> target(page);
     m_textConnection = connect(m_notePaper, &NotePaper::sendTextContent, this,
-                               [this, page](int textSize, const QColor &textColour) {
-                                   commitText(page, textSize, textColour);
+                               [this, target](int textSize, const QColor &textColour) {
+                                   commitText(target, textSize, textColour);
                                });
+}
+
+void Helper::endTextEntry()
+{
+    if (m_notePaper && m_notePaper->isVisible())
+        m_notePaper->finishText();
 }
 
 void Helper::commitText(DrawScene *page, int size, const QColor &colour)
@@ -70,9 +78,11 @@ void Helper::commitText(DrawScene *page, int size, const QColor &colour)
     const QString text = m_notePaper->toPlainText();
     GraphicsSimpleTextItem *edited = m_editedText;
     m_editedText = nullptr;
-    if (text.isEmpty()) {
+    if (text.isEmpty() || !page) {
+        m_notePaper->setHtml(QString());
         m_notePaper->hide();
-        page->isTextInput = false;
+        if (page)
+            page->isTextInput = false;
         // An edit left empty changes nothing: the text comes back.
         if (edited)
             edited->show();

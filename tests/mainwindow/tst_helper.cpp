@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QUndoStack>
 
 #include "DrawScene.h"
@@ -15,6 +16,7 @@
 #include "Helper.h"
 #include "GraphicsSimpleTextItem.h"
 #include "NotePaper.h"
+#include "PolygonTool.h"
 #include "XMenu.h"
 
 namespace {
@@ -102,11 +104,45 @@ void answerNextBox(const QString &buttonText, BoxAnswer *seen, const Helper *w)
         seen->drawingWhileShown = w->isDrawing;
         QTRY_VERIFY_WITH_TIMEOUT(box->isActiveWindow(), 5000);
         seen->boxActive = box->isActiveWindow();
+        // A box of one button is answered with it.
         for (QAbstractButton *b : box->buttons()) {
-            if (b->text() == buttonText)
+            if (b->text() == buttonText || box->buttons().size() == 1)
                 b->click();
         }
     });
+}
+
+// The pointer moved over the page, and the page has seen the move.
+bool movePointerOverPage(const Helper *w, const QPoint &to)
+{
+    int moves = 0;
+    auto *viewport = w->view->viewport();
+    struct Counter : QObject
+    {
+        int *moves;
+        explicit Counter(int *m) : moves(m) {}
+        bool eventFilter(QObject *, QEvent *e) override
+        {
+            *moves += (e->type() == QEvent::MouseMove) ? 1 : 0;
+            return false;
+        }
+    } counter(&moves);
+    viewport->installEventFilter(&counter);
+    const bool sent = xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())})
+                      && xdotool({"mousemove_relative", "--", "7", "5"});
+    const bool seen = sent && QTest::qWaitFor([&] { return moves >= 1; }, 10000);
+    viewport->removeEventFilter(&counter);
+    return seen;
+}
+
+QList<GraphicsSimpleTextItem *> textsOn(const DrawScene *page)
+{
+    QList<GraphicsSimpleTextItem *> texts;
+    for (QGraphicsItem *item : page->items()) {
+        if (auto *t = dynamic_cast<GraphicsSimpleTextItem *>(item))
+            texts << t;
+    }
+    return texts;
 }
 
 } // namespace
@@ -542,6 +578,123 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QCOMPARE(texts.size(), 1);
         QCOMPARE(texts.first()->text(), QStringLiteral("Hello world"));
         QVERIFY(texts.first()->isVisible());
+    }
+
+    // The note paper is up with text typed when the pages are cleared or a
+    // document is opened: the text goes onto its own page first and is
+    // never committed later to a page that is gone.
+    void textEntryEndsBeforeThePagesGo_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("textKept");
+        QTest::newRow("clear all, cancelled") << "clear:取消" << true;
+        QTest::newRow("clear all, confirmed") << "clear:确定" << false;
+        QTest::newRow("document opened") << "open" << false;
+    }
+
+    void textEntryEndsBeforeThePagesGo()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, textKept);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("lesson.lumo"));
+        if (how == QLatin1String("open")) {
+            QVERIFY(strokeOn(w->pages.first(), {300, 300}, {400, 360}));
+            BoxAnswer saved;
+            answerNextBox(QString(), &saved, w.get());
+            QVERIFY(w->saveTo(path));
+        }
+        QPointer<DrawScene> page = w->currentScene();
+        const int shapesBefore = shapeCount(page);
+        emit w->xMenu()->sendPenType(QStringLiteral("text"));
+        QVERIFY(xdotool({"mousemove", "500", "400", "click", "1"}));
+        NotePaper *paper = w->notePaper();
+        QTRY_VERIFY(paper->isVisible());
+        QTRY_VERIFY(paper->isActiveWindow());
+        QVERIFY(xdotool({"type", "--delay", "20", "abc"}));
+        QTRY_COMPARE(paper->toPlainText(), QStringLiteral("abc"));
+
+        if (how.startsWith(QLatin1String("clear:"))) {
+            BoxAnswer seen;
+            answerNextBox(how.mid(6), &seen, w.get());
+            emit w->xMenu()->clearSceneList();
+            QCOMPARE(seen.title, QStringLiteral("操作提示："));
+        } else {
+            QVERIFY(w->openFile(path));
+        }
+        QVERIFY(!paper->isVisible());
+        QCOMPARE(page.isNull(), !textKept);
+        if (textKept) {
+            QCOMPARE(textsOn(page).size(), 1);
+            QCOMPARE(textsOn(page).first()->text(), QStringLiteral("abc"));
+            QCOMPARE(page->undoStack->count(), 1);
+            QVERIFY(!page->isTextInput);
+        }
+
+        // The pointer over the page and a late finish reach no freed page
+        // and add nothing to the pages now shown.
+        const int shapesNow = shapeCount(w->currentScene());
+        QVERIFY(movePointerOverPage(w.get(), {900, 700}));
+        paper->finishText();
+        QCOMPARE(shapeCount(w->currentScene()), shapesNow);
+        QCOMPARE(shapesNow, textKept ? shapesBefore + 1 : shapesBefore);
+        for (const DrawScene *p : qAsConst(w->pages))
+            QVERIFY(textsOn(p).size() == (textKept ? 1 : 0));
+    }
+
+    // A polygon is entered point by point; turning the page ends it and
+    // records it, so the undo on that page takes back the polygon and
+    // nothing else.
+    void polygonIsRecordedWhenThePageTurns_data()
+    {
+        QTest::addColumn<QString>("away");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("new page") << "addSceneBtn" << "prevBtn";
+        QTest::newRow("next page") << "nextBtn" << "prevBtn";
+        QTest::newRow("previous page") << "prevBtn" << "nextBtn";
+    }
+
+    void polygonIsRecordedWhenThePageTurns()
+    {
+        QFETCH(QString, away);
+        QFETCH(QString, back);
+        // The polygon is drawn on a page that has a neighbour in the
+        // direction of `away`.
+        if (away != QLatin1String("addSceneBtn"))
+            w->doAction(QStringLiteral("addSceneBtn"));
+        if (away == QLatin1String("nextBtn"))
+            w->doAction(QStringLiteral("prevBtn"));
+        w->doAction(QStringLiteral("penBtn"));
+        DrawScene *page = w->currentScene();
+        QVERIFY(strokeOn(page, {300, 300}, {400, 360}));
+
+        emit w->xMenu()->sendPenType(QStringLiteral("polygon"));
+        QCOMPARE(currentShapeId, 14);
+        auto *tool = dynamic_cast<PolygonTool *>(findTool(14));
+        QVERIFY(tool);
+        for (const QPoint &p : {QPoint(600, 300), QPoint(900, 350), QPoint(750, 600)})
+            QVERIFY(xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"}));
+        QTRY_COMPARE(tool->pointCount, 4);
+        QTRY_COMPARE(QGuiApplication::mouseButtons(), Qt::NoButton);
+        QCOMPARE(page->undoStack->count(), 1);
+
+        w->doAction(away);
+        QVERIFY(w->currentScene() != page);
+        QCOMPARE(page->undoStack->count(), 2);
+        QVERIFY(!tool->drawItem);
+        w->doAction(back);
+        QCOMPARE(w->currentScene(), page);
+        QCOMPARE(shapeCount(page), 2);
+
+        w->doAction(QStringLiteral("undoBtn"));
+        QCOMPARE(shapeCount(page), 1);
+        QList<QGraphicsItem *> left;
+        for (QGraphicsItem *item : page->items()) {
+            if (!item->parentItem() && item->type() > QGraphicsItem::UserType)
+                left << item;
+        }
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first()->type(), QGraphicsItem::UserType + 6);
     }
 
     void exitBoxComesAboveAndTakesTheKeyboard()
