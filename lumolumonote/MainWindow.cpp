@@ -59,7 +59,6 @@ MainWindow::MainWindow(QWidget *parent)
     setMacintoshStyle();
 
     services = new WebServices(this);
-    services->setConfig(ServiceConfig::load());
     qDebug().noquote() << (QSslSocket::supportsSsl() ? QStringLiteral("支持SSL") : QStringLiteral("不支持SSL"));
 
     QFont menuFont = ui->menubar->font();

@@ -6,59 +6,31 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSslError>
-#include <QTimer>
 
 namespace {
-const char *timedOutProperty = "lumoTimedOut";
-const char *tooLargeProperty = "lumoTooLarge";
-const char *ticketProperty = "lumoTicket";
-const char *sslErrorsProperty = "lumoSslErrors";
-
-QString notConfigured(const QString &section, const QString &keys)
-{
-    return QStringLiteral("未配置%1服务：请在 %2 的 [%3] 中填写 %4。")
-        .arg(section == QLatin1String("translate") ? QStringLiteral("翻译")
-             : section == QLatin1String("detect")  ? QStringLiteral("语言检测")
-                                                   : QStringLiteral("AI"),
-             ServiceConfig::filePath(), section, keys);
-}
-
-QUrl endpoint(const QUrl &base, const QString &path)
-{
-    QUrl u = base;
-    QString p = u.path();
-    while (p.endsWith(QLatin1Char('/')))
-        p.chop(1);
-    u.setPath(p + path);
-    u.setQuery(QString());
-    return u;
-}
+const char *const groups[] = {"translate", "detect", "ai"};
 } // namespace
 
-WebServices::WebServices(QObject *parent)
-    : QObject(parent),
-      m_ssl(QSslConfiguration::defaultConfiguration()),
-      translateManager(new QNetworkAccessManager(this)),
-      detectManager(new QNetworkAccessManager(this)),
-      aiManager(new QNetworkAccessManager(this))
+QString WebServices::configPath()
 {
-    qRegisterMetaType<WebServices::Service>();
-    m_ssl.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    m_ssl.setProtocol(QSsl::TlsV1_2OrLater);
-    connect(translateManager, &QNetworkAccessManager::finished, this, &WebServices::onTranslateReply);
-    connect(detectManager, &QNetworkAccessManager::finished, this, &WebServices::onDetectReply);
-    connect(aiManager, &QNetworkAccessManager::finished, this, &WebServices::onAiReply);
+    return WebServiceConfig::filePath(QStringLiteral("lumolumonote"));
 }
 
-void WebServices::setConfig(const ServiceConfig &config)
+WebServices::WebServices(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<WebServices::Service>();
+    for (WebClient *&client : m_clients)
+        client = new WebClient(this);
+    setConfig(WebServiceConfig::load(configPath()));
+}
+
+void WebServices::setConfig(const WebServiceConfig &config)
 {
     m_config = config;
-    if (!config.extraCaCertificates.isEmpty())
-        m_ssl.setCaCertificates(m_ssl.caCertificates() + config.extraCaCertificates);
+    for (WebClient *client : m_clients)
+        config.applyTo(client);
 }
 
 QString WebServices::signature(const QString &apiKey, const QString &appId, const QString &from,
@@ -71,12 +43,27 @@ QString WebServices::signature(const QString &apiKey, const QString &appId, cons
         QCryptographicHash::hash(signedString.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
+bool WebServices::usable(const WebService &service, const QString &keys, QString *why) const
+{
+    if (service.isUsable())
+        return true;
+    const QString what = service.name == QLatin1String("translate") ? QStringLiteral("翻译")
+                         : service.name == QLatin1String("detect")  ? QStringLiteral("语言检测")
+                                                                    : QStringLiteral("AI");
+    *why = QStringLiteral("未配置%1服务：请在 %2 的 [%3] 中填写 %4（地址须为 https）。")
+               .arg(what, m_config.path(), service.name, keys);
+    return false;
+}
+
 bool WebServices::translate(const QString &text, const QString &from, const QString &to,
                             quint64 ticket, QString *why)
 {
-    if (!m_config.translateUrl.isValid() || m_config.translateUrl.isEmpty()
-        || m_config.translateAppId.isEmpty() || m_config.translateKey.isEmpty()) {
-        *why = notConfigured(QStringLiteral("translate"), QStringLiteral("url、appId 和 apiKey"));
+    const WebService service = m_config.service(QLatin1String(groups[Translate]));
+    const QString appId = service.values.value(QStringLiteral("appId"));
+    if (!usable(service, QStringLiteral("url、appId 和 apiKey"), why))
+        return false;
+    if (appId.isEmpty()) {
+        *why = QStringLiteral("未配置翻译服务：请在 %1 的 [translate] 中填写 appId。").arg(m_config.path());
         return false;
     }
     const QString timestamp = QString::number(QDateTime::currentSecsSinceEpoch());
@@ -84,145 +71,94 @@ bool WebServices::translate(const QString &text, const QString &from, const QStr
     body.insert(QStringLiteral("from"), from);
     body.insert(QStringLiteral("to"), to);
     body.insert(QStringLiteral("srcText"), text);
-    body.insert(QStringLiteral("appId"), m_config.translateAppId);
+    body.insert(QStringLiteral("appId"), appId);
     body.insert(QStringLiteral("timestamp"), timestamp);
-    body.insert(QStringLiteral("authStr"), signature(m_config.translateKey, m_config.translateAppId,
-                                                     from, text, timestamp, to));
-    QNetworkRequest request(endpoint(m_config.translateUrl, QStringLiteral("/v2/text/translate")));
-    request.setAttribute(QNetworkRequest::User, QVariant::fromValue(ticket));
-    post(translateManager, request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    body.insert(QStringLiteral("authStr"), signature(service.apiKey, appId, from, text, timestamp, to));
+    post(Translate, service.endpoint(QStringLiteral("/v2/text/translate")), QByteArray(),
+         QJsonDocument(body).toJson(QJsonDocument::Compact), ticket);
     return true;
 }
 
 bool WebServices::detect(const QString &text, QString *why)
 {
-    if (!m_config.detectUrl.isValid() || m_config.detectUrl.isEmpty() || m_config.detectKey.isEmpty()) {
-        *why = notConfigured(QStringLiteral("detect"), QStringLiteral("url 和 apiKey"));
+    const WebService service = m_config.service(QLatin1String(groups[Detect]));
+    if (!usable(service, QStringLiteral("url 和 apiKey"), why))
         return false;
-    }
     QJsonObject body;
     body.insert(QStringLiteral("q"), text.left(10));
-    QNetworkRequest request(endpoint(m_config.detectUrl, QStringLiteral("/v3/detect")));
-    request.setRawHeader("Authorization", "Bearer " + m_config.detectKey.toUtf8());
-    post(detectManager, request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    post(Detect, service.endpoint(QStringLiteral("/v3/detect")), "Bearer " + service.apiKey.toUtf8(),
+         QJsonDocument(body).toJson(QJsonDocument::Compact));
     return true;
 }
 
 bool WebServices::askAi(const QString &text, QString *why)
 {
-    if (!m_config.aiUrl.isValid() || m_config.aiUrl.isEmpty() || m_config.aiKey.isEmpty()) {
-        *why = notConfigured(QStringLiteral("ai"), QStringLiteral("url 和 apiKey"));
+    const WebService service = m_config.service(QLatin1String(groups[Ai]));
+    if (!usable(service, QStringLiteral("url 和 apiKey"), why))
         return false;
-    }
     QJsonObject message;
     message.insert(QStringLiteral("role"), QStringLiteral("user"));
     message.insert(QStringLiteral("content"), text);
     QJsonObject body;
-    body.insert(QStringLiteral("model"), m_config.aiModel);
+    body.insert(QStringLiteral("model"), service.model.isEmpty() ? QStringLiteral("lite") : service.model);
     body.insert(QStringLiteral("messages"), QJsonArray{message});
     body.insert(QStringLiteral("stream"), false);
-    QNetworkRequest request(endpoint(m_config.aiUrl, QStringLiteral("/v1/chat/completions")));
-    request.setRawHeader("Authorization", "Bearer " + m_config.aiKey.toUtf8());
-    post(aiManager, request, QJsonDocument(body).toJson(QJsonDocument::Compact));
+    post(Ai, service.endpoint(QStringLiteral("/v1/chat/completions")), "Bearer " + service.apiKey.toUtf8(),
+         QJsonDocument(body).toJson(QJsonDocument::Compact));
     return true;
 }
 
-void WebServices::post(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &body)
+void WebServices::post(Service service, const QUrl &url, const QByteArray &authorization,
+                       const QByteArray &body, quint64 ticket)
 {
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-    request.setSslConfiguration(m_ssl);
-    QNetworkReply *reply = manager->post(request, body);
-    reply->setProperty(ticketProperty, request.attribute(QNetworkRequest::User));
-
-    auto *timer = new QTimer(reply);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, reply, [reply] {
-        reply->setProperty(timedOutProperty, true);
-        reply->abort();
-    });
-    timer->start(m_config.timeoutMs);
-    connect(reply, &QNetworkReply::sslErrors, reply, [reply](const QList<QSslError> &errors) {
-        QStringList texts;
-        for (const QSslError &e : errors)
-            texts << e.errorString();
-        reply->setProperty(sslErrorsProperty, texts.join(QStringLiteral("; ")));
-    });
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maxReplyBytes && !reply->property(tooLargeProperty).toBool()) {
-            reply->setProperty(tooLargeProperty, true);
-            reply->abort();
-        }
+    QNetworkRequest request(url);
+    if (!authorization.isEmpty())
+        request.setRawHeader("Authorization", authorization);
+    WebReply *reply = m_clients[service]->post(request, body);
+    connect(reply, &WebReply::finished, this, [this, service, ticket](const WebResult &result) {
+        onReply(service, result, ticket);
+        emit handled(service);
     });
 }
 
-bool WebServices::readJson(QNetworkReply *reply, Service service, QJsonDocument *doc)
+void WebServices::onReply(Service service, const WebResult &result, quint64 ticket)
 {
-    QString reason;
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (reply->property(timedOutProperty).toBool())
-        reason = QStringLiteral("请求超时（%1 毫秒内没有完成）").arg(m_config.timeoutMs);
-    else if (reply->property(tooLargeProperty).toBool())
-        reason = QStringLiteral("回复超过 %1 字节").arg(maxReplyBytes);
-    else if (status >= 400)
-        reason = QStringLiteral("HTTP %1 %2").arg(status).arg(
-            reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toString());
-    else if (reply->error() != QNetworkReply::NoError) {
-        reason = reply->errorString();
-        const QString ssl = reply->property(sslErrorsProperty).toString();
-        if (!ssl.isEmpty())
-            reason += QStringLiteral(": ") + ssl;
-    }
-    if (!reason.isEmpty()) {
-        qWarning().noquote() << QStringLiteral("连接错误！") << reason;
-        emit failed(service, reason);
-        return false;
-    }
-    QJsonParseError error;
-    *doc = QJsonDocument::fromJson(reply->readAll(), &error);
-    if (error.error != QJsonParseError::NoError) {
-        qWarning().noquote() << QStringLiteral("解析错误！") << error.errorString();
-        emit failed(service, QStringLiteral("解析错误！") + error.errorString());
-        return false;
-    }
-    return true;
-}
-
-void WebServices::onTranslateReply(QNetworkReply *reply)
-{
-    reply->deleteLater();
-    QJsonDocument doc;
-    if (!readJson(reply, Translate, &doc))
+    if (result.error == WebResult::ParseError) {
+        qWarning().noquote() << QStringLiteral("解析错误！") << result.reason;
+        emit failed(service, QStringLiteral("解析错误！") + result.reason);
         return;
-    const QJsonValue target = doc.object().value(QStringLiteral("tgtText"));
-    if (target.isString())
-        emit translated(target.toString(), reply->property(ticketProperty).value<quint64>());
-    else
-        emit failed(Translate, QStringLiteral("回复中没有译文"));
-}
-
-void WebServices::onDetectReply(QNetworkReply *reply)
-{
-    reply->deleteLater();
-    QJsonDocument doc;
-    if (!readJson(reply, Detect, &doc))
+    }
+    if (!result.ok()) {
+        qWarning().noquote() << QStringLiteral("连接错误！") << result.reason;
+        emit failed(service, result.reason);
         return;
-    const QString language = doc.array().at(0).toObject().value(QStringLiteral("language")).toString();
-    if (!language.isEmpty())
-        emit detected(language);
-}
-
-void WebServices::onAiReply(QNetworkReply *reply)
-{
-    reply->deleteLater();
-    QJsonDocument doc;
-    if (!readJson(reply, Ai, &doc))
-        return;
-    const QJsonObject message = doc.object()
-                                    .value(QStringLiteral("choices")).toArray().at(0).toObject()
-                                    .value(QStringLiteral("message")).toObject();
-    const QJsonValue content = message.value(QStringLiteral("content"));
-    if (content.isString())
-        emit aiAnswered(content.toString());
-    else
-        emit failed(Ai, QStringLiteral("回复中没有回答"));
+    }
+    switch (service) {
+    case Translate: {
+        const QJsonValue target = result.json.object().value(QStringLiteral("tgtText"));
+        if (target.isString())
+            emit translated(target.toString(), ticket);
+        else
+            emit failed(Translate, QStringLiteral("回复中没有译文"));
+        break;
+    }
+    case Detect: {
+        const QString language =
+            result.json.array().at(0).toObject().value(QStringLiteral("language")).toString();
+        if (!language.isEmpty())
+            emit detected(language);
+        break;
+    }
+    case Ai: {
+        const QJsonValue content = result.json.object()
+                                       .value(QStringLiteral("choices")).toArray().at(0).toObject()
+                                       .value(QStringLiteral("message")).toObject()
+                                       .value(QStringLiteral("content"));
+        if (content.isString())
+            emit aiAnswered(content.toString());
+        else
+            emit failed(Ai, QStringLiteral("回复中没有回答"));
+        break;
+    }
+    }
 }

@@ -1,19 +1,18 @@
 #pragma once
 
-#include "ServiceConfig.h"
+#include "WebClient.h"
+#include "WebServiceConfig.h"
 
 #include <QObject>
-#include <QSslConfiguration>
-
-class QJsonDocument;
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
 
 // The notepad's three web services: translation, language detection and
-// chat completions. Each request is one HTTPS POST with a JSON body, with
-// peer verification on, a time-out and a bounded reply, read whole once
-// it has finished. Results and failures come back as signals.
+// chat completions, each one HTTPS POST with a JSON body through a client
+// of its own. Hosts and keys come from the notepad's services.ini:
+//
+//   [translate]  url=https://host  appId=...  apiKey=...
+//   [detect]     url=https://host  apiKey=...
+//   [ai]         url=https://host  apiKey=...  model=lite
+//   [network]    timeout=15000  caFile=/path/extra-ca.pem
 class WebServices : public QObject
 {
     Q_OBJECT
@@ -21,14 +20,12 @@ public:
     enum Service { Translate, Detect, Ai };
     Q_ENUM(Service)
 
-    static constexpr qint64 maxReplyBytes = 8 * 1024 * 1024;
+    static constexpr qint64 maxReplyBytes = WebClient::defaultMaxReplyBytes;
+    static QString configPath();
 
     explicit WebServices(QObject *parent = nullptr);
 
-    void setConfig(const ServiceConfig &config);
-    const ServiceConfig &config() const { return m_config; }
-    void setSslConfiguration(const QSslConfiguration &ssl) { m_ssl = ssl; }
-    QSslConfiguration sslConfiguration() const { return m_ssl; }
+    void setConfig(const WebServiceConfig &config);
 
     // Each returns false, with the reason in `why`, when the service is not
     // configured; nothing is sent then. `ticket` comes back with the result.
@@ -46,18 +43,15 @@ signals:
     void detected(const QString &language);
     void aiAnswered(const QString &content);
     void failed(WebServices::Service service, const QString &reason);
+    // A request of `service` has ended, whatever its outcome.
+    void handled(WebServices::Service service);
 
 private:
-    void post(QNetworkAccessManager *manager, QNetworkRequest request, const QByteArray &body);
-    void onTranslateReply(QNetworkReply *reply);
-    void onDetectReply(QNetworkReply *reply);
-    void onAiReply(QNetworkReply *reply);
-    // Reads the finished reply; on failure reports it and returns false.
-    bool readJson(QNetworkReply *reply, Service service, QJsonDocument *doc);
+    bool usable(const WebService &service, const QString &keys, QString *why) const;
+    void post(Service service, const QUrl &url, const QByteArray &authorization,
+              const QByteArray &body, quint64 ticket = 0);
+    void onReply(Service service, const WebResult &result, quint64 ticket);
 
-    ServiceConfig m_config;
-    QSslConfiguration m_ssl;
-    QNetworkAccessManager *translateManager;
-    QNetworkAccessManager *detectManager;
-    QNetworkAccessManager *aiManager;
+    WebServiceConfig m_config;
+    WebClient *m_clients[3];
 };

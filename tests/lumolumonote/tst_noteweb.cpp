@@ -1,6 +1,7 @@
 // The notepad's translation, detection and AI requests against a real
 // HTTPS server on 127.0.0.1 with a CA made for the test.
 #include "HttpsTestServer.h"
+#include "TestCertificates.h"
 #include "LangMap.h"
 #include "MainWindow.h"
 #include "MainWindowForm.h"
@@ -13,8 +14,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QProcess>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -48,13 +47,10 @@ private slots:
     void refusedBeforeSending();
 
 private:
-    bool openssl(const QStringList &args);
     void writeConfig(bool withKeys, quint16 port);
     HttpsTestServer::Answer serve(const HttpsTestServer::Request &r);
 
-    QTemporaryDir certs;
-    QSslCertificate serverCert, untrustedCert;
-    QSslKey serverKey, untrustedKey;
+    TestCertificates certs;
     HttpsTestServer *server = nullptr;
     MainWindow *window = nullptr;
     HttpsTestServer::Mode mode = HttpsTestServer::Mode::Normal;
@@ -62,48 +58,9 @@ private:
     QByteArray forcedBody;
 };
 
-bool NoteWeb::openssl(const QStringList &args)
-{
-    QProcess p;
-    p.setWorkingDirectory(certs.path());
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(QStringLiteral("openssl"), args);
-    if (!p.waitForFinished(30000) || p.exitCode() != 0) {
-        qWarning() << "openssl" << args << p.readAll();
-        return false;
-    }
-    return true;
-}
-
 void NoteWeb::initTestCase()
 {
-    QVERIFY(certs.isValid());
-    const QStringList ec{QStringLiteral("-newkey"), QStringLiteral("ec"), QStringLiteral("-pkeyopt"),
-                         QStringLiteral("ec_paramgen_curve:prime256v1"), QStringLiteral("-nodes")};
-    const QString san = QStringLiteral("subjectAltName=IP:127.0.0.1,DNS:localhost");
-    QVERIFY(openssl(QStringList{"req", "-x509"} + ec + QStringList{
-        "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Lumo Test CA",
-        "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign"}));
-    QVERIFY(openssl(QStringList{"req"} + ec + QStringList{
-        "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=localhost"}));
-    QFile ext(certs.filePath(QStringLiteral("ext.cnf")));
-    QVERIFY(ext.open(QIODevice::WriteOnly));
-    ext.write(san.toUtf8() + "\nbasicConstraints=CA:FALSE\nextendedKeyUsage=serverAuth\n");
-    ext.close();
-    QVERIFY(openssl({"x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key",
-                     "-CAcreateserial", "-out", "server.pem", "-days", "2", "-extfile", "ext.cnf"}));
-    QVERIFY(openssl(QStringList{"req", "-x509"} + ec + QStringList{
-        "-keyout", "self.key", "-out", "self.pem", "-days", "2", "-subj", "/CN=localhost", "-addext", san}));
-
-    const auto load = [this](const QString &name) {
-        QFile f(certs.filePath(name));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    };
-    serverCert = QSslCertificate(load(QStringLiteral("server.pem")));
-    serverKey = QSslKey(load(QStringLiteral("server.key")), QSsl::Ec);
-    untrustedCert = QSslCertificate(load(QStringLiteral("self.pem")));
-    untrustedKey = QSslKey(load(QStringLiteral("self.key")), QSsl::Ec);
-    QVERIFY(!serverCert.isNull() && !serverKey.isNull() && !untrustedCert.isNull() && !untrustedKey.isNull());
+    QVERIFY2(certs.create(), qPrintable(certs.errorString()));
 }
 
 HttpsTestServer::Answer NoteWeb::serve(const HttpsTestServer::Request &r)
@@ -137,7 +94,7 @@ HttpsTestServer::Answer NoteWeb::serve(const HttpsTestServer::Request &r)
 
 void NoteWeb::writeConfig(bool withKeys, quint16 port)
 {
-    const QString path = ServiceConfig::filePath();
+    const QString path = WebServices::configPath();
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile::remove(path);
     QSettings s(path, QSettings::IniFormat);
@@ -152,12 +109,12 @@ void NoteWeb::writeConfig(bool withKeys, quint16 port)
         s.setValue("ai/apiKey", aiKey);
     }
     s.setValue("network/timeout", timeoutMs);
-    s.setValue("network/caFile", certs.filePath(QStringLiteral("ca.pem")));
+    s.setValue("network/caFile", certs.caPath());
 }
 
 void NoteWeb::init()
 {
-    server = new HttpsTestServer(serverCert, serverKey);
+    server = new HttpsTestServer(certs.serverCert, certs.serverKey);
     QVERIFY(server->isListening());
     server->respond = [this](const HttpsTestServer::Request &r) { return serve(r); };
     mode = HttpsTestServer::Mode::Normal;
@@ -262,8 +219,7 @@ void NoteWeb::detectionAnswers()
     QFETCH(QString, language);
     forcedBody = body;
     window->form()->textEdit->setPlainText(QStringLiteral("Bonjour"));
-    QSignalSpy finished(window->webServices()->findChildren<QNetworkAccessManager *>().at(1),
-                        &QNetworkAccessManager::finished);
+    QSignalSpy finished(window->webServices(), &WebServices::handled);
     window->detectLanguage();
     QVERIFY(finished.wait(timeoutMs));
     QCOMPARE(json(server->requests.value(0).body)["q"].toString(), QStringLiteral("Bonjour"));
@@ -309,7 +265,7 @@ void NoteWeb::failures()
     this->mode = HttpsTestServer::Mode(mode);
     this->status = status;
     forcedBody = body;
-    HttpsTestServer impostor(untrustedCert, untrustedKey);
+    HttpsTestServer impostor(certs.untrustedCert, certs.untrustedKey);
     impostor.respond = [this](const HttpsTestServer::Request &r) { return serve(r); };
     if (untrusted) {
         delete window;
