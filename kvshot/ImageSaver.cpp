@@ -1,5 +1,7 @@
 #include "ImageSaver.h"
 
+#include "SafeSave.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -21,10 +23,7 @@ QString withSuffix(const QString &fileName, const QString &selectedFilter)
 
 bool write(const QImage &image, const QString &fileName, QString *error)
 {
-    QImageWriter writer(fileName);
     const QByteArray format = QFileInfo(fileName).suffix().toLower().toLatin1();
-    if (!format.isEmpty())
-        writer.setFormat(format);
     QImage picture = image;
     // JPEG has no alpha: transparent parts become white, not black.
     if ((format == "jpg" || format == "jpeg") && picture.hasAlphaChannel()) {
@@ -35,11 +34,14 @@ bool write(const QImage &image, const QString &fileName, QString *error)
         painter.end();
         picture = flat;
     }
-    if (writer.write(picture))
-        return true;
-    if (error)
-        *error = writer.errorString();
-    return false;
+    picture.setDevicePixelRatio(1);
+    return SafeSave::write(fileName, [&](QIODevice *out, QString *why) {
+        QImageWriter writer(out, format);
+        if (writer.write(picture))
+            return true;
+        *why = writer.errorString();
+        return false;
+    }, error);
 }
 
 bool saveWithDialog(QWidget *parent, const QImage &image, const QString &title,

@@ -13,8 +13,9 @@ namespace ImageSaver {
 // "shot" with the filter "Images (*.jpg)" becomes "shot.jpg".
 QString withSuffix(const QString &fileName, const QString &selectedFilter);
 
-// Writes the picture in the format of the name's suffix; false with
-// *error set when it could not be written.
+// Writes the picture in the format of the name's suffix, through the
+// suite's save routine: on any failure the old file stays as it was and
+// *error holds the system's reason.
 bool write(const QImage &image, const QString &fileName, QString *error);
 
 // Asks for a name and writes the picture. True only when it was written;

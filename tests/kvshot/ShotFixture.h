@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -34,6 +35,23 @@ inline QImage makePattern(const QSize &size)
     return image;
 }
 
+// Pixels that no image format compresses much.
+inline QImage makeNoise(const QSize &size)
+{
+    QImage image(size, QImage::Format_RGB32);
+    quint32 state = 2463534242u;
+    for (int y = 0; y < size.height(); ++y) {
+        auto *line = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            line[x] = 0xff000000u | (state & 0xffffffu);
+        }
+    }
+    return image;
+}
+
 class PatternWindow : public QWidget
 {
 public:
@@ -44,6 +62,15 @@ public:
         setGeometry(QGuiApplication::primaryScreen()->geometry());
     }
     QImage pattern;
+
+    // Puts pixels of its own in an area of the pattern.
+    void paintArea(const QRect &area, const QImage &pixels)
+    {
+        QPainter painter(&pattern);
+        painter.drawImage(area.topLeft(), pixels);
+        painter.end();
+        repaint(area);
+    }
 
 protected:
     void paintEvent(QPaintEvent *) override
@@ -214,3 +241,36 @@ inline void clickMessageBoxButton(const QString &text, QStringList *order = null
     });
     timer->start();
 }
+
+// Answers every message box from now on: an overwrite question with its
+// Yes button, any other box with OK after noting its text in `texts`.
+inline QTimer *answerMessageBoxes(QStringList *texts)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(20);
+    QObject::connect(timer, &QTimer::timeout, timer, [texts] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("answered").toBool())
+            return;
+        box->setProperty("answered", true);
+        if (QAbstractButton *yes = box->button(QMessageBox::Yes)) {
+            QMetaObject::invokeMethod(yes, "click", Qt::QueuedConnection);
+            return;
+        }
+        texts->append(box->text());
+        QMetaObject::invokeMethod(box, "accept", Qt::QueuedConnection);
+    });
+    timer->start();
+    return timer;
+}
+
+// The size of the picture written as a PNG file.
+inline int pngSize(const QImage &image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "png");
+    return bytes.size();
+}
+

@@ -1,4 +1,5 @@
 #include "ShotFixture.h"
+#include "SmallTmpfs.h"
 
 #include "AnnotationToolBar.h"
 #include "CaptureWidget.h"
@@ -57,6 +58,8 @@ private slots:
     void tabletHoverLeavesMouseStrokes();
     void saveAddsSuffixAndChecksTheWriter_data();
     void saveAddsSuffixAndChecksTheWriter();
+    void saveOnAFullDiskKeepsTheOldFile_data();
+    void saveOnAFullDiskKeepsTheOldFile();
     void pinShowsTheSelection();
     void fullScreenShotShowsNoOverlay_data();
     void fullScreenShotShowsNoOverlay();
@@ -781,6 +784,60 @@ void TestCapture::saveAddsSuffixAndChecksTheWriter()
     QCOMPARE(image.size(), QSize(301, 201));
     if (format == "png")
         QCOMPARE(image.convertToFormat(QImage::Format_RGB32), patternArea(QRect(100, 100, 301, 201)));
+}
+
+void TestCapture::saveOnAFullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<bool>("large"); // above Qt's 16 KB write buffer
+    QTest::newRow("picture below the write buffer") << QRect(100, 100, 30, 20) << false;
+    QTest::newRow("picture above the write buffer") << QRect(100, 100, 700, 400) << true;
+}
+
+// Replacing a file on a full disk: the old file stays byte for byte, and
+// the message names the system's reason.
+void TestCapture::saveOnAFullDiskKeepsTheOldFile()
+{
+    QFETCH(QRect, area);
+    QFETCH(bool, large);
+    SmallTmpfs disk("16k");
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.errorString()));
+    const QImage pattern = m_pattern->pattern;
+    if (large) {
+        QTest::keyClick(m_capture, Qt::Key_Escape);
+        m_pattern->paintArea(area, makeNoise(area.size()));
+        QTRY_COMPARE(screenArea(area), patternArea(area));
+        QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
+        m_capture->startCapture();
+        QVERIFY(started.count() == 1 || started.wait());
+    }
+    auto restore = qScopeGuard([&] {
+        if (large)
+            m_pattern->paintArea(QRect(QPoint(), pattern.size()), pattern);
+    });
+    QCOMPARE(pngSize(patternArea(area)) > 16 * 1024, large);
+    const QString file = disk.filePath(QStringLiteral("shot.png"));
+    const QByteArray old("the picture saved last week");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(old), qint64(old.size()));
+    }
+    QVERIFY(disk.fill());
+
+    select(area.topLeft(), area.bottomRight());
+    answerFileDialog(file, QStringLiteral("Images (*.png)"));
+    QStringList said;
+    QScopedPointer<QTimer> boxes(answerMessageBoxes(&said));
+    clickButton(QStringLiteral("saveButton"));
+    QTRY_COMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(QStringLiteral("No space left on device")), qPrintable(said.first()));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    QCOMPARE(disk.entries(), QStringList{QStringLiteral("shot.png")});
+    QVERIFY(m_capture->isCapturing()); // nothing was saved: the capture goes on
 }
 
 void TestCapture::pinShowsTheSelection()

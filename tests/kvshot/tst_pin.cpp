@@ -1,4 +1,5 @@
 #include "ShotFixture.h"
+#include "SmallTmpfs.h"
 
 #include "AnnotationToolBar.h"
 #include "PinWidget.h"
@@ -29,6 +30,8 @@ private slots:
     void fastStrokesAreThinner();
     void copyEntryCopiesThePinWithItsDrawings();
     void saveWritesThePinWithItsDrawings();
+    void saveOnAFullDiskKeepsTheOldFile_data();
+    void saveOnAFullDiskKeepsTheOldFile();
     void smallPinKeepsEveryToolReachable();
     void toolBarEntryFollowsTheRealBar();
     void doubleClickCloses();
@@ -237,6 +240,49 @@ void TestPin::saveWritesThePinWithItsDrawings()
     QVERIFY(offered.proposedName.startsWith(QStringLiteral("lumo_")));
     QCOMPARE(QImage(dir.filePath(QStringLiteral("pin.png"))).convertToFormat(QImage::Format_RGB32),
              drawn);
+}
+
+void TestPin::saveOnAFullDiskKeepsTheOldFile_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("large"); // above Qt's 16 KB write buffer
+    QTest::newRow("pin below the write buffer") << QSize(30, 20) << false;
+    QTest::newRow("pin above the write buffer") << QSize(400, 300) << true;
+}
+
+void TestPin::saveOnAFullDiskKeepsTheOldFile()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, large);
+    SmallTmpfs disk("16k");
+    if (!disk.isMounted())
+        QSKIP(qPrintable(disk.errorString()));
+    delete m_pin.data();
+    m_pin = new PinWidget(QPixmap::fromImage(large ? makeNoise(size) : m_source.copy(QRect(QPoint(), size))),
+                          nullptr);
+    m_pin->move(100, 100);
+    m_pin->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pin));
+    QCOMPARE(pngSize(m_pin->picture().toImage()) > 16 * 1024, large);
+    const QString file = disk.filePath(QStringLiteral("pin.png"));
+    const QByteArray old("the pin saved before");
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(old), qint64(old.size()));
+    }
+    QVERIFY(disk.fill());
+
+    answerFileDialog(file, QStringLiteral("Images (*.png)"));
+    QStringList said;
+    QScopedPointer<QTimer> boxes(answerMessageBoxes(&said));
+    emit m_pin->saveImage(); // the tool bar's save button and the menu entry
+    QTRY_COMPARE(said.size(), 1);
+    QVERIFY2(said.first().contains(QStringLiteral("No space left on device")), qPrintable(said.first()));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    QCOMPARE(disk.entries(), QStringList{QStringLiteral("pin.png")});
 }
 
 void TestPin::smallPinKeepsEveryToolReachable()
