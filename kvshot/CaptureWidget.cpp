@@ -3,7 +3,6 @@
 #include "AnnotationLayer.h"
 #include "AnnotationToolBar.h"
 #include "CanvasTools.h"
-#include "FloatWindow.h"
 #include "ImageSaver.h"
 #include "PinWidget.h"
 #include "KeyboardFocus.h"
@@ -11,7 +10,6 @@
 #include "XServer.h"
 #include "Selection.h"
 #include "SettingsDialog.h"
-#include "ShotHotKeys.h"
 #include "ShotSettings.h"
 #include "Toast.h"
 #include "ToolIcons.h"
@@ -32,7 +30,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStandardPaths>
-#include <QSystemTrayIcon>
 #include <QTabletEvent>
 #include <QTextEdit>
 #include <QTimer>
@@ -73,9 +70,8 @@ private:
     CaptureWidget *m_capture;
 };
 
-CaptureWidget::CaptureWidget(QWidget *parent, bool resident)
+CaptureWidget::CaptureWidget(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
-    , m_resident(resident)
 {
     setObjectName(QStringLiteral("captureWidget"));
     setAttribute(Qt::WA_MouseTracking);
@@ -84,18 +80,6 @@ CaptureWidget::CaptureWidget(QWidget *parent, bool resident)
     m_grabRetry = new QTimer(this);
     m_grabRetry->setInterval(20);
     connect(m_grabRetry, &QTimer::timeout, this, &CaptureWidget::grabInput);
-
-    if (m_resident) {
-        m_floatWindow = new FloatWindow;
-        m_floatWindow->installEventFilter(this);
-        connect(m_floatWindow, &FloatWindow::singleClicked, this, &CaptureWidget::startCapture);
-        connect(m_floatWindow, &FloatWindow::doubleClicked, this,
-                &CaptureWidget::startFreeCapture);
-        connect(m_floatWindow, &FloatWindow::rightClicked, this, &CaptureWidget::showFloatMenu);
-        if (const QScreen *screen = QGuiApplication::primaryScreen())
-            m_floatWindow->move(screen->geometry().right() - 70,
-                                screen->geometry().bottom() - 100);
-    }
 
     m_layer = new AnnotationLayer(AnnotationTool::Surface::Capture, this);
     connect(m_layer, &AnnotationLayer::changed, this, [this](const QRect &area) {
@@ -107,28 +91,6 @@ CaptureWidget::CaptureWidget(QWidget *parent, bool resident)
     loadSettings();
     buildToolBar();
     connect(this, &CaptureWidget::updateInfo, this, &CaptureWidget::refreshToolState);
-
-    if (m_resident) {
-        buildTrayMenu();
-        m_trayIcon = new QSystemTrayIcon(toolIcon(QStringLiteral("logo")), this);
-        m_trayIcon->setToolTip(QStringLiteral("lumo截图助手"));
-        m_trayIcon->setContextMenu(m_trayMenu);
-        m_trayIcon->show();
-
-        m_hotKeys = new ShotHotKeys(this);
-        connect(m_hotKeys, &ShotHotKeys::activated, this, &CaptureWidget::onHotKey);
-        // The screen is read before any message of ours is on it.
-        startCapture();
-        if (!m_hotKeys->failedKeys().isEmpty()) {
-            const QString text = QStringLiteral("以下快捷键已被其他程序占用，无法使用：%1")
-                                     .arg(m_hotKeys->failedKeys().join(QStringLiteral("、")));
-            qWarning().noquote() << text;
-            if (QSystemTrayIcon::isSystemTrayAvailable())
-                m_trayIcon->showMessage(QStringLiteral("lumo截图助手"), text);
-            else
-                showToast(text, 3000);
-        }
-    }
 }
 
 CaptureWidget::~CaptureWidget()
@@ -137,8 +99,18 @@ CaptureWidget::~CaptureWidget()
     // Pins still open when the program ends go with it.
     for (const QPointer<PinWidget> &pin : qAsConst(m_pins))
         delete pin.data();
-    delete m_floatWindow;
-    delete m_trayMenu;
+}
+
+void CaptureWidget::setCompanionWindow(QWidget *window)
+{
+    m_companion = window;
+    if (window)
+        window->installEventFilter(this);
+}
+
+bool CaptureWidget::isBusy() const
+{
+    return m_capturing || m_grabPending;
 }
 
 // --- capture life ---------------------------------------------------------------
@@ -154,8 +126,8 @@ void CaptureWidget::startCapture()
     if (m_grabPending)
         return;
     const int delay = settleDelay();
-    if (m_floatWindow)
-        m_floatWindow->hide();
+    if (m_companion)
+        m_companion->hide();
     if (delay == 0) {
         grabAndShow();
         return;
@@ -177,7 +149,7 @@ void CaptureWidget::startCapture()
 
 int CaptureWidget::settleDelay() const
 {
-    if (isVisible() || (m_floatWindow && m_floatWindow->isVisible()))
+    if (isVisible() || (m_companion && m_companion->isVisible()))
         return settleMs;
     // Hidden a moment ago: what was under it may not be repainted yet.
     if (m_lastHidden.isValid() && m_lastHidden.elapsed() < settleMs)
@@ -218,7 +190,6 @@ void CaptureWidget::grabAndShow()
     if (!isVisible())
         m_focusBefore = KeyboardFocus::focusedWindow();
     m_capturing = true;
-    m_started = true;
     show();
     raise();
     setCursor(Qt::CrossCursor);
@@ -282,20 +253,10 @@ void CaptureWidget::endCapture()
     const bool wasCapturing = m_capturing;
     m_capturing = false;
     hide();
+    // Windows shown now take no focus, so the keyboard goes back last.
+    emit captureEnded();
     if (wasCapturing)
         KeyboardFocus::restoreFocus(m_focusBefore);
-    showFloatButtonIfWanted();
-    if (wasCapturing)
-        emit captureEnded();
-}
-
-void CaptureWidget::showFloatButtonIfWanted()
-{
-    if (!m_floatWindow)
-        return;
-    // Without a tray the floating button is the way back in.
-    if (ShotSettings::load().floatWindow || !QSystemTrayIcon::isSystemTrayAvailable())
-        m_floatWindow->show();
 }
 
 void CaptureWidget::onHotKey(int id)
@@ -715,7 +676,7 @@ void CaptureWidget::pickColor()
 
 bool CaptureWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_floatWindow && event->type() == QEvent::Hide)
+    if (watched == m_companion && event->type() == QEvent::Hide)
         m_lastHidden.start();
     return QWidget::eventFilter(watched, event);
 }
@@ -927,12 +888,11 @@ void CaptureWidget::pinSelection()
 
 void CaptureWidget::fullScreenShot()
 {
-    const bool floatShown = m_floatWindow && m_floatWindow->isVisible();
+    const bool companionShown = m_companion && m_companion->isVisible();
     const int delay = settleDelay();
     // The save dialog takes the keyboard; afterwards it goes back to the
     // window that had it before the capture or the hot key.
     const unsigned long focus = m_capturing ? m_focusBefore : KeyboardFocus::focusedWindow();
-    const bool wasCapturing = m_capturing;
     if (m_capturing || isVisible()) {
         m_layer->commitText();
         m_toolBar->hide();
@@ -940,15 +900,13 @@ void CaptureWidget::fullScreenShot()
         m_grabRetry->stop();
         m_capturing = false;
         hide();
-        if (wasCapturing)
-            emit captureEnded();
     }
-    if (m_floatWindow)
-        m_floatWindow->hide();
-    auto shoot = [this, floatShown, focus] {
+    if (m_companion)
+        m_companion->hide();
+    auto shoot = [this, companionShown, focus] {
         const QPixmap picture = ScreenGrab::grabPrimaryScreen();
-        if (floatShown)
-            m_floatWindow->show();
+        if (companionShown && m_companion)
+            m_companion->show();
         // Many Linux accounts have no desktop folder; the dialog would then
         // start in whatever folder the program was started from.
         QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
@@ -979,12 +937,7 @@ void CaptureWidget::loadSettings()
     // The tool bar shows the colour and width in use.
     if (m_toolBar)
         refreshToolState();
-    if (!m_floatWindow)
-        return;
-    if (!s.floatWindow && QSystemTrayIcon::isSystemTrayAvailable())
-        m_floatWindow->hide();
-    else if (m_started && !m_capturing && !m_grabPending && s.floatWindow)
-        m_floatWindow->show();
+    emit settingsLoaded();
 }
 
 void CaptureWidget::applySettings(const QColor &color, int width, const QString &key)
@@ -1003,90 +956,6 @@ void CaptureWidget::openSettings()
     connect(&dialog, &SettingsDialog::sendInfo, this, &CaptureWidget::applySettings);
     dialog.exec();
     loadSettings();
-}
-
-void CaptureWidget::buildTrayMenu()
-{
-    m_trayMenu = new QMenu;
-    connect(m_trayMenu->addAction(toolIcon(QStringLiteral("logo")), QStringLiteral("快速截图")),
-            &QAction::triggered, this, &CaptureWidget::startCapture);
-    connect(m_trayMenu->addAction(toolIcon(QStringLiteral("freeShot")),
-                                  QStringLiteral("自由截图")),
-            &QAction::triggered, this, &CaptureWidget::startFreeCapture);
-    connect(m_trayMenu->addAction(toolIcon(QStringLiteral("setting")),
-                                  QStringLiteral("设置中心")),
-            &QAction::triggered, this, &CaptureWidget::openSettings);
-    connect(m_trayMenu->addAction(toolIcon(QStringLiteral("exit")), QStringLiteral("退出工具")),
-            &QAction::triggered, this, &CaptureWidget::confirmExitFromTray);
-}
-
-void CaptureWidget::showFloatMenu()
-{
-    QMenu menu;
-    connect(menu.addAction(toolIcon(QStringLiteral("logo")), QStringLiteral("快速截图")),
-            &QAction::triggered, this, &CaptureWidget::startCapture);
-    connect(menu.addAction(toolIcon(QStringLiteral("freeShot")), QStringLiteral("自由截图")),
-            &QAction::triggered, this, &CaptureWidget::startFreeCapture);
-    connect(menu.addAction(toolIcon(QStringLiteral("setting")), QStringLiteral("参数设置")),
-            &QAction::triggered, this, [this] {
-                SettingsDialog dialog(this);
-                connect(&dialog, &SettingsDialog::settingsUpdated, this,
-                        &CaptureWidget::loadSettings);
-                dialog.exec();
-            });
-    connect(menu.addAction(toolIcon(QStringLiteral("hide")), QStringLiteral("隐藏浮窗")),
-            &QAction::triggered, this, &CaptureWidget::hideFloatWindow);
-    connect(menu.addAction(toolIcon(QStringLiteral("exit")), QStringLiteral("退出软件")),
-            &QAction::triggered, this, &CaptureWidget::confirmExitFromFloatMenu);
-    menu.exec(QCursor::pos());
-}
-
-void CaptureWidget::hideFloatWindow()
-{
-    {
-        SettingsDialog dialog(this);
-        dialog.toggleFloatWindow();
-    }
-    if (m_floatWindow)
-        m_floatWindow->hide();
-}
-
-void CaptureWidget::confirmExitFromTray()
-{
-    confirmExit(false);
-}
-
-void CaptureWidget::confirmExitFromFloatMenu()
-{
-    confirmExit(true);
-}
-
-void CaptureWidget::confirmExit(bool fromFloatMenu)
-{
-    QMessageBox box(QMessageBox::Information, QStringLiteral("操作提示："),
-                    fromFloatMenu
-                        ? QStringLiteral("你确定要退出lumo截图工具吗？？\n\n也可以选择隐藏哦！方便你随时使用！")
-                        : QStringLiteral("你确定要退出lumo截图工具吗？？\n\n也可以选择后台继续运行哦！方便随时使用！"),
-                    QMessageBox::NoButton, this);
-    box.setObjectName(QStringLiteral("exitBox"));
-    // One role for all buttons keeps them in this order under every
-    // desktop's button layout.
-    QPushButton *hideButton = nullptr;
-    QPushButton *stayButton = nullptr;
-    if (fromFloatMenu)
-        hideButton = box.addButton(QStringLiteral("隐藏"), QMessageBox::ActionRole);
-    else
-        stayButton = box.addButton(QStringLiteral("后台运行"), QMessageBox::ActionRole);
-    QPushButton *quitButton = box.addButton(QStringLiteral("退出"), QMessageBox::ActionRole);
-    if (fromFloatMenu)
-        stayButton = box.addButton(QStringLiteral("取消"), QMessageBox::ActionRole);
-    box.setDefaultButton(stayButton);
-    box.setEscapeButton(stayButton);
-    box.exec();
-    if (box.clickedButton() == quitButton)
-        QCoreApplication::exit(0);
-    else if (hideButton && box.clickedButton() == hideButton)
-        hideFloatWindow();
 }
 
 QPoint CaptureWidget::shotPixel(const QPoint &p) const

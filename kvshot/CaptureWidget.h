@@ -14,14 +14,10 @@
 
 class AnnotationLayer;
 class AnnotationToolBar;
-class FloatWindow;
 class PinWidget;
-class QMenu;
 class QNetworkAccessManager;
-class QSystemTrayIcon;
 class QTextEdit;
 class QTimer;
-class ShotHotKeys;
 
 // The full-screen overlay of a capture. It lives for the whole run and is
 // shown over a frozen picture of all screens for each capture: the user
@@ -44,9 +40,7 @@ public:
         HotKeyCopy = 108,
     };
 
-    // With `resident` the overlay also builds its tray icon, floating
-    // button and global hot keys and opens the first capture at once.
-    explicit CaptureWidget(QWidget *parent = nullptr, bool resident = true);
+    explicit CaptureWidget(QWidget *parent = nullptr);
     ~CaptureWidget() override;
 
     // State a user (and a test) can see.
@@ -64,12 +58,16 @@ public:
     const UndoHistory &history() const;
     AnnotationToolBar *toolBar() const { return m_toolBar; }
     QTextEdit *textEditor() const;
-    FloatWindow *floatWindow() const { return m_floatWindow; }
-    ShotHotKeys *hotKeys() const { return m_hotKeys; }
     QColor penColor() const;
     int penWidth() const;
     bool isRgbFormat() const { return m_rgbFormat; }
     PinWidget *lastPin() const;
+
+    // A window of ours that leaves the screen while a capture runs (the
+    // floating button); whoever owns it shows it again.
+    void setCompanionWindow(QWidget *window);
+    // A capture runs or is about to.
+    bool isBusy() const;
 
     // The selection with its drawings; null when there is no valid selection.
     QPixmap selectionPixmap() const;
@@ -79,6 +77,8 @@ signals:
     // The overlay is on screen over a fresh picture.
     void captureStarted();
     void captureEnded();
+    // The stored settings were read again.
+    void settingsLoaded();
 
 public slots:
     void startCapture();
@@ -95,8 +95,7 @@ public slots:
     void loadSettings();
     void applySettings(const QColor &color, int width, const QString &key);
     void refreshToolState();
-    void showFloatMenu();
-    void hideFloatWindow();
+    void openSettings();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -119,7 +118,6 @@ private:
     int settleDelay() const;
     void grabInput();
     void releaseInput();
-    void showFloatButtonIfWanted();
 
     // Selection.
     QRect regionRect() const;
@@ -134,7 +132,6 @@ private:
     void buildToolBar();
     void onToolButton(int tool, bool clearAll);
     void pickColor();
-    void openSettings();
     void paintHandles(QPainter *painter);
     void paintColorInfo(QPainter *painter);
     QRect colorInfoRect(const QPoint &cursor) const;
@@ -143,16 +140,9 @@ private:
 
     void copyColorCode(bool withToast);
     void showContextMenu(const QPoint &globalPos);
-    void buildTrayMenu();
-    void confirmExitFromTray();
-    void confirmExitFromFloatMenu();
-    void confirmExit(bool fromFloatMenu);
     void startPen();
 
-    QSystemTrayIcon *m_trayIcon = nullptr;
-    QMenu *m_trayMenu = nullptr;
-    FloatWindow *m_floatWindow = nullptr;
-    ShotHotKeys *m_hotKeys = nullptr;
+    QPointer<QWidget> m_companion;
     AnnotationLayer *m_layer = nullptr;
     QImage m_shotImage;
     QRect m_desktopRect;
@@ -173,9 +163,7 @@ private:
     QNetworkAccessManager *m_network = nullptr;
     bool m_rgbFormat = false;
 
-    bool m_resident = true;
     bool m_capturing = false;
-    bool m_started = false; // the first capture has been shown
     bool m_grabPending = false;
     bool m_inputGrabbed = false;
     unsigned long m_focusBefore = 0;

@@ -1,4 +1,4 @@
-#include "CaptureWidget.h"
+#include "ResidentShell.h"
 
 #include <SingleInstance.h>
 
@@ -18,6 +18,6 @@ int main(int argc, char *argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei"), 10));
 
-    CaptureWidget capture;
+    ResidentShell shell;
     return app.exec();
 }

@@ -287,7 +287,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    CaptureWidget overlay(nullptr, false);
+    CaptureWidget overlay;
     capture = &overlay;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -92,7 +92,7 @@ void TestCapture::init()
     // A capture closed by the last test may still be leaving the screen.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     QTRY_VERIFY(screenArea(screen) == m_pattern->pattern);
-    m_capture = new CaptureWidget(nullptr, false);
+    m_capture = new CaptureWidget;
     QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
     m_capture->startCapture();
     QVERIFY(started.count() == 1 || started.wait());

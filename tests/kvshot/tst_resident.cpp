@@ -2,6 +2,7 @@
 
 #include "CaptureWidget.h"
 #include "FloatWindow.h"
+#include "ResidentShell.h"
 #include "SettingsDialog.h"
 #include "ShotHotKeys.h"
 #include "ShotSettings.h"
@@ -39,6 +40,7 @@ private slots:
 private:
     PatternWindow *m_pattern = nullptr;
     QLineEdit *m_other = nullptr;
+    ResidentShell *m_shell = nullptr;
     CaptureWidget *m_capture = nullptr;
 };
 
@@ -48,13 +50,14 @@ void TestResident::initTestCase()
     m_pattern->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_pattern));
     QTRY_VERIFY(screenArea(QRect(0, 0, 64, 64)) == m_pattern->pattern.copy(0, 0, 64, 64));
-    m_capture = new CaptureWidget;
+    m_shell = new ResidentShell;
+    m_capture = m_shell->capture();
     QTRY_VERIFY(m_capture->isCapturing());
-    QVERIFY(m_capture->hotKeys()->failedKeys().isEmpty());
+    QVERIFY(m_shell->hotKeys()->failedKeys().isEmpty());
     QTest::keyClick(m_capture, Qt::Key_Escape);
     QVERIFY(!m_capture->isCapturing());
     // No tray host on this display: the floating button stands in.
-    QVERIFY(m_capture->floatWindow()->isVisible());
+    QVERIFY(m_shell->floatWindow()->isVisible());
 
     m_other = new QLineEdit;
     m_other->setGeometry(600, 400, 300, 40);
@@ -66,7 +69,7 @@ void TestResident::initTestCase()
 
 void TestResident::cleanupTestCase()
 {
-    delete m_capture;
+    delete m_shell;
     delete m_other;
     delete m_pattern;
     QTRY_VERIFY_WITH_TIMEOUT(toastsGone(), 5000);
@@ -74,13 +77,13 @@ void TestResident::cleanupTestCase()
 
 void TestResident::hotKeyFromAnotherWindowStartsCaptureWithoutOwnButton()
 {
-    const QRect button = m_capture->floatWindow()->frameGeometry();
+    const QRect button = m_shell->floatWindow()->frameGeometry();
     QTRY_VERIFY(screenArea(button) != m_pattern->pattern.copy(button)); // the button shows
     QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
     QVERIFY(runXdotool({"key", "alt+x"}));
     QVERIFY(started.wait());
     QVERIFY(m_capture->isCapturing());
-    QVERIFY(!m_capture->floatWindow()->isVisible());
+    QVERIFY(!m_shell->floatWindow()->isVisible());
     // The frozen picture is the desktop, without our own button on it.
     QCOMPARE(m_capture->cleanShot().toImage().convertToFormat(QImage::Format_RGB32).copy(button),
              m_pattern->pattern.copy(button));
@@ -206,8 +209,8 @@ void TestResident::hidingTheFloatingButtonIsStored()
         s.floatWindow = true;
         s.save();
     }
-    m_capture->hideFloatWindow();
-    QVERIFY(!m_capture->floatWindow()->isVisible());
+    m_shell->hideFloatWindow();
+    QVERIFY(!m_shell->floatWindow()->isVisible());
     QCOMPARE(ShotSettings::load().floatWindow, false);
 }
 
@@ -238,15 +241,15 @@ void TestResident::exitBoxes()
         s.floatWindow = true;
         s.save();
     }
-    m_capture->floatWindow()->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_capture->floatWindow()));
+    m_shell->floatWindow()->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_shell->floatWindow()));
     QStringList order;
     clickMessageBoxButton(answer, &order);
     if (entry == QStringLiteral("退出软件")) {
         chooseMenuEntry(entry);
-        m_capture->showFloatMenu();
+        m_shell->showFloatMenu();
     } else {
-        QSystemTrayIcon *tray = m_capture->findChild<QSystemTrayIcon *>();
+        QSystemTrayIcon *tray = m_shell->trayIcon();
         QVERIFY(tray && tray->contextMenu());
         const QList<QAction *> actions = tray->contextMenu()->actions();
         auto exit = std::find_if(actions.begin(), actions.end(),
@@ -255,7 +258,7 @@ void TestResident::exitBoxes()
         (*exit)->trigger();
     }
     QCOMPARE(order, buttons);
-    QTRY_COMPARE(m_capture->floatWindow()->isVisible(), stillShown);
+    QTRY_COMPARE(m_shell->floatWindow()->isVisible(), stillShown);
     QCOMPARE(ShotSettings::load().floatWindow, stillShown);
 }
 

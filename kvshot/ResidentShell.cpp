@@ -1,0 +1,155 @@
+#include "ResidentShell.h"
+
+#include "CaptureWidget.h"
+#include "FloatWindow.h"
+#include "SettingsDialog.h"
+#include "ShotHotKeys.h"
+#include "ShotSettings.h"
+#include "Toast.h"
+#include "ToolIcons.h"
+
+#include <QCoreApplication>
+#include <QCursor>
+#include <QDebug>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+ResidentShell::ResidentShell(QObject *parent)
+    : QObject(parent)
+{
+    m_capture = new CaptureWidget;
+    m_floatWindow = new FloatWindow;
+    m_capture->setCompanionWindow(m_floatWindow);
+    connect(m_floatWindow, &FloatWindow::singleClicked, m_capture, &CaptureWidget::startCapture);
+    connect(m_floatWindow, &FloatWindow::doubleClicked, m_capture,
+            &CaptureWidget::startFreeCapture);
+    connect(m_floatWindow, &FloatWindow::rightClicked, this, &ResidentShell::showFloatMenu);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        m_floatWindow->move(screen->geometry().right() - 70, screen->geometry().bottom() - 100);
+    connect(m_capture, &CaptureWidget::captureEnded, this, [this] {
+        m_started = true;
+        showFloatButtonIfWanted();
+    });
+    connect(m_capture, &CaptureWidget::settingsLoaded, this, &ResidentShell::followSettings);
+
+    buildTrayMenu();
+    m_trayIcon = new QSystemTrayIcon(toolIcon(QStringLiteral("logo")), this);
+    m_trayIcon->setToolTip(QStringLiteral("lumo截图助手"));
+    m_trayIcon->setContextMenu(m_trayMenu);
+    m_trayIcon->show();
+
+    m_hotKeys = new ShotHotKeys(this);
+    connect(m_hotKeys, &ShotHotKeys::activated, m_capture, &CaptureWidget::onHotKey);
+    // The screen is read before any message of ours is on it.
+    m_capture->activateWindow();
+    m_capture->startCapture();
+    if (!m_hotKeys->failedKeys().isEmpty()) {
+        const QString text = QStringLiteral("以下快捷键已被其他程序占用，无法使用：%1")
+                                 .arg(m_hotKeys->failedKeys().join(QStringLiteral("、")));
+        qWarning().noquote() << text;
+        if (QSystemTrayIcon::isSystemTrayAvailable())
+            m_trayIcon->showMessage(QStringLiteral("lumo截图助手"), text);
+        else
+            showToast(text, 3000);
+    }
+}
+
+ResidentShell::~ResidentShell()
+{
+    delete m_capture;
+    delete m_floatWindow;
+    delete m_trayMenu;
+}
+
+void ResidentShell::showFloatButtonIfWanted()
+{
+    // Without a tray the floating button is the way back in.
+    if (ShotSettings::load().floatWindow || !QSystemTrayIcon::isSystemTrayAvailable())
+        m_floatWindow->show();
+}
+
+void ResidentShell::followSettings()
+{
+    const bool wanted = ShotSettings::load().floatWindow;
+    if (!wanted && QSystemTrayIcon::isSystemTrayAvailable())
+        m_floatWindow->hide();
+    else if (m_started && !m_capture->isBusy() && wanted)
+        m_floatWindow->show();
+}
+
+void ResidentShell::buildTrayMenu()
+{
+    m_trayMenu = new QMenu;
+    connect(m_trayMenu->addAction(toolIcon(QStringLiteral("logo")), QStringLiteral("快速截图")),
+            &QAction::triggered, m_capture, &CaptureWidget::startCapture);
+    connect(m_trayMenu->addAction(toolIcon(QStringLiteral("freeShot")),
+                                  QStringLiteral("自由截图")),
+            &QAction::triggered, m_capture, &CaptureWidget::startFreeCapture);
+    connect(m_trayMenu->addAction(toolIcon(QStringLiteral("setting")),
+                                  QStringLiteral("设置中心")),
+            &QAction::triggered, m_capture, &CaptureWidget::openSettings);
+    connect(m_trayMenu->addAction(toolIcon(QStringLiteral("exit")), QStringLiteral("退出工具")),
+            &QAction::triggered, this, [this] { confirmExit(false); });
+}
+
+void ResidentShell::showFloatMenu()
+{
+    QMenu menu;
+    connect(menu.addAction(toolIcon(QStringLiteral("logo")), QStringLiteral("快速截图")),
+            &QAction::triggered, m_capture, &CaptureWidget::startCapture);
+    connect(menu.addAction(toolIcon(QStringLiteral("freeShot")), QStringLiteral("自由截图")),
+            &QAction::triggered, m_capture, &CaptureWidget::startFreeCapture);
+    connect(menu.addAction(toolIcon(QStringLiteral("setting")), QStringLiteral("参数设置")),
+            &QAction::triggered, this, [this] {
+                SettingsDialog dialog(m_capture);
+                connect(&dialog, &SettingsDialog::settingsUpdated, m_capture,
+                        &CaptureWidget::loadSettings);
+                dialog.exec();
+            });
+    connect(menu.addAction(toolIcon(QStringLiteral("hide")), QStringLiteral("隐藏浮窗")),
+            &QAction::triggered, this, &ResidentShell::hideFloatWindow);
+    connect(menu.addAction(toolIcon(QStringLiteral("exit")), QStringLiteral("退出软件")),
+            &QAction::triggered, this, [this] { confirmExit(true); });
+    menu.exec(QCursor::pos());
+}
+
+void ResidentShell::hideFloatWindow()
+{
+    {
+        SettingsDialog dialog(m_capture);
+        dialog.toggleFloatWindow();
+    }
+    m_floatWindow->hide();
+}
+
+void ResidentShell::confirmExit(bool fromFloatMenu)
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("操作提示："),
+                    fromFloatMenu
+                        ? QStringLiteral("你确定要退出lumo截图工具吗？？\n\n也可以选择隐藏哦！方便你随时使用！")
+                        : QStringLiteral("你确定要退出lumo截图工具吗？？\n\n也可以选择后台继续运行哦！方便随时使用！"),
+                    QMessageBox::NoButton, m_capture);
+    box.setObjectName(QStringLiteral("exitBox"));
+    // One role for all buttons keeps them in this order under every
+    // desktop's button layout.
+    QPushButton *hideButton = nullptr;
+    QPushButton *stayButton = nullptr;
+    if (fromFloatMenu)
+        hideButton = box.addButton(QStringLiteral("隐藏"), QMessageBox::ActionRole);
+    else
+        stayButton = box.addButton(QStringLiteral("后台运行"), QMessageBox::ActionRole);
+    QPushButton *quitButton = box.addButton(QStringLiteral("退出"), QMessageBox::ActionRole);
+    if (fromFloatMenu)
+        stayButton = box.addButton(QStringLiteral("取消"), QMessageBox::ActionRole);
+    box.setDefaultButton(stayButton);
+    box.setEscapeButton(stayButton);
+    box.exec();
+    if (box.clickedButton() == quitButton)
+        QCoreApplication::exit(0);
+    else if (hideButton && box.clickedButton() == hideButton)
+        hideFloatWindow();
+}
