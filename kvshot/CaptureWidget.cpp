@@ -183,6 +183,7 @@ void CaptureWidget::grabAndShow()
     // A pointer that rests where it is sends no move: the magnifier and the
     // colour keys start from where it is now.
     m_cursorPoint = QCursor::pos() - m_desktopRect.topLeft();
+    m_pointer = m_cursorPoint;
 
     m_layer->textEditor()->hide();
     m_layer->textEditor()->clear();
@@ -333,7 +334,7 @@ void CaptureWidget::keyPressEvent(QKeyEvent *event)
         m_rgbFormat = !m_rgbFormat;
         update(colorInfoRect(m_cursorPoint));
     }
-    if (key == Qt::Key_C && m_shotImage.rect().contains(shotPixel(m_cursorPoint))) {
+    if (key == Qt::Key_C && m_shotImage.rect().contains(shotPixel(m_pointer))) {
         copyColorCode(true);
         endCapture();
     }
@@ -341,7 +342,7 @@ void CaptureWidget::keyPressEvent(QKeyEvent *event)
 
 void CaptureWidget::copyColorCode(bool withToast)
 {
-    const QString code = CanvasTools::colorCode(m_shotImage.pixelColor(shotPixel(m_cursorPoint)), m_rgbFormat);
+    const QString code = CanvasTools::colorCode(m_shotImage.pixelColor(shotPixel(m_pointer)), m_rgbFormat);
     QGuiApplication::clipboard()->setText(code);
     if (withToast)
         showToast(QStringLiteral("颜色代码复制成功！"), 2000);
@@ -375,7 +376,8 @@ void CaptureWidget::mousePressEvent(QMouseEvent *event)
 {
     if (event->button() == Qt::RightButton) {
         m_cursorPoint = event->pos();
-        if (!m_selection.isValid() && m_shotImage.rect().contains(shotPixel(m_cursorPoint))) {
+        m_pointer = event->windowPos(); // the widget's own position is rounded
+        if (!m_selection.isValid() && m_shotImage.rect().contains(shotPixel(m_pointer))) {
             copyColorCode(false);
             endCapture();
         } else if (m_selection.contains(event->pos())) {
@@ -429,6 +431,7 @@ void CaptureWidget::mouseMoveEvent(QMouseEvent *event)
     const QPoint previous = m_cursorPoint;
     const QPoint pos = event->pos();
     m_cursorPoint = pos;
+    m_pointer = event->windowPos(); // the widget's own position is rounded
 
     if (!(event->buttons() & Qt::LeftButton)) {
         updateCursor(pos);
@@ -779,7 +782,7 @@ void CaptureWidget::paintColorInfo(QPainter *painter)
     painter->setBrush(Qt::NoBrush);
     painter->drawRect(box);
 
-    const QPoint pixel = shotPixel(m_cursorPoint);
+    const QPoint pixel = shotPixel(m_pointer);
     if (!m_shotImage.rect().contains(pixel))
         return;
     const QColor colour = m_shotImage.pixelColor(pixel);
@@ -958,7 +961,7 @@ void CaptureWidget::openSettings()
     loadSettings();
 }
 
-QPoint CaptureWidget::shotPixel(const QPoint &p) const
+QPoint CaptureWidget::shotPixel(const QPointF &p) const
 {
     const qreal ratio = m_layer->clean().devicePixelRatio();
     return QPoint(qFloor(p.x() * ratio), qFloor(p.y() * ratio));

@@ -135,8 +135,8 @@ private:
     void paintHandles(QPainter *painter);
     void paintColorInfo(QPainter *painter);
     QRect colorInfoRect(const QPoint &cursor) const;
-    // The pixel of the frozen picture under an overlay point.
-    QPoint shotPixel(const QPoint &p) const;
+    // The device pixel of the frozen picture under an overlay point.
+    QPoint shotPixel(const QPointF &p) const;
 
     void copyColorCode(bool withToast);
     void showContextMenu(const QPoint &globalPos);
@@ -155,6 +155,7 @@ private:
     int m_vertexIndex = -1;
     QPoint m_pressPoint;
     QPoint m_cursorPoint;
+    QPointF m_pointer; // the same, exact on a scaled screen
     bool m_tabletActive = false;
     int m_dragHandle = 0;
     QRect m_savedSelection;

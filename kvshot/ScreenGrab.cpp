@@ -15,9 +15,20 @@ QRect desktopRect()
     return rect;
 }
 
+qreal deviceRatio()
+{
+    qreal ratio = 1;
+    for (const QScreen *screen : QGuiApplication::screens())
+        ratio = qMax(ratio, screen->devicePixelRatio());
+    return ratio;
+}
+
 QPixmap grabDesktop(const QRect &desktop)
 {
-    QPixmap shot(desktop.size());
+    // Kept in device pixels: on a scaled screen every pixel it shows is there.
+    const qreal ratio = deviceRatio();
+    QPixmap shot(desktop.size() * ratio);
+    shot.setDevicePixelRatio(ratio);
     shot.fill(Qt::black);
     QPainter painter(&shot);
     for (QScreen *screen : QGuiApplication::screens()) {

@@ -10,7 +10,11 @@ namespace ScreenGrab {
 // Union of the geometries of all screens.
 QRect desktopRect();
 
-// A picture of `desktop` (black where no screen is) made of every screen.
+// The largest device pixel ratio of the screens.
+qreal deviceRatio();
+
+// A picture of `desktop` (black where no screen is) made of every screen,
+// in device pixels with the device pixel ratio set.
 QPixmap grabDesktop(const QRect &desktop);
 
 // The primary screen alone.

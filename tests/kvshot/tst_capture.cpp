@@ -40,6 +40,7 @@ private slots:
     void annotationsReachTheClipboard();
     void eraserDoubleClickClearsAll();
     void typedTextKeepsItsLines();
+    void keysWorkAfterText();
     void colourDialog();
     void magnifierFlipsNearTheEdges_data();
     void magnifierFlipsNearTheEdges();
@@ -405,6 +406,36 @@ void TestCapture::typedTextKeepsItsLines()
     QVERIFY(editor->toPlainText().isEmpty());
     QCOMPARE(m_capture->items().size(), 1);
     QCOMPARE(m_capture->history().undoCount(), steps);
+}
+
+// Once a text is committed the keyboard is the overlay's again: keys typed
+// through the X server undo, redo and copy, and letters do not collect in
+// the hidden editor.
+void TestCapture::keysWorkAfterText()
+{
+    select(QPoint(100, 100), QPoint(700, 500));
+    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Text));
+    QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(150, 150));
+    QTextEdit *editor = m_capture->textEditor();
+    QTRY_VERIFY(editor->hasFocus());
+    QVERIFY(runXdotool({"type", "Hi"}));
+    QTRY_COMPARE(editor->toPlainText(), QStringLiteral("Hi"));
+    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect)); // commits the text
+    QCOMPARE(m_capture->items().size(), 1);
+
+    QVERIFY(runXdotool({"type", "xyz"}));
+    QVERIFY(runXdotool({"key", "ctrl+z"}));
+    QTRY_VERIFY(m_capture->items().isEmpty());
+    QVERIFY(runXdotool({"key", "ctrl+y"}));
+    QTRY_COMPARE(m_capture->items().size(), 1);
+    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Text));
+    QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(150, 300));
+    QTRY_VERIFY(editor->isVisible());
+    QCOMPARE(editor->toPlainText(), QString()); // nothing typed before it opened
+    clickButton(QStringLiteral("tool0"));
+    QVERIFY(runXdotool({"key", "ctrl+c"}));
+    QTRY_VERIFY(!m_capture->isCapturing());
+    QCOMPARE(clipboardImage().size(), QSize(601, 401));
 }
 
 // The colour button: a cancelled dialog changes nothing, a chosen colour

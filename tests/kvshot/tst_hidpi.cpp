@@ -1,0 +1,135 @@
+#include "ShotFixture.h"
+
+#include "AnnotationToolBar.h"
+#include "CaptureWidget.h"
+#include "PinWidget.h"
+
+#include <QClipboard>
+
+// The capture on a screen scaled by 2 (QT_SCALE_FACTOR=2 on a 1920x1080
+// display): copies, pins and colour codes have every device pixel the
+// screen shows, as another program reads it.
+class TestHiDpi : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void copyHasEveryDevicePixel_data();
+    void copyHasEveryDevicePixel();
+    void colourCodeIsThePixelUnderThePointer();
+
+private:
+    QWidget *m_pattern = nullptr;
+    QImage m_device; // what the pattern window shows, in device pixels
+    CaptureWidget *m_capture = nullptr;
+};
+
+// A window of unique pixels at the device's resolution.
+class DevicePatternWindow : public QWidget
+{
+public:
+    explicit DevicePatternWindow(const QImage &device)
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+        , m_image(device)
+    {
+        m_image.setDevicePixelRatio(2);
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, m_image);
+    }
+
+private:
+    QImage m_image;
+};
+
+void TestHiDpi::initTestCase()
+{
+    QCOMPARE(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
+    m_device = makePattern(QGuiApplication::primaryScreen()->size() * 2);
+    m_pattern = new DevicePatternWindow(m_device);
+    m_pattern->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pattern));
+    const QRect probe(501, 301, 64, 64);
+    QTRY_COMPARE(importArea(probe), m_device.copy(probe));
+}
+
+void TestHiDpi::init()
+{
+    m_capture = new CaptureWidget;
+    QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
+    m_capture->startCapture();
+    QVERIFY(started.count() == 1 || started.wait());
+    QVERIFY(QTest::qWaitForWindowExposed(m_capture));
+}
+
+void TestHiDpi::cleanup()
+{
+    delete m_capture;
+    m_capture = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT(toastsGone(), 5000);
+    QTRY_COMPARE(importArea(QRect(0, 0, 1920, 1080)), m_device);
+}
+
+void TestHiDpi::copyHasEveryDevicePixel_data()
+{
+    QTest::addColumn<bool>("pin");
+    QTest::newRow("copy") << false;
+    QTest::newRow("pin") << true;
+}
+
+void TestHiDpi::copyHasEveryDevicePixel()
+{
+    QFETCH(bool, pin);
+    // Dragged with the real pointer, in the screen's device pixels.
+    QVERIFY(runXdotool({"mousemove", "200", "200", "mousedown", "1", "mousemove", "700", "500",
+                        "mousemove", "1200", "800", "mouseup", "1"}));
+    QTRY_VERIFY(m_capture->hasSelection());
+    const QRect logical = m_capture->selection();
+    const QRect device(logical.topLeft() * 2, logical.size() * 2);
+    QCOMPARE(device.topLeft(), QPoint(200, 200));
+    QPushButton *button = m_capture->toolBar()->button(pin ? QStringLiteral("pinButton")
+                                                           : QStringLiteral("copyButton"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QTRY_VERIFY(!m_capture->isCapturing());
+    const QImage copied = clipboardImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(copied.size(), device.size());
+    QCOMPARE(copied, m_device.copy(device));
+    if (pin) {
+        PinWidget *shown = m_capture->lastPin();
+        QVERIFY(shown);
+        QVERIFY(QTest::qWaitForWindowExposed(shown));
+        // Inside its dashed frame the pin shows the same device pixels.
+        const QRect inner = device.adjusted(2, 2, -6, -6);
+        QTRY_COMPARE(importArea(inner), m_device.copy(inner));
+        delete shown;
+    }
+}
+
+void TestHiDpi::colourCodeIsThePixelUnderThePointer()
+{
+    QVERIFY(runXdotool({"mousemove", "901", "503"}));
+    QTRY_COMPARE(QCursor::pos(), QPoint(451, 252)); // 450.5, 251.5 rounded
+    QVERIFY(runXdotool({"key", "c"}));
+    QTRY_VERIFY(!m_capture->isCapturing());
+    QCOMPARE(QString::fromUtf8(readClipboard(QStringLiteral("UTF8_STRING"))),
+             m_device.pixelColor(901, 503).name().toUpper());
+}
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    TestHiDpi test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hidpi.moc"
