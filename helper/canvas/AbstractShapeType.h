@@ -83,10 +83,18 @@ public:
         this->update();
     }
 
-    virtual void updatehandles()
+    // The box the shape takes with its own pen, without the marks painted
+    // round it (selection frame, origin cross), which the bounding rect
+    // holds as well: where the selection frame goes, and what grouping,
+    // alignment and rotation measure.
+    virtual QRectF frameRect() const { return this->boundingRect(); }
+
+    virtual void updatehandles() { placeResizeHandles(frameRect()); }
+
+    // Puts the eight resize handles on the corners and edge middles of box.
+    void placeResizeHandles(const QRectF& box)
     {
-        const QRectF r = this->boundingRect();
-        const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
+        const double x = box.x(), y = box.y(), w = box.width(), h = box.height();
         for (SizeHandleRect* handle : qAsConst(m_handles)) {
             switch (handle->dir()) {
             case 1: handle->move(x, y); break;

@@ -1,5 +1,6 @@
 #include "GraphicsEllipseItem.h"
 
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QtMath>
@@ -67,7 +68,7 @@ void GraphicsEllipseItem::control(int handle, const QPointF& point)
 
 void GraphicsEllipseItem::updatehandles()
 {
-    GraphicsItem::updatehandles();
+    GraphicsRectItem::updatehandles();
     if (m_handles.size() < 10)
         return;
     const QPointF c = m_localRect.center();
@@ -82,6 +83,7 @@ GraphicsRectItem::ShapeKey GraphicsEllipseItem::shapeKey() const
     ShapeKey key = GraphicsRectItem::shapeKey();
     key.startAngle = m_startAngle;
     key.endAngle = m_endAngle;
+    key.number = m_number;
     return key;
 }
 
@@ -108,48 +110,78 @@ QPainterPath GraphicsEllipseItem::computeShape() const
     return path;
 }
 
-void GraphicsEllipseItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
+QList<QPainterPath> GraphicsEllipseItem::paintedParts() const
 {
-    prepareItemPainter(painter);
     const QRectF r = m_localRect;
     const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
     const QString& k = m_kindName;
-    if (k == QLatin1String("txellipse")) {
-        painter->drawEllipse(r);
-        painter->drawEllipse(QRectF(x + w / 4, y + w / 4, w / 2, h - w / 2));
-    } else if (k == QLatin1String("cylinder")) {
-        painter->drawEllipse(QRectF(x, y - w / 8, w, w / 4));
-        painter->drawEllipse(QRectF(x, y + h - w / 8, w, w / 4));
-        painter->drawLine(QPointF(x, y), QPointF(x, y + h));
-        painter->drawLine(QPointF(x + w, y), QPointF(x + w, y + h));
-    } else if (k == QLatin1String("sphere")) {
-        painter->drawEllipse(QRectF(x, y + h / 2 - w / 8, w, w / 4));
-        painter->drawEllipse(r);
-    } else if (k == QLatin1String("cone")) {
-        painter->drawLine(QPointF(x + w / 2, y), QPointF(x, y + h));
-        painter->drawLine(QPointF(x + w / 2, y), QPointF(x + w, y + h));
-        painter->drawEllipse(QRectF(x, y + h - w / 8, w, w / 4));
-    } else if (k == QLatin1String("numFlag")) {
-        painter->setPen(QPen(Qt::white));
-        painter->setBrush(QBrush(m_penColor));
-        painter->drawEllipse(r);
-        QFont font(QStringLiteral("Arial"));
-        font.setPointSize(qMax(1, int(w / 3)));
-        font.setWeight(75);
-        painter->setFont(font);
-        painter->drawText(r, Qt::AlignCenter, QString::number(m_number));
-    } else {
-        const int s = span();
-        if (s % 360 != 0)
-            painter->drawPie(r, qMin(m_startAngle, m_endAngle) * 16, s * 16);
-        else if (m_square)
-            painter->drawEllipse(QRect(int(x), int(y), int(w), int(w)));
-        else
-            painter->drawEllipse(r);
+    auto ellipse = [](const QRectF& box) {
+        QPainterPath path;
+        path.addEllipse(box);
+        return path;
+    };
+    auto line = [](const QPointF& a, const QPointF& b) {
+        QPainterPath path(a);
+        path.lineTo(b);
+        return path;
+    };
+    // The caps of a cylinder and the base of a cone are w/4 high and sit
+    // on the box's edges, so they reach w/8 beyond it.
+    if (k == QLatin1String("txellipse"))
+        return {ellipse(r), ellipse(QRectF(x + w / 4, y + w / 4, w / 2, h - w / 2))};
+    if (k == QLatin1String("cylinder")) {
+        return {ellipse(QRectF(x, y - w / 8, w, w / 4)), ellipse(QRectF(x, y + h - w / 8, w, w / 4)),
+                line(QPointF(x, y), QPointF(x, y + h)), line(QPointF(x + w, y), QPointF(x + w, y + h))};
     }
-    if (k != QLatin1String("numFlag"))
-        drawOriginCross(painter);
-    drawSelectionFrame(painter, option, boundingRect());
+    if (k == QLatin1String("sphere"))
+        return {ellipse(QRectF(x, y + h / 2 - w / 8, w, w / 4)), ellipse(r)};
+    if (k == QLatin1String("cone")) {
+        return {line(QPointF(x + w / 2, y), QPointF(x, y + h)), line(QPointF(x + w / 2, y), QPointF(x + w, y + h)),
+                ellipse(QRectF(x, y + h - w / 8, w, w / 4))};
+    }
+    if (k == QLatin1String("numFlag"))
+        return {ellipse(r)};
+    const int s = span();
+    if (s % 360 != 0) {
+        QPainterPath pie;
+        pie.moveTo(r.center());
+        pie.arcTo(r, qMin(m_startAngle, m_endAngle), s);
+        pie.closeSubpath();
+        return {pie};
+    }
+    if (m_square)
+        return {ellipse(QRect(int(x), int(y), int(w), int(w)))};
+    return {ellipse(r)};
+}
+
+QFont GraphicsEllipseItem::numberFont() const
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPointSize(qMax(1, int(m_localRect.width() / 3)));
+    font.setWeight(75);
+    return font;
+}
+
+QRectF GraphicsEllipseItem::markBounds() const
+{
+    if (m_kindName != QLatin1String("numFlag"))
+        return GraphicsRectItem::markBounds();
+    // A number wider than its disc still shows whole.
+    const QFontMetricsF metrics(numberFont());
+    return metrics.boundingRect(m_localRect, Qt::AlignCenter, QString::number(m_number)).adjusted(-2, -2, 2, 2);
+}
+
+void GraphicsEllipseItem::paintBody(QPainter* painter)
+{
+    if (m_kindName != QLatin1String("numFlag")) {
+        GraphicsRectItem::paintBody(painter);
+        return;
+    }
+    painter->setPen(QPen(Qt::white));
+    painter->setBrush(QBrush(m_penColor));
+    painter->drawEllipse(m_localRect);
+    painter->setFont(numberFont());
+    painter->drawText(m_localRect, Qt::AlignCenter, QString::number(m_number));
 }
 
 QVariant GraphicsEllipseItem::geometryState() const

@@ -26,8 +26,6 @@ public:
     QVariant geometryState() const override;
     void setGeometryState(const QVariant& state) override;
 
-    void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
-
     int startAngle() const { return m_startAngle; }
     int endAngle() const { return m_endAngle; }
     void setAngles(int start, int end);
@@ -38,8 +36,12 @@ public:
 protected:
     ShapeKey shapeKey() const override;
     QPainterPath computeShape() const override;
+    QList<QPainterPath> paintedParts() const override;
+    QRectF markBounds() const override;
+    void paintBody(QPainter* painter) override;
 
 private:
+    QFont numberFont() const;
     void copyAnglesInto(GraphicsEllipseItem* copy) const;
 
     int m_startAngle = 40;

@@ -103,6 +103,18 @@ void GraphicsItemGroup::setHeightProperty(double height)
     updateCoordinate();
 }
 
+QRectF GraphicsItemGroup::boundingRect() const
+{
+    return selectionFrameReach(m_localRect);
+}
+
+QPainterPath GraphicsItemGroup::shape() const
+{
+    QPainterPath path;
+    path.addRect(m_localRect);
+    return path;
+}
+
 void GraphicsItemGroup::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
     painter->setRenderHint(QPainter::Antialiasing, true);
@@ -155,7 +167,7 @@ void GraphicsItemGroup::updateCoordinate()
         // and shift the fixed edge of the next stretch.
         QRectF bounds;
         for (const QGraphicsItem* member : members())
-            bounds |= member->mapRectToParent(member->boundingRect());
+            bounds |= member->mapRectToParent(shapeFrameRect(member));
         m_localRect = bounds;
     }
     const QPointF p1 = mapToScene(transformOriginPoint());

@@ -24,7 +24,10 @@ public:
 
     int type() const override { return Type; }
     QString displayName() const override;
-    QRectF boundingRect() const override { return m_localRect; }
+    // The box of the members, and round it the selection frame.
+    QRectF boundingRect() const override;
+    QRectF frameRect() const override { return m_localRect; }
+    QPainterPath shape() const override;
     QRectF rect() const override { return m_localRect; }
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
     void control(int handle, const QPointF& point) override;

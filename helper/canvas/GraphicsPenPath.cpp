@@ -184,7 +184,7 @@ void GraphicsPenPath::addPoint(const QPointF& scenePoint)
         GraphicsPolygonItem::addPoint(scenePoint);
         return;
     }
-    const QRectF oldBounds = boundingRect();
+    const QRectF oldBounds = frameRect();
     QRectF dirty = m_segments.isEmpty() ? QRectF() : m_segments.last().rect;
     const QRectF oldHead = arrowHeadRect();
     if (!oldHead.isNull())

@@ -63,9 +63,19 @@ void GraphicsPixmapItem::setGeometryState(const QVariant& state)
     m_pictureHeight = m_localRect.height();
 }
 
+QRectF GraphicsPixmapItem::frameRect() const
+{
+    return rect().normalized();
+}
+
 QRectF GraphicsPixmapItem::boundingRect() const
 {
-    return rect();
+    return selectionFrameReach(frameRect());
+}
+
+void GraphicsPixmapItem::updatehandles()
+{
+    placeResizeHandles(rect());
 }
 
 QPainterPath GraphicsPixmapItem::shape() const
@@ -83,7 +93,7 @@ void GraphicsPixmapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem
         const QPixmap scaled = m_pixmap.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         painter->drawPixmap(int(qMin(r.x(), r.x() + r.width())), int(qMin(r.y(), r.y() + r.height())), scaled);
     }
-    drawSelectionFrame(painter, option, r);
+    drawSelectionFrame(painter, option, frameRect());
 }
 
 QGraphicsItem* GraphicsPixmapItem::duplicate() const

@@ -26,7 +26,10 @@ public:
     bool writeXml(QXmlStreamWriter* writer) override;
     void setGeometryState(const QVariant& state) override;
 
+    // The picture as shown, and round it the selection frame.
     QRectF boundingRect() const override;
+    QRectF frameRect() const override;
+    void updatehandles() override;
     QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 

@@ -151,7 +151,7 @@ void GraphicsPolygonItem::updateCoordinate()
 {
     if (!parentItem() && !m_points.isEmpty()) {
         const QPointF origin = transformOriginPoint();
-        const QPointF centre = boundingRect().center();
+        const QPointF centre = frameRect().center();
         const QPointF delta = origin - centre;
         if (isFinitePoint(delta) && !delta.isNull()) {
             const QPointF newPos = pos() + (mapToParent(centre) - mapToParent(origin));
@@ -214,13 +214,18 @@ QRectF GraphicsPolygonItem::computeBounds() const
     return shape().controlPointRect();
 }
 
-QRectF GraphicsPolygonItem::boundingRect() const
+QRectF GraphicsPolygonItem::frameRect() const
 {
     if (!m_boundsValid) {
         m_boundsCache = computeBounds();
         m_boundsValid = true;
     }
     return m_boundsCache;
+}
+
+QRectF GraphicsPolygonItem::boundingRect() const
+{
+    return selectionFrameReach(frameRect());
 }
 
 void GraphicsPolygonItem::preparePaintPen(QPainter* painter)

@@ -35,7 +35,9 @@ public:
     virtual void addPoint(const QPointF& scenePoint);
     virtual void endPoint();
 
+    // The stroked outline, and round it the selection frame.
     QRectF boundingRect() const override;
+    QRectF frameRect() const override;
     QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -64,7 +66,8 @@ protected:
     virtual int pointHandleIndex(int i) const { return 8 + i; }
     // Called after the points changed: bounds, caches and handles follow.
     virtual void pointsChanged();
-    // Bounds without the hit-area stroke; the default takes the hit area's.
+    // The box of what the item paints with its pen; the default takes the
+    // hit area's.
     virtual QRectF computeBounds() const;
     void invalidateShape();
     // Free-hand strokes have their point handles only while selected, so a

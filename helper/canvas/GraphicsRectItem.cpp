@@ -62,6 +62,15 @@ QRectF GraphicsRectItem::rect() const
     return m_localRect;
 }
 
+void GraphicsRectItem::setPen(const QPen& pen)
+{
+    if (pen == m_pen)
+        return;
+    prepareGeometryChange();
+    GraphicsItem::setPen(pen);
+    update();
+}
+
 void GraphicsRectItem::setRatios(double x, double y)
 {
     m_ratioX = x;
@@ -129,6 +138,9 @@ void GraphicsRectItem::updateCoordinate()
         const QPointF o = mapToScene(transformOriginPoint());
         const QPointF c = mapToScene(m_localRect.center());
         const QPointF d = o - c;
+        // A cuboid's box starts at its origin; it stays where it was drawn,
+        // in whichever direction it was dragged.
+        const QPointF corner = mapToScene(m_localRect.topLeft());
         prepareGeometryChange();
         if (m_square)
             m_height = m_width;
@@ -143,11 +155,27 @@ void GraphicsRectItem::updateCoordinate()
                 setPos(pos() - d);
             setTransform(transform().translate(-d.x(), -d.y()));
         }
+        if (m_kindName == kCuboid) {
+            const QPointF shift = corner - mapToScene(m_localRect.topLeft());
+            if (isFinitePoint(shift))
+                setPos(pos() + shift);
+        }
         m_origin = QPointF(0, 0);
         updatehandles();
         update();
+    } else if (m_origin != restingOrigin()) {
+        // A member of a group keeps its box where it is; its cross goes
+        // back from the group's fixed point to the middle of it.
+        prepareGeometryChange();
+        m_origin = restingOrigin();
+        update();
     }
     m_startingRect = m_localRect;
+}
+
+QPointF GraphicsRectItem::restingOrigin() const
+{
+    return parentItem() ? m_localRect.center() : QPointF(0, 0);
 }
 
 void GraphicsRectItem::move(const QPointF& delta)
@@ -172,17 +200,20 @@ void GraphicsRectItem::setGeometryState(const QVariant& state)
     m_height = list.at(2).toDouble();
     m_ratioX = list.at(3).toDouble();
     m_ratioY = list.at(4).toDouble();
-    m_origin = QPointF(0, 0);
+    m_origin = restingOrigin();
     updatehandles();
     update();
 }
 
 void GraphicsRectItem::updatehandles()
 {
-    GraphicsItem::updatehandles();
+    // On the box itself, not on its stroked outline: the top-left handle
+    // is where the drag began, and a stretch keeps the opposite corner
+    // exactly where it is.
+    const QRectF b = rect();
+    placeResizeHandles(b);
     if (!m_round || m_handles.size() < 10)
         return;
-    const QRectF b = boundingRect();
     m_handles.at(8)->move(b.right(), b.top() + m_ratioY * b.height());
     m_handles.at(9)->move(b.right() - m_ratioX * b.width(), b.top());
 }
@@ -311,6 +342,7 @@ GraphicsRectItem::ShapeKey GraphicsRectItem::shapeKey() const
     key.ratioY = m_ratioY;
     key.width = m_width;
     key.height = m_height;
+    key.origin = m_origin;
     return key;
 }
 
@@ -330,7 +362,15 @@ void GraphicsRectItem::refreshShapeCache() const
     if (m_cacheValid && key == m_cacheKey)
         return;
     m_shapeCache = computeShape();
-    m_boundsCache = m_kindName == kCuboid ? m_localRect : m_shapeCache.controlPointRect();
+    m_frameCache = m_kindName == kCuboid ? m_localRect : m_shapeCache.controlPointRect();
+    QRectF bounds = unitedBounds(m_frameCache, m_shapeCache.controlPointRect());
+    QPainterPath painted;
+    for (const QPainterPath& part : paintedParts())
+        painted.addPath(part);
+    bounds = unitedBounds(bounds, strokedBounds(painted, m_pen));
+    bounds = unitedBounds(bounds, markBounds());
+    bounds = unitedBounds(bounds, selectionFrameReach(m_frameCache));
+    m_boundsCache = bounds;
     m_cacheKey = std::move(key);
     m_cacheValid = true;
 }
@@ -339,6 +379,12 @@ QPainterPath GraphicsRectItem::shape() const
 {
     refreshShapeCache();
     return m_shapeCache;
+}
+
+QRectF GraphicsRectItem::frameRect() const
+{
+    refreshShapeCache();
+    return m_frameCache;
 }
 
 QRectF GraphicsRectItem::boundingRect() const
@@ -359,65 +405,95 @@ void GraphicsRectItem::prepareItemPainter(QPainter* painter)
     painter->setBrush(m_hollow ? QBrush(Qt::NoBrush) : m_brush);
 }
 
+QPointF GraphicsRectItem::crossPoint() const
+{
+    if (m_kindName == QLatin1String("parallelogram"))
+        return outline().boundingRect().center();
+    return m_origin;
+}
+
+bool GraphicsRectItem::showsOriginCross() const
+{
+    return m_kindName != QLatin1String("numFlag");
+}
+
+QRectF GraphicsRectItem::markBounds() const
+{
+    return showsOriginCross() ? originCrossReach(crossPoint()) : QRectF();
+}
+
 void GraphicsRectItem::drawOriginCross(QPainter* painter) const
 {
+    const QPointF c = crossPoint();
     painter->save();
     painter->setPen(QPen(Qt::gray, 1));
-    painter->drawLine(m_origin + QPointF(-3, 0), m_origin + QPointF(3, 0));
-    painter->drawLine(m_origin + QPointF(0, -3), m_origin + QPointF(0, 3));
+    painter->drawLine(c + QPointF(-3, 0), c + QPointF(3, 0));
+    painter->drawLine(c + QPointF(0, -3), c + QPointF(0, 3));
     painter->restore();
 }
 
-void GraphicsRectItem::paintCuboid(QPainter* painter) const
+QList<QPainterPath> GraphicsRectItem::cuboidFaces() const
 {
+    // Front face at the box, depth half its smaller side, receding up and
+    // to the right.
     const double d = qMin(m_localRect.width(), m_localRect.height()) / 2;
     const double w = m_width, h = m_height;
+    const QPointF o = m_localRect.topLeft();
     const QPointF shift(d / 2, -d / 2);
-    const QPointF f0(0, 0), f1(w, 0), f2(w, h), f3(0, h);
+    const QPointF f0 = o, f1 = o + QPointF(w, 0), f2 = o + QPointF(w, h), f3 = o + QPointF(0, h);
     const QPointF b0 = f0 + shift, b1 = f1 + shift, b2 = f2 + shift, b3 = f3 + shift;
-    painter->drawPolygon(poly({b0, b1, b2, b3}));
-    painter->drawPolygon(poly({f0, f1, b1, b0}));
-    painter->drawPolygon(poly({f3, f2, b2, b3}));
-    painter->drawPolygon(poly({f0, f3, b3, b0}));
-    painter->drawPolygon(poly({f1, f2, b2, b1}));
-    painter->drawPolygon(poly({f0, f1, f2, f3}));
+    QList<QPainterPath> faces;
+    for (const QPolygonF& face : {poly({b0, b1, b2, b3}), poly({f0, f1, b1, b0}), poly({f3, f2, b2, b3}),
+                                  poly({f0, f3, b3, b0}), poly({f1, f2, b2, b1}), poly({f0, f1, f2, f3})}) {
+        QPainterPath path;
+        path.addPolygon(face);
+        path.closeSubpath();
+        faces.append(path);
+    }
+    return faces;
 }
 
-void GraphicsRectItem::paintCoordinate(QPainter* painter) const
+QList<QPainterPath> GraphicsRectItem::paintedParts() const
 {
-    const QRectF r = m_localRect;
-    const QPointF c = r.center();
-    painter->drawPolygon(outline());
-    painter->drawPath(openArrowPath(c, QPointF(c.x(), r.y())));
-    painter->drawPath(openArrowPath(c, QPointF(r.right(), c.y())));
+    const QString& k = m_kindName;
+    if (k == kCuboid)
+        return cuboidFaces();
+    QPainterPath path;
+    const QPolygonF polygon = outline();
+    if (!polygon.isEmpty()) {
+        path.addPolygon(polygon);
+        path.closeSubpath();
+        if (k != QLatin1String("coordinate"))
+            return {path};
+        const QPointF c = m_localRect.center();
+        return {path, openArrowPath(c, QPointF(c.x(), m_localRect.y())),
+                openArrowPath(c, QPointF(m_localRect.right(), c.y()))};
+    }
+    if (k == QLatin1String("zjtriangle") || k == QLatin1String("triangle"))
+        return {};
+    if (m_round) {
+        const double rx = m_ratioX > 0 ? m_ratioX * m_width + 0.5 : 0;
+        const double ry = m_ratioY > 0 ? m_ratioY * m_height + 0.5 : 0;
+        path.addRoundedRect(rect(), rx, ry, Qt::AbsoluteSize);
+    } else {
+        path.addRect(rect());
+    }
+    return {path};
+}
+
+void GraphicsRectItem::paintBody(QPainter* painter)
+{
+    for (const QPainterPath& part : paintedParts())
+        painter->drawPath(part);
 }
 
 void GraphicsRectItem::paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget*)
 {
     prepareItemPainter(painter);
-    const QString& k = m_kindName;
-    if (k == kCuboid) {
-        paintCuboid(painter);
-    } else if (k == QLatin1String("coordinate")) {
-        paintCoordinate(painter);
-    } else {
-        const QPolygonF poly = outline();
-        if (!poly.isEmpty()) {
-            painter->drawPolygon(poly);
-        } else if (k != QLatin1String("zjtriangle") && k != QLatin1String("triangle")) {
-            if (m_round) {
-                const double rx = m_ratioX > 0 ? m_ratioX * m_width + 0.5 : 0;
-                const double ry = m_ratioY > 0 ? m_ratioY * m_height + 0.5 : 0;
-                painter->drawRoundedRect(rect(), rx, ry, Qt::AbsoluteSize);
-            } else {
-                painter->drawRect(rect());
-            }
-        }
-    }
-    if (k == QLatin1String("parallelogram"))
-        m_origin = boundingRect().center();
-    drawOriginCross(painter);
-    drawSelectionFrame(painter, option, boundingRect());
+    paintBody(painter);
+    if (showsOriginCross())
+        drawOriginCross(painter);
+    drawSelectionFrame(painter, option, frameRect());
 }
 
 void GraphicsRectItem::copyBaseInto(GraphicsRectItem* copy, bool withAlpha) const

@@ -32,8 +32,13 @@ public:
     void updatehandles() override;
     QVariant geometryState() const override;
     void setGeometryState(const QVariant& state) override;
+    // The pen's width counts in the bounds: the view is told first.
+    void setPen(const QPen& pen) override;
 
+    // Everything the item paints: its outline with the pen, the origin
+    // cross and the selection frame.
     QRectF boundingRect() const override;
+    QRectF frameRect() const override;
     QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -60,19 +65,35 @@ protected:
         int angle = 0;
         double ratioX = 0, ratioY = 0, width = 0, height = 0;
         int startAngle = 0, endAngle = 0;
+        QPointF origin;
+        int number = 0;
         bool operator==(const ShapeKey& o) const
         {
             return rect == o.rect && pen == o.pen && kind == o.kind && square == o.square
                 && dragStart == o.dragStart && dragEnd == o.dragEnd && angle == o.angle && ratioX == o.ratioX
                 && ratioY == o.ratioY && width == o.width && height == o.height && startAngle == o.startAngle
-                && endAngle == o.endAngle;
+                && endAngle == o.endAngle && origin == o.origin && number == o.number;
         }
     };
     virtual ShapeKey shapeKey() const;
     virtual QPainterPath computeShape() const;
     // The outline whose pen-stroked form is the hit area.
     virtual QPainterPath hitPath() const;
+    // The pieces drawn with the item's pen, and its brush when filled, in
+    // the order they are drawn.
+    virtual QList<QPainterPath> paintedParts() const;
+    // What the item paints besides its parts with its pen, in item
+    // coordinates (a text, a cross); null for nothing.
+    virtual QRectF markBounds() const;
+    // Draws the parts; a kind with a look of its own draws it here.
+    virtual void paintBody(QPainter* painter);
     void prepareItemPainter(QPainter* painter);
+    // The small grey cross at the fixed point of a stretch; at the centre
+    // of a parallelogram's outline.
+    QPointF crossPoint() const;
+    // Where the cross stands when no stretch runs.
+    QPointF restingOrigin() const;
+    bool showsOriginCross() const;
     void drawOriginCross(QPainter* painter) const;
     // What duplicate and copyWithItemAttr of the family copy besides the
     // geometry.
@@ -94,12 +115,12 @@ private:
     mutable bool m_cacheValid = false;
     mutable ShapeKey m_cacheKey;
     mutable QPainterPath m_shapeCache;
+    mutable QRectF m_frameCache;
     mutable QRectF m_boundsCache;
 
     QPolygonF rightTriangle() const;
     QPolygonF pentagram() const;
-    void paintCuboid(QPainter* painter) const;
-    void paintCoordinate(QPainter* painter) const;
+    QList<QPainterPath> cuboidFaces() const;
 };
 
 // Builds the local rect of a box item from a whole-pixel rect: width is

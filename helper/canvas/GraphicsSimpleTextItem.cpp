@@ -1,5 +1,7 @@
 #include "GraphicsSimpleTextItem.h"
 
+#include "ShapeGeometry.h"
+
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
@@ -12,8 +14,7 @@ GraphicsSimpleTextItem::GraphicsSimpleTextItem(const QString& text, QGraphicsIte
     m_penSize = 20;
     m_penColor = Qt::black;
     setFlags(QGraphicsItem::GraphicsItemFlags(0x1007));
-    m_localRect = measuredBox();
-    updatehandles();
+    updateTextSize();
 }
 
 QString GraphicsSimpleTextItem::displayName() const
@@ -28,16 +29,52 @@ QFont GraphicsSimpleTextItem::textFont(int size)
     return font;
 }
 
+namespace {
+// Lines are laid out one line spacing apart, each as wide as its advance.
+QStringList textLines(const QString& text)
+{
+    QString lines = text;
+    lines.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return lines.split(QLatin1Char('\n'));
+}
+
+QTextOption textOption()
+{
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    return option;
+}
+}
+
 QRectF GraphicsSimpleTextItem::measuredBox() const
 {
     const QFontMetricsF metrics(textFont(m_penSize));
-    return QRectF(0, 0, metrics.horizontalAdvance(m_text), metrics.height() + 5);
+    const QStringList lines = textLines(m_text);
+    double width = 0;
+    for (const QString& line : lines)
+        width = qMax(width, metrics.horizontalAdvance(line));
+    const double height = metrics.height() + (lines.size() - 1) * metrics.lineSpacing();
+    return QRectF(0, 0, width, height + 5);
+}
+
+QRectF GraphicsSimpleTextItem::inkBox() const
+{
+    const QFontMetricsF metrics(textFont(m_penSize));
+    QRectF ink;
+    double baseline = metrics.ascent();
+    for (const QString& line : textLines(m_text)) {
+        if (!line.isEmpty())
+            ink |= metrics.boundingRect(line).translated(0, baseline);
+        baseline += metrics.lineSpacing();
+    }
+    return ink;
 }
 
 void GraphicsSimpleTextItem::updateTextSize()
 {
     prepareGeometryChange();
     m_localRect = measuredBox();
+    m_inkBox = inkBox();
     updatehandles();
 }
 
@@ -73,7 +110,9 @@ void GraphicsSimpleTextItem::setFontSize()
 
 QRectF GraphicsSimpleTextItem::boundingRect() const
 {
-    return m_localRect;
+    // The dashed frame of a selected text is 5 taller than the box.
+    const QRectF frame = m_localRect.adjusted(0, 0, 0, 5);
+    return selectionFrameReach(frame | m_inkBox.adjusted(-1, -1, 1, 1));
 }
 
 QPainterPath GraphicsSimpleTextItem::shape() const
@@ -88,7 +127,7 @@ void GraphicsSimpleTextItem::paint(QPainter* painter, const QStyleOptionGraphics
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setFont(textFont(m_penSize));
     painter->setPen(m_penColor);
-    painter->drawText(m_localRect, m_text, QTextOption());
+    painter->drawText(m_localRect, m_text, textOption());
     m_width = m_localRect.width();
     m_height = m_localRect.height();
     if (option->state & QStyle::State_Selected) {

@@ -4,8 +4,8 @@
 
 #include "GraphicsItem.h"
 
-// One line of text on a page, painted in Arial at the item's pen size
-// (at least 20 points) in the item's colour.
+// A text on a page, one or more lines, painted in Arial at the item's pen
+// size (at least 20 points) in the item's colour.
 class GraphicsSimpleTextItem : public GraphicsItem
 {
     Q_OBJECT
@@ -22,7 +22,9 @@ public:
     bool readXml(QXmlStreamReader* reader) override;
     bool writeXml(QXmlStreamWriter* writer) override;
 
+    // The text box, the ink of every line and the selection frame.
     QRectF boundingRect() const override;
+    QRectF frameRect() const override { return m_localRect; }
     QPainterPath shape() const override;
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
@@ -45,8 +47,12 @@ public:
 
 private:
     QRectF measuredBox() const;
+    // Where the glyphs of every line reach, which may be a little beyond
+    // the text box.
+    QRectF inkBox() const;
 
     QString m_text;
     QFont m_font;
     QColor m_textColor = Qt::black;
+    QRectF m_inkBox;
 };

@@ -91,9 +91,16 @@ void RectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene
         item->setAngle(angle);
     if (shapeId == 34)
         item->setNumber(scene->numFlagCount++);
+    // The item's box starts as (1, 1, 1, 1) and the drag stretches it
+    // from its bottom-right corner with the top-left one fixed: placed so
+    // that this corner is the press point and the drag's start is the
+    // bottom-right corner, the box covers exactly what is dragged. (The
+    // start then also differs from the press, so a plain click does not
+    // switch back to the select tool.)
     const QPointF press = downPoint;
-    downPoint += QPointF(2, 2);
-    item->setPos(press);
+    pressPoint = press;
+    downPoint += QPointF(1, 1);
+    item->setPos(press - QPointF(1, 1));
     QPen pen(scene->penColor, scene->penSize, scene->isDashLine ? Qt::DotLine : Qt::SolidLine, Qt::RoundCap,
              Qt::RoundJoin);
     item->setSquare(square);
@@ -141,13 +148,13 @@ void RectTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
     if (event->button() != Qt::LeftButton)
         return;
     const QPointF release = event->scenePos();
-    if (release == downPoint - QPointF(2, 2)) {
+    if (release == pressPoint) {
         discard(scene);
         return;
     }
     if (!drawItem)
         return;
-    if (QLineF(downPoint, release).length() < 10) {
+    if (QLineF(pressPoint, release).length() < 10) {
         // Too small to be meant: nothing records it, so it goes for good.
         discard(scene);
         return;

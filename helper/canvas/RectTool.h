@@ -25,6 +25,8 @@ public:
 
     // Cleared by itself when the page deletes the item.
     QPointer<GraphicsRectItem> drawItem;
+    // Where the item being drawn was pressed.
+    QPointF pressPoint;
 
 private:
     void discard(DrawScene* scene);

@@ -138,3 +138,43 @@ void drawSelectionFrame(QPainter* painter, const QStyleOptionGraphicsItem* optio
     painter->drawRect(frame.adjusted(-0.5, -0.5, 0.5, 0.5));
     painter->restore();
 }
+
+double penReach(const QPen& pen)
+{
+    if (pen.style() == Qt::NoPen)
+        return 1.0;
+    const double width = pen.isCosmetic() || pen.widthF() <= 0 ? 1.0 : pen.widthF();
+    double factor = 1.0;
+    if (pen.joinStyle() == Qt::MiterJoin || pen.joinStyle() == Qt::SvgMiterJoin)
+        factor = qMax(pen.miterLimit(), 1.0);
+    if (pen.capStyle() == Qt::SquareCap)
+        factor = qMax(factor, std::sqrt(2.0));
+    return width / 2.0 * factor + 1.0;
+}
+
+QRectF strokedBounds(const QPainterPath& path, const QPen& pen)
+{
+    if (path.isEmpty())
+        return QRectF();
+    const double g = penReach(pen);
+    return path.controlPointRect().adjusted(-g, -g, g, g);
+}
+
+QRectF selectionFrameReach(const QRectF& frame)
+{
+    return frame.adjusted(-2.0, -2.0, 2.0, 2.0);
+}
+
+QRectF originCrossReach(const QPointF& centre)
+{
+    return QRectF(centre - QPointF(4.5, 4.5), QSizeF(9.0, 9.0));
+}
+
+QRectF unitedBounds(const QRectF& a, const QRectF& b)
+{
+    if (b.isNull())
+        return a;
+    if (a.isNull())
+        return b;
+    return a.united(b);
+}

@@ -56,3 +56,21 @@ class QStyleOptionGraphicsItem;
 // The thin light-blue frame round frame that a selected shape shows; not
 // drawn while the shape is too small on screen to hold it.
 void drawSelectionFrame(QPainter* painter, const QStyleOptionGraphicsItem* option, const QRectF& frame);
+
+// What an item paints must lie inside its bounding rect, or moving it
+// leaves pixels behind and the view cuts it off. These say how far the
+// marks round a shape reach.
+
+// How far a stroke of pen reaches beyond the path it strokes: half its
+// width, longer at mitred joins and square caps, and a pixel of
+// antialiasing; a cosmetic pen counts as one pixel wide.
+double penReach(const QPen& pen);
+// The control-point box of path grown by the reach of pen; null for an
+// empty path.
+QRectF strokedBounds(const QPainterPath& path, const QPen& pen);
+// The area the selection frame round frame paints.
+QRectF selectionFrameReach(const QRectF& frame);
+// The area the small grey cross at centre paints.
+QRectF originCrossReach(const QPointF& centre);
+// a united with b, where a null rect adds nothing.
+QRectF unitedBounds(const QRectF& a, const QRectF& b);

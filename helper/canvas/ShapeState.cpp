@@ -80,6 +80,13 @@ QPointF shapeOpposite(const QGraphicsItem* item, int direction)
     return withShape(item, [direction](auto* s) { return s ? s->opposite(direction) : QPointF(); });
 }
 
+QRectF shapeFrameRect(const QGraphicsItem* item)
+{
+    if (!isShape(item))
+        return item->boundingRect();
+    return withShape(item, [](auto* s) { return s->frameRect(); });
+}
+
 QGraphicsItem* shapeDuplicate(const QGraphicsItem* item)
 {
     return withShape(item, [](auto* s) -> QGraphicsItem* { return s ? s->duplicate() : nullptr; });

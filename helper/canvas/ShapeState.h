@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointF>
+#include <QRectF>
 #include <QVariant>
 #include <QVector>
 
@@ -20,6 +21,9 @@ void shapeStretch(QGraphicsItem* item, int handle, double sx, double sy, const Q
 void shapeControl(QGraphicsItem* item, int handle, const QPointF& point);
 void shapeUpdateCoordinate(QGraphicsItem* item);
 QPointF shapeOpposite(const QGraphicsItem* item, int direction);
+// The box a shape takes with its pen, without the marks painted round it;
+// the bounding rect of any other item.
+QRectF shapeFrameRect(const QGraphicsItem* item);
 QGraphicsItem* shapeDuplicate(const QGraphicsItem* item);
 QVector<SizeHandleRect*> shapeHandles(const QGraphicsItem* item);
 

@@ -525,7 +525,7 @@ bool GraphicsPolygonItem::readXml(QXmlStreamReader* r)
     setPoints(points);
     // Points written with six digits are centred only to within their
     // rounding; moving them by that much would change every later save.
-    const QPointF offset = transformOriginPoint() - boundingRect().center();
+    const QPointF offset = transformOriginPoint() - frameRect().center();
     if (qAbs(offset.x()) > 1e-3 || qAbs(offset.y()) > 1e-3)
         updateCoordinate();
     else

@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QDir>
 #include <QPixmap>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +22,7 @@
 #include "GraphicsLineItem.h"
 #include "GraphicsPenPath.h"
 #include "GraphicsPolygonItem.h"
+#include "GraphicsSimpleTextItem.h"
 #include "PolygonTool.h"
 #include "RotationTool.h"
 #include "ShapeGeometry.h"
@@ -88,6 +90,9 @@ private slots:
     void init();
     void dragMakesOneItem_data();
     void dragMakesOneItem();
+    void boxShapesCoverTheDrag_data();
+    void boxShapesCoverTheDrag();
+    void editingLeavesNothingBehind();
     void clickOrDiscardMakesNone_data();
     void clickOrDiscardMakesNone();
     void polygonEntryEndsWithOneItem_data();
@@ -188,6 +193,177 @@ void TestDrawScene::dragMakesOneItem()
     QVERIFY(item->sceneBoundingRect().adjusted(-1, -1, 1, 1).contains(to));
     QVERIFY(f.plainItems().size() == 1);   // only the page's hover rectangle
     QCOMPARE(currentShapeId, entry ? 0 : shapeId);
+}
+
+// The page box of what a page shows beyond the empty page: the pixels
+// that differ, mapped back to page coordinates.
+QRectF changedPageBox(CanvasFixture& f, const QImage& empty)
+{
+    const QImage shot = f.view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    int left = shot.width(), top = shot.height(), right = -1, bottom = -1;
+    for (int y = 0; y < shot.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(shot.constScanLine(y));
+        const QRgb* before = reinterpret_cast<const QRgb*>(empty.constScanLine(y));
+        for (int x = 0; x < shot.width(); ++x) {
+            if (line[x] != before[x]) {
+                left = qMin(left, x);
+                right = qMax(right, x);
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+        }
+    }
+    if (right < 0)
+        return QRectF();
+    // Pixel x covers [x, x + 1).
+    return QRectF(f.view->mapToScene(QPoint(left, top)), f.view->mapToScene(QPoint(right + 1, bottom + 1)));
+}
+
+void TestDrawScene::boxShapesCoverTheDrag_data()
+{
+    QTest::addColumn<int>("shapeId");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QPointF>("from");
+    QTest::addColumn<QPointF>("to");
+    // The outline's box as fractions of the dragged box (0 its left or top
+    // edge, 1 its right or bottom edge): most kinds fill it exactly.
+    QTest::addColumn<QRectF>("expected");
+    const QPointF a(200, 150), b(500, 350);   // a box of 300 by 200
+    const QRectF whole(0, 0, 1, 1);
+    struct Row { int id; const char* kind; };
+    const Row exact[] = {{9, "rect"},           {10, "roundrect"},  {11, "ellipse"},   {12, "txellipse"},
+                         {21, "triangle"},      {22, "zjtriangle"}, {24, "lozenge"},   {26, "trapezium"},
+                         {27, "lightning"},     {29, "coordinate"}, {31, "sphere"},    {34, "numFlag"}};
+    for (const Row& r : exact)
+        QTest::addRow("%d %s", r.id, r.kind) << r.id << QString::fromLatin1(r.kind) << a << b << whole;
+    // A parallelogram leans a quarter of its width out of the box; the
+    // caps of cylinders and cones reach an eighth of the width beyond it;
+    // a cuboid's back face lies a quarter of its smaller side up and right.
+    QTest::newRow("25 parallelogram") << 25 << "parallelogram" << a << b << QRectF(0, 0, 1.25, 1);
+    QTest::newRow("30 cylinder") << 30 << "cylinder" << a << b << QRectF(0, -37.5 / 200, 1, 1 + 75.0 / 200);
+    QTest::newRow("32 cone") << 32 << "cone" << a << b << QRectF(0, 0, 1, 1 + 37.5 / 200);
+    QTest::newRow("33 cuboid") << 33 << "cuboid" << a << b << QRectF(0, -0.25, 1 + 50.0 / 300, 1.25);
+    // A star of radius half the width round the centre.
+    const double r = 150;
+    QTest::newRow("28 pentagram") << 28 << "pentagram" << a << b
+                                  << QRectF((150 - r * 0.809017) / 300, (100 - r * 0.951057) / 200,
+                                            r * 1.809017 / 300, r * 2 * 0.951057 / 200);
+    // Dragged up and to the left, the box is the same.
+    QTest::newRow("9 rect dragged up left") << 9 << "rect" << b << a << whole;
+    QTest::newRow("11 ellipse dragged up left") << 11 << "ellipse" << b << a << whole;
+    QTest::newRow("21 triangle dragged up left") << 21 << "triangle" << b << a << whole;
+    QTest::newRow("33 cuboid dragged up left") << 33 << "cuboid" << b << a << QRectF(0, -0.25, 1 + 50.0 / 300, 1.25);
+    QTest::newRow("25 parallelogram dragged up left") << 25 << "parallelogram" << b << a
+                                                      << QRectF(-0.25, 0, 1.25, 1);
+}
+
+// A box shape lies where the mouse dragged it: its outline, as the page
+// shows it once drawn, spans the dragged box (plus what the kind adds),
+// within half the pen's width.
+void TestDrawScene::boxShapesCoverTheDrag()
+{
+    QFETCH(int, shapeId);
+    QFETCH(QString, kind);
+    QFETCH(QPointF, from);
+    QFETCH(QPointF, to);
+    QFETCH(QRectF, expected);
+    CanvasFixture f;
+    f.scene->penType = kind;
+    f.scene->penSize = 6;
+    const QImage empty = f.view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    currentShapeId = shapeId;
+    f.drag(from, to);
+    QCOMPARE(f.shapes().size(), 1);
+    f.scene->clearSelection();   // no handles or frame in the picture
+    const QRectF drag = QRectF(from, to).normalized();
+    const QRectF want(drag.left() + expected.left() * drag.width(), drag.top() + expected.top() * drag.height(),
+                      expected.width() * drag.width(), expected.height() * drag.height());
+    const QRectF seen = changedPageBox(f, empty);
+    // Half the pen on either side of the outline, a pixel of antialiasing,
+    // and the whole pixels a star's points are cut to.
+    const double slack = 6 / 2.0 + 1.5 + (kind == QLatin1String("pentagram") ? 1 : 0);
+    const QString message = QStringLiteral("%1: shown %2,%3 - %4,%5, dragged box gives %6,%7 - %8,%9")
+                                .arg(kind)
+                                .arg(seen.left()).arg(seen.top()).arg(seen.right()).arg(seen.bottom())
+                                .arg(want.left()).arg(want.top()).arg(want.right()).arg(want.bottom());
+    QVERIFY2(std::fabs(seen.left() - want.left()) <= slack, qPrintable(message));
+    QVERIFY2(std::fabs(seen.top() - want.top()) <= slack, qPrintable(message));
+    QVERIFY2(std::fabs(seen.right() - want.right()) <= slack, qPrintable(message));
+    QVERIFY2(std::fabs(seen.bottom() - want.bottom()) <= slack, qPrintable(message));
+}
+
+// What the screen shows of the view, read back from the display.
+QImage shownOnScreen(CanvasFixture& f)
+{
+    QWidget* viewport = f.view->viewport();
+    const QPoint at = viewport->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), viewport->width(), viewport->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage freshRender(CanvasFixture& f)
+{
+    return f.view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Selecting, moving and resizing shapes repaint only what changed, and
+// still the screen ends up showing exactly what the page holds: nothing
+// of a shape stays behind where it was, and nothing of it is cut off.
+void TestDrawScene::editingLeavesNothingBehind()
+{
+    CanvasFixture f;
+    f.scene->penSize = 12;
+    f.scene->isHollow = false;
+    struct Drawn { int id; const char* kind; QPointF from, to; };
+    const Drawn drawn[] = {{32, "cone", {80, 120}, {260, 300}},
+                           {30, "cylinder", {320, 120}, {460, 260}},
+                           {11, "ellipse", {80, 380}, {260, 470}},
+                           {33, "cuboid", {320, 380}, {460, 480}}};
+    for (const Drawn& d : drawn) {
+        f.scene->penType = QString::fromLatin1(d.kind);
+        currentShapeId = d.id;
+        f.drag(d.from, d.to);
+        currentShapeId = 0;
+    }
+    auto* text = new GraphicsSimpleTextItem(QStringLiteral("jig\nsaw"));
+    text->setPenSize(36);
+    text->setFontSize();
+    text->setPos(560, 420);
+    f.scene->addItem(text);
+    QCOMPARE(f.shapes().size(), 5);
+    f.scene->clearSelection();
+    QTRY_COMPARE_WITH_TIMEOUT(shownOnScreen(f), freshRender(f), 10000);
+
+    // Every shape is picked up by its middle and put down 300 to the right
+    // or 150 down, then selected and left again.
+    const QList<QGraphicsItem*> shapes = f.shapes();
+    for (QGraphicsItem* shape : shapes) {
+        const QPointF grip = shape->sceneBoundingRect().center();
+        const QPointF offset = grip.x() < 500 ? QPointF(300, 0) : QPointF(0, -150);
+        const QPointF before = shape->pos();
+        f.drag(grip, grip + offset);
+        QTRY_COMPARE(shape->pos(), before + offset);
+        QVERIFY(shape->isSelected());
+        f.click(QPointF(880, 680));
+        QVERIFY(!shape->isSelected());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(shownOnScreen(f), freshRender(f), 10000);
+
+    // The cone is made larger through its bottom-right handle and stays
+    // selected.
+    QGraphicsItem* cone = shapes.first();
+    f.click(cone->sceneBoundingRect().center());
+    QVERIFY(cone->isSelected());
+    const QPointF corner = CanvasFixture::handleAt(cone, 5);
+    f.drag(corner, corner + QPointF(60, 40));
+    QVERIFY(cone->isSelected());
+    QTRY_COMPARE_WITH_TIMEOUT(shownOnScreen(f), freshRender(f), 10000);
+    // And smaller again.
+    const QPointF grip = CanvasFixture::handleAt(cone, 5);
+    f.drag(grip, grip - QPointF(120, 90));
+    QTRY_COMPARE_WITH_TIMEOUT(shownOnScreen(f), freshRender(f), 10000);
 }
 
 void TestDrawScene::clickOrDiscardMakesNone_data()

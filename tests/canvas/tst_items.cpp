@@ -67,6 +67,8 @@ private slots:
     void picturePlacedStretchedCopied();
     void pictureEdgeHandlesChangeOneSide();
     void textItem();
+    void textShowsEveryLine_data();
+    void textShowsEveryLine();
     void textEditIsOneStep();
     void rectOutlines_data();
     void rectOutlines();
@@ -366,16 +368,16 @@ void TestItems::textItem()
     text->setPenSize(5);
     text->setFontSize();
     QCOMPARE(GraphicsSimpleTextItem::textFont(text->penSize()).pointSize(), 20);
-    const QRectF small = text->boundingRect();
+    const QRectF small = text->frameRect();
     text->setPenSize(30);
     text->setFontSize();
-    QVERIFY(text->boundingRect().width() > small.width());
-    QCOMPARE(text->shape().boundingRect().height(), text->boundingRect().height() + 5);
+    QVERIFY(text->frameRect().width() > small.width());
+    QCOMPARE(text->shape().boundingRect().height(), text->frameRect().height() + 5);
 
     auto* empty = new GraphicsSimpleTextItem(QString());
     f.scene->addItem(empty);
-    QCOMPARE(empty->boundingRect().width(), 0.0);
-    QCOMPARE(empty->boundingRect().height(), QFontMetricsF(GraphicsSimpleTextItem::textFont(20)).height() + 5);
+    QCOMPARE(empty->frameRect().width(), 0.0);
+    QCOMPARE(empty->frameRect().height(), QFontMetricsF(GraphicsSimpleTextItem::textFont(20)).height() + 5);
 
     text->setAlpha(128);
     text->setTextColor(Qt::red);
@@ -390,9 +392,70 @@ void TestItems::textItem()
     QCOMPARE(textCopy->pos(), text->pos());
     QCOMPARE(textCopy->zValue(), text->zValue() + 0.1);
     QCOMPARE(textCopy->penColor(), text->penColor());
-    QCOMPARE(textCopy->boundingRect(), text->boundingRect());
+    QCOMPARE(textCopy->frameRect(), text->frameRect());
     delete copy;
     QVERIFY(text->flags() & QGraphicsItem::ItemIsFocusable);
+}
+
+void TestItems::textShowsEveryLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("two lines") << "a\nb";
+    QTest::newRow("wider second line") << "a\nbbbb";
+    QTest::newRow("empty line between") << "a\n\nb";
+}
+
+// A text of several lines, committed as the window commits a typed text,
+// shows every line, one under the other, in a box that holds them all.
+void TestItems::textShowsEveryLine()
+{
+    QFETCH(QString, text);
+    CanvasFixture f;
+    const QColor colour(20, 120, 60);
+    auto* item = new GraphicsSimpleTextItem(text);
+    item->setPenSize(30);
+    item->setPen(QPen(colour, 30, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    item->setPenColor(colour);
+    item->setTextColor(colour);
+    item->setFont(GraphicsSimpleTextItem::textFont(30));
+    item->setPos(100, 80);
+    f.scene->addItem(item);
+
+    const QFontMetricsF metrics(GraphicsSimpleTextItem::textFont(30));
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    double widest = 0;
+    for (const QString& line : lines)
+        widest = qMax(widest, metrics.horizontalAdvance(line));
+    const QRectF box = item->frameRect();
+    QCOMPARE(box.width(), widest);
+    QCOMPARE(box.height(), metrics.height() + (lines.size() - 1) * metrics.lineSpacing() + 5);
+    QCOMPARE(item->shape().boundingRect().height(), box.height() + 5);
+
+    // Each line's glyphs show in its own band, left aligned; an empty
+    // line shows nothing.
+    const QImage shot = f.view->viewport()->grab().toImage();
+    for (int i = 0; i < lines.size(); ++i) {
+        const QRectF band = item->mapRectToScene(QRectF(0, i * metrics.lineSpacing(), box.width(), metrics.height()));
+        const QRect pixels = f.view->mapFromScene(band).boundingRect().adjusted(1, 1, -1, -1);
+        int inked = 0, right = -1;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                if (c.green() > c.red() + 40 && c.green() > c.blue() + 20) {
+                    ++inked;
+                    right = qMax(right, x);
+                }
+            }
+        }
+        if (lines.at(i).isEmpty()) {
+            QCOMPARE(inked, 0);
+            continue;
+        }
+        QVERIFY2(inked > 20, qPrintable(QStringLiteral("line %1: %2 pixels").arg(i).arg(inked)));
+        const double lineRight = f.view->mapFromScene(item->mapToScene(QPointF(metrics.horizontalAdvance(lines.at(i)), 0))).x();
+        QVERIFY2(right <= lineRight + 2 && right >= lineRight - metrics.averageCharWidth(),
+                 qPrintable(QStringLiteral("line %1 ends at %2, its advance at %3").arg(i).arg(right).arg(lineRight)));
+    }
 }
 
 // Editing a text puts a new item in the old one's place as one undo step:

@@ -11,10 +11,16 @@
 #include <memory>
 
 #include "GraphicsBezier.h"
+#include "GraphicsEllipseItem.h"
+#include "GraphicsItemGroup.h"
 #include "GraphicsLineItem.h"
 #include "GraphicsPenPath.h"
+#include "GraphicsPixmapItem.h"
 #include "GraphicsPolygonItem.h"
+#include "GraphicsRectItem.h"
+#include "GraphicsSimpleTextItem.h"
 #include "ShapeGeometry.h"
+#include "ShapeState.h"
 
 namespace {
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -87,6 +93,8 @@ private slots:
     void handleKeepsItsSizeUnderTransforms();
     void badInputNeverCrashes_data();
     void badInputNeverCrashes();
+    void paintsOnlyInsideItsBounds_data();
+    void paintsOnlyInsideItsBounds();
 };
 
 void TestShapes::freshItemHasEightHiddenHandles()
@@ -488,6 +496,163 @@ void TestShapes::badInputNeverCrashes()
     paintOnce(item.get());
     QCOMPARE(item->handlePos(-3), QPointF());
     QCOMPARE(item->opposite(42), QPointF());
+}
+
+namespace {
+// A thick pen, as the tools give it.
+const QPen kThick(QColor(30, 90, 200), 16, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
+
+template <typename T>
+T* styled(T* item, const QPen& pen = kThick)
+{
+    item->setPen(pen);
+    item->setPenSize(pen.width());
+    item->setAlpha(255);
+    item->setHollow(false);
+    item->setBrush(QBrush(pen.color()));
+    return item;
+}
+
+// A box shape of the kind drawn over a box of w by h at (300, 250), as the
+// rect tool leaves it: stretched from its small start and then put in
+// place.
+QGraphicsItem* boxShape(const QString& kind, double w, double h, bool up)
+{
+    const bool round = kind == QLatin1String("roundrect");
+    const bool ellipse = QStringList{"ellipse", "txellipse", "cylinder", "sphere", "cone", "numFlag"}.contains(kind);
+    GraphicsRectItem* item = ellipse ? new GraphicsEllipseItem(QRect(1, 1, 1, 1))
+                                     : new GraphicsRectItem(QRect(1, 1, 1, 1), round);
+    item->setKindName(kind);
+    styled(item);
+    item->setNumber(12);
+    item->setPos(300, 250);
+    item->setDragStart(QPointF(0, 0));
+    item->setDragEnd(up ? QPointF(-10, -10) : QPointF(10, 10));
+    item->stretch(5, w, h, QPointF(1, 1));
+    return item;
+}
+
+QGraphicsItem* pointShape(const QString& kind, bool arrow = false)
+{
+    auto item = makeItem(kind);
+    styled(item.get());
+    item->setArrow(arrow);
+    item->setPos(300, 250);
+    const QPolygonF points = kind.endsWith(QLatin1String("ine")) || kind == QLatin1String("lineArrow")
+                                 ? QPolygonF(QVector<QPointF>{{400, 300}, {620, 380}})
+                                 : QPolygonF(QVector<QPointF>{{400, 300}, {520, 260}, {610, 420}, {450, 470},
+                                                              {430, 330}, {500, 330}, {560, 390}, {580, 300},
+                                                              {620, 310}, {640, 280}, {650, 250}});
+    for (const QPointF& p : points)
+        item->addPoint(p);
+    item->endPoint();
+    item->updateCoordinate();
+    return item.release();
+}
+}
+
+// Everything an item paints, selected and with a thick pen, lies inside its
+// bounding rect: the view repaints only that box when the item moves or
+// changes, so whatever lies beyond stays behind on the page, and is cut
+// off where it should show.
+void TestShapes::paintsOnlyInsideItsBounds_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("rotation");
+    const char* boxes[] = {"rect", "roundrect", "triangle", "zjtriangle", "lozenge", "parallelogram", "trapezium",
+                           "lightning", "pentagram", "coordinate", "cuboid", "ellipse", "txellipse", "cylinder",
+                           "sphere", "cone", "numFlag"};
+    for (const char* kind : boxes) {
+        QTest::addRow("%s", kind) << QString::fromLatin1(kind) << 0.0;
+        QTest::addRow("%s dragged up", kind) << QStringLiteral("%1 up").arg(QLatin1String(kind)) << 0.0;
+        QTest::addRow("%s flat", kind) << QStringLiteral("%1 flat").arg(QLatin1String(kind)) << 0.0;
+    }
+    QTest::newRow("cone turned") << "cone" << 35.0;
+    QTest::newRow("cuboid turned") << "cuboid" << -20.0;
+    for (const char* kind : {"polygon", "bezier", "polyline", "penPath", "line", "lineArrow", "arrowLine",
+                             "springLine"})
+        QTest::addRow("%s", kind) << QString::fromLatin1(kind) << 0.0;
+    QTest::newRow("penPath with arrow") << "penPath arrow" << 0.0;
+    QTest::newRow("text") << "text" << 0.0;
+    QTest::newRow("text of three lines") << "text lines" << 0.0;
+    QTest::newRow("picture") << "picture" << 0.0;
+    QTest::newRow("picture mirrored") << "picture mirrored" << 0.0;
+    QTest::newRow("group") << "group" << 0.0;
+}
+
+void TestShapes::paintsOnlyInsideItsBounds()
+{
+    QFETCH(QString, name);
+    QFETCH(double, rotation);
+    const QString kind = name.section(QLatin1Char(' '), 0, 0);
+    const QString variant = name.section(QLatin1Char(' '), 1);
+    std::unique_ptr<QGraphicsItem> item;
+    if (kind == QLatin1String("text")) {
+        auto* text = new GraphicsSimpleTextItem(variant == QLatin1String("lines") ? QStringLiteral("fjord\nAj\nW")
+                                                                                  : QStringLiteral("jAfW"));
+        text->setPenSize(40);
+        text->setFontSize();
+        text->setPos(300, 250);
+        item.reset(text);
+    } else if (kind == QLatin1String("picture")) {
+        QPixmap pixels(120, 80);
+        pixels.fill(Qt::darkGreen);
+        auto* picture = new GraphicsPixmapItem(pixels);
+        picture->setPos(300, 250);
+        if (variant == QLatin1String("mirrored"))
+            picture->stretch(5, -1.5, -1.2, QPointF(0, 0));
+        item.reset(picture);
+    } else if (kind == QLatin1String("group")) {
+        QGraphicsItem* a = boxShape(QStringLiteral("cylinder"), 160, 100, false);
+        QGraphicsItem* b = boxShape(QStringLiteral("rect"), 80, 60, false);
+        b->setPos(420, 330);
+        shapeUpdateCoordinate(a);
+        shapeUpdateCoordinate(b);
+        item.reset(GraphicsItemGroup::createGroup({a, b}));
+        shapeUpdateCoordinate(item.get());
+    } else if (QStringList{"polygon", "bezier", "polyline", "penPath", "line", "lineArrow", "arrowLine",
+                           "springLine"}.contains(kind)) {
+        item.reset(pointShape(kind, variant == QLatin1String("arrow")));
+    } else {
+        const bool flat = variant == QLatin1String("flat");
+        item.reset(boxShape(kind, flat ? 320 : 160, flat ? 40 : 100, variant == QLatin1String("up")));
+    }
+    item->setRotation(rotation);
+    // Painted once as the box being drawn (the cross at the fixed corner),
+    // once put in place.
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1)
+            shapeUpdateCoordinate(item.get());
+        QImage image(1200, 1000, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setTransform(item->sceneTransform());
+        QStyleOptionGraphicsItem option;
+        option.state |= QStyle::State_Selected;
+        option.exposedRect = QRectF(-5000, -5000, 10000, 10000);
+        item->paint(&painter, &option, nullptr);
+        painter.end();
+        const QRect bounds = item->sceneBoundingRect().toAlignedRect();
+        int outside = 0, inside = 0;
+        QPoint first;
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+            for (int x = 0; x < image.width(); ++x) {
+                if (qAlpha(line[x]) == 0)
+                    continue;
+                if (bounds.contains(x, y)) {
+                    ++inside;
+                } else if (outside++ == 0) {
+                    first = QPoint(x, y);
+                }
+            }
+        }
+        QVERIFY2(inside > 0, qPrintable(name));
+        QVERIFY2(outside == 0, qPrintable(QStringLiteral("%1 (%2): %3 pixels beyond (%4, %5, %6 x %7), the first at (%8, %9)")
+                                              .arg(name).arg(pass ? "in place" : "being drawn").arg(outside)
+                                              .arg(bounds.x()).arg(bounds.y()).arg(bounds.width())
+                                              .arg(bounds.height()).arg(first.x()).arg(first.y())));
+    }
 }
 
 QTEST_MAIN(TestShapes)
