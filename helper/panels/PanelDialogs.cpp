@@ -29,8 +29,13 @@ namespace PanelDialogs {
 
 QColor askPenColor(QWidget *parent)
 {
-    QColorDialog dialog(QColor(Qt::red), parent);
-    dialog.setWindowTitle(QStringLiteral("请选择画笔颜色:"));
+    return askColor(parent, QColor(Qt::red), QStringLiteral("请选择画笔颜色:"));
+}
+
+QColor askColor(QWidget *parent, const QColor &initial, const QString &title)
+{
+    QColorDialog dialog(initial, parent);
+    dialog.setWindowTitle(title);
     dialog.setOption(QColorDialog::DontUseNativeDialog);
     if (execOnTop(dialog) != QDialog::Accepted)
         return QColor();

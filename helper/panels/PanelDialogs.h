@@ -14,6 +14,9 @@ namespace PanelDialogs {
 // The colour picked, or an invalid colour when the dialog was cancelled.
 QColor askPenColor(QWidget *parent);
 
+// The same with the colour shown first and the title given.
+QColor askColor(QWidget *parent, const QColor &initial, const QString &title);
+
 // The non-empty paths of the pictures picked, in the dialog's order;
 // empty when the dialog was cancelled.
 QStringList askImageFiles(QWidget *parent);
