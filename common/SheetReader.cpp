@@ -13,6 +13,7 @@
 #include <freexl.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -88,8 +89,60 @@ struct Relationship
     QString target;
 };
 
-// The zip package of an .xlsx file; every entry is read whole but never
-// beyond the byte limit, whatever its header claims.
+// One entry of the zip package as a stream that fails once more than
+// `maxBytes` come out of it, whatever its header claims.
+class EntryStream : public QIODevice
+{
+public:
+    EntryStream(QuaZip *zip, qint64 maxBytes)
+        : m_file(zip)
+        , m_maxBytes(maxBytes)
+    {
+    }
+
+    bool start()
+    {
+        return m_file.open(QIODevice::ReadOnly) && open(QIODevice::ReadOnly);
+    }
+    qint64 claimedSize() { return m_file.usize(); }
+    bool tooBig() const { return m_tooBig; }
+    bool corrupt() const { return m_corrupt; }
+    bool isSequential() const override { return true; }
+
+protected:
+    qint64 readData(char *data, qint64 maxSize) override
+    {
+        if (m_done)
+            return -1;
+        if (maxSize <= 0)
+            return 0;
+        const qint64 n = m_file.read(data, qMin(maxSize, m_maxBytes - m_total + 1));
+        if (n <= 0) {
+            m_done = true;
+            m_file.close();
+            m_corrupt = n < 0 || m_file.getZipError() != UNZ_OK;
+            return -1;
+        }
+        m_total += n;
+        if (m_total > m_maxBytes) {
+            m_done = true;
+            m_tooBig = true;
+            return -1;
+        }
+        return n;
+    }
+    qint64 writeData(const char *, qint64) override { return -1; }
+
+private:
+    QuaZipFile m_file;
+    qint64 m_maxBytes;
+    qint64 m_total = 0;
+    bool m_done = false;
+    bool m_tooBig = false;
+    bool m_corrupt = false;
+};
+
+// The zip package of an .xlsx file.
 class Package
 {
 public:
@@ -103,35 +156,38 @@ public:
 
     bool open() { return m_zip.open(QuaZip::mdUnzip); }
 
+    // A stream of the entry; when `whole` is set, an entry whose header
+    // already claims more than the limit is refused before it is read.
+    Result stream(const QString &name, bool whole, std::unique_ptr<EntryStream> *out)
+    {
+        if (!m_zip.setCurrentFile(name))
+            return Missing;
+        auto entry = std::make_unique<EntryStream>(&m_zip, m_maxBytes);
+        if (!entry->start())
+            return Corrupt;
+        if (whole && entry->claimedSize() > m_maxBytes)
+            return TooBig;
+        *out = std::move(entry);
+        return Ok;
+    }
+
     Result read(const QString &name, QByteArray *out)
     {
         out->clear();
-        if (!m_zip.setCurrentFile(name))
-            return Missing;
-        QuaZipFile file(&m_zip);
-        if (!file.open(QIODevice::ReadOnly))
-            return Corrupt;
-        if (file.usize() > m_maxBytes)
-            return TooBig;
-        char chunk[64 * 1024];
-        for (;;) {
-            const qint64 n = file.read(chunk, sizeof chunk);
-            if (n < 0)
-                return Corrupt;
-            if (n == 0)
-                break;
-            if (out->size() + n > m_maxBytes) {
-                out->clear();
-                return TooBig;
-            }
-            out->append(chunk, int(n));
-        }
-        file.close();
-        if (file.getZipError() != UNZ_OK) {
+        std::unique_ptr<EntryStream> entry;
+        const Result r = stream(name, true, &entry);
+        if (r != Ok)
+            return r;
+        *out = entry->readAll();
+        const Result end = outcome(*entry);
+        if (end != Ok)
             out->clear();
-            return Corrupt;
-        }
-        return Ok;
+        return end;
+    }
+
+    static Result outcome(const EntryStream &entry)
+    {
+        return entry.tooBig() ? TooBig : entry.corrupt() ? Corrupt : Ok;
     }
 
 private:
@@ -146,6 +202,10 @@ class SafeXml : public QXmlStreamReader
 public:
     explicit SafeXml(const QByteArray &data)
         : QXmlStreamReader(data)
+    {
+    }
+    explicit SafeXml(QIODevice *device)
+        : QXmlStreamReader(device)
     {
     }
 
@@ -186,6 +246,12 @@ SheetReader::SheetReader(const Limits &limits)
 {
 }
 
+void SheetReader::setArea(int rows, int columns)
+{
+    m_areaRows = qMax(0, rows);
+    m_areaColumns = qMax(0, columns);
+}
+
 SheetReader::Format SheetReader::detectFormat(const QString &path)
 {
     QFile file(path);
@@ -212,6 +278,7 @@ QStringList SheetReader::firstColumn() const
 bool SheetReader::read(const QString &path)
 {
     m_rows.clear();
+    m_cells = 0;
     m_error.clear();
     m_sheetName.clear();
     m_fileName = QFileInfo(path).fileName();
@@ -244,62 +311,48 @@ bool SheetReader::fail(const QString &message)
 
 bool SheetReader::store(int row, int column, const QString &value)
 {
-    if (row < 0 || column < 0)
-        return fail(QStringLiteral("表格“%1”的内容有误，文件可能已损坏。").arg(m_fileName));
-    if (row >= m_limits.maxRows)
-        return fail(QStringLiteral("表格“%1”超过 %2 行，无法读取。").arg(m_fileName).arg(m_limits.maxRows));
-    if (column >= m_limits.maxColumns)
-        return fail(QStringLiteral("表格“%1”超过 %2 列，无法读取。").arg(m_fileName).arg(m_limits.maxColumns));
-    if (value.isEmpty())
+    if (value.isEmpty() || !inArea(row, column))
         return true;
     if (m_rows.size() <= row)
         m_rows.resize(row + 1);
     QStringList &cells = m_rows[row];
+    // A row holds every cell up to its last filled one: counted as it grows.
+    if (column >= cells.size())
+        m_cells += column + 1 - cells.size();
+    if (m_cells > m_limits.maxCells)
+        return fail(QStringLiteral("表格“%1”的单元格过多，无法读取。").arg(m_fileName));
     while (cells.size() <= column)
         cells.append(QString());
     cells[column] = value;
     return true;
 }
 
-bool SheetReader::finishRows()
-{
-    int width = 0;
-    for (const QStringList &row : qAsConst(m_rows))
-        width = qMax(width, row.size());
-    if (qint64(width) * m_rows.size() > m_limits.maxCells)
-        return fail(QStringLiteral("表格“%1”的单元格过多，无法读取。").arg(m_fileName));
-    for (QStringList &row : m_rows) {
-        while (row.size() < width)
-            row.append(QString());
-    }
-    return true;
-}
-
 bool SheetReader::readXlsx(const QString &path)
 {
     const QString corrupt = QStringLiteral("无法读取表格“%1”：文件已损坏或不完整。").arg(m_fileName);
+    const QString tooBig = QStringLiteral("表格“%1”中的数据过大（超过 %2 MB），已停止读取。")
+                               .arg(m_fileName)
+                               .arg(m_limits.maxEntryBytes / (1024 * 1024));
+    const QString badXml = QStringLiteral("表格“%1”的内容格式有误，文件可能已损坏。").arg(m_fileName);
     Package package(path, m_limits.maxEntryBytes);
     if (!package.open())
         return fail(corrupt);
 
-    auto readPart = [&](const QString &name, QByteArray *out, bool required) {
-        switch (package.read(name, out)) {
-        case Package::Ok:
-            return true;
-        case Package::Missing:
-            if (!required)
-                return true;
-            return fail(corrupt);
-        case Package::TooBig:
-            return fail(QStringLiteral("表格“%1”中的数据过大（超过 %2 MB），已停止读取。")
-                            .arg(m_fileName)
-                            .arg(m_limits.maxEntryBytes / (1024 * 1024)));
-        case Package::Corrupt:
-            break;
-        }
-        return fail(corrupt);
+    const auto failWith = [&](Package::Result result) {
+        return fail(result == Package::TooBig ? tooBig : corrupt);
     };
-    const QString badXml = QStringLiteral("表格“%1”的内容格式有误，文件可能已损坏。").arg(m_fileName);
+    auto readPart = [&](const QString &name, QByteArray *out, bool required) {
+        const Package::Result r = package.read(name, out);
+        if (r == Package::Ok || (r == Package::Missing && !required))
+            return true;
+        return failWith(r);
+    };
+    // A streamed part that stopped: the stream's own failure first, since
+    // the parser only sees the data end early.
+    const auto failStream = [&](const EntryStream &entry) {
+        const Package::Result r = Package::outcome(entry);
+        return r != Package::Ok ? failWith(r) : fail(badXml);
+    };
 
     // The package's relationships name the workbook part.
     QByteArray data;
@@ -348,10 +401,11 @@ bool SheetReader::readXlsx(const QString &path)
     for (const Relationship &rel : rels) {
         if (!rel.type.endsWith(QLatin1String("/sharedStrings")))
             continue;
-        if (!readPart(rel.target, &data, true))
-            return false;
-        SafeXml xml(data);
-        data.clear();
+        std::unique_ptr<EntryStream> entry;
+        const Package::Result opened = package.stream(rel.target, true, &entry);
+        if (opened != Package::Ok)
+            return failWith(opened);
+        SafeXml xml(entry.get());
         QString current;
         while (!xml.atEnd()) {
             const QXmlStreamReader::TokenType t = xml.next();
@@ -372,19 +426,19 @@ bool SheetReader::readXlsx(const QString &path)
             }
         }
         if (xml.hasError())
-            return fail(badXml);
+            return failStream(*entry);
         break;
     }
 
-    if (!readPart(sheetPart, &data, true))
-        return false;
-    SafeXml xml(data);
+    // The sheet streams by: its rows come in order, so reading stops at the
+    // first row below the area, and cells outside it are passed over.
+    std::unique_ptr<EntryStream> entry;
+    const Package::Result opened = package.stream(sheetPart, false, &entry);
+    if (opened != Package::Ok)
+        return failWith(opened);
+    SafeXml xml(entry.get());
     int row = -1;
     int column = -1;
-    // Rows are padded up to their last filled cell as they are stored, so a
-    // few far-right cells in many rows would cost far more than the cell
-    // limit: the padding is counted while it grows, not once all rows are in.
-    qint64 paddedCells = 0;
     while (!xml.atEnd()) {
         if (xml.next() != QXmlStreamReader::StartElement)
             continue;
@@ -393,8 +447,8 @@ bool SheetReader::readXlsx(const QString &path)
             const int r = xml.attributes().value(QLatin1String("r")).toInt(&ok);
             row = ok && r > 0 ? r - 1 : row + 1;
             column = -1;
-            if (row >= m_limits.maxRows)
-                return store(row, 0, QString());
+            if (row >= m_areaRows)
+                return true;
             continue;
         }
         if (xml.name() != QLatin1String("c"))
@@ -408,6 +462,10 @@ bool SheetReader::readXlsx(const QString &path)
         } else {
             ++column;
             row = qMax(row, 0);
+        }
+        if (!inArea(row, column)) {
+            xml.skipCurrentElement();
+            continue;
         }
         QString raw;
         QString inlineText;
@@ -427,7 +485,7 @@ bool SheetReader::readXlsx(const QString &path)
             }
         }
         if (xml.hasError())
-            return fail(badXml);
+            return failStream(*entry);
 
         QString value;
         if (type == QLatin1String("s")) {
@@ -449,20 +507,12 @@ bool SheetReader::readXlsx(const QString &path)
         } else if (haveValue) {
             value = numberText(raw);
         }
-        if (!value.isEmpty() && row >= 0 && column >= 0 && row < m_limits.maxRows
-            && column < m_limits.maxColumns) {
-            const int width = row < m_rows.size() ? m_rows.at(row).size() : 0;
-            if (column >= width)
-                paddedCells += column + 1 - width;
-            if (paddedCells > m_limits.maxCells)
-                return fail(QStringLiteral("表格“%1”的单元格过多，无法读取。").arg(m_fileName));
-        }
         if (!store(row, column, value))
             return false;
     }
     if (xml.hasError())
-        return fail(badXml);
-    return finishRows();
+        return failStream(*entry);
+    return true;
 }
 
 bool SheetReader::readXls(const QString &path)
@@ -506,12 +556,8 @@ bool SheetReader::readXls(const QString &path)
     unsigned short columns = 0;
     if (freexl_worksheet_dimensions(handle, &rows, &columns) != FREEXL_OK)
         return fail(corrupt);
-    if (rows > unsigned(m_limits.maxRows))
-        return store(m_limits.maxRows, 0, QString());
-    if (columns > m_limits.maxColumns)
-        return store(0, m_limits.maxColumns, QString());
-    if (qint64(rows) * columns > m_limits.maxCells)
-        return fail(QStringLiteral("表格“%1”的单元格过多，无法读取。").arg(m_fileName));
+    rows = qMin(rows, unsigned(m_areaRows));
+    columns = qMin(columns, static_cast<unsigned short>(qMin(m_areaColumns, 0xFFFF)));
 
     for (unsigned int r = 0; r < rows; ++r) {
         for (unsigned short c = 0; c < columns; ++c) {
@@ -540,5 +586,5 @@ bool SheetReader::readXls(const QString &path)
                 return false;
         }
     }
-    return finishRows();
+    return true;
 }

@@ -1,7 +1,8 @@
 #include "DocumentFile.h"
 
+#include "SafeSave.h"
+
 #include <QFile>
-#include <QSaveFile>
 
 namespace {
 // Text files larger than this are refused rather than exhausting memory.
@@ -53,25 +54,22 @@ void DocumentFile::adopt(const QString &path, const QByteArray &bytes, const Tex
 
 bool DocumentFile::save(const QString &path, const QString &text, bool unchanged)
 {
-    const bool keepOriginal = unchanged && !m_original.isNull() && m_codec == m_loadedCodec;
+    const bool sameCodec = m_codec == m_loadedCodec;
+    const bool keepOriginal = unchanged && !m_original.isNull() && sameCodec;
+    // The byte-order mark stays with the codec it was read in; another codec
+    // gets its own convention (UTF-16 always has one, UTF-8 none).
+    const bool bom = m_bom && sameCodec;
     const QByteArray bytes = keepOriginal ? m_original
-                                          : TextCodecs::encode(text, m_codec, m_bom, m_crlf);
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        m_error = file.errorString();
+                                          : TextCodecs::encode(text, m_codec, bom, m_crlf);
+    if (!SafeSave::write(path, bytes, &m_error))
         return false;
-    }
-    if (file.write(bytes) != bytes.size() || !file.commit()) {
-        m_error = file.errorString();
-        file.cancelWriting();
-        return false;
-    }
     if (!keepOriginal) {
         m_original.clear();
         m_invalid = false;
     }
     m_state = State::Saved;
     m_path = path;
+    m_bom = keepOriginal ? m_bom : bom || m_codec.startsWith(QLatin1String("UTF-16"));
     m_loadedCodec = m_codec;
     m_error.clear();
     return true;

@@ -30,9 +30,9 @@ public:
     // Decodes the loaded file again with another codec.
     bool reload(const QString &codecName, TextCodecs::Decoded *out);
 
-    // Writes the text through a temporary file that replaces the target
-    // only once all bytes are on disk. `unchanged` tells that the text is
-    // still the loaded one, so the original bytes may be written as they were.
+    // Writes the text so that the old file survives any failure (the reason
+    // is then in errorString()). `unchanged` tells that the text is still
+    // the loaded one, so the original bytes may be written as they were.
     bool save(const QString &path, const QString &text, bool unchanged);
 
     void setCodecName(const QString &name) { m_codec = name; }

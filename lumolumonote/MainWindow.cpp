@@ -52,7 +52,7 @@ MainWindow::MainWindow(QWidget *parent)
 {
     initResources();
     ui->setupUi(this);
-    setWindowTitle(QStringLiteral("untitled.txt") + appSuffix);
+    updateTitle();
     findReplace = new FindReplace;
     defaultFontSize = ui->textEdit->font().pointSize();
     ui->textEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -109,6 +109,7 @@ void MainWindow::connectActions()
     connect(edit, &QTextEdit::cursorPositionChanged, this, &MainWindow::onCursorPositionChanged);
     connect(edit, &QTextEdit::textChanged, this, &MainWindow::updateCharCount);
     connect(edit->document(), &QTextDocument::contentsChange, this, [this] { ++editGeneration; });
+    connect(edit->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
 
     for (QAction *a : ui->languageActions())
         connect(a, &QAction::triggered, this, [this, a] { translateText(a->text()); });
@@ -299,7 +300,10 @@ void MainWindow::updateTitle()
 {
     const QString path = file.state() == DocumentFile::State::Untitled ? QStringLiteral("untitled.txt")
                                                                        : file.path();
-    setWindowTitle(path + appSuffix);
+    // "[*]" shows as "*" while the document holds unsaved edits. The flag is
+    // set here too: resetting a document does not always report it.
+    setWindowTitle(path + QStringLiteral("[*]") + appSuffix);
+    setWindowModified(ui->textEdit->document()->isModified());
 }
 
 void MainWindow::printText()

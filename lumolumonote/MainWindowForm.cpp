@@ -1,5 +1,6 @@
 #include "MainWindowForm.h"
 
+#include "TextCodecs.h"
 #include "myTextEdit.h"
 
 #include <QAction>
@@ -138,7 +139,7 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     QFont comboFont = textCodeCombo->font();
     comboFont.setPointSize(10);
     textCodeCombo->setFont(comboFont);
-    textCodeCombo->addItems({QStringLiteral("UTF-8"), QStringLiteral("GBK"), QStringLiteral("ANSI")});
+    textCodeCombo->addItems(TextCodecs::names());
     horizontalLayout->addWidget(columLabel);
     horizontalLayout->addWidget(line);
     horizontalLayout->addWidget(countLabel);

@@ -6,6 +6,24 @@ namespace TextCodecs {
 
 namespace {
 const QByteArray utf8Bom("\xEF\xBB\xBF", 3);
+const QByteArray utf16LeBom("\xFF\xFE", 2);
+const QByteArray utf16BeBom("\xFE\xFF", 2);
+
+QByteArray bomOf(const QString &codecName)
+{
+    if (codecName == QLatin1String("UTF-8"))
+        return utf8Bom;
+    if (codecName == QLatin1String("UTF-16LE"))
+        return utf16LeBom;
+    if (codecName == QLatin1String("UTF-16BE"))
+        return utf16BeBom;
+    return QByteArray();
+}
+
+bool isUtf16(const QString &codecName)
+{
+    return codecName.startsWith(QLatin1String("UTF-16"));
+}
 
 // Characters that QTextDocument does not keep as they are.
 bool changedByEditor(QChar c)
@@ -17,11 +35,15 @@ bool changedByEditor(QChar c)
 
 QTextCodec *codecFor(const QString &name)
 {
-    if (name == QLatin1String("UTF-8"))
-        return QTextCodec::codecForName("UTF-8");
-    if (name == QLatin1String("GBK"))
-        return QTextCodec::codecForName("GBK");
+    if (name == QLatin1String("UTF-8") || name == QLatin1String("GBK") || isUtf16(name))
+        return QTextCodec::codecForName(name.toLatin1());
     return QTextCodec::codecForName("GB18030");
+}
+
+QStringList names()
+{
+    return {QStringLiteral("UTF-8"), QStringLiteral("GBK"), QStringLiteral("ANSI"),
+            QStringLiteral("UTF-16LE"), QStringLiteral("UTF-16BE")};
 }
 
 bool isUtf8(const QByteArray &bytes)
@@ -71,29 +93,23 @@ bool isUtf8(const QByteArray &bytes)
 Decoded decode(const QByteArray &bytes, const QString &codecName)
 {
     Decoded d;
-    if (codecName.isEmpty() && (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF"))) {
-        QTextCodec::ConverterState state;
-        QTextCodec *utf16 = QTextCodec::codecForUtfText(bytes);
-        const QString text = utf16->toUnicode(bytes.constData(), bytes.size(), &state);
-        Decoded folded = decode(text.toUtf8(), QStringLiteral("UTF-8"));
-        folded.exact = false; // written back as UTF-8 once edited
-        folded.invalid = state.invalidChars > 0;
-        return folded;
-    }
-    d.codecName = codecName.isEmpty() ? (isUtf8(bytes) ? QStringLiteral("UTF-8")
-                                                       : QStringLiteral("ANSI"))
-                                      : codecName;
-    int skip = 0;
-    if (d.codecName == QLatin1String("UTF-8") && bytes.startsWith(utf8Bom)) {
-        d.bom = true;
-        skip = utf8Bom.size();
-    }
+    if (!codecName.isEmpty())
+        d.codecName = codecName;
+    else if (bytes.startsWith(utf16LeBom))
+        d.codecName = QStringLiteral("UTF-16LE");
+    else if (bytes.startsWith(utf16BeBom))
+        d.codecName = QStringLiteral("UTF-16BE");
+    else
+        d.codecName = isUtf8(bytes) ? QStringLiteral("UTF-8") : QStringLiteral("ANSI");
+    const QByteArray bom = bomOf(d.codecName);
+    const int skip = !bom.isEmpty() && bytes.startsWith(bom) ? bom.size() : 0;
+    d.bom = skip > 0;
     QTextCodec *codec = codecFor(d.codecName);
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     QString text = codec->toUnicode(bytes.constData() + skip, bytes.size() - skip, &state);
     // Qt's GBK and GB18030 decoders replace invalid bytes without counting
     // them, so for those only encoding back tells whether all bytes were valid.
-    const bool invalid = d.codecName == QLatin1String("UTF-8")
+    const bool invalid = d.codecName == QLatin1String("UTF-8") || isUtf16(d.codecName)
                              ? state.invalidChars > 0 || state.remainingChars > 0
                              : codec->fromUnicode(text) != bytes;
     if (invalid) {
@@ -136,13 +152,14 @@ QByteArray encode(const QString &text, const QString &codecName, bool bom, bool 
 {
     QTextCodec *codec = codecFor(codecName);
     QByteArray out;
-    if (bom && codecName == QLatin1String("UTF-8"))
-        out = utf8Bom;
+    if (bom || isUtf16(codecName))
+        out = bomOf(codecName);
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     if (!crlf)
-        return out + codec->fromUnicode(text);
+        return out + codec->fromUnicode(text.constData(), text.size(), &state);
     QString withCr = text;
     withCr.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return out + codec->fromUnicode(withCr);
+    return out + codec->fromUnicode(withCr.constData(), withCr.size(), &state);
 }
 
 bool canEncode(const QString &text, const QString &codecName)

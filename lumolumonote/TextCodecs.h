@@ -2,15 +2,18 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 class QTextCodec;
 
-// The three codec names of the status row: "UTF-8", "GBK" and "ANSI".
-// "ANSI" stands for the Chinese Windows code page, GB18030 (the superset
-// of GBK), whatever the locale says.
+// The codec names of the status row: "UTF-8", "GBK", "ANSI", "UTF-16LE"
+// and "UTF-16BE". "ANSI" stands for the Chinese Windows code page, GB18030
+// (the superset of GBK), whatever the locale says. UTF-16 is recognised by
+// its byte-order mark and always written with one.
 namespace TextCodecs {
 
 QTextCodec *codecFor(const QString &name);
+QStringList names();
 
 // True when the bytes hold a UTF-8 byte-order mark or are valid UTF-8 as a
 // whole; a multi-byte character cut off at the very end counts as valid,
@@ -34,12 +37,12 @@ struct Decoded
 };
 
 // Decodes with `codecName`, or guesses it when the name is empty: a UTF-16
-// byte-order mark decides by itself (the text is then saved as "UTF-8"),
-// valid UTF-8 is "UTF-8", anything else "ANSI".
+// byte-order mark decides by itself, valid UTF-8 is "UTF-8", anything else
+// "ANSI".
 Decoded decode(const QByteArray &bytes, const QString &codecName = QString());
 
 // Encodes editor text; CRLF line ends and a UTF-8 byte-order mark are
-// written when asked for.
+// written when asked for, a UTF-16 byte-order mark always.
 QByteArray encode(const QString &text, const QString &codecName, bool bom, bool crlf);
 
 // True when every character survives a round trip through the codec.

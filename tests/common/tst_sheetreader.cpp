@@ -35,7 +35,11 @@ private:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    static QStringList row(const QString &cells) { return cells.split(QLatin1Char('|')); }
+    // A row as read: its cells up to the last filled one ("" for none).
+    static QStringList row(const QString &cells)
+    {
+        return cells.isEmpty() ? QStringList() : cells.split(QLatin1Char('|'));
+    }
 
     // The process's peak resident memory so far, in MB.
     static long peakMegabytes()
@@ -102,17 +106,17 @@ private slots:
         QTest::addColumn<QVector<QStringList>>("rows");
         QTest::newRow("shared strings and numbers")
             << "shared.xlsx" << "名单"
-            << QVector<QStringList>{row("张三|1001|2.5"), row("李四||-3"), row("||"),
-                                    row("王五|1001|"), row("20230101001||")};
+            << QVector<QStringList>{row("张三|1001|2.5"), row("李四||-3"), row(""),
+                                    row("王五|1001"), row("20230101001")};
         QTest::newRow("xlsx named .txt")
             << "workbook.txt" << "名单"
-            << QVector<QStringList>{row("张三|1001|2.5"), row("李四||-3"), row("||"),
-                                    row("王五|1001|"), row("20230101001||")};
+            << QVector<QStringList>{row("张三|1001|2.5"), row("李四||-3"), row(""),
+                                    row("王五|1001"), row("20230101001")};
         QTest::newRow("inline strings, first tab not first part")
             << "inline.xlsx" << "一班"
-            << QVector<QStringList>{row("张三||1001"), row("李四 ||"), row("赵六|共享|"), row("||"),
-                                    row("0.1|TRUE|<b>x</b>"), row("无坐标|7|")};
-        QVector<QStringList> twoSheets(600, QStringList{QString()});
+            << QVector<QStringList>{row("张三||1001"), row("李四 "), row("赵六|共享"), row(""),
+                                    row("0.1|TRUE|<b>x</b>"), row("无坐标|7")};
+        QVector<QStringList> twoSheets(600);
         twoSheets[2] = QStringList{QStringLiteral("学生3")};
         twoSheets[3] = QStringList{QStringLiteral("学生4")};
         twoSheets[6] = QStringList{QStringLiteral("学生7")};
@@ -120,7 +124,7 @@ private slots:
         QTest::newRow("two sheets, rows with gaps") << "two-sheets.xlsx" << "高一3班" << twoSheets;
         QTest::newRow("xls")
             << "names.xls" << "高一3班"
-            << QVector<QStringList>{row("张三|1001"), row("1001|2.5"), row("|"), row("王五|")};
+            << QVector<QStringList>{row("张三|1001"), row("1001|2.5"), row(""), row("王五")};
     }
     void readsCells()
     {
@@ -178,8 +182,6 @@ private slots:
         QTest::newRow("broken xls") << "noise-ole.xls" << "损坏";
         QTest::newRow("string index out of range") << "bad-index.xlsx" << "损坏";
         QTest::newRow("zip bomb") << "bomb.xlsx" << "过大";
-        QTest::newRow("over-long sheet") << "long.xlsx" << "100000 行";
-        QTest::newRow("far column") << "far-cell.xlsx" << "1024 列";
         QTest::newRow("far cells in many rows") << "wide-rows.xlsx" << "单元格过多";
         QTest::newRow("entity expansion") << "entities.xlsx" << "格式有误";
     }
@@ -215,16 +217,11 @@ private slots:
         SheetReader::Limits entry;
         entry.maxEntryBytes = 1024;
         QTest::newRow("entry size") << "many-strings.xlsx" << entry << "过大";
-        SheetReader::Limits rows;
-        rows.maxRows = 3;
-        QTest::newRow("rows, xlsx") << "shared.xlsx" << rows << "3 行";
-        QTest::newRow("rows, xls") << "names.xls" << rows << "3 行";
         SheetReader::Limits cells;
-        cells.maxCells = 10;
-        QTest::newRow("cells") << "shared.xlsx" << cells << "单元格过多";
-        SheetReader::Limits columns;
-        columns.maxColumns = 1;
-        QTest::newRow("columns, xls") << "names.xls" << columns << "1 列";
+        cells.maxCells = 8;
+        QTest::newRow("cells, xlsx") << "shared.xlsx" << cells << "单元格过多";
+        QTest::newRow("cells, xls") << "names.xls" << SheetReader::Limits{32 * 1024 * 1024, 1000, 3}
+                                    << "单元格过多";
         SheetReader::Limits xlsSize;
         xlsSize.maxEntryBytes = 1024;
         QTest::newRow("xls size") << "names.xls" << xlsSize << "过大";
@@ -237,6 +234,67 @@ private slots:
         SheetReader reader(limits);
         QVERIFY(!reader.read(path(file)));
         QVERIFY2(reader.errorString().contains(says), qPrintable(reader.errorString()));
+    }
+
+    void area_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("columns");
+        QTest::addColumn<QVector<QStringList>>("expected");
+        QTest::newRow("A1:A2, xlsx") << "shared.xlsx" << 2 << 1 << QVector<QStringList>{row("张三"), row("李四")};
+        QTest::newRow("A1:B4, xlsx") << "shared.xlsx" << 4 << 2
+                                     << QVector<QStringList>{row("张三|1001"), row("李四"), row(""), row("王五|1001")};
+        QTest::newRow("A1:A3, xls") << "names.xls" << 3 << 1 << QVector<QStringList>{row("张三"), row("1001")};
+        QTest::newRow("nothing in the area") << "far-cell.xlsx" << 500 << 1 << QVector<QStringList>();
+        QVector<QStringList> first500;
+        for (int i = 1; i <= 500; ++i)
+            first500 << QStringList{QString::number(i)};
+        QTest::newRow("first 500 of 150,000 rows") << "long.xlsx" << 500 << 1 << first500;
+        QTest::newRow("far cells in many rows, column A") << "wide-rows.xlsx" << 500 << 1 << QVector<QStringList>();
+    }
+    void area()
+    {
+        QFETCH(QString, file);
+        QFETCH(int, rows);
+        QFETCH(int, columns);
+        QFETCH(QVector<QStringList>, expected);
+        SheetReader reader;
+        reader.setArea(rows, columns);
+        QVERIFY2(reader.read(path(file)), qPrintable(reader.errorString()));
+        QCOMPARE(reader.rows(), expected);
+    }
+
+    // A valid list in A1:A3 is read whatever the rest of the sheet holds,
+    // both as a name list reads it (A1:A500) and with the whole default
+    // area; the parts of the sheet below the area are never read (the 48 MB
+    // sheet is over the 32 MB entry limit, which only counts what is read).
+    void listBesideOtherCells_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("nameListArea");
+        for (const char *f : {"empty-row-200000.xlsx", "value-row-150000.xlsx", "stray-5000-1000.xlsx",
+                              "value-column-2000.xlsx", "list-then-40MB.xlsx"}) {
+            QTest::newRow(qPrintable(QStringLiteral("%1, A1:A500").arg(QLatin1String(f)))) << f << true;
+            QTest::newRow(qPrintable(QStringLiteral("%1, default area").arg(QLatin1String(f)))) << f << false;
+        }
+    }
+    void listBesideOtherCells()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, nameListArea);
+        SheetReader reader;
+        if (nameListArea)
+            reader.setArea(500, 1);
+        const long peakBefore = peakMegabytes();
+        QVERIFY2(reader.read(path(file)), qPrintable(reader.errorString()));
+        // The default area holds up to 100,000 rows; generous for sanitizer builds.
+        QVERIFY2(peakMegabytes() - peakBefore < (nameListArea ? 50 : 600),
+                 qPrintable(QStringLiteral("peak grew by %1 MB").arg(peakMegabytes() - peakBefore)));
+        QCOMPARE(reader.firstColumn(), (QStringList{"张三", "李四", "王五"}));
+        QCOMPARE(reader.sheetName(), QStringLiteral("三年级2班"));
+        if (nameListArea)
+            QCOMPARE(reader.rows().size(), 3);
     }
 
     // A failure leaves nothing of an earlier good read behind, and a good
@@ -324,6 +382,10 @@ def handmade(name, sheets, shared=None, prolog=""):
         '<Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">'
         + rels + '</Relationships>')
     for s in sheets:
+        if callable(s[2]):
+            with z.open("xl/worksheets/" + s[1], "w", force_zip64=True) as f:
+                s[2](f)
+            continue
         z.writestr("xl/worksheets/" + s[1], '<?xml version="1.0" encoding="UTF-8"?>' + prolog + '<worksheet '
                    + NS + '><sheetData>' + s[2] + '</sheetData></worksheet>')
     if shared is not None:
@@ -368,6 +430,26 @@ handmade("long.xlsx", [("一班", "sheet1.xml",
 handmade("wide-rows.xlsx", [("一班", "sheet1.xml",
     "".join('<row r="%d"><c r="AMJ%d"><v>1</v></c></row>' % (i, i) for i in range(1, 100001)))])
 handmade("far-cell.xlsx", [("一班", "sheet1.xml", '<row r="1">' + inline("XFD1", "x") + '</row>')])
+def class_list(name, extra):
+    wb = openpyxl.Workbook(); ws = wb.active; ws.title = "三年级2班"
+    for i, v in enumerate(["张三", "李四", "王五"]): ws.cell(row=i + 1, column=1, value=v)
+    extra(ws)
+    wb.save(p(name))
+class_list("empty-row-200000.xlsx", lambda ws: setattr(ws.row_dimensions[200000], "height", 30))
+class_list("value-row-150000.xlsx", lambda ws: ws.cell(row=150000, column=1, value="末尾"))
+class_list("stray-5000-1000.xlsx", lambda ws: ws.cell(row=5000, column=1000, value="x"))
+class_list("value-column-2000.xlsx", lambda ws: ws.cell(row=2, column=2000, value="x"))
+
+def big_sheet(f):
+    f.write(('<?xml version="1.0" encoding="UTF-8"?><worksheet ' + NS + '><sheetData>').encode())
+    for r, t in ((1, "张三"), (2, "李四"), (3, "王五")):
+        f.write(('<row r="%d">%s</row>' % (r, inline("A%d" % r, t))).encode())
+    for r in range(4, 450000):
+        f.write(('<row r="%d"><c r="B%d"><v>%d</v></c><c r="C%d" t="inlineStr"><is><t>filler</t></is></c></row>'
+                 % (r, r, r, r)).encode())
+    f.write(b'</sheetData></worksheet>')
+handmade("list-then-40MB.xlsx", [("三年级2班", "sheet1.xml", big_sheet)])
+
 handmade("bad-index.xlsx", [("一班", "sheet1.xml", '<row r="1"><c r="A1" t="s"><v>5</v></c></row>')],
          shared="<si><t>x</t></si>")
 handmade("entities.xlsx", [("一班", "sheet1.xml", '<row r="1"><c r="A1" t="str"><v>&lol3;</v></c></row>')],

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "XdoTool.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>

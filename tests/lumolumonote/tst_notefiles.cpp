@@ -3,6 +3,7 @@
 #include "MainWindow.h"
 #include "MainWindowForm.h"
 #include "NoteTestUtil.h"
+#include "SmallTmpfs.h"
 #include "myTextEdit.h"
 
 #include <QComboBox>
@@ -15,7 +16,9 @@
 #include <QTextCodec>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 
 namespace {
@@ -43,6 +46,14 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QCOMPARE(f.write(bytes), qint64(bytes.size()));
 }
 
+// The text in UTF-16 of either byte order, after its byte-order mark.
+QByteArray wideText(const char *codec, const QString &text)
+{
+    QTextCodec::ConverterState noHeader(QTextCodec::IgnoreHeader);
+    const QByteArray bom = qstrcmp(codec, "UTF-16LE") == 0 ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    return bom + QTextCodec::codecForName(codec)->fromUnicode(text.constData(), text.size(), &noHeader);
+}
+
 QString editorText(const MainWindow &w) { return w.form()->textEdit->toPlainText(); }
 QString codec(const MainWindow &w) { return w.form()->textCodeCombo->currentText(); }
 } // namespace
@@ -66,6 +77,10 @@ private slots:
     void undecodableBytesWarn();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
+    void fullDiskKeepsOldFile_data();
+    void fullDiskKeepsOldFile();
+    void utf16KeepsItsEncoding_data();
+    void utf16KeepsItsEncoding();
     void exitQuestion_data();
     void exitQuestion();
     void replacingUnsavedText_data();
@@ -115,7 +130,9 @@ void NoteFiles::roundTrip_data()
     QByteArray utf16("\xFF\xFE");
     const QString wide = QStringLiteral("Hi 你好\r\n");
     utf16.append(reinterpret_cast<const char *>(wide.utf16()), wide.size() * 2);
-    QTest::newRow("utf-16 with bom") << utf16 << "Hi 你好\n" << "UTF-8" << false;
+    QTest::newRow("utf-16le with bom") << utf16 << "Hi 你好\n" << "UTF-16LE" << true;
+    QTest::newRow("utf-16be with bom") << wideText("UTF-16BE", QStringLiteral("Hi 你好\n"))
+                                       << "Hi 你好\n" << "UTF-16BE" << true;
     QRandomGenerator rng(20261212);
     QByteArray noise(1024 * 1024, Qt::Uninitialized);
     rng.fillRange(reinterpret_cast<quint32 *>(noise.data()), noise.size() / 4);
@@ -137,7 +154,7 @@ void NoteFiles::roundTrip()
     QCOMPARE(::codec(w), codec);
     if (!text.isNull())
         QCOMPARE(editorText(w), text);
-    QCOMPARE(w.windowTitle(), file + QStringLiteral(" - lumo记事本"));
+    QTRY_COMPARE(shownTitle(w), file + QStringLiteral(" - lumo记事本"));
 
     QVERIFY(w.saveDocument());
     QCOMPARE(readAll(file), bytes);
@@ -158,7 +175,7 @@ void NoteFiles::unreadablePathOpensNothing()
     w.show();
     QVERIFY(!w.loadFile(path(QStringLiteral("missing.txt"))));
     QVERIFY(!w.loadFile(dir->path())); // a folder
-    QCOMPARE(w.windowTitle(), QStringLiteral("untitled.txt - lumo记事本"));
+    QTRY_COMPARE(shownTitle(w), QStringLiteral("untitled.txt - lumo记事本"));
     QCOMPARE(editorText(w), QString());
     QCOMPARE(w.document().state(), DocumentFile::State::Untitled);
 }
@@ -198,7 +215,7 @@ void NoteFiles::savesGbkLikeIconv()
     answerNextFileDialog(file);
     QVERIFY(w.saveDocument());
     QCOMPARE(readAll(file), iconv(text, "GBK"));
-    QCOMPARE(w.windowTitle(), file + QStringLiteral(" - lumo记事本"));
+    QTRY_COMPARE(shownTitle(w), file + QStringLiteral(" - lumo记事本"));
 }
 
 void NoteFiles::codecChange_data()
@@ -355,6 +372,126 @@ void NoteFiles::failedSaveKeepsOldFile()
     QVERIFY2(boxText.contains(QStringLiteral("保存文件失败！")), qPrintable(boxText));
     QCOMPARE(readAll(file), old);
     QVERIFY(w.form()->textEdit->document()->isModified());
+}
+
+void NoteFiles::fullDiskKeepsOldFile_data()
+{
+    QTest::addColumn<int>("oldSize");
+    QTest::addColumn<int>("newSize");
+    // Qt keeps up to 16 KB in its buffer before the first real write.
+    QTest::newRow("3000 bytes") << 3000 << 3001;
+    QTest::newRow("8000 bytes") << 8000 << 8001;
+    QTest::newRow("15000 bytes") << 8000 << 15000;
+    QTest::newRow("17000 bytes") << 8000 << 17000;
+    QTest::newRow("40000 bytes") << 3000 << 40000;
+}
+
+// A save on a full disk, with Ctrl+S through the X server as a user types
+// it: the old file stays as it was, the window says why, the title still
+// marks the text unsaved and Ctrl+Q still asks.
+void NoteFiles::fullDiskKeepsOldFile()
+{
+    QFETCH(int, oldSize);
+    QFETCH(int, newSize);
+    SmallTmpfs fs("16k");
+    if (!fs.isMounted())
+        QSKIP(qPrintable(fs.errorString()));
+    const QString file = fs.filePath(QStringLiteral("lesson.txt"));
+    QByteArray old;
+    for (int i = 0; old.size() < oldSize; ++i)
+        old += QByteArray::number(i % 10);
+    writeBytes(file, old);
+
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(w.loadFile(file));
+    QVERIFY(fs.fill());
+    myTextEdit *editor = w.form()->textEdit;
+    editor->setFocus();
+    QTRY_VERIFY(editor->hasFocus());
+    editor->moveCursor(QTextCursor::End);
+    editor->insertPlainText(QString(newSize - oldSize - 1, QLatin1Char('b')));
+    xdotool({"type", "--delay", "10", "x"});
+    QTRY_COMPARE(editor->toPlainText().size(), newSize);
+    const QString unsaved = file + QStringLiteral("* - lumo记事本");
+    QTRY_COMPARE(shownTitle(w), unsaved);
+
+    QString warning;
+    answerNextBox(QStringLiteral("OK"), &warning);
+    xdotool({"key", "ctrl+s"});
+    QTRY_VERIFY(!warning.isEmpty());
+    QVERIFY2(warning.contains(QStringLiteral("保存文件失败！")), qPrintable(warning));
+    QVERIFY2(warning.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(warning));
+    QCOMPARE(readAll(file), old);
+    QCOMPARE(fs.entries(), QStringList{QStringLiteral("lesson.txt")});
+    QCOMPARE(shownTitle(w), unsaved);
+
+    // Without a window manager the closed box leaves the X focus nowhere.
+    xdotool({"windowfocus", "--sync", QString::number(w.winId())});
+    QSignalSpy exitSpy(&w, &MainWindow::exitRequested);
+    QString question;
+    answerNextBox(QStringLiteral("不保存"), &question);
+    xdotool({"key", "ctrl+q"});
+    QTRY_COMPARE(question, QStringLiteral("退出lumo记事本前是否要保存当前内容吗？"));
+    QTRY_COMPARE(exitSpy.count(), 1);
+    QCOMPARE(readAll(file), old);
+}
+
+void NoteFiles::utf16KeepsItsEncoding_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QString>("pick");  // codec the user picks after the edit, or empty
+    QTest::addColumn<QString>("saved"); // codec the file is written in
+    QTest::addColumn<QByteArray>("bom");
+    QTest::newRow("UTF-16LE") << "UTF-16LE" << "" << "UTF-16LE" << QByteArray("\xFF\xFE");
+    QTest::newRow("UTF-16BE") << "UTF-16BE" << "" << "UTF-16BE" << QByteArray("\xFE\xFF");
+    QTest::newRow("UTF-16LE, user picks UTF-8") << "UTF-16LE" << "UTF-8" << "UTF-8" << QByteArray();
+    QTest::newRow("UTF-16BE, user picks GBK") << "UTF-16BE" << "GBK" << "GBK" << QByteArray();
+}
+
+void NoteFiles::utf16KeepsItsEncoding()
+{
+    QFETCH(QString, codec);
+    QFETCH(QString, pick);
+    QFETCH(QString, saved);
+    QFETCH(QByteArray, bom);
+    const QString text = QStringLiteral("第一课 Lesson 1\r\n课后作业\r\n");
+    const QString file = path(QStringLiteral("wide.txt"));
+    writeBytes(file, wideText(codec.toLatin1().constData(), text));
+
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(w.loadFile(file));
+    QCOMPARE(editorText(w), QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+    QCOMPARE(::codec(w), codec);
+    QVERIFY(w.form()->textCodeCombo->isVisible());
+
+    myTextEdit *editor = w.form()->textEdit;
+    editor->setFocus();
+    QTRY_VERIFY(editor->hasFocus());
+    xdotool({"key", "ctrl+End"});
+    xdotool({"type", "--delay", "10", "Done"});
+    QTRY_VERIFY(editorText(w).endsWith(QLatin1String("Done")));
+    if (!pick.isEmpty())
+        w.form()->textCodeCombo->setCurrentText(pick);
+    QCOMPARE(::codec(w), saved);
+    xdotool({"key", "ctrl+s"});
+    QTextCodec *out = QTextCodec::codecForName(saved.toLatin1());
+    QTextCodec::ConverterState noHeader(QTextCodec::IgnoreHeader);
+    const QString written = text + QStringLiteral("Done");
+    QTRY_COMPARE(readAll(file), bom + out->fromUnicode(written.constData(), written.size(), &noHeader));
+    QTRY_COMPARE(shownTitle(w), file + QStringLiteral(" - lumo记事本"));
+
+    // Opened again, it reads the same in the same codec.
+    MainWindow again;
+    again.show();
+    QVERIFY(again.loadFile(file));
+    QCOMPARE(::codec(again), saved == QLatin1String("GBK") ? QStringLiteral("ANSI") : saved);
+    QCOMPARE(editorText(again), QString(written).replace(QLatin1String("\r\n"), QLatin1String("\n")));
 }
 
 void NoteFiles::exitQuestion_data()

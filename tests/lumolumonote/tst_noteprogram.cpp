@@ -1,6 +1,8 @@
 // The notepad program end to end on the X server: started with a file,
 // edited with real X key events, saved in the file's codec, and asking
 // before it ends with unsaved edits.
+#include "XdoTool.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -8,15 +10,6 @@
 #include <QtTest>
 
 namespace {
-QString xdotool(const QStringList &args, int timeoutMs = 10000)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), args);
-    if (!p.waitForFinished(timeoutMs))
-        p.kill();
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
