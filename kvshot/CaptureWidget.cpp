@@ -7,6 +7,7 @@
 #include "PinWidget.h"
 #include "KeyboardFocus.h"
 #include "ScreenGrab.h"
+#include "ScreenVacate.h"
 #include "XServer.h"
 #include "Selection.h"
 #include "SettingsDialog.h"
@@ -39,9 +40,9 @@
 
 namespace {
 
-// Time given to other programs to repaint what our hidden windows covered
-// before the screen is read.
-constexpr int settleMs = 150;
+// The longest wait for other programs to repaint what our hidden windows
+// covered before the screen is read.
+constexpr int vacateLimitMs = 300;
 constexpr int grabAttempts = 50;
 
 using Tool = AnnotationToolBar::Tool;
@@ -77,6 +78,8 @@ CaptureWidget::CaptureWidget(QWidget *parent)
     setAttribute(Qt::WA_MouseTracking);
     setMouseTracking(true);
     m_network = new QNetworkAccessManager(this);
+    m_vacate = new ScreenVacate(this);
+    connect(m_vacate, &ScreenVacate::vacated, this, &CaptureWidget::onScreenVacated);
     m_grabRetry = new QTimer(this);
     m_grabRetry->setInterval(20);
     connect(m_grabRetry, &QTimer::timeout, this, &CaptureWidget::grabInput);
@@ -104,8 +107,6 @@ CaptureWidget::~CaptureWidget()
 void CaptureWidget::setCompanionWindow(QWidget *window)
 {
     m_companion = window;
-    if (window)
-        window->installEventFilter(this);
 }
 
 bool CaptureWidget::isBusy() const
@@ -125,42 +126,46 @@ void CaptureWidget::startCapture()
 {
     if (m_grabPending)
         return;
-    const int delay = settleDelay();
-    if (m_companion)
-        m_companion->hide();
-    if (delay == 0) {
-        grabAndShow();
-        return;
-    }
     // Our own windows must be off the screen before it is read.
+    const QList<unsigned long> leaving = hideOwnWindows();
+    m_grabPending = true;
+    if (!leaving.isEmpty())
+        m_vacate->start(vacateLimitMs);
+    else if (!m_vacate->isWaiting())
+        onScreenVacated();
+}
+
+QList<unsigned long> CaptureWidget::hideOwnWindows()
+{
+    QList<unsigned long> leaving;
+    if (isVisible())
+        leaving.append(winId());
+    if (m_companion && m_companion->isVisible())
+        leaving.append(m_companion->winId());
+    if (!leaving.isEmpty())
+        m_vacate->prepare(leaving);
     releaseInput();
     m_grabRetry->stop();
     m_capturing = false;
     m_layer->textEditor()->hide();
     m_toolBar->hide();
     hide();
+    if (m_companion)
+        m_companion->hide();
     XServer::sync();
-    m_grabPending = true;
-    QTimer::singleShot(delay, this, [this] {
+    return leaving;
+}
+
+void CaptureWidget::onScreenVacated()
+{
+    if (m_fullShotPending) {
+        m_fullShotPending = false;
+        shootFullScreen();
+    }
+    if (m_grabPending) {
         m_grabPending = false;
         grabAndShow();
-    });
-}
-
-int CaptureWidget::settleDelay() const
-{
-    if (isVisible() || (m_companion && m_companion->isVisible()))
-        return settleMs;
-    // Hidden a moment ago: what was under it may not be repainted yet.
-    if (m_lastHidden.isValid() && m_lastHidden.elapsed() < settleMs)
-        return int(settleMs - m_lastHidden.elapsed());
-    return 0;
-}
-
-void CaptureWidget::hideEvent(QHideEvent *event)
-{
-    m_lastHidden.start();
-    QWidget::hideEvent(event);
+    }
 }
 
 void CaptureWidget::grabAndShow()
@@ -248,12 +253,19 @@ void CaptureWidget::enterEvent(QEvent *)
 void CaptureWidget::endCapture()
 {
     m_layer->commitText();
+    const bool wasCapturing = m_capturing;
+    const bool shown = isVisible();
+    if (shown)
+        m_vacate->prepare({winId()});
     m_toolBar->hide();
     releaseInput();
     m_grabRetry->stop();
-    const bool wasCapturing = m_capturing;
     m_capturing = false;
     hide();
+    if (shown) {
+        XServer::sync();
+        m_vacate->start(vacateLimitMs);
+    }
     // Windows shown now take no focus, so the keyboard goes back last.
     emit captureEnded();
     if (wasCapturing)
@@ -679,8 +691,6 @@ void CaptureWidget::pickColor()
 
 bool CaptureWidget::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_companion && event->type() == QEvent::Hide)
-        m_lastHidden.start();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -891,42 +901,36 @@ void CaptureWidget::pinSelection()
 
 void CaptureWidget::fullScreenShot()
 {
-    const bool companionShown = m_companion && m_companion->isVisible();
-    const int delay = settleDelay();
+    if (m_fullShotPending)
+        return;
+    m_companionShownForShot = m_companion && m_companion->isVisible();
     // The save dialog takes the keyboard; afterwards it goes back to the
     // window that had it before the capture or the hot key.
-    const unsigned long focus = m_capturing ? m_focusBefore : KeyboardFocus::focusedWindow();
-    if (m_capturing || isVisible()) {
-        m_layer->commitText();
-        m_toolBar->hide();
-        releaseInput();
-        m_grabRetry->stop();
-        m_capturing = false;
-        hide();
-    }
-    if (m_companion)
-        m_companion->hide();
-    auto shoot = [this, companionShown, focus] {
-        const QPixmap picture = ScreenGrab::grabPrimaryScreen();
-        if (companionShown && m_companion)
-            m_companion->show();
-        // Many Linux accounts have no desktop folder; the dialog would then
-        // start in whatever folder the program was started from.
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
-        if (!QFileInfo(folder).isDir())
-            folder = QDir::homePath();
-        ImageSaver::saveWithDialog(this, picture.toImage(), tr("全屏截图文件另存为："),
-                                   folder + QStringLiteral("/fullScreenShot"),
-                                   QStringLiteral("png(*.png);;jpg(*.jpg)"));
-        KeyboardFocus::restoreFocus(focus);
-        QPixmapCache::clear();
-    };
-    if (delay == 0) {
-        shoot();
-        return;
-    }
-    XServer::sync();
-    QTimer::singleShot(delay, this, shoot);
+    m_focusForShot = m_capturing ? m_focusBefore : KeyboardFocus::focusedWindow();
+    m_layer->commitText();
+    const QList<unsigned long> leaving = hideOwnWindows();
+    m_fullShotPending = true;
+    if (!leaving.isEmpty())
+        m_vacate->start(vacateLimitMs);
+    else if (!m_vacate->isWaiting())
+        onScreenVacated();
+}
+
+void CaptureWidget::shootFullScreen()
+{
+    const QPixmap picture = ScreenGrab::grabPrimaryScreen();
+    if (m_companionShownForShot && m_companion)
+        m_companion->show();
+    // Many Linux accounts have no desktop folder; the dialog would then
+    // start in whatever folder the program was started from.
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    if (!QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    ImageSaver::saveWithDialog(this, picture.toImage(), tr("全屏截图文件另存为："),
+                               folder + QStringLiteral("/fullScreenShot"),
+                               QStringLiteral("png(*.png);;jpg(*.jpg)"));
+    KeyboardFocus::restoreFocus(m_focusForShot);
+    QPixmapCache::clear();
 }
 
 // --- settings, tray and floating button ---------------------------------------------

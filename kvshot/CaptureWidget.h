@@ -18,6 +18,7 @@ class PinWidget;
 class QNetworkAccessManager;
 class QTextEdit;
 class QTimer;
+class ScreenVacate;
 
 // The full-screen overlay of a capture. It lives for the whole run and is
 // shown over a frozen picture of all screens for each capture: the user
@@ -107,15 +108,15 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void tabletEvent(QTabletEvent *event) override;
     void enterEvent(QEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
 
 private:
     friend class InputGrabPause;
 
     void grabAndShow();
-    // How long to wait before reading the screen so that none of our own
-    // windows is on it.
-    int settleDelay() const;
+    // Hides the overlay and its companion; the windows that were on screen.
+    QList<unsigned long> hideOwnWindows();
+    void onScreenVacated();
+    void shootFullScreen();
     void grabInput();
     void releaseInput();
 
@@ -168,7 +169,10 @@ private:
     bool m_grabPending = false;
     bool m_inputGrabbed = false;
     unsigned long m_focusBefore = 0;
-    QElapsedTimer m_lastHidden;
+    ScreenVacate *m_vacate = nullptr;
+    bool m_fullShotPending = false;
+    bool m_companionShownForShot = false;
+    unsigned long m_focusForShot = 0;
     QTimer *m_grabRetry = nullptr;
     QPointer<PinWidget> m_lastPin;
     QList<QPointer<PinWidget>> m_pins;

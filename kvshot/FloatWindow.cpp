@@ -6,11 +6,14 @@
 #include <QTimer>
 
 FloatWindow::FloatWindow(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                          | Qt::WindowDoesNotAcceptFocus)
     , m_clickTimer(new QTimer(this))
 {
     setObjectName(QStringLiteral("floatWindow"));
     setAttribute(Qt::WA_TranslucentBackground);
+    // It only takes clicks: the keyboard stays with the user's window.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     setFixedSize(56, 56);
     setToolTip(QStringLiteral("单击：快速截图<br>双击：自由截图<br>右击：快捷菜单"));
     m_clickTimer->setSingleShot(true);

@@ -3,6 +3,7 @@
 #include <QxtGlobalShortcut.h>
 
 #include <QLineEdit>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include <sys/types.h>
@@ -21,6 +22,7 @@ private slots:
     void hotKeysFromAnotherFocusedWindow();
     void hotKeyHeldByAnotherProgram();
     void fullScreenShotGivesTheKeyboardBack();
+    void keyboardGoesBackUnderAWindowManager();
 
 private:
     QProcess *start();
@@ -66,6 +68,29 @@ static int visibleWindows(const QSize &size)
 static bool overlayShown()
 {
     return visibleWindows(QGuiApplication::primaryScreen()->size()) == 1;
+}
+
+static QByteArray xdotoolOutput(const QStringList &arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    p.waitForFinished(5000);
+    return p.readAllStandardOutput().trimmed();
+}
+
+// The overlay is on screen and holds the keyboard, so keys reach it.
+static bool overlayHasKeyboard()
+{
+    if (!overlayShown())
+        return false;
+    const QByteArray focused = xdotoolOutput({"getwindowfocus"});
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {"-id", QString::fromLatin1(focused), "WM_CLASS"});
+    xprop.waitForFinished(5000);
+    const QByteArray name = xprop.readAllStandardOutput();
+    const QByteArray geometry = xdotoolOutput({"getwindowgeometry", "--shell", QString::fromLatin1(focused)});
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    return name.contains("\"kvshot\"") && geometry.contains("WIDTH=" + QByteArray::number(screen.width()) + '\n');
 }
 
 void TestProgram::init()
@@ -148,13 +173,14 @@ void TestProgram::hotKeyHeldByAnotherProgram()
     QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 10000);
     QCOMPARE(process->state(), QProcess::Running);
     QByteArray said;
-    QTRY_VERIFY((said += process->readAllStandardError()).contains("Alt+X"));
+    QTRY_VERIFY_WITH_TIMEOUT((said += process->readAllStandardError()).contains("Alt+X"), 10000);
 
     // The other hot keys work.
+    QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 10000);
     QVERIFY(runXdotool({"key", "Escape"}));
-    QTRY_VERIFY(!overlayShown());
+    QTRY_VERIFY_WITH_TIMEOUT(!overlayShown(), 10000);
     QVERIFY(runXdotool({"key", "alt+a"}));
-    QTRY_VERIFY(overlayShown());
+    QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 15000);
 }
 
 // Alt+P in another program: the save dialog takes the keyboard, and once it
@@ -179,6 +205,52 @@ void TestProgram::fullScreenShotGivesTheKeyboardBack()
     QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), 10000);
     QVERIFY(runXdotool({"type", "ok"}));
     QTRY_COMPARE(other.text(), QStringLiteral("ok"));
+}
+
+// Under a window manager the floating button, shown when a capture ends,
+// takes no focus: what the user types goes on into the window they were in.
+void TestProgram::keyboardGoesBackUnderAWindowManager()
+{
+    QProcess openbox;
+    openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    QVERIFY(openbox.waitForStarted());
+    auto stopOpenbox = qScopeGuard([&] {
+        openbox.terminate();
+        openbox.waitForFinished(5000);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!xdotoolOutput({"search", "--name", "^Openbox$"}).isEmpty()
+                                 || QProcess::execute(QStringLiteral("sh"),
+                                                      {"-c", "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window"}) == 0,
+                             10000);
+
+    QTemporaryDir dir;
+    const QString typed = dir.filePath(QStringLiteral("typed"));
+    QProcess xterm;
+    xterm.start(QStringLiteral("xterm"), {"-geometry", "80x10+200+200", "-e", "sh", "-c",
+                                          QStringLiteral("cat > '%1'").arg(typed)});
+    QVERIFY(xterm.waitForStarted());
+    auto stopXterm = qScopeGuard([&] {
+        xterm.terminate();
+        xterm.waitForFinished(5000);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(!xdotoolOutput({"search", "--onlyvisible", "--class", "xterm"}).isEmpty(), 10000);
+    const QByteArray terminal = xdotoolOutput({"search", "--onlyvisible", "--class", "xterm"}).split('\n').first();
+    QVERIFY(runXdotool({"windowactivate", "--sync", QString::fromLatin1(terminal)}));
+    QTRY_COMPARE(xdotoolOutput({"getwindowfocus"}), terminal);
+
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 10000);
+    QVERIFY(runXdotool({"key", "Escape"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!overlayShown(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(QSize(56, 56)) == 1, 10000); // the button is back
+    QTRY_COMPARE(xdotoolOutput({"getwindowfocus"}), terminal);
+    // Typed to no window in particular: the keys go where the focus is.
+    QVERIFY(runXdotool({"type", "abc"}));
+    QVERIFY(runXdotool({"key", "Return"}));
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        QFile f(typed);
+        return f.open(QIODevice::ReadOnly) && f.readAll() == "abc\n";
+    }(), 10000);
 }
 
 QTEST_MAIN(TestProgram)

@@ -1,0 +1,180 @@
+#include "ScreenVacate.h"
+
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cstdlib>
+#include <xcb/damage.h>
+#include <xcb/xcb.h>
+
+struct ScreenVacate::Connection
+{
+    xcb_connection_t *connection = nullptr;
+    xcb_window_t root = 0;
+    QRect screen;
+    uint8_t damageEvent = 0;
+    xcb_damage_damage_t damage = 0;
+
+    ~Connection()
+    {
+        if (connection)
+            xcb_disconnect(connection);
+    }
+};
+
+namespace {
+
+// The ancestor of `window` that is a child of the root: the window itself,
+// or the frame a window manager put around it.
+xcb_window_t topLevelOf(xcb_connection_t *c, xcb_window_t window, xcb_window_t root)
+{
+    for (int depth = 0; depth < 16; ++depth) {
+        xcb_query_tree_reply_t *tree = xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr);
+        if (!tree)
+            return window;
+        const xcb_window_t parent = tree->parent;
+        std::free(tree);
+        if (parent == root || parent == XCB_NONE)
+            return window;
+        window = parent;
+    }
+    return window;
+}
+
+} // namespace
+
+ScreenVacate::ScreenVacate(QObject *parent)
+    : QObject(parent)
+    , m_x(std::make_unique<Connection>())
+{
+    m_x->connection = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(m_x->connection)) {
+        xcb_disconnect(m_x->connection);
+        m_x->connection = nullptr;
+        return;
+    }
+    xcb_connection_t *c = m_x->connection;
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
+    m_x->root = screen->root;
+    m_x->screen = QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    const xcb_query_extension_reply_t *extension = xcb_get_extension_data(c, &xcb_damage_id);
+    if (extension && extension->present) {
+        std::free(xcb_damage_query_version_reply(
+            c, xcb_damage_query_version(c, XCB_DAMAGE_MAJOR_VERSION, XCB_DAMAGE_MINOR_VERSION),
+            nullptr));
+        m_x->damageEvent = extension->first_event + XCB_DAMAGE_NOTIFY;
+        m_x->damage = xcb_generate_id(c);
+        // Every drawing on the screen, reported as it happens.
+        xcb_damage_create(c, m_x->damage, m_x->root, XCB_DAMAGE_REPORT_LEVEL_RAW_RECTANGLES);
+        xcb_flush(c);
+    }
+    m_notifier = new QSocketNotifier(xcb_get_file_descriptor(c), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &ScreenVacate::readEvents);
+    m_poll = new QTimer(this);
+    m_poll->setInterval(4);
+    connect(m_poll, &QTimer::timeout, this, &ScreenVacate::poll);
+    m_timeout = new QTimer(this);
+    m_timeout->setSingleShot(true);
+    connect(m_timeout, &QTimer::timeout, this, &ScreenVacate::finish);
+}
+
+ScreenVacate::~ScreenVacate() = default;
+
+bool ScreenVacate::isWaiting() const
+{
+    return m_waiting;
+}
+
+void ScreenVacate::prepare(const QList<unsigned long> &windows)
+{
+    // Windows hidden while others are still leaving join them.
+    if (!m_waiting) {
+        m_frames.clear();
+        m_area = QRegion();
+    }
+    if (!m_x->connection)
+        return;
+    xcb_connection_t *c = m_x->connection;
+    for (const unsigned long window : windows) {
+        const xcb_window_t frame = topLevelOf(c, xcb_window_t(window), m_x->root);
+        xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr);
+        if (!g)
+            continue;
+        m_area += QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+        std::free(g);
+        m_frames.append(frame);
+    }
+    m_area &= m_x->screen;
+    if (!m_waiting) {
+        readEvents(); // what was painted before does not count
+        m_painted = QRegion();
+    }
+}
+
+void ScreenVacate::start(int timeoutMs)
+{
+    if (!m_x->connection || !m_x->damage || m_frames.isEmpty()) {
+        m_waiting = true;
+        QTimer::singleShot(0, this, &ScreenVacate::finish);
+        return;
+    }
+    if (!m_waiting)
+        m_lastSeenSequence = 0;
+    m_waiting = true;
+    m_timeout->start(timeoutMs);
+    m_poll->start();
+    poll();
+}
+
+void ScreenVacate::poll()
+{
+    if (!m_waiting)
+        return;
+    xcb_connection_t *c = m_x->connection;
+    QList<xcb_get_window_attributes_cookie_t> cookies;
+    for (const unsigned long frame : qAsConst(m_frames))
+        cookies.append(xcb_get_window_attributes(c, xcb_window_t(frame)));
+    bool shown = false;
+    unsigned int sequence = 0;
+    for (const xcb_get_window_attributes_cookie_t &cookie : qAsConst(cookies)) {
+        sequence = cookie.sequence;
+        xcb_get_window_attributes_reply_t *a = xcb_get_window_attributes_reply(c, cookie, nullptr);
+        if (a && a->map_state == XCB_MAP_STATE_VIEWABLE)
+            shown = true;
+        std::free(a);
+    }
+    if (shown) {
+        // Whatever was painted until now may be our own window or its frame.
+        m_lastSeenSequence = sequence;
+        m_painted = QRegion();
+    }
+    readEvents();
+    if (!shown && (m_area - m_painted).isEmpty())
+        finish();
+}
+
+void ScreenVacate::readEvents()
+{
+    if (!m_x->connection)
+        return;
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_x->connection)) {
+        if ((event->response_type & 0x7f) == m_x->damageEvent) {
+            const auto *notify = reinterpret_cast<const xcb_damage_notify_event_t *>(event);
+            // Only what was painted after our windows were last seen counts.
+            if (m_waiting && event->full_sequence >= m_lastSeenSequence)
+                m_painted += QRect(notify->area.x, notify->area.y, notify->area.width,
+                                   notify->area.height);
+        }
+        std::free(event);
+    }
+}
+
+void ScreenVacate::finish()
+{
+    if (!m_waiting)
+        return;
+    m_waiting = false;
+    m_poll->stop();
+    m_timeout->stop();
+    emit vacated();
+}
