@@ -56,9 +56,13 @@ AnnotationToolBar::AnnotationToolBar(Kind kind, QWidget *parent)
     m_width->setToolTip(QStringLiteral("选择画笔粗细"));
     for (int w : {2, 4, 6, 8, 12, 15})
         m_width->addItem(QStringLiteral("%1px").arg(w), w);
+    // Narrow enough for the bar, wide enough for "12px"; the open list is as
+    // wide as its entries and marks the hovered one in the system's colours.
     m_width->setStyleSheet(QStringLiteral(
-        "QComboBox { border: 1px solid gray; border-radius: 3px; padding: 1px; background: "
-        "white; font-size: 12px;}QComboBox::drop-down { border: none; width: 10px; }"));
+        "QComboBox { border: 1px solid gray; border-radius: 3px; padding: 1px 0px 1px 2px; "
+        "background: white; font-size: 12px;}QComboBox::drop-down { border: none; width: 8px; }"
+        "QComboBox QAbstractItemView { min-width: 52px; background: white; color: black; "
+        "selection-background-color: #0078D4; selection-color: white; }"));
     layout->addWidget(m_width);
     connect(m_width, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int i) {
         if (i >= 0)

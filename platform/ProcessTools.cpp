@@ -47,6 +47,36 @@ QString executableName(const QString &procDir)
     return QFileInfo(QString::fromLocal8Bit(argv0)).fileName();
 }
 
+// The display a process was started on, from its environment ("" when
+// it has none). ":0" and ":0.0" are one display.
+QByteArray displayOf(const QByteArray &environment)
+{
+    for (const QByteArray &entry : environment.split('\0')) {
+        if (entry.startsWith("DISPLAY="))
+            return entry.mid(8);
+    }
+    return QByteArray();
+}
+
+QByteArray sameDisplayKey(QByteArray display)
+{
+    const int colon = display.lastIndexOf(':');
+    const int dot = display.indexOf('.', colon < 0 ? 0 : colon);
+    if (colon >= 0 && dot > colon)
+        display.truncate(dot);
+    if (display.startsWith("unix:"))
+        display = display.mid(4);
+    return display;
+}
+
+bool onThisDisplay(const QString &procDir)
+{
+    QFile environ(procDir + QStringLiteral("/environ"));
+    if (!environ.open(QIODevice::ReadOnly))
+        return false;
+    return sameDisplayKey(displayOf(environ.readAll())) == sameDisplayKey(qgetenv("DISPLAY"));
+}
+
 bool nameMatches(const QString &fileName, const QString &wanted)
 {
     if (fileName.isEmpty())
@@ -77,7 +107,7 @@ QList<pid_t> ProcessTools::findProcesses(const QString &exeName)
         struct stat info;
         if (::stat(QFile::encodeName(dir).constData(), &info) != 0 || info.st_uid != user)
             continue;
-        if (nameMatches(executableName(dir), exeName) && isAlive(pid))
+        if (nameMatches(executableName(dir), exeName) && isAlive(pid) && onThisDisplay(dir))
             found.append(pid);
     }
     return found;

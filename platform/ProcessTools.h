@@ -5,9 +5,10 @@
 
 #include <sys/types.h>
 
-// Finds and ends the current user's processes by the file name of their
-// executable ("kvshot", also given as "kvshot.exe"). The calling process is
-// never counted nor ended.
+// Finds and ends the processes of this session (the current user's, on
+// this process's display) by the file name of their executable ("kvshot",
+// also given as "kvshot.exe"). The calling process is never counted nor
+// ended, and neither is a copy on another display.
 class ProcessTools
 {
 public:

@@ -4,9 +4,13 @@
 #include "AnnotationToolBar.h"
 #include "CaptureWidget.h"
 #include "PinWidget.h"
+#include "ShotSettings.h"
 
 #include <QClipboard>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QAbstractItemView>
+#include <QStyleOptionComboBox>
 #include <QFileDialog>
 #include <QImageReader>
 #include <QLineEdit>
@@ -42,6 +46,7 @@ private slots:
     void typedTextKeepsItsLines();
     void keysWorkAfterText();
     void colourDialog();
+    void widthBoxShowsTheWidthInUse();
     void magnifierFlipsNearTheEdges_data();
     void magnifierFlipsNearTheEdges();
     void keyCommands_data();
@@ -467,6 +472,47 @@ void TestCapture::colourDialog()
     QCOMPARE(m_capture->items().first()->color, QColor(Qt::blue));
     // The overlay still holds the keyboard after the dialog.
     QTRY_VERIFY(m_capture->isInputGrabbed());
+}
+
+// The width chosen in the settings is the one the box shows, whole, and
+// its list shows every entry whole, the hovered one readable.
+void TestCapture::widthBoxShowsTheWidthInUse()
+{
+    ShotSettings stored = ShotSettings::load();
+    stored.defaultWidth = QStringLiteral("12px");
+    stored.save();
+    m_capture->loadSettings(); // as after the floating button's settings dialog
+    select(QPoint(100, 100), QPoint(700, 500));
+    auto *box = m_capture->toolBar()->findChild<QComboBox *>(QStringLiteral("widthCombo"));
+    QVERIFY(box);
+    QCOMPARE(box->currentText(), QStringLiteral("12px"));
+    QCOMPARE(m_capture->penWidth(), 12);
+    QStyleOptionComboBox option;
+    option.initFrom(box);
+    option.editable = false;
+    option.currentText = box->currentText();
+    const QRect field = box->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                     QStyle::SC_ComboBoxEditField, box);
+    QVERIFY2(field.width() >= box->fontMetrics().horizontalAdvance(QStringLiteral("12px")),
+             qPrintable(QString::number(field.width())));
+
+    QTest::mouseClick(box, Qt::LeftButton);
+    QAbstractItemView *list = box->view();
+    QTRY_VERIFY(list->isVisible());
+    const QModelIndex twelve = list->model()->index(box->findText(QStringLiteral("12px")), 0);
+    const QRect row = list->visualRect(twelve);
+    QTest::mouseMove(list->viewport(), row.center());
+    QTRY_COMPARE(list->currentIndex(), twelve);
+    QVERIFY2(row.width() >= list->fontMetrics().horizontalAdvance(QStringLiteral("12px")) + 6,
+             qPrintable(QString::number(row.width())));
+    const QImage shown = list->viewport()->grab(row).toImage();
+    const QColor background = shown.pixelColor(1, 1);
+    int contrasting = 0;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            contrasting += qAbs(qGray(shown.pixel(x, y)) - qGray(background.rgb())) > 90;
+    QVERIFY2(contrasting > 10, qPrintable(QString::number(contrasting))); // the text is readable
+    QTest::keyClick(list, Qt::Key_Escape);
 }
 
 void TestCapture::magnifierFlipsNearTheEdges_data()

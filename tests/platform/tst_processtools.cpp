@@ -32,10 +32,17 @@ private:
 
     // With ignoreTerm the copy is started with SIGTERM ignored (kept across
     // exec), so only SIGKILL ends it.
-    std::unique_ptr<QProcess> start(const QString &name, bool ignoreTerm = false)
+    std::unique_ptr<QProcess> start(const QString &name, bool ignoreTerm = false,
+                                    const QByteArray &display = qgetenv("DISPLAY"))
     {
         const QString program = copyOfSleep(name);
         auto p = std::make_unique<QProcess>();
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (display.isNull())
+            environment.remove(QStringLiteral("DISPLAY"));
+        else
+            environment.insert(QStringLiteral("DISPLAY"), QString::fromLatin1(display));
+        p->setProcessEnvironment(environment);
         if (ignoreTerm)
             p->start(QStringLiteral("/bin/sh"),
                      {QStringLiteral("-c"), QStringLiteral("trap '' TERM; exec \"$0\" 60"), program});
@@ -127,6 +134,43 @@ private slots:
         QVERIFY(self.waitForFinished());
         QCOMPARE(self.exitStatus(), QProcess::NormalExit);
         QCOMPARE(self.readAllStandardOutput(), QByteArray("not running\nterminated\nalive\n"));
+    }
+
+    // Another user's session on another display runs its own copies: only
+    // those of this display are found and ended.
+    void onlyThisDisplay_data()
+    {
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<bool>("found");
+        const QByteArray ours = qgetenv("DISPLAY");
+        QTest::newRow("this display") << ours << true;
+        QTest::newRow("this display, screen 0") << QByteArray(ours + ".0") << true;
+        QTest::newRow("another display") << QByteArray(":4711") << false;
+        QTest::newRow("no display") << QByteArray() << false;
+    }
+
+    void onlyThisDisplay()
+    {
+        QFETCH(QByteArray, display);
+        QFETCH(bool, found);
+        QVERIFY(!qgetenv("DISPLAY").isEmpty());
+        const QString name = tagged(QStringLiteral("#kvshot"));
+        auto p = start(name, false, display);
+        QVERIFY(p);
+        QCOMPARE(ProcessTools::isRunning(name), found);
+        QVERIFY(ProcessTools::terminate(name));
+        if (found) {
+            QVERIFY(p->waitForFinished());
+            QCOMPARE(p->exitCode(), SIGTERM);
+        } else {
+            // Still running: neither ended nor a zombie waiting to be reaped.
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(p->processId()));
+            QVERIFY(stat.open(QIODevice::ReadOnly));
+            const QByteArray line = stat.readAll();
+            QCOMPARE(line.at(line.lastIndexOf(')') + 2), 'S');
+        }
+        p->kill();
+        p->waitForFinished();
     }
 
     void unusableNamesFindNothing()
