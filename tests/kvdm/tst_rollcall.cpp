@@ -1,4 +1,5 @@
 #include <QClipboard>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLabel>
@@ -114,15 +115,21 @@ private:
              [handle] { handle(qobject_cast<T *>(QApplication::activeModalWidget())); });
     }
 
-    // Picks `file` in an open file dialog as a user does: types its path
-    // into the file name box and presses Return.
+    // Picks `file` in an open file dialog: its path goes into the file name
+    // box and the dialog's "Open" button is clicked. (Typed keys open the
+    // box's completion list, which takes a Return for itself whenever it
+    // has come up in time, so the dialog stayed open on a loaded machine.)
     static void pick(QFileDialog *dialog, const QString &file)
     {
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         QVERIFY(name);
-        name->clear();
-        QTest::keyClicks(name, file);
-        QTest::keyClick(name, Qt::Key_Return);
+        name->setText(file);
+        auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+        QVERIFY(buttons);
+        QAbstractButton *open = buttons->button(QDialogButtonBox::Open);
+        QVERIFY(open);
+        QTRY_VERIFY(open->isEnabled());
+        QTest::mouseClick(open, Qt::LeftButton);
     }
 
     static QWidget *visibleToolTip()
