@@ -2,7 +2,10 @@
 #include <QX11Info>
 #include <QtTest>
 
+#include "FramebufferDisplay.h"
 #include "SystemCursor.h"
+
+#include <QProcess>
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -25,7 +28,12 @@ class TestSystemCursor : public QObject
 {
     Q_OBJECT
 
+public:
+    explicit TestSystemCursor(const FramebufferDisplay *screen) : m_screen(screen) {}
+
 private:
+    static constexpr quint32 background = 0x336699;
+    const FramebufferDisplay *m_screen;
     Display *m_display = nullptr;
     XErrorHandler m_oldHandler = nullptr;
 
@@ -49,12 +57,23 @@ private:
         return hidden;
     }
 
+    const QPoint m_hotSpot{200, 200};
+    bool arrowShown() const { return m_screen->pointerDrawnAt(m_hotSpot, background); }
+
 private slots:
     void initTestCase()
     {
         m_display = QX11Info::display();
         QVERIFY(m_display);
         m_oldHandler = XSetErrorHandler(countError);
+        FramebufferDisplay::prepareRoot(m_display, background);
+    }
+
+    void init()
+    {
+        QCursor::setPos(m_hotSpot);
+        QTRY_COMPARE(QCursor::pos(), m_hotSpot);
+        QTRY_VERIFY(arrowShown());
     }
 
     void cleanupTestCase() { XSetErrorHandler(m_oldHandler); }
@@ -101,6 +120,37 @@ private slots:
         QVERIFY(!serverSaysHidden());
     }
 
+    // What the user sees: the arrow leaves the screen and comes back.
+    void arrowLeavesAndComesBack()
+    {
+        auto cursor = std::make_unique<SystemCursor>();
+        cursor->hide();
+        QTRY_VERIFY(!arrowShown());
+        cursor->show();
+        QTRY_VERIFY(arrowShown());
+        cursor->hide();
+        QTRY_VERIFY(!arrowShown());
+        cursor.reset();
+        QTRY_VERIFY(arrowShown());
+    }
+
+    // A program that dies without a word never leaves the desktop without
+    // a pointer: the server gives the arrow back with the connection.
+    void arrowComesBackWhenTheHiderIsKilled()
+    {
+        QProcess hider;
+        hider.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        hider.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hide-arrow")});
+        QVERIFY(hider.waitForStarted());
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += hider.readAll()).contains("hidden"), 20000);
+        QTRY_VERIFY(!arrowShown());
+        hider.kill(); // SIGKILL: no destructor, no exit handler runs
+        QVERIFY(hider.waitForFinished());
+        QCOMPARE(hider.exitStatus(), QProcess::CrashExit);
+        QTRY_VERIFY(arrowShown());
+    }
+
     void stateFollowsCalls()
     {
         SystemCursor cursor;
@@ -112,6 +162,27 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSystemCursor)
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--hide-arrow") == 0) {
+        // The process the test kills: hides the arrow and waits.
+        QApplication app(argc, argv);
+        SystemCursor cursor;
+        cursor.hide();
+        XSync(QX11Info::display(), False);
+        fputs(cursor.isHidden() ? "hidden\n" : "failed\n", stdout);
+        fflush(stdout);
+        return app.exec();
+    }
+    FramebufferDisplay screen;
+    if (!screen.start(640, 480)) {
+        fputs("could not start Xvfb with -fbdir\n", stderr);
+        return 1;
+    }
+    QApplication app(argc, argv);
+    TestSystemCursor test(&screen);
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 
 #include "tst_systemcursor.moc"
