@@ -33,14 +33,10 @@ void fail(const char* what, const QByteArray& saved = QByteArray())
     std::abort();
 }
 
-// With LUMO_FUZZ_STRICT=1 in the environment, every shape read must also
-// come back from the saved document.
-bool strictRoundTrip = false;
 }
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
-    strictRoundTrip = qEnvironmentVariableIntValue("LUMO_FUZZ_STRICT") == 1;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(quiet);
     // Pages are graphics scenes: they need the application object. It is
@@ -80,8 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const LumoReadResult again = LumoDocumentReader::read(&output);
         if (!again.isDocument() || again.pages().size() != result.pages().size())
             fail("a saved document does not open with the same pages", output.data());
-        if (strictRoundTrip && again.shapeCount() != result.shapeCount())
+        // Every shape read comes back: nothing is saved that cannot be read.
+        if (again.shapeCount() != result.shapeCount())
             fail("a saved document does not open with the same shapes", output.data());
+        if (!again.errorString().isEmpty())
+            fail("a saved document does not open without an error", output.data());
         if (again.currentIndex() != result.currentIndex())
             fail("a saved document does not open on the same page", output.data());
     }

@@ -144,7 +144,7 @@ void GraphicsItemGroup::control(int handle, const QPointF&)
 
 void GraphicsItemGroup::stretch(int handle, double sx, double sy, const QPointF& origin)
 {
-    const std::optional<HandleStretch> stretched = handleStretch(handle, sx, sy, origin);
+    const std::optional<HandleStretch> stretched = handleStretch(handle, sx, sy, origin, m_startingRect.size());
     if (!stretched)
         return;
     sx = stretched->sx;

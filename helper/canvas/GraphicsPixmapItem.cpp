@@ -26,7 +26,7 @@ QString GraphicsPixmapItem::displayName() const
 
 void GraphicsPixmapItem::stretch(int handle, double sx, double sy, const QPointF& origin)
 {
-    const std::optional<HandleStretch> stretched = handleStretch(handle, sx, sy, origin);
+    const std::optional<HandleStretch> stretched = handleStretch(handle, sx, sy, origin, m_startingRect.size());
     if (!stretched)
         return;
     const QTransform& t = stretched->transform;
@@ -99,6 +99,16 @@ void GraphicsPixmapItem::paint(QPainter* painter, const QStyleOptionGraphicsItem
 QGraphicsItem* GraphicsPixmapItem::duplicate() const
 {
     auto* copy = new GraphicsPixmapItem(m_pixmap);
+    if (m_pixmap.isNull()) {
+        // A picture whose file is away: the copy waits for it too, at the
+        // same size.
+        copy->m_source = m_source;
+        copy->m_fileState = m_fileState;
+        copy->m_localRect = copy->m_startingRect = m_localRect;
+        copy->m_pictureWidth = copy->m_width = m_localRect.width();
+        copy->m_pictureHeight = copy->m_height = m_localRect.height();
+        copy->updatehandles();
+    }
     copy->m_penSize = m_penSize;
     copy->m_alpha = m_alpha;
     copy->setPos(pos());

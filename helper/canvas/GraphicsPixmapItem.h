@@ -39,10 +39,17 @@ public:
     QString source() const { return m_source; }
     void setSource(const QString& path) { m_source = path; }
 
+    // How the document's picture came: shown, from a file that was not
+    // found, too large to show, or not a picture. A picture not shown keeps
+    // its file name, place and size, so it comes back with its file.
+    enum class FileState { Shown, Missing, TooLarge, Unreadable };
+    FileState fileState() const { return m_fileState; }
+
 private:
     QPixmap m_pixmap;
     double m_pictureWidth = 0;
     double m_pictureHeight = 0;
     QString m_source;
     QRectF m_startingRect;
+    FileState m_fileState = FileState::Shown;
 };

@@ -139,7 +139,7 @@ void GraphicsPolygonItem::control(int handle, const QPointF& point)
 
 void GraphicsPolygonItem::stretch(int handle, double sx, double sy, const QPointF& origin)
 {
-    const std::optional<HandleStretch> stretched = handleStretch(handle, sx, sy, origin);
+    const std::optional<HandleStretch> stretched = handleStretch(handle, sx, sy, origin, m_initialPoints.boundingRect().size());
     if (!stretched)
         return;
     const QTransform& t = stretched->transform;

@@ -119,7 +119,7 @@ void GraphicsRectItem::control(int handle, const QPointF& point)
 
 void GraphicsRectItem::stretch(int handle, double sx, double sy, const QPointF& origin)
 {
-    const std::optional<HandleStretch> stretched = handleStretch(handle, sx, sy, origin);
+    const std::optional<HandleStretch> stretched = handleStretch(handle, sx, sy, origin, m_startingRect.size());
     if (!stretched)
         return;
     const QTransform& t = stretched->transform;

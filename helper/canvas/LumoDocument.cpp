@@ -7,6 +7,7 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <cmath>
 #include <memory>
 
 #include "DrawScene.h"
@@ -17,6 +18,7 @@
 #include "GraphicsPenPath.h"
 #include "GraphicsPixmapItem.h"
 #include "GraphicsSimpleTextItem.h"
+#include "ShapeGeometry.h"
 #include "ShapeXml.h"
 #include "commands.h"
 
@@ -35,6 +37,23 @@ bool isTransparentBoard(const QColor& c)
 QString tr(const char* text, const char* comment = nullptr, int n = -1)
 {
     return QCoreApplication::translate("LumoDocument", text, comment, n);
+}
+
+// A reason as one sentence: whatever full stops it ends with, one.
+QString sentence(const QString& text)
+{
+    QString s = text.trimmed();
+    while (s.endsWith(QLatin1Char('.')))
+        s.chop(1);
+    return s + QLatin1Char('.');
+}
+
+// Without its full stops, to go inside a sentence.
+QString clause(const QString& text)
+{
+    QString s = sentence(text);
+    s.chop(1);
+    return s;
 }
 
 QGraphicsItem* newItemFor(const QStringRef& name)
@@ -108,6 +127,7 @@ public:
             const qint64 line = r->lineNumber(), column = r->columnNumber();
             const LumoXml::Values values(r->attributes());
             const bool read = readShape(item.get());
+            notePicture(item.get());
             readValueCheck(values);
             if (!read || values.refused()) {
                 if (!r->hasError())
@@ -132,12 +152,29 @@ public:
         }
     }
 
+    // The warnings about the pictures read: files not found, too large,
+    // or no pictures.
+    QStringList pictureWarnings() const
+    {
+        QStringList out;
+        if (!missing.isEmpty())
+            out << tr("These picture files were not found: %1. Their pictures keep their place and size and "
+                      "show again once the files are back.").arg(fileList(missing));
+        if (!tooLarge.isEmpty())
+            out << tr("These picture files are too large to show (more than 64 MB or 40 million pixels): %1.")
+                       .arg(fileList(tooLarge));
+        if (!unreadable.isEmpty())
+            out << tr("These picture files could not be read as pictures: %1.").arg(fileList(unreadable));
+        return out;
+    }
+
     QXmlStreamReader* r;
     int shapes = 0;
     int refused = 0;
     QString firstProblem;
     qint64 problemLine = 0;
     qint64 problemColumn = 0;
+    QStringList missing, tooLarge, unreadable;
 
 private:
     // A group written with its own place: built there, so that its
@@ -164,6 +201,35 @@ private:
         group->setFlag(QGraphicsItem::ItemIsFocusable, true);
         page->undoStack->push(new GroupShapeCommand(group, page));
         return group;
+    }
+
+    void notePicture(const QGraphicsItem* item)
+    {
+        const auto* picture = dynamic_cast<const GraphicsPixmapItem*>(item);
+        if (!picture)
+            return;
+        QStringList* list = nullptr;
+        switch (picture->fileState()) {
+        case GraphicsPixmapItem::FileState::Shown: return;
+        case GraphicsPixmapItem::FileState::Missing: list = &missing; break;
+        case GraphicsPixmapItem::FileState::TooLarge: list = &tooLarge; break;
+        case GraphicsPixmapItem::FileState::Unreadable: list = &unreadable; break;
+        }
+        if (!list->contains(picture->source()))
+            list->append(picture->source());
+    }
+    static QString fileList(const QStringList& files)
+    {
+        // A page of pictures from another computer: the first few name the
+        // folder well enough.
+        constexpr int shown = 5;
+        QStringList quoted;
+        for (int i = 0; i < files.size() && i < shown; ++i)
+            quoted << QLatin1Char('"') + files.at(i) + QLatin1Char('"');
+        QString list = quoted.join(QStringLiteral(", "));
+        if (files.size() > shown)
+            list += QLatin1Char(' ') + tr("and %1 more").arg(files.size() - shown);
+        return list;
     }
 
     bool readShape(QGraphicsItem* item)
@@ -195,30 +261,75 @@ private:
     }
 };
 
-// Equal-z shapes stack in the order they were added, but documents list a
-// page's shapes topmost first: put them back the way they were.
-// Each value may lie within bounds while a group's transform still carries
-// its members far off the page, where saving them again would write values
-// the next reading refuses: such shapes are left out at once.
+bool finiteRect(const QRectF& r)
+{
+    return std::isfinite(r.x()) && std::isfinite(r.y()) && std::isfinite(r.width()) && std::isfinite(r.height());
+}
+
+bool paintableSize(double w, double h)
+{
+    return std::isfinite(w) && std::isfinite(h) && std::fabs(w) <= maximumShapeSize
+           && std::fabs(h) <= maximumShapeSize;
+}
+
+// Every value the writer writes of an item is finite, and its size one
+// that can be painted: a value read may be finite and still carry a shape,
+// through its group's transform, to where the numbers overflow.
+bool savesWhole(const QGraphicsItem* item)
+{
+    const QTransform residual = LumoXml::pageResidualTransform(item);
+    if (!isFinitePoint(item->pos()) || !isFinitePoint(item->mapToScene(QPointF()))
+        || !isFinitePoint(item->transformOriginPoint()) || !std::isfinite(item->rotation())
+        || !std::isfinite(item->zValue()) || !finiteRect(item->sceneBoundingRect())
+        || !isFinitePoint(QPointF(residual.dx(), residual.dy())))
+        return false;
+    for (double m : {residual.m11(), residual.m12(), residual.m21(), residual.m22()}) {
+        if (!std::isfinite(m) || std::fabs(m) > maximumShapeSize)
+            return false;
+    }
+    if (const auto* shape = dynamic_cast<const GraphicsItem*>(item)) {
+        const QRectF r = shape->rect();
+        if (!finiteRect(r) || !paintableSize(r.width(), r.height())
+            || !paintableSize(shape->width(), shape->height()))
+            return false;
+        if (const auto* points = dynamic_cast<const GraphicsPolygonItem*>(item)) {
+            for (const QPointF& p : points->points()) {
+                if (!isFinitePoint(p))
+                    return false;
+            }
+        }
+        return true;
+    }
+    if (const auto* group = dynamic_cast<const GraphicsItemGroup*>(item)) {
+        if (!finiteRect(group->rect()))
+            return false;
+        for (const QGraphicsItem* member : group->members()) {
+            if (!savesWhole(member))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Every shape read stays, wherever it lies and however small it is, unless
+// saving it again would write values that cannot be read back.
 template<typename Reader>
 QList<QGraphicsItem*> keptOnPage(const QList<QGraphicsItem*>& items, Reader* reader)
 {
-    const double m = LumoXml::maximumCoordinate;
-    const QRectF limits(-m, -m, 2 * m, 2 * m);
     QList<QGraphicsItem*> kept;
     for (QGraphicsItem* item : items) {
-        const QRectF box = item->sceneBoundingRect();
-        if (qIsFinite(box.left()) && qIsFinite(box.top()) && qIsFinite(box.right())
-            && qIsFinite(box.bottom()) && limits.contains(box)) {
+        if (savesWhole(item)) {
             kept.append(item);
         } else {
-            reader->note(tr("shapes placed beyond the page limits were left out"));
+            reader->note(tr("shapes that would be saved with numbers out of range were left out"));
             delete item;
         }
     }
     return kept;
 }
 
+// Equal-z shapes stack in the order they were added, but documents list a
+// page's shapes topmost first: put them back the way they were.
 void restoreStacking(DrawScene* page, const QList<QGraphicsItem*>& documentOrder)
 {
     // Items just added wait in the page's polish list, which every removal
@@ -291,6 +402,11 @@ bool LumoDocumentWriter::write(QIODevice* device)
     return true;
 }
 
+QString LumoDocumentWriter::errorString() const
+{
+    return m_error.isEmpty() ? QString() : clause(m_error);
+}
+
 bool LumoDocumentWriter::writeFile(const QString& path)
 {
     QSaveFile file(path);
@@ -334,6 +450,7 @@ LumoReadResult& LumoReadResult::operator=(LumoReadResult&& other) noexcept
         m_errorLine = other.m_errorLine;
         m_errorColumn = other.m_errorColumn;
         m_errorString = other.m_errorString;
+        m_warnings = other.m_warnings;
         m_shapeCount = other.m_shapeCount;
     }
     return *this;
@@ -356,20 +473,24 @@ QString LumoReadResult::summary() const
 {
     if (m_complete)
         return QString();
-    QString text;
-    if (m_errorLine > 0)
-        text = tr("The document is damaged at line %1, column %2: %3.")
-                   .arg(m_errorLine)
-                   .arg(m_errorColumn)
-                   .arg(m_errorString);
-    else
-        text = tr("The document could not be read: %1.").arg(m_errorString);
-    if (m_isDocument)
-        text += QLatin1Char(' ') + tr("Recovered %n page(s)", nullptr, m_pages.size())
-            + QLatin1Char(' ') + tr("with %n shape(s).", nullptr, m_shapeCount);
-    else
-        text += QLatin1Char(' ') + tr("Nothing was recovered.");
-    return text;
+    QStringList sentences;
+    if (!m_errorString.isEmpty() || !m_isDocument) {
+        if (m_errorLine > 0)
+            sentences << tr("The document is damaged at line %1, column %2: %3.")
+                             .arg(m_errorLine)
+                             .arg(m_errorColumn)
+                             .arg(clause(m_errorString));
+        else
+            sentences << tr("The document could not be read: %1.").arg(clause(m_errorString));
+        if (m_isDocument)
+            sentences << tr("Recovered %n page(s)", nullptr, m_pages.size()) + QLatin1Char(' ')
+                             + tr("with %n shape(s).", nullptr, m_shapeCount);
+        else
+            sentences << tr("Nothing was recovered.");
+    }
+    for (const QString& warning : m_warnings)
+        sentences << sentence(warning);
+    return sentences.join(QLatin1Char(' '));
 }
 
 LumoReadResult LumoDocumentReader::readFile(const QString& path)
@@ -417,8 +538,9 @@ LumoReadResult LumoDocumentReader::read(QIODevice* device)
         auto* page = new DrawScene;
         if (w > 0 && h > 0 && w <= kMaximumPageSide && h <= kMaximumPageSide)
             page->setSceneRect(0, 0, w, h);
+        // Pages are taken in document order, whatever their numbers say.
         if (v.integer("currentScene") == 1)
-            marked = v.integer("scid");
+            marked = result.m_pages.size();
         page->isTransparent = v.integer("isTransparent") != 0;
         page->sceneColor = page->isTransparent ? QColor(255, 255, 255, 1) : v.colour("sceneBgColor");
         page->bgColorName = page->sceneColor.name();
@@ -440,7 +562,9 @@ LumoReadResult LumoDocumentReader::read(QIODevice* device)
         result.m_errorString = rootSeen ? tr("the document holds no page") : tr("the file is empty");
     }
     result.m_isDocument = rootSeen && !result.m_pages.isEmpty();
-    result.m_complete = result.m_isDocument && result.m_errorString.isEmpty();
+    if (result.m_isDocument)
+        result.m_warnings = reader.pictureWarnings();
+    result.m_complete = result.m_isDocument && result.m_errorString.isEmpty() && result.m_warnings.isEmpty();
     result.m_shapeCount = reader.shapes;
     if (!result.m_isDocument)
         result.clear();

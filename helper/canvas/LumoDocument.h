@@ -4,6 +4,7 @@
 #include <QList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 
 class DrawScene;
 class QIODevice;
@@ -24,7 +25,9 @@ public:
     // Writes through a QSaveFile: the old file stays untouched unless the
     // whole document was written and committed.
     bool writeFile(const QString& path);
-    QString errorString() const { return m_error; }
+    // Without a full stop of its own: the message round it ends the
+    // sentence.
+    QString errorString() const;
 
 private:
     QList<DrawScene*> m_pages;
@@ -50,7 +53,8 @@ public:
     // page; false means nothing usable was found and the caller should
     // keep the pages it has.
     bool isDocument() const { return m_isDocument; }
-    // True when the whole file was read without an error.
+    // True when the whole file was read without an error and every
+    // picture it names was shown.
     bool isComplete() const { return m_complete; }
 
     // The pages read, in document order; never empty when isDocument().
@@ -68,7 +72,12 @@ public:
     QString errorString() const { return m_errorString; }
     // Shapes created, counting group members.
     int shapeCount() const { return m_shapeCount; }
-    // A sentence for the user: what failed and what was kept.
+    // What the user should know of a document that opened with less than
+    // it holds: pictures whose files were not found, are too large or are
+    // no pictures. Each is a sentence; the shapes stay on their pages.
+    QStringList warnings() const { return m_warnings; }
+    // Sentences for the user: what failed, what was kept, and the
+    // warnings; empty when the document is complete.
     QString summary() const;
 
 private:
@@ -83,6 +92,7 @@ private:
     qint64 m_errorLine = 0;
     qint64 m_errorColumn = 0;
     QString m_errorString;
+    QStringList m_warnings;
     int m_shapeCount = 0;
 };
 

@@ -37,7 +37,20 @@ bool isFinitePoint(const QPointF& p)
     return std::isfinite(p.x()) && std::isfinite(p.y());
 }
 
-std::optional<HandleStretch> handleStretch(int handle, double sx, double sy, const QPointF& origin)
+namespace {
+double boundedScale(double scale, double extent)
+{
+    scale = finiteScale(scale);
+    extent = std::fabs(extent);
+    if (!std::isfinite(extent) || extent * std::fabs(scale) <= maximumShapeSize)
+        return scale;
+    const double limit = qMax(minimumScale, maximumShapeSize / extent);
+    return scale < 0 ? -limit : limit;
+}
+}
+
+std::optional<HandleStretch> handleStretch(int handle, double sx, double sy, const QPointF& origin,
+                                           const QSizeF& starting)
 {
     if (!isFinitePoint(origin))
         return std::nullopt;
@@ -45,7 +58,7 @@ std::optional<HandleStretch> handleStretch(int handle, double sx, double sy, con
         sx = 1;
     if (handle == 4 || handle == 8)
         sy = 1;
-    HandleStretch s{finiteScale(sx), finiteScale(sy), QTransform()};
+    HandleStretch s{boundedScale(sx, starting.width()), boundedScale(sy, starting.height()), QTransform()};
     s.transform.translate(origin.x(), origin.y());
     s.transform.scale(s.sx, s.sy);
     s.transform.translate(-origin.x(), -origin.y());

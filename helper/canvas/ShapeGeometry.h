@@ -4,6 +4,7 @@
 #include <QPen>
 #include <QPointF>
 #include <QPolygonF>
+#include <QSizeF>
 #include <QTransform>
 
 #include <optional>
@@ -22,9 +23,15 @@ double finiteScale(double scale);
 
 bool isFinitePoint(const QPointF& p);
 
+// No shape is made or read larger than this in either direction: far
+// beyond any page; larger sizes come only from broken files. Where a shape
+// lies is not limited.
+constexpr double maximumShapeSize = 1e7;
+
 // A resize through a handle: the scales as applied (side handles 2 and 6
-// keep the height, 4 and 8 the width; both made finite) and the transform
-// that scales about the fixed origin.
+// keep the height, 4 and 8 the width; both made finite, and small enough
+// that a shape of the starting size stays within maximumShapeSize) and
+// the transform that scales about the fixed origin.
 struct HandleStretch
 {
     double sx;
@@ -32,7 +39,8 @@ struct HandleStretch
     QTransform transform;
 };
 // Nothing for an origin that is not finite.
-std::optional<HandleStretch> handleStretch(int handle, double sx, double sy, const QPointF& origin);
+std::optional<HandleStretch> handleStretch(int handle, double sx, double sy, const QPointF& origin,
+                                           const QSizeF& starting);
 
 // Closed arrow of size a from tail to tip: tail, inner 1, outer 1, tip,
 // outer 2, inner 2 (an equilateral head of side a on a shaft of width

@@ -9,6 +9,7 @@
 #include <QXmlStreamWriter>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 #include "GraphicsBezier.h"
@@ -19,6 +20,7 @@
 #include "GraphicsPixmapItem.h"
 #include "GraphicsSimpleTextItem.h"
 #include "LumoDocument.h"
+#include "ShapeGeometry.h"
 
 namespace {
 constexpr int kHandleType = 3;
@@ -71,28 +73,53 @@ bool readPoints(QXmlStreamReader* r, QPolygonF* points)
         }
         r->skipCurrentElement();
     }
+    // The points may lie anywhere, but not spread wider than a shape can be.
+    const QRectF extent = points->boundingRect();
+    if (extent.width() > maximumShapeSize || extent.height() > maximumShapeSize)
+        ok = false;
     return ok && !r->hasError();
 }
 
 // Loads a picture without letting a huge or special file stall the program.
-QImage boundedImage(QIODevice* device)
+QImage boundedImage(QIODevice* device, bool* tooLarge = nullptr)
 {
     QImageReader reader(device);
     const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > kMaximumPicturePixels)
+    const bool large = size.isValid() && qint64(size.width()) * size.height() > kMaximumPicturePixels;
+    if (tooLarge)
+        *tooLarge = large;
+    if (!size.isValid() || large)
         return QImage();
     return reader.read();
 }
 
-QPixmap pictureFromFile(const QString& path)
+QPixmap pictureFromFile(const QString& path, GraphicsPixmapItem::FileState* state)
 {
     const QFileInfo info(path);
-    if (path.isEmpty() || !info.isFile() || info.size() > kMaximumPictureBytes)
+    if (path.isEmpty() || !info.exists()) {
+        *state = GraphicsPixmapItem::FileState::Missing;
         return QPixmap();
+    }
+    if (!info.isFile()) {
+        *state = GraphicsPixmapItem::FileState::Unreadable;
+        return QPixmap();
+    }
+    if (info.size() > kMaximumPictureBytes) {
+        *state = GraphicsPixmapItem::FileState::TooLarge;
+        return QPixmap();
+    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        *state = GraphicsPixmapItem::FileState::Unreadable;
         return QPixmap();
-    return QPixmap::fromImage(boundedImage(&file));
+    }
+    bool tooLarge = false;
+    const QPixmap pixmap = QPixmap::fromImage(boundedImage(&file, &tooLarge));
+    if (!pixmap.isNull())
+        *state = GraphicsPixmapItem::FileState::Shown;
+    else
+        *state = tooLarge ? GraphicsPixmapItem::FileState::TooLarge : GraphicsPixmapItem::FileState::Unreadable;
+    return pixmap;
 }
 
 QPixmap pictureFromData(const QString& base64)
@@ -154,7 +181,17 @@ int Values::integer(const char* name) const
 
 double Values::checked(double value) const
 {
-    if (!std::isfinite(value) || std::fabs(value) > maximumCoordinate) {
+    if (!std::isfinite(value)) {
+        m_refused = true;
+        return 0;
+    }
+    return value;
+}
+
+double Values::size(const char* name) const
+{
+    const double value = real(name);
+    if (std::fabs(value) > maximumShapeSize) {
         m_refused = true;
         return 0;
     }
@@ -223,7 +260,8 @@ QTransform Values::transform(const char* name) const
     for (int i = 0; i < 6; ++i) {
         bool ok = false;
         m[i] = parts.at(i).toDouble(&ok);
-        if (!ok || !std::isfinite(m[i]) || std::fabs(m[i]) > maximumCoordinate) {
+        const bool shift = i >= 4;
+        if (!ok || !std::isfinite(m[i]) || (!shift && std::fabs(m[i]) > maximumShapeSize)) {
             m_refused = true;
             return QTransform();
         }
@@ -302,23 +340,18 @@ QString transformText(const QTransform& t)
 
 QList<QGraphicsItem*> stackingOrder(QGraphicsScene* page)
 {
-    // Only the area queries sort, and they pass over hidden items: show
-    // those for the moment of the query.
-    QList<QGraphicsItem*> hidden;
-    for (QGraphicsItem* item : page->items()) {
-        if (!item->parentItem() && !item->isVisible() && item->type() != kHandleType) {
-            hidden << item;
-            item->setVisible(true);
-        }
-    }
-    const QRectF everywhere(-1e12, -1e12, 2e12, 2e12);
+    // Top-level items stack by z, and at equal z in the order they were
+    // put on the page. A page without index lists its items in that order;
+    // an area query would sort them too, but misses items so far off that
+    // their box has no width left in double precision.
     QList<QGraphicsItem*> order;
-    for (QGraphicsItem* item : page->items(everywhere, Qt::IntersectsItemBoundingRect, Qt::DescendingOrder)) {
+    for (QGraphicsItem* item : page->items()) {
         if (!item->parentItem())
             order << item;
     }
-    for (QGraphicsItem* item : hidden)
-        item->setVisible(false);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const QGraphicsItem* a, const QGraphicsItem* b) { return a->zValue() < b->zValue(); });
+    std::reverse(order.begin(), order.end());
     return order;
 }
 
@@ -400,8 +433,8 @@ bool GraphicsItem::readCommonXml(QXmlStreamReader* r)
     const double angle = v.real("rotate");
     const QPointF position(v.real("x"), v.real("y"));
     const double z = v.real("z");
-    m_width = v.real("width");
-    m_height = m_square ? v.real("width") : v.real("height");
+    m_width = v.size("width");
+    m_height = m_square ? v.size("width") : v.size("height");
     if (v.refused() || m_width < 0 || m_height < 0)
         return false;
     QPen pen = m_pen;
@@ -657,8 +690,10 @@ bool GraphicsPixmapItem::writeXml(QXmlStreamWriter* w)
         if (m_pixmap.save(&buffer, "PNG"))
             w->writeAttribute(QStringLiteral("data"), QString::fromLatin1(png.toBase64()));
     }
-    const QRectF own(0, 0, m_pixmap.width(), m_pixmap.height());
-    if (m_localRect != own) {
+    // The common "width" and "height" give the size shown; the rect is
+    // written only where they do not say it all.
+    const QRectF shown(0, 0, m_width, m_height);
+    if (m_localRect != shown) {
         w->writeAttribute(QStringLiteral("displayRect"),
                           QStringLiteral("%1,%2,%3,%4")
                               .arg(LumoXml::number(m_localRect.x()), LumoXml::number(m_localRect.y()),
@@ -679,23 +714,39 @@ bool GraphicsPixmapItem::readXml(QXmlStreamReader* r)
     r->skipCurrentElement();
     if (!ok)
         return false;
-    QPixmap pixmap = pictureFromFile(m_source);
-    if (pixmap.isNull() && !data.isEmpty())
-        pixmap = pictureFromData(data);
-    prepareGeometryChange();
-    m_pixmap = pixmap;
-    m_localRect = QRectF(0, 0, pixmap.width(), pixmap.height());
+    QRectF shown;
     const QStringList parts = display.split(QLatin1Char(','));
     if (parts.size() == 4) {
         double d[4];
         bool good = true;
         for (int i = 0; i < 4; ++i) {
             d[i] = parts.at(i).toDouble(&good);
-            if (!good || !std::isfinite(d[i]) || std::fabs(d[i]) > LumoXml::maximumCoordinate)
+            if (!good || !std::isfinite(d[i]) || (i >= 2 && std::fabs(d[i]) > maximumShapeSize))
                 return false;
         }
-        m_localRect = QRectF(d[0], d[1], d[2], d[3]);
+        shown = QRectF(d[0], d[1], d[2], d[3]).normalized();
     }
+    // A picture pasted into the page has no file of its own (it may travel
+    // inside the document); any other is looked for where it was.
+    FileState state = FileState::Missing;
+    QPixmap pixmap;
+    if (!m_source.isEmpty())
+        pixmap = pictureFromFile(m_source, &state);
+    if (pixmap.isNull() && !data.isEmpty()) {
+        pixmap = pictureFromData(data);
+        if (!pixmap.isNull())
+            state = FileState::Shown;
+    }
+    if (m_source.isEmpty() && pixmap.isNull())
+        state = FileState::Shown;   // nothing to look for: an empty picture, as it was written
+    prepareGeometryChange();
+    m_pixmap = pixmap;
+    m_fileState = state;
+    // Shown at the size the document gives, else at the picture's own.
+    if (shown.isNull())
+        shown = m_width > 0 && m_height > 0 ? QRectF(0, 0, m_width, m_height)
+                                            : QRectF(0, 0, pixmap.width(), pixmap.height());
+    m_localRect = shown;
     m_pictureWidth = m_localRect.width();
     m_pictureHeight = m_localRect.height();
     m_width = m_pictureWidth;

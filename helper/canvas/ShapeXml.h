@@ -15,15 +15,14 @@ class QXmlStreamWriter;
 // them. The encodings are shared with other copies of the program.
 namespace LumoXml {
 
-// Geometry beyond this is refused: no page is that large, and such values
-// only come from broken or hostile files.
-constexpr double maximumCoordinate = 1e6;
 // Points of one shape.
 constexpr int maximumPoints = 200000;
 
 // The values of one element's attributes. Missing and malformed values
-// read as 0 (as a document written by any copy expects); values that are
-// not finite or lie beyond maximumCoordinate mark the element refused.
+// read as 0 (as a document written by any copy expects). Every finite
+// number reads back, wherever it places a shape; values that are not
+// finite, and sizes beyond maximumShapeSize, which cannot be painted,
+// mark the element refused.
 class Values
 {
 public:
@@ -34,9 +33,12 @@ public:
     int integer(const char* name) const;
     bool flag(const char* name) const { return integer(name) == 1; }
     double real(const char* name) const;
+    // A width or height: also refused beyond maximumShapeSize.
+    double size(const char* name) const;
     // An empty or missing attribute leaves the point unchanged.
     QPointF point(const char* name, const QPointF& unchanged) const;
     QColor colour(const char* name) const;
+    // Its scaling and shearing parts are sizes, its shift a place.
     QTransform transform(const char* name) const;
 
     bool refused() const { return m_refused; }
@@ -60,8 +62,8 @@ QString decodeText(const QString& data, bool* ok);
 
 QString transformText(const QTransform& t);
 
-// The page's top-level items, topmost first, hidden ones included. (The
-// page keeps no index, and then QGraphicsScene::items ignores the order.)
+// The page's top-level items, topmost first, hidden ones and those however
+// far off the page included. Needs a page without index (DrawScene).
 QList<QGraphicsItem*> stackingOrder(QGraphicsScene* page);
 
 // Lets a single shape or a group write its element; false for items that

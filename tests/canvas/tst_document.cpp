@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUndoStack>
+#include <QXmlStreamReader>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -126,8 +127,8 @@ QStringList describe(const QList<QGraphicsItem*>& items, QVector<double>* boxes)
 }
 
 // Kinds, attributes and stacking must be equal, places and sizes within
-// 0.01.
-bool samePage(DrawScene* a, DrawScene* b)
+// 0.01, or within the given share of their size.
+bool samePage(DrawScene* a, DrawScene* b, double share = 0)
 {
     QVector<double> boxesA, boxesB;
     const QStringList da = describe(LumoXml::stackingOrder(a), &boxesA);
@@ -140,7 +141,7 @@ bool samePage(DrawScene* a, DrawScene* b)
         return false;
     }
     for (int i = 0; i < boxesA.size(); ++i) {
-        if (qAbs(boxesA.at(i) - boxesB.at(i)) > 0.01) {
+        if (qAbs(boxesA.at(i) - boxesB.at(i)) > qMax(0.01, share * qAbs(boxesA.at(i)))) {
             qWarning("place of shape %d: %g against %g", i / 4, boxesA.at(i), boxesB.at(i));
             return false;
         }
@@ -199,7 +200,9 @@ private slots:
     void handWrittenDocumentOpens();
     void badFiles_data();
     void badFiles();
-    void shapesCarriedOffThePageAreLeftOut();
+    void farShapesOpenSaveAndOpenAgain();
+    void shapesThatShowNothingAreKept();
+    void pagesCountInDocumentOrder();
     void failedWritesLeaveTheOldFile();
 };
 
@@ -394,34 +397,46 @@ void DocumentTest::badFiles_data()
     QTest::addColumn<bool>("isDocument");
     QTest::addColumn<int>("shapes");
     QTest::addColumn<int>("current");
+    // What the summary must say; empty where nothing is to be said.
+    QTest::addColumn<QString>("mentions");
 
     const QByteArray rect = "<rect startPos=\"0,0\" endPos=\"10,10\" size=\"1\" color=\"#ff0000\" x=\"5\" y=\"5\" width=\"10\" height=\"10\"/>\n";
     const QByteArray whole = page(rect + rect);
-    QTest::newRow("empty") << QByteArray() << false << 0 << 0;
+    QTest::newRow("empty") << QByteArray() << false << 0 << 0 << "Nothing was recovered";
     QByteArray binary(4096, '\0');
     for (int i = 0; i < binary.size(); ++i)
         binary[i] = char((i * 7919) & 0xff);
-    QTest::newRow("binary") << binary << false << 0 << 0;
-    QTest::newRow("truncated") << whole.left(whole.indexOf(rect, whole.indexOf(rect) + 1) + 30) << true << 1 << 0;
-    QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?><svg><scene scid=\"0\"/></svg>") << false << 0 << 0;
-    QTest::newRow("no scene") << QByteArray("<helper width=\"10\" height=\"10\"></helper>") << false << 0 << 0;
+    QTest::newRow("binary") << binary << false << 0 << 0 << "Nothing was recovered";
+    QTest::newRow("truncated") << whole.left(whole.indexOf(rect, whole.indexOf(rect) + 1) + 30) << true << 1 << 0
+                               << "Recovered 1 page(s) with 1 shape(s)";
+    QTest::newRow("other root") << QByteArray("<?xml version=\"1.0\"?><svg><scene scid=\"0\"/></svg>") << false << 0 << 0
+                                << "not a lumo document";
+    QTest::newRow("no scene") << QByteArray("<helper width=\"10\" height=\"10\"></helper>") << false << 0 << 0
+                              << "no page";
     QTest::newRow("scid past the pages")
-        << page(rect, "<scene scid=\"7\" width=\"800\" height=\"600\" currentScene=\"1\">") << true << 1 << 0;
+        << page(rect, "<scene scid=\"7\" width=\"800\" height=\"600\" currentScene=\"1\">") << true << 1 << 0 << "";
     QTest::newRow("point without comma")
-        << page("<rect startPos=\"12\" endPos=\"10,10\" x=\"1\" y=\"1\" width=\"5\" height=\"5\"/>") << true << 1 << 0;
-    QTest::newRow("1e9 size") << page("<rect x=\"1\" y=\"1\" width=\"1e9\" height=\"5\"/>" + rect) << true << 1 << 0;
-    QTest::newRow("nan") << page("<ellipse x=\"nan\" y=\"1\" width=\"5\" height=\"5\"/>" + rect) << true << 1 << 0;
-    QTest::newRow("nan point") << page("<polygon x=\"1\" y=\"1\"><point x=\"inf\" y=\"2\"/></polygon>" + rect) << true << 1 << 0;
+        << page("<rect startPos=\"12\" endPos=\"10,10\" x=\"1\" y=\"1\" width=\"5\" height=\"5\"/>") << true << 1 << 0
+        << "not a number";
+    QTest::newRow("1e9 size") << page("<rect x=\"1\" y=\"1\" width=\"1e9\" height=\"5\"/>" + rect) << true << 1 << 0
+                              << "out of range";
+    QTest::newRow("nan") << page("<ellipse x=\"nan\" y=\"1\" width=\"5\" height=\"5\"/>" + rect) << true << 1 << 0
+                         << "out of range";
+    QTest::newRow("nan point") << page("<polygon x=\"1\" y=\"1\"><point x=\"inf\" y=\"2\"/></polygon>" + rect) << true << 1 << 0
+                               << "out of range";
     QByteArray nested;
     for (int i = 0; i < 10000; ++i)
         nested += "<group>";
     nested += rect;
     for (int i = 0; i < 10000; ++i)
         nested += "</group>";
-    QTest::newRow("10000 nested groups") << page(nested + rect) << true << 1 << 0;
-    QTest::newRow("missing picture") << page("<image src=\"/nonexistent/a.png\" x=\"1\" y=\"1\"/>") << true << 1 << 0;
-    QTest::newRow("fifo picture") << page("<image src=\"@FIFO@\" x=\"1\" y=\"1\"/>") << true << 1 << 0;
-    QTest::newRow("huge picture") << page("<image src=\"@HUGE@\" x=\"1\" y=\"1\"/>") << true << 1 << 0;
+    QTest::newRow("10000 nested groups") << page(nested + rect) << true << 1 << 0 << "nested too deeply";
+    QTest::newRow("missing picture") << page("<image src=\"/nonexistent/a.png\" x=\"1\" y=\"1\"/>") << true << 1 << 0
+                                     << "were not found: \"/nonexistent/a.png\"";
+    QTest::newRow("fifo picture") << page("<image src=\"@FIFO@\" x=\"1\" y=\"1\"/>") << true << 1 << 0
+                                  << "could not be read as pictures: \"@FIFO@\"";
+    QTest::newRow("huge picture") << page("<image src=\"@HUGE@\" x=\"1\" y=\"1\"/>") << true << 1 << 0
+                                  << "too large to show (more than 64 MB or 40 million pixels): \"@HUGE@\"";
 }
 
 void DocumentTest::badFiles()
@@ -430,6 +445,7 @@ void DocumentTest::badFiles()
     QFETCH(bool, isDocument);
     QFETCH(int, shapes);
     QFETCH(int, current);
+    QFETCH(QString, mentions);
     QTemporaryDir dir;
     const QByteArray fifo = dir.filePath(QStringLiteral("pipe.png")).toUtf8();
     QCOMPARE(mkfifo(fifo.constData(), 0600), 0);
@@ -439,11 +455,15 @@ void DocumentTest::badFiles()
     {
         QFile huge(hugePath);
         QVERIFY(huge.open(QIODevice::WriteOnly));
-        const QByteArray chunk = QByteArray::fromHex("49484452000186a0000186a00806000000");
-        const quint32 crc = crc32(chunk);
-        huge.write(QByteArray::fromHex("89504e470d0a1a0a0000000d") + chunk);
-        const char crcBytes[] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
-        huge.write(crcBytes, 4);
+        auto chunk = [&huge](const QByteArray& length, const QByteArray& typeAndData) {
+            const quint32 crc = crc32(typeAndData);
+            const char crcBytes[] = {char(crc >> 24), char(crc >> 16), char(crc >> 8), char(crc)};
+            huge.write(length + typeAndData + QByteArray(crcBytes, 4));
+        };
+        huge.write(QByteArray::fromHex("89504e470d0a1a0a"));
+        chunk(QByteArray::fromHex("0000000d"), QByteArray::fromHex("49484452000186a0000186a00806000000"));
+        chunk(QByteArray::fromHex("00000000"), QByteArray("IDAT"));
+        chunk(QByteArray::fromHex("00000000"), QByteArray("IEND"));
     }
     bytes.replace("@HUGE@", hugePath.toUtf8());
 
@@ -456,11 +476,17 @@ void DocumentTest::badFiles()
         QVERIFY(!result.pages().isEmpty());
     else
         QVERIFY(result.pages().isEmpty());
-    const bool clean = QByteArray(QTest::currentDataTag()).contains("picture")
-        || QByteArray(QTest::currentDataTag()).contains("scid");
-    if (!clean) {
+    mentions.replace(QLatin1String("@FIFO@"), QString::fromUtf8(fifo));
+    mentions.replace(QLatin1String("@HUGE@"), hugePath);
+    const QString summary = result.summary();
+    if (mentions.isEmpty()) {
+        QVERIFY2(result.isComplete(), qPrintable(summary));
+        QVERIFY(summary.isEmpty());
+    } else {
+        // Said in whole sentences, each ending with one full stop.
         QVERIFY(!result.isComplete());
-        QVERIFY(!result.summary().isEmpty());
+        QVERIFY2(summary.contains(mentions), qPrintable(summary));
+        QVERIFY2(summary.endsWith(QLatin1Char('.')) && !summary.contains(QLatin1String("..")), qPrintable(summary));
     }
     if (QByteArray(QTest::currentDataTag()) == "truncated") {
         QVERIFY(result.errorLine() > 0);
@@ -519,18 +545,34 @@ int topLevelShapes(const QList<DrawScene*>& pages)
     }
     return n;
 }
+
+// The elements of a document in order, each with its attributes in order.
+QStringList elements(const QByteArray& xml)
+{
+    QStringList out;
+    QXmlStreamReader r(xml);
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        QString line = r.name().toString();
+        for (const QXmlStreamAttribute& a : r.attributes())
+            line += QStringLiteral(" %1=\"%2\"").arg(a.name().toString(), a.value().toString());
+        out << line;
+    }
+    return out;
+}
 }
 
-// A group whose transform carries its members far off the page: left out
-// on reading, so that what was read saves and reads back whole.
-void DocumentTest::shapesCarriedOffThePageAreLeftOut()
+// A group whose transform carries its members far off the page opens
+// whole, and what opened saves and opens again the same.
+void DocumentTest::farShapesOpenSaveAndOpenAgain()
 {
     QFile file(QStringLiteral(LUMO_SOURCE_DIR "/tests/canvas/fixtures/far-group.lumo"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     LumoReadResult first = load(file.readAll());
-    QVERIFY(first.isDocument());
-    QVERIFY(!first.isComplete());
-    QVERIFY(!first.summary().isEmpty());
+    QVERIFY2(first.isComplete(), qPrintable(first.summary()));
+    QCOMPARE(first.shapeCount(), 5);
+    QCOMPARE(topLevelShapes(first.pages()), 2);
 
     QBuffer saved;
     QVERIFY(saved.open(QIODevice::WriteOnly));
@@ -538,5 +580,104 @@ void DocumentTest::shapesCarriedOffThePageAreLeftOut()
     QVERIFY(writer.write(&saved));
     LumoReadResult second = load(saved.data());
     QVERIFY2(second.isComplete(), qPrintable(second.summary()));
-    QCOMPARE(topLevelShapes(second.pages()), topLevelShapes(first.pages()));
+    QCOMPARE(second.shapeCount(), first.shapeCount());
+    // Values keep six digits: two million units away, with a transform
+    // that stretches 80 times, a shape may shift by a few units.
+    QVERIFY(samePage(second.pages().first(), first.pages().first(), 1e-2));
+
+    // Numbers that overflow once a group's transform carries its members:
+    // that group is left out, and the rest still saves and opens whole.
+    const QByteArray overflow = page(
+        "<group x=\"0\" y=\"0\" rotate=\"0\" position=\"1e+308,0\" transform=\"1,0,0,1,1.7e+308,0\">"
+        "<rect x=\"1.7e+308\" y=\"1\" width=\"10\" height=\"10\"/><rect x=\"1.7e+308\" y=\"50\" width=\"10\" height=\"10\"/>"
+        "</group><rect x=\"3e+300\" y=\"-2e+307\" width=\"10\" height=\"10\"/>");
+    LumoReadResult third = load(overflow);
+    QVERIFY(!third.isComplete());
+    QVERIFY(third.summary().endsWith(QLatin1Char('.')));
+    QCOMPARE(topLevelShapes(third.pages()), 1);
+    QBuffer again;
+    QVERIFY(again.open(QIODevice::WriteOnly));
+    QVERIFY(LumoDocumentWriter(third.pages(), 0, QSize(800, 600)).write(&again));
+    LumoReadResult fourth = load(again.data());
+    QVERIFY2(fourth.isComplete(), qPrintable(fourth.summary()));
+    QCOMPARE(topLevelShapes(fourth.pages()), 1);
+}
+
+// Shapes that show nothing, or lie far off the page, are still the
+// teacher's: a picture whose file is not there (a lesson copied from
+// another computer) or that never had one (a pasted picture), an empty
+// text, a box of no width or no height, a polygon of one point, a box a
+// few million units away. They open, and saving writes them back as they
+// were, element by element. Once the picture's file is back, it shows
+// where it was, at the size it had.
+void DocumentTest::shapesThatShowNothingAreKept()
+{
+    QTemporaryDir dir;
+    QFile fixture(QStringLiteral(LUMO_SOURCE_DIR "/tests/canvas/fixtures/keeps.lumo"));
+    QVERIFY(fixture.open(QIODevice::ReadOnly));
+    const QByteArray original = fixture.readAll().replace("@DIR@", dir.path().toUtf8());
+    const QString photo = dir.filePath(QStringLiteral("photo.png"));
+
+    LumoReadResult first = load(original);
+    QVERIFY(first.isDocument());
+    QCOMPARE(first.shapeCount(), 7);
+    QCOMPARE(topLevelShapes(first.pages()), 7);
+    // Only the picture file not found is worth a word, and the word names it.
+    QCOMPARE(first.warnings().size(), 1);
+    QVERIFY2(first.summary().contains(QLatin1Char('"') + photo + QLatin1Char('"')), qPrintable(first.summary()));
+    QVERIFY2(first.summary().contains(QLatin1String("not found")), qPrintable(first.summary()));
+
+    QBuffer saved;
+    QVERIFY(saved.open(QIODevice::WriteOnly));
+    QVERIFY(LumoDocumentWriter(first.pages(), first.currentIndex(), first.windowSize()).write(&saved));
+    const QStringList before = elements(original), after = elements(saved.data());
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < before.size(); ++i)
+        QCOMPARE(after.at(i), before.at(i));
+
+    // Read again, with the picture's file back: it shows, in its place.
+    QImage image(120, 80, QImage::Format_RGB32);
+    image.fill(QColor(200, 20, 20));
+    QVERIFY(image.save(photo));
+    LumoReadResult second = load(saved.data());
+    QVERIFY2(second.isComplete(), qPrintable(second.summary()));
+    QCOMPARE(topLevelShapes(second.pages()), 7);
+    GraphicsPixmapItem* picture = nullptr;
+    for (QGraphicsItem* item : second.pages().first()->items()) {
+        if (auto* p = dynamic_cast<GraphicsPixmapItem*>(item); p && p->source() == photo)
+            picture = p;
+    }
+    QVERIFY(picture);
+    QCOMPARE(picture->pixmap().size(), QSize(120, 80));
+    QCOMPARE(picture->rect(), QRectF(0, 0, 240, 160));
+    QCOMPARE(picture->pos(), QPointF(300, 200));
+    QCOMPARE(picture->rotation(), 15.0);
+    QImage shown(1280, 720, QImage::Format_RGB32);
+    shown.fill(Qt::white);
+    {
+        QPainter p(&shown);
+        second.pages().first()->render(&p, QRectF(0, 0, 1280, 720), QRectF(0, 0, 1280, 720));
+    }
+    QCOMPARE(shown.pixelColor(picture->mapToScene(QPointF(120, 80)).toPoint()), QColor(200, 20, 20));
+}
+
+// Pages are taken in the order they are written, whatever numbers they
+// carry, and the page marked current is the current one.
+void DocumentTest::pagesCountInDocumentOrder()
+{
+    const QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE helper>\n<helper width=\"800\" height=\"600\">\n"
+        "<scene scid=\"2\" width=\"800\" height=\"600\" sceneBgColor=\"#ff0000\" isTransparent=\"0\"/>\n"
+        "<scene scid=\"-1\" width=\"800\" height=\"600\" sceneBgColor=\"#00ff00\" isTransparent=\"0\" currentScene=\"1\"/>\n"
+        "<scene scid=\"9\" width=\"800\" height=\"600\" sceneBgColor=\"#0000ff\" isTransparent=\"0\"/>\n"
+        "</helper>\n";
+    LumoReadResult result = load(xml);
+    QVERIFY2(result.isComplete(), qPrintable(result.summary()));
+    QCOMPARE(result.pages().size(), 3);
+    QCOMPARE(result.currentIndex(), 1);
+    QCOMPARE(result.pages().at(0)->sceneColor, QColor(255, 0, 0));
+    QCOMPARE(result.pages().at(1)->sceneColor, QColor(0, 255, 0));
+    QCOMPARE(result.pages().at(2)->sceneColor, QColor(0, 0, 255));
+    const QByteArray saved = save(result.pages(), result.currentIndex());
+    QVERIFY(saved.contains("<scene scid=\"1\" width=\"1280\" height=\"720\" sceneBgColor=\"#00ff00\" isTransparent=\"0\" currentScene=\"1\""));
+    QCOMPARE(saved.count("currentScene"), 1);
 }
