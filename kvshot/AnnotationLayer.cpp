@@ -53,7 +53,7 @@ void AnnotationLayer::releasePicture()
     m_clean = m_canvas = m_working = QPixmap();
     m_pending = CanvasState();
     m_drawing = false;
-    resetHistory();
+    m_history.clear();
 }
 
 const QPixmap &AnnotationLayer::shownCanvas() const

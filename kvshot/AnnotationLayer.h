@@ -29,7 +29,7 @@ public:
 
     // A new picture: no items, no history, the canvas clean.
     void setPicture(const QPixmap &clean);
-    // Drops the picture and everything drawn on it.
+    // Drops the pictures and the undo history; the items stay.
     void releasePicture();
 
     const QPixmap &clean() const { return m_clean; }

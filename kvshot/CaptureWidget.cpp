@@ -266,6 +266,14 @@ void CaptureWidget::endCapture()
         XServer::sync();
         m_vacate->start(vacateLimitMs);
     }
+    // The frozen screen and the pictures drawn over it wait for nothing:
+    // an idle tool keeps none of them.
+    m_layer->releasePicture();
+    m_shotImage = QImage();
+    // The hidden overlay's window and its screen-sized backing store go
+    // too; the next capture makes them again.
+    if (shown)
+        destroy();
     // Windows shown now take no focus, so the keyboard goes back last.
     emit captureEnded();
     if (wasCapturing)
@@ -909,6 +917,8 @@ void CaptureWidget::fullScreenShot()
     m_focusForShot = m_capturing ? m_focusBefore : KeyboardFocus::focusedWindow();
     m_layer->commitText();
     const QList<unsigned long> leaving = hideOwnWindows();
+    m_layer->releasePicture();
+    m_shotImage = QImage();
     m_fullShotPending = true;
     if (!leaving.isEmpty())
         m_vacate->start(vacateLimitMs);
