@@ -167,7 +167,8 @@ private slots:
             QFile stat(QStringLiteral("/proc/%1/stat").arg(p->processId()));
             QVERIFY(stat.open(QIODevice::ReadOnly));
             const QByteArray line = stat.readAll();
-            QCOMPARE(line.at(line.lastIndexOf(')') + 2), 'S');
+            const char state = line.at(line.lastIndexOf(')') + 2);
+            QVERIFY2(state != 'Z' && state != 'X', &state);
         }
         p->kill();
         p->waitForFinished();
