@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QGraphicsView>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
 
@@ -368,11 +369,35 @@ MixedPage& mixedPage()
     return *theMixedPage;
 }
 
+// Closes each menu as soon as its own event loop runs, as a user who
+// right-clicks and then clicks elsewhere would: a shown menu waits in
+// that loop for a choice.
+class MenuCloser : public QObject
+{
+public:
+    long menus = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show) {
+            if (auto* menu = qobject_cast<QMenu*>(watched)) {
+                ++menus;
+                QMetaObject::invokeMethod(menu, &QMenu::close, Qt::QueuedConnection);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 // A right click on the mixed page: the page finds the topmost shape under
-// the pointer (or none) and selects it for the item menu.
+// the pointer (or none), selects it and shows the item menu, or the page
+// menu signal goes out. The menu is closed again at once.
 void BM_MixedRightClickHitTest(benchmark::State& state)
 {
     MixedPage& p = mixedPage();
+    MenuCloser closer;
+    qApp->installEventFilter(&closer);
     currentShapeId = 0;
     std::mt19937 random(11);
     std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight);
@@ -387,7 +412,9 @@ void BM_MixedRightClickHitTest(benchmark::State& state)
         QCoreApplication::sendEvent(p.view->viewport(), &release);
         hits += p.scene->selectedItems().isEmpty() ? 0 : 1;
     }
+    qApp->removeEventFilter(&closer);
     state.counters["hit share"] = double(hits) / double(state.iterations());
+    state.counters["menus"] = double(closer.menus) / double(state.iterations());
 }
 BENCHMARK(BM_MixedRightClickHitTest)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
@@ -401,12 +428,22 @@ void BM_MixedFullRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_MixedFullRepaint)->Unit(benchmark::kMillisecond)->Iterations(20);
 
+// The offscreen platform says at every menu that it grabs no keyboard and
+// raises no window; the figures are easier to read without that.
+void quietMenus(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (message.startsWith(QLatin1String("This plugin does not support")))
+        return;
+    qt_message_output(type, context, message);
+}
+
 }
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    qInstallMessageHandler(quietMenus);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -1,6 +1,9 @@
 // Saving and opening a large *.lumo document: one page of 20,000 free-hand
 // strokes of 100 points each (2 million points), beside a plain
 // QXmlStreamReader pass over the same file as the floor any reader pays.
+// The strokes are made as the pen and the reader make them: free-hand, so
+// that a stroke has its eight box handles and a handle per point only
+// while it is selected.
 // Peak memory is the process's ru_maxrss; run one benchmark per process
 // (--benchmark_filter) to see each one's own peak.
 #include <benchmark/benchmark.h>
@@ -49,9 +52,10 @@ std::unique_ptr<DrawScene> largePage()
     for (int s = 0; s < kShapes; ++s) {
         auto* stroke = new GraphicsPenPath;
         const QColor c(colour(random), colour(random), colour(random));
+        stroke->setFreeHand(true);
         stroke->setPenSize(4);
         stroke->setPenColor(c);
-        stroke->setPen(QPen(c, 4));
+        stroke->setPen(QPen(c, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         stroke->setHollow(true);
         stroke->setAlpha(255);
         QPolygonF points;
@@ -121,6 +125,22 @@ LargeDocument& document()
     return *theDocument;
 }
 
+// Child items per shape: the eight box handles of a stroke that is not
+// selected, and nothing more.
+double handlesPerShape(const QList<DrawScene*>& pages)
+{
+    qint64 children = 0, shapes = 0;
+    for (const DrawScene* page : pages) {
+        for (const QGraphicsItem* item : page->items()) {
+            if (item->parentItem())
+                ++children;
+            else if (item->type() > QGraphicsItem::UserType)
+                ++shapes;
+        }
+    }
+    return shapes ? double(children) / double(shapes) : 0;
+}
+
 void report(benchmark::State& state, qint64 bytes)
 {
     state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
@@ -142,6 +162,7 @@ void BM_SaveDocument(benchmark::State& state)
             state.SkipWithError("the document could not be saved");
     }
     report(state, d.bytes);
+    state.counters["handles/shape"] = handlesPerShape({page});
 }
 BENCHMARK(BM_SaveDocument)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
@@ -154,6 +175,7 @@ void BM_OpenDocument(benchmark::State& state)
         LumoReadResult result = LumoDocumentReader::readFile(d.path);
         if (!result.isComplete() || result.shapeCount() != kShapes)
             state.SkipWithError("the document did not open whole");
+        state.counters["handles/shape"] = handlesPerShape(result.pages());
         graveyard.append(result.takePages());
     }
     report(state, d.bytes);
