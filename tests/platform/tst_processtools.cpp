@@ -168,7 +168,7 @@ private slots:
             QVERIFY(stat.open(QIODevice::ReadOnly));
             const QByteArray line = stat.readAll();
             const char state = line.at(line.lastIndexOf(')') + 2);
-            QVERIFY2(state != 'Z' && state != 'X', &state);
+            QVERIFY2(state != 'Z' && state != 'X', QByteArray(1, state).constData());
         }
         p->kill();
         p->waitForFinished();
