@@ -3,6 +3,7 @@
 #include "DesktopBackdrop.h"
 #include "DrawScene.h"
 #include "DrawTool.h"
+#include "ModalOnTop.h"
 #include "commands.h"
 #include "NotePaper.h"
 #include "XMenu.h"
@@ -14,7 +15,6 @@
 #include <QGraphicsView>
 #include <QGuiApplication>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -68,7 +68,7 @@ Helper::~Helper()
 void Helper::initWindow()
 {
     if (QGuiApplication::screens().isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("操作提醒"), QStringLiteral("没有找到显示器"));
+        showNoScreenBox();
         return;
     }
     QScreen *screen = screenUnderCursor();
@@ -124,6 +124,13 @@ void Helper::initWindow()
 
     rightClickTimer = new QTimer;
     clipboard = QGuiApplication::clipboard();
+}
+
+void Helper::showNoScreenBox()
+{
+    QMessageBox box(QMessageBox::Information, QStringLiteral("操作提醒"), QStringLiteral("没有找到显示器"),
+                    QMessageBox::Ok, this);
+    execAboveWindow(&box);
 }
 
 void Helper::connectMenu()
@@ -196,15 +203,11 @@ void Helper::clearAllScenes()
     // Whatever is being entered goes onto its page first: kept if the
     // teacher cancels, deleted with the page otherwise.
     leaveCurrentPage();
-    QMessageBox box(QMessageBox::Information, QStringLiteral("操作提示："),
-                    QStringLiteral("此操作将会删除您建立的全部画布！！\n\n确认要完成此操作吗？"),
-                    QMessageBox::NoButton, this);
-    QPushButton *yes = box.addButton(QStringLiteral("确定"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
-    box.setDefaultButton(yes);
-    box.setObjectName(QStringLiteral("clearAllBox"));
-    execAboveWindow(&box);
-    if (box.clickedButton() == yes) {
+    const int answer = ModalOnTop::ask(this, QMessageBox::Information, QStringLiteral("操作提示："),
+                                       QStringLiteral("此操作将会删除您建立的全部画布！！\n\n确认要完成此操作吗？"),
+                                       {QStringLiteral("确定"), QStringLiteral("取消")}, 0, 1,
+                                       QStringLiteral("clearAllBox"));
+    if (answer == 0) {
         view->setScene(nullptr);
         const QList<DrawScene *> old = pages;
         pages.clear();
@@ -219,16 +222,7 @@ void Helper::clearAllScenes()
 
 void Helper::execAboveWindow(QDialog *dialog)
 {
-    // The window lies over everything and bypasses the window manager: a
-    // box must still come up above it and take the keyboard.
-    dialog->setWindowFlags(dialog->windowFlags() | Qt::WindowStaysOnTopHint);
-    // Raised and activated once it is on screen: the server refuses the
-    // keyboard to a window that is not mapped yet.
-    QTimer::singleShot(50, dialog, [dialog] {
-        dialog->raise();
-        dialog->activateWindow();
-    });
-    dialog->exec();
+    ModalOnTop::exec(*dialog);
 }
 
 void Helper::connectPage(DrawScene *page)
@@ -397,7 +391,7 @@ bool Helper::eventFilter(QObject *watched, QEvent *event)
 void Helper::fitToScreenUnderCursor()
 {
     if (QGuiApplication::screens().isEmpty()) {
-        QMessageBox::information(this, QStringLiteral("操作提醒"), QStringLiteral("没有找到显示器"));
+        showNoScreenBox();
         return;
     }
     QScreen *screen = screenUnderCursor();

@@ -137,7 +137,9 @@ private:
     void clearPage();
     void askExit();
     void startShot();
+    // Every box and dialog of the window opens above it (ModalOnTop).
     void execAboveWindow(QDialog *dialog);
+    void showNoScreenBox();
     QString askFileToOpen();
     // Gives a page the window's view, board and pen.
     void preparePage(DrawScene *page);

@@ -5,6 +5,7 @@
 #include "DrawScene.h"
 #include "DrawTool.h"
 #include "InputShape.h"
+#include "ModalOnTop.h"
 #include "PenTypes.h"
 #include "Launcher.h"
 #include "ProcessTools.h"
@@ -15,7 +16,6 @@
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QMessageBox>
-#include <QPushButton>
 #include <QUndoStack>
 
 void Helper::doAction(const QString &name)
@@ -178,20 +178,17 @@ void Helper::clearPage()
 
 void Helper::askExit()
 {
-    QMessageBox box(QMessageBox::Information, QStringLiteral("退出lumo课堂助手"),
-                    QStringLiteral("你确定要退出本软件吗？\n建议把软件隐藏到托盘（Alt+Enter）\n方便您随时使用本工具！"),
-                    QMessageBox::NoButton, this);
-    QPushButton *toTray = box.addButton(QStringLiteral("隐藏到托盘"), QMessageBox::AcceptRole);
-    box.addButton(QStringLiteral("不退出"), QMessageBox::RejectRole);
-    QPushButton *quit = box.addButton(QStringLiteral("退出"), QMessageBox::DestructiveRole);
-    box.setDefaultButton(toTray);
-    box.setObjectName(QStringLiteral("exitBox"));
-    execAboveWindow(&box);
+    // Escape keeps the program running.
+    const int answer = ModalOnTop::ask(
+        this, QMessageBox::Information, QStringLiteral("退出lumo课堂助手"),
+        QStringLiteral("你确定要退出本软件吗？\n建议把软件隐藏到托盘（Alt+Enter）\n方便您随时使用本工具！"),
+        {QStringLiteral("隐藏到托盘"), QStringLiteral("不退出"), QStringLiteral("退出")}, 0, 1,
+        QStringLiteral("exitBox"));
 
-    if (box.clickedButton() == toTray) {
+    if (answer == 0) {
         // Hiding to the tray comes with the tray icon.
         emit updateTouchPanelHideMenu(isTrayHidden);
-    } else if (box.clickedButton() == quit) {
+    } else if (answer == 2) {
         ProcessTools::terminate(QStringLiteral("kvshot"));
         close();
         QCoreApplication::exit(0);

@@ -2,6 +2,7 @@
 
 #include "DrawToolRegistry.h"
 #include "Helper.h"
+#include "ModalOnTop.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
@@ -21,9 +22,12 @@ int runHelper(int argc, char **argv)
 
     SingleInstance guard(QStringLiteral("helper"));
     if (!guard.tryAcquire()) {
-        QMessageBox::information(nullptr, QStringLiteral("温馨提示"),
-                                 QCoreApplication::applicationName() + QStringLiteral("已经启动！"),
-                                 QMessageBox::Ok);
+        // The running copy's window lies over the screen: the box must come
+        // up above it.
+        QMessageBox box(QMessageBox::Information, QStringLiteral("温馨提示"),
+                        QCoreApplication::applicationName() + QStringLiteral("已经启动！"), QMessageBox::Ok);
+        box.setObjectName(QStringLiteral("alreadyRunningBox"));
+        ModalOnTop::exec(box);
         return 0;
     }
 

@@ -1,26 +1,19 @@
 #include "PanelDialogs.h"
 
+#include "ModalOnTop.h"
+
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QGuiApplication>
-#include <QTimer>
 
 namespace {
 
 int execOnTop(QDialog &dialog)
 {
+    // Closing a dialog never ends the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    // A window manager stacks the windows it manages below the menus, which
-    // bypass it; so the dialog bypasses it too. Once mapped, it is lifted
-    // over the menus and takes the keyboard, which no window manager hands
-    // to such a window.
-    dialog.setWindowFlag(Qt::X11BypassWindowManagerHint, true);
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        dialog.raise();
-        dialog.activateWindow();
-    });
-    return dialog.exec();
+    return ModalOnTop::exec(dialog);
 }
 
 } // namespace

@@ -5,10 +5,8 @@
 
 class QWidget;
 
-// The modal dialogs the floating menus open. The menus are stay-on-top
-// windows that bypass the window manager, so each dialog does the same, is
-// raised above them and given the keyboard once it is shown. Closing a
-// dialog never ends the program.
+// The modal dialogs the floating menus open, above every window and with
+// the keyboard (ModalOnTop). Closing a dialog never ends the program.
 namespace PanelDialogs {
 
 // The colour picked, or an invalid colour when the dialog was cancelled.

@@ -1,6 +1,7 @@
 #include "Setting.h"
 
 #include "CanvasResources.h"
+#include "ModalOnTop.h"
 #include "PanelResources.h"
 
 #include "SettingForm.h"
@@ -23,7 +24,6 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QTabWidget>
-#include <QTimer>
 
 #include <limits>
 
@@ -42,18 +42,6 @@ constexpr int kMinMouseSize = 20;
 constexpr int kMaxMouseSize = 300;
 // A cursor picture name up to this length is a file of the built-in folder.
 constexpr int kShortNameLength = 10;
-
-// The settings centre stays above every window and bypasses the window
-// manager, so a dialog opened from it must be raised above it explicitly.
-int execOnTop(QDialog &dialog)
-{
-    dialog.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    QTimer::singleShot(0, &dialog, [&dialog] {
-        dialog.raise();
-        dialog.activateWindow();
-    });
-    return dialog.exec();
-}
 
 // The number formed by the decimal digits of a name, in order: 0 when it has
 // no digit, INT_MAX when it is too large to be an item.
@@ -242,7 +230,7 @@ void Setting::on_customBoardRadio_clicked()
 {
     QColorDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("请选择背景颜色:"));
-    const bool chosen = execOnTop(dialog) == QDialog::Accepted;
+    const bool chosen = ModalOnTop::exec(dialog) == QDialog::Accepted;
     QPointer<QAbstractButton> previous = boardBeforeCustom;
     boardBeforeCustom = nullptr;
     if (!chosen || !dialog.selectedColor().isValid()) {
@@ -308,7 +296,7 @@ void Setting::on_uploadMousePic_clicked()
                        QStringLiteral("图片文件 (*.png *.jpg *.gif)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (execOnTop(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (ModalOnTop::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
     if (path.isEmpty())

@@ -15,31 +15,15 @@
 #include "DrawTool.h"
 #include "DrawToolRegistry.h"
 #include "Helper.h"
+#include "PageKit.h"
+
+using PageKit::shapeCount;
 
 namespace {
 
-int shapeCount(const DrawScene *page)
-{
-    int n = 0;
-    for (const QGraphicsItem *item : page->items())
-        n += (!item->parentItem() && item->type() > QGraphicsItem::UserType) ? 1 : 0;
-    return n;
-}
-
-void stroke(int x, int y)
-{
-    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(x), QString::number(y), "mousedown", "1"});
-    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(x + 50), QString::number(y + 30)});
-    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(x + 100), QString::number(y + 60), "mouseup", "1"});
-}
-
-// A stroke on the page, returning once the page has recorded it: the shape
-// shows at the press, the undo step comes with the release.
 bool strokeOn(DrawScene *page, int x, int y)
 {
-    const int steps = page->undoStack->count();
-    stroke(x, y);
-    return QTest::qWaitFor([&] { return page->undoStack->count() == steps + 1; }, 10000);
+    return PageKit::strokeOn(page, {x, y}, {x + 100, y + 60});
 }
 
 struct Box

@@ -1,25 +1,19 @@
 #include <QtTest>
 
+#include <QAbstractButton>
+#include <QMessageBox>
 #include <QProcess>
 #include <QWidget>
+
+#include "BoxKit.h"
 
 #include <csignal>
 #include <sys/types.h>
 
+using BoxKit::run;
+using BoxKit::xdotool;
+
 namespace {
-
-QString run(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-void xdotool(const QStringList &args)
-{
-    QProcess::execute(QStringLiteral("xdotool"), args);
-}
 
 QStringList windowsNamed(const QString &name)
 {
@@ -104,6 +98,7 @@ class TestHelperStart : public QObject
 private:
     static QString program() { return QStringLiteral(LUMO_BINARY_DIR "/helper/helper"); }
     QProcess compositor;
+    BoxKit::WindowManager windowManager;
 
 private slots:
     void initTestCase()
@@ -115,6 +110,7 @@ private slots:
 
     void cleanupTestCase()
     {
+        windowManager.stop();
         compositor.terminate();
         compositor.waitForFinished(3000);
     }
@@ -205,6 +201,68 @@ private slots:
 
         helper.terminate();
         QVERIFY(helper.waitForFinished(5000));
+    }
+    // The second start's box comes up above the first copy's full-screen
+    // window, holds the keyboard and answers its button.
+    void secondStartIsToldAboveTheFirst_data()
+    {
+        QTest::addColumn<bool>("underOpenbox");
+        QTest::newRow("bare server") << false;
+        QTest::newRow("openbox") << true; // runs from here on
+    }
+
+    void secondStartIsToldAboveTheFirst()
+    {
+        QFETCH(bool, underOpenbox);
+        if (underOpenbox && !windowManager.isRunning())
+            QVERIFY(windowManager.start());
+
+        QProcess first;
+        first.start(program(), QStringList());
+        QVERIFY(first.waitForStarted());
+        QVERIFY(waitForWindow(QStringLiteral("XMenu")));
+        QString fullScreen;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                const QStringList ids = run(QStringLiteral("xdotool"),
+                                            {"search", "--onlyvisible", "--pid", QString::number(first.processId())})
+                                            .split('\n', Qt::SkipEmptyParts);
+                for (const QString &id : ids) {
+                    if (windowGeometry(id) == QRect(0, 0, 1920, 1080))
+                        fullScreen = id;
+                }
+                return !fullScreen.isEmpty();
+            }(),
+            10000);
+
+        QProcess second;
+        second.start(program(), QStringList());
+        QVERIFY(second.waitForStarted());
+        QVERIFY2(waitForWindow(QStringLiteral("温馨提示")), "the box of the second start");
+        const QString box = windowsNamed(QStringLiteral("温馨提示")).first();
+        QTRY_COMPARE(run(QStringLiteral("xdotool"), {"getwindowfocus"}), box);
+        const QList<QList<quint64>> order = BoxKit::stackingOrder();
+        const int boxAt = BoxKit::stackIndex(order, box.toULongLong());
+        QVERIFY(boxAt >= 0);
+        QVERIFY2(boxAt < BoxKit::stackIndex(order, fullScreen.toULongLong()), "the box lies under the first copy");
+
+        // The same box shown here tells where its button stands.
+        QMessageBox replica(QMessageBox::Information, QStringLiteral("温馨提示"),
+                            QStringLiteral("lumo课堂助手已经启动！"), QMessageBox::Ok);
+        replica.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&replica));
+        const QRect shown = windowGeometry(box);
+        QCOMPARE(shown.size(), replica.size());
+        const QAbstractButton *ok = replica.button(QMessageBox::Ok);
+        const QPoint button = shown.topLeft() + ok->mapTo(&replica, ok->rect().center());
+        replica.hide();
+        xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"});
+        QVERIFY(second.waitForFinished(10000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        QVERIFY(first.waitForFinished(5000));
     }
 };
 

@@ -1,0 +1,112 @@
+#pragma once
+
+// Looking at boxes and dialogs the way a user meets them: which window lies
+// on top on the X server, which one has the keyboard, and real clicks on
+// what is shown.
+
+#include <QElapsedTimer>
+#include <QPoint>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+namespace BoxKit {
+
+inline QString run(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(15000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+inline bool xdotool(const QStringList &args)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+inline bool clickAt(const QPoint &p, int button = 1)
+{
+    return xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click",
+                    QString::number(button)});
+}
+
+// The windows on the root window, topmost first, each with the ids of the
+// windows inside it (a window manager's frame holds its client), as
+// `xwininfo -root -tree` lists them.
+inline QList<QList<quint64>> stackingOrder()
+{
+    QList<QList<quint64>> order;
+    const QStringList lines = run(QStringLiteral("xwininfo"), {"-root", "-tree"}).split('\n');
+    for (const QString &line : lines) {
+        const QString trimmed = line.trimmed();
+        if (!trimmed.startsWith(QLatin1String("0x")))
+            continue;
+        bool ok = false;
+        const quint64 id = trimmed.section(' ', 0, 0).toULongLong(&ok, 16);
+        if (!ok)
+            continue;
+        const int indent = line.indexOf(QLatin1String("0x"));
+        // The root's own children stand five places in, their children deeper.
+        if (indent == 5)
+            order.append({id});
+        else if (indent > 5 && !order.isEmpty())
+            order.last().append(id);
+    }
+    return order;
+}
+
+// Place of the top-level window that holds `id`, 0 for the topmost; -1 if
+// the window is not on the screen.
+inline int stackIndex(const QList<QList<quint64>> &order, quint64 id)
+{
+    for (int i = 0; i < order.size(); ++i) {
+        if (order.at(i).contains(id))
+            return i;
+    }
+    return -1;
+}
+
+// openbox managing the test's display. Starts before or after the
+// application object exists.
+class WindowManager
+{
+public:
+    ~WindowManager() { stop(); }
+
+    bool start()
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        if (!m_process.waitForStarted(5000))
+            return false;
+        // openbox names itself on the root window once it manages the screen.
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < 10000) {
+            if (run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"))
+                return true;
+            QThread::msleep(50);
+        }
+        return false;
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(3000)) {
+            m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace BoxKit
