@@ -4,6 +4,8 @@
 #include "AnnotationToolBar.h"
 #include "CanvasTools.h"
 #include "ImageSaver.h"
+#include "LongShot.h"
+#include "PreviewDialog.h"
 #include "PinWidget.h"
 #include "KeyboardFocus.h"
 #include "ScreenGrab.h"
@@ -78,6 +80,9 @@ CaptureWidget::CaptureWidget(QWidget *parent)
     setAttribute(Qt::WA_MouseTracking);
     setMouseTracking(true);
     m_network = new QNetworkAccessManager(this);
+    m_longShot = new LongShot(this);
+    connect(m_longShot, &LongShot::finished, this, &CaptureWidget::showLongShot,
+            Qt::QueuedConnection);
     m_vacate = new ScreenVacate(this);
     connect(m_vacate, &ScreenVacate::vacated, this, &CaptureWidget::onScreenVacated);
     m_grabRetry = new QTimer(this);
@@ -156,8 +161,37 @@ QList<unsigned long> CaptureWidget::hideOwnWindows()
     return leaving;
 }
 
+void CaptureWidget::startLongShot()
+{
+    if (m_selection.isNull() || m_longShot->isRunning() || m_longShotPending)
+        return;
+    m_layer->commitText();
+    m_longShotArea = regionRect().translated(m_desktopRect.topLeft());
+    // The window being scrolled needs the keyboard and the mouse, and no
+    // window of ours may be in the first frame.
+    const QList<unsigned long> leaving = hideOwnWindows();
+    m_longShotPending = true;
+    if (!leaving.isEmpty())
+        m_vacate->start(vacateLimitMs);
+    else if (!m_vacate->isWaiting())
+        onScreenVacated();
+}
+
+void CaptureWidget::showLongShot(const QImage &picture)
+{
+    if (!picture.isNull()) {
+        PreviewDialog preview(picture, nullptr);
+        preview.exec();
+    }
+    endCapture();
+}
+
 void CaptureWidget::onScreenVacated()
 {
+    if (m_longShotPending) {
+        m_longShotPending = false;
+        m_longShot->start(m_longShotArea);
+    }
     if (m_fullShotPending) {
         m_fullShotPending = false;
         shootFullScreen();
@@ -297,6 +331,9 @@ void CaptureWidget::onHotKey(int id)
     case HotKeyFreeCapture:
         startFreeCapture();
         break;
+    case HotKeyLongShot:
+        startLongShot();
+        break;
     case HotKeyFullScreen:
         fullScreenShot();
         break;
@@ -324,6 +361,7 @@ void CaptureWidget::keyPressEvent(QKeyEvent *event)
         static const QHash<int, int> altKeys = {
             {Qt::Key_X, HotKeyCapture}, {Qt::Key_Q, HotKeyQuit},     {Qt::Key_A, HotKeyCaptureAgain},
             {Qt::Key_D, HotKeyClear},   {Qt::Key_P, HotKeyFullScreen}, {Qt::Key_C, HotKeyCopy},
+            {Qt::Key_S, HotKeyLongShot},
         };
         if (key == Qt::Key_X && (mods & Qt::ControlModifier)) {
             onHotKey(HotKeyFreeCapture);
@@ -377,7 +415,8 @@ void CaptureWidget::showContextMenu(const QPoint &globalPos)
             &QAction::triggered, this, &CaptureWidget::startPen);
     connect(menu.addAction(toolIcon(QStringLiteral("nail")), QStringLiteral("钉住截图")),
             &QAction::triggered, this, &CaptureWidget::pinSelection);
-    menu.addAction(toolIcon(QStringLiteral("longshot")), QStringLiteral("截取长图"));
+    connect(menu.addAction(toolIcon(QStringLiteral("longshot")), QStringLiteral("截取长图")),
+            &QAction::triggered, this, &CaptureWidget::startLongShot);
     menu.addAction(toolIcon(QStringLiteral("ocr")), QStringLiteral("识别截图"));
     connect(menu.addAction(toolIcon(QStringLiteral("save")), QStringLiteral("保存图片")),
             &QAction::triggered, this, &CaptureWidget::saveSelection);
@@ -658,6 +697,7 @@ void CaptureWidget::buildToolBar()
     connect(m_toolBar, &AnnotationToolBar::undoClicked, this, &CaptureWidget::undo);
     connect(m_toolBar, &AnnotationToolBar::redoClicked, this, &CaptureWidget::redo);
     connect(m_toolBar, &AnnotationToolBar::pinClicked, this, &CaptureWidget::pinSelection);
+    connect(m_toolBar, &AnnotationToolBar::longShotClicked, this, &CaptureWidget::startLongShot);
     connect(m_toolBar, &AnnotationToolBar::saveClicked, this, &CaptureWidget::saveSelection);
     connect(m_toolBar, &AnnotationToolBar::copyClicked, this, &CaptureWidget::copySelection);
     connect(m_toolBar, &AnnotationToolBar::settingsClicked, this, &CaptureWidget::openSettings);

@@ -17,6 +17,7 @@ class AnnotationToolBar;
 class PinWidget;
 class QNetworkAccessManager;
 class QTextEdit;
+class LongShot;
 class QTimer;
 class ScreenVacate;
 
@@ -63,6 +64,7 @@ public:
     int penWidth() const;
     bool isRgbFormat() const { return m_rgbFormat; }
     PinWidget *lastPin() const;
+    LongShot *longShot() const { return m_longShot; }
 
     // A window of ours that leaves the screen while a capture runs (the
     // floating button); whoever owns it shows it again.
@@ -89,6 +91,8 @@ public slots:
     void saveSelection();
     void pinSelection();
     void fullScreenShot();
+    // Hides the overlay and takes a long screenshot of the region.
+    void startLongShot();
     void undo();
     void redo();
     void clearCanvas();
@@ -117,6 +121,7 @@ private:
     QList<unsigned long> hideOwnWindows();
     void onScreenVacated();
     void shootFullScreen();
+    void showLongShot(const QImage &picture);
     void grabInput();
     void releaseInput();
 
@@ -170,6 +175,9 @@ private:
     bool m_inputGrabbed = false;
     unsigned long m_focusBefore = 0;
     ScreenVacate *m_vacate = nullptr;
+    LongShot *m_longShot = nullptr;
+    bool m_longShotPending = false;
+    QRect m_longShotArea;
     bool m_fullShotPending = false;
     bool m_companionShownForShot = false;
     unsigned long m_focusForShot = 0;

@@ -1,6 +1,13 @@
 #include "ShotFixture.h"
 
+#include "CaptureWidget.h"
+#include "LongShot.h"
 #include "LongShotStitcher.h"
+#include "PreviewDialog.h"
+
+#include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 
 // Stitching the frames of a long screenshot: frames cut from a tall picture
 // of unique rows, as a window scrolled under the region shows them.
@@ -13,6 +20,7 @@ private slots:
     void framesJoinIntoThePage();
     void jumpWithoutOverlapIsReported();
     void heightIsCapped();
+    void scrolledWindowIsStitched();
 
 private:
     static QImage page(int height) { return makeNoise(QSize(300, height)); }
@@ -76,6 +84,71 @@ void TestLongShot::heightIsCapped()
     QCOMPARE(stitcher.height(), 1000);
     QCOMPARE(stitcher.result(), tall.copy(0, 0, 300, 1000));
     QCOMPARE(stitcher.add(tall.copy(0, 1000, 300, 200)), LongShotStitcher::Result::Full);
+}
+
+// A window of our own scrolls a tall picture under a long shot with the
+// wheel, through the X server: the result is the picture's slice, pixel for
+// pixel; a jump farther than the region is reported and left out.
+void TestLongShot::scrolledWindowIsStitched()
+{
+    const QImage tall = page(4000);
+    QScrollArea scroller;
+    scroller.setWindowFlags(Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    scroller.setFrameShape(QFrame::NoFrame);
+    auto *label = new QLabel;
+    label->setPixmap(QPixmap::fromImage(tall));
+    scroller.setWidget(label);
+    scroller.setGeometry(100, 100, 330, 420);
+    scroller.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&scroller));
+    QScrollBar *bar = scroller.verticalScrollBar();
+    QTRY_COMPARE(screenArea(QRect(110, 110, 200, 300)), tall.copy(10, 10, 200, 300));
+
+    CaptureWidget capture;
+    QSignalSpy started(&capture, &CaptureWidget::captureStarted);
+    capture.startCapture();
+    QVERIFY(started.count() == 1 || started.wait());
+    QTest::mousePress(&capture, Qt::LeftButton, {}, QPoint(110, 110));
+    QTest::mouseMove(&capture, QPoint(309, 409));
+    QTest::mouseRelease(&capture, Qt::LeftButton, {}, QPoint(309, 409));
+    QCOMPARE(capture.selection(), QRect(110, 110, 200, 300));
+    capture.onHotKey(CaptureWidget::HotKeyLongShot);
+    LongShot *shot = capture.longShot();
+    QTRY_VERIFY(shot->isRunning());
+    QTRY_COMPARE(shot->height(), 300);
+    QVERIFY(!shot->panel()->geometry().intersects(QRect(110, 110, 200, 300)));
+
+    for (int i = 0; i < 4; ++i) {
+        const int before = shot->height();
+        QVERIFY(runXdotool({"mousemove", "200", "250", "click", "5"}));
+        QTRY_VERIFY(bar->value() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(shot->height() > before, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(shot->height(), 300 + bar->value(), 10000);
+    }
+    const int scrolled = bar->value();
+    bar->setValue(scrolled + 1500);
+    QTRY_VERIFY_WITH_TIMEOUT(shot->status().contains(QStringLiteral("接不上")), 10000);
+    QCOMPARE(shot->height(), 300 + scrolled);
+    bar->setValue(scrolled);
+
+    QImage result;
+    auto *answer = new QTimer(this);
+    answer->setInterval(20);
+    connect(answer, &QTimer::timeout, answer, [&result, answer] {
+        auto *preview = qobject_cast<PreviewDialog *>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        answer->deleteLater();
+        answer->stop();
+        result = preview->image();
+        QMetaObject::invokeMethod(preview, "accept", Qt::QueuedConnection);
+    });
+    answer->start();
+    QTest::mouseClick(shot->panel()->findChild<QPushButton *>(QStringLiteral("stopLongShot")),
+                      Qt::LeftButton);
+    QTRY_VERIFY(!result.isNull());
+    QTRY_VERIFY(!shot->isRunning());
+    QCOMPARE(result.convertToFormat(QImage::Format_RGB32), tall.copy(10, 10, 200, 300 + scrolled));
 }
 
 QTEST_MAIN(TestLongShot)
