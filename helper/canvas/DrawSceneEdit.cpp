@@ -74,7 +74,7 @@ void DrawScene::rotateSelection(int degrees)
 {
     for (QGraphicsItem* item : selectedItems()) {
         const double old = item->rotation();
-        item->setTransformOriginPoint(item->boundingRect().center());
+        item->setTransformOriginPoint(shapeFrameRect(item).center());
         item->setRotation(old + degrees);
         emit itemRotate(item, old);
     }
@@ -85,13 +85,13 @@ void DrawScene::align(int mode)
     const QList<QGraphicsItem*> selection = selectedItems();
     if (selection.isEmpty())
         return;
-    const QRectF r = selection.first()->mapRectToScene(selection.first()->boundingRect());
+    const QRectF r = selection.first()->mapRectToScene(shapeFrameRect(selection.first()));
     const QPointF c = r.center();
     if (mode >= 0 && mode <= 5) {
         for (QGraphicsItem* item : selection) {
             if (inGroup(item))
                 continue;
-            const QRectF b = item->mapRectToScene(item->boundingRect());
+            const QRectF b = item->mapRectToScene(shapeFrameRect(item));
             QPointF centre = b.center();
             switch (mode) {
             case 0: centre.setY(c.y() - r.height() / 2 + b.height() / 2); break;
@@ -123,7 +123,7 @@ void DrawScene::align(int mode)
     for (QGraphicsItem* item : selection) {
         if (inGroup(item))
             continue;
-        const QRectF b = item->mapRectToScene(item->boundingRect());
+        const QRectF b = item->mapRectToScene(shapeFrameRect(item));
         const float s = float(across ? b.left() : b.top());
         const float z = float(across ? b.width() : b.height());
         entries.append({item, s, z, s + z / 2});

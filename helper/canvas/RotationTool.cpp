@@ -49,7 +49,7 @@ QPointF RotationTool::pivotOrigin(const QRectF& r, const QPointF& p, const QPoin
 
 double RotationTool::angleTo(const QGraphicsItem* item, const QPointF& p) const
 {
-    const QPointF c = item->mapToScene(item->boundingRect().center());
+    const QPointF c = item->mapToScene(shapeFrameRect(item).center());
     return std::atan2(p.y() - c.y(), p.x() - c.x()) * 180 / 3.141592654;
 }
 
@@ -94,7 +94,7 @@ void RotationTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* s
     rotateOutline = new OutlineItem(item->shape());
     rotateOutline->setPen(QPen(Qt::DashLine));
     rotateOutline->setPos(item->pos());
-    const QRectF r = item->boundingRect();
+    const QRectF r = shapeFrameRect(item);
     // The pointer's page position, not the global cursor, picks the pivot,
     // so it works on any screen and at any zoom.
     rotateOutline->setTransformOriginPoint(pivotMode ? pivotOrigin(r, event->scenePos(), item->pos())

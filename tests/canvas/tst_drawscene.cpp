@@ -672,7 +672,7 @@ void TestDrawScene::rotate()
     auto* box = addBox(f.scene.get(), QRectF(200, 200, 120, 80), 0);
     box->setSelected(true);
     currentShapeId = 1;
-    const QRectF r = box->boundingRect();
+    const QRectF r = box->frameRect();
     const QPointF expectedOrigin = origin == "centre"        ? r.center()
                                    : origin == "bottom-left" ? r.bottomLeft()
                                    : origin == "top-right"   ? r.topRight()
