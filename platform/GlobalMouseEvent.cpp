@@ -30,13 +30,15 @@ Qt::MouseButton qtButton(int xButton)
     }
 }
 
+// One frame of the primary screen, less two milliseconds: a pointer that
+// reports once a frame, give or take the jitter of the system, is never held
+// back, while a faster one is brought down to about the frame rate.
 int frameInterval()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     const qreal rate = screen ? screen->refreshRate() : 0.0;
-    if (!(rate >= 24.0 && rate <= 500.0))
-        return 16;
-    return int(std::floor(1000.0 / rate));
+    const int frame = (rate >= 24.0 && rate <= 500.0) ? int(std::floor(1000.0 / rate)) : 16;
+    return qMax(4, frame - 2);
 }
 
 // Opens a connection to the display the application runs on, with XInput
@@ -97,6 +99,7 @@ GlobalMouseEvent::GlobalMouseEvent(QObject *parent)
     qRegisterMetaType<Qt::MouseButton>();
     qRegisterMetaType<QSharedPointer<QMouseEvent>>();
     qRegisterMetaType<QSharedPointer<QWheelEvent>>();
+    m_clock.start();
     m_moveTimer->setSingleShot(true);
     m_moveTimer->setTimerType(Qt::PreciseTimer);
     connect(m_moveTimer, &QTimer::timeout, this, &GlobalMouseEvent::reportMove);
@@ -202,11 +205,17 @@ void GlobalMouseEvent::scheduleMove()
 {
     if (!m_movePending || m_moveTimer->isActive())
         return;
-    const qint64 since = m_sinceMove.isValid() ? m_sinceMove.elapsed() : m_moveInterval;
-    if (since >= m_moveInterval)
+    const qint64 now = m_clock.nsecsElapsed();
+    const qint64 gap = qint64(m_moveInterval) * 1000000;
+    if (m_lastMove < 0 || now - m_lastMove >= gap) {
+        m_lastMove = now;
         reportMove();
-    else
-        m_moveTimer->start(int(m_moveInterval - since));
+        return;
+    }
+    // The next move goes out one gap after the last one was due, however
+    // late the timer fires, so the delay never adds up from move to move.
+    m_lastMove += gap;
+    m_moveTimer->start(int((m_lastMove - now + 999999) / 1000000));
 }
 
 void GlobalMouseEvent::reportMove()
@@ -215,7 +224,6 @@ void GlobalMouseEvent::reportMove()
     if (!m_movePending)
         return;
     m_movePending = false;
-    m_sinceMove.start();
     const QPoint pos = QCursor::pos();
     emit mouseMoved(pos);
     emit mouseEvent(QSharedPointer<QMouseEvent>::create(QEvent::MouseMove, QPointF(pos), QPointF(pos),
@@ -224,6 +232,8 @@ void GlobalMouseEvent::reportMove()
 
 void GlobalMouseEvent::reportButton(int xButton, bool press)
 {
+    if (m_movePending)
+        m_lastMove = m_clock.nsecsElapsed();
     reportMove();
     const QPoint pos = QCursor::pos();
     if (xButton >= 4 && xButton <= 7) {

@@ -21,7 +21,8 @@ struct xcb_connection_t;
 // them. Moves are folded together: at most one move is reported per frame
 // of the screen (the first move after a pause at once, the rest at the end
 // of the frame with the latest position), so a pointer that sends a
-// thousand moves a second never queues a thousand window moves. A press or
+// thousand moves a second never queues a thousand window moves, while one
+// that reports once a frame is passed on at once. A press or
 // release first reports a move still waiting, so the order is kept.
 class GlobalMouseEvent : public QObject
 {
@@ -45,7 +46,7 @@ public:
     bool isInstalled() const;
 
     // The shortest time between two reported moves; by default one frame
-    // of the primary screen.
+    // of the primary screen less two milliseconds of jitter.
     int moveInterval() const { return m_moveInterval; }
     void setMoveInterval(int milliseconds);
 
@@ -69,7 +70,9 @@ private:
     xcb_connection_t *m_connection = nullptr;
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_moveTimer = nullptr;
-    QElapsedTimer m_sinceMove;
+    QElapsedTimer m_clock;
+    qint64 m_lastMove = -1; // when the last move went out or is due, on m_clock
+
     int m_moveInterval = 16;
     int m_opcode = -1;
     bool m_movePending = false;
