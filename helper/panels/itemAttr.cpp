@@ -164,7 +164,7 @@ void itemAttr::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // From the program's own page, never from another program.
-    if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+    if (QGuiApplication::focusWindow())
         takeKeyboard();
 }
 
@@ -182,7 +182,7 @@ void itemAttr::mousePressEvent(QMouseEvent *event)
 
 bool itemAttr::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress)
+    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
         takeKeyboard();
     return QDialog::eventFilter(watched, event);
 }

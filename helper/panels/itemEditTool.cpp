@@ -4,6 +4,7 @@
 
 #include <QBitmap>
 #include <QGuiApplication>
+#include <QLayout>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyleOption>
@@ -49,6 +50,8 @@ void itemEditTool::showInRow(QWidget *button, bool show)
     if (button->isVisibleTo(this) == show)
         return;
     button->setVisible(show);
+    // The row's new limits first, then the bar's width.
+    layout()->activate();
     adjustSize();
     update();
 }
@@ -68,7 +71,7 @@ void itemEditTool::enterEvent(QEvent *event)
     setWindowOpacity(1.0);
     // The keyboard comes over from the program's own page only, never
     // from another program.
-    if (QGuiApplication::applicationState() == Qt::ApplicationActive)
+    if (QGuiApplication::focusWindow())
         activateWindow();
 }
 
@@ -85,8 +88,14 @@ void itemEditTool::paintEvent(QPaintEvent *event)
     option.initFrom(this);
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, this);
+    QDialog::paintEvent(event);
+}
 
-    // Cut the window to a rectangle with round corners.
+void itemEditTool::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    // Cut the window to a rectangle with round corners, before the new size
+    // is shown, so that no click falls through a stale outline.
     QBitmap outline(size());
     outline.fill(Qt::color0);
     QPainter shape(&outline);
@@ -96,6 +105,4 @@ void itemEditTool::paintEvent(QPaintEvent *event)
     shape.drawRoundedRect(outline.rect(), cornerRadius, cornerRadius, Qt::AbsoluteSize);
     shape.end();
     setMask(outline);
-
-    QDialog::paintEvent(event);
 }

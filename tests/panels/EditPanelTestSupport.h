@@ -216,10 +216,13 @@ public:
             return false;
         return focus();
     }
+    // Also waits until this program has seen that it lost the keyboard.
     bool focus() const
     {
         return PanelTest::xdotool({"windowfocus", "--sync", QString::number(m_window)})
-               && hasKeyboard();
+               && hasKeyboard()
+               && QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; },
+                                  5000);
     }
     bool hasKeyboard() const { return KeyboardFocus::focusedWindow() == m_window; }
 

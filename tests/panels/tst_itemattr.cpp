@@ -434,7 +434,6 @@ private slots:
         panel->hide();
         OtherProgram other;
         QVERIFY(other.start(QStringLiteral("300x80+1400+100")));
-        QTRY_VERIFY(QGuiApplication::applicationState() != Qt::ApplicationActive);
 
         fill(false, Qt::green, 9, 100, 1);
         panel->show();
