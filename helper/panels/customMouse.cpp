@@ -63,7 +63,8 @@ customMouse::customMouse(QWidget *parent)
 {
     initCanvasResources();
     ui->setupUi(this);
-    makePointerFollower(this);
+    // Cut to its picture (below), so it needs no compositing manager.
+    makePointerFollower(this, true);
     setModal(false);
     ui->label->setScaledContents(true);
     setStyleSheet(QStringLiteral("background:transparent;border:0px;"));

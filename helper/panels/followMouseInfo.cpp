@@ -1,6 +1,7 @@
 #include "followMouseInfo.h"
 #include "ui_followMouseInfo.h"
 
+#include "Compositor.h"
 #include "PanelResources.h"
 #include "PointerFollower.h"
 
@@ -59,7 +60,9 @@ followMouseInfo::followMouseInfo(QWidget *parent)
     initPanelResources();
     initPointerResources();
     ui->setupUi(this);
-    makePointerFollower(this);
+    // Without a compositing manager a translucent box would show black
+    // behind its dark captions; it keeps its plain background then.
+    makePointerFollower(this, Compositor::isRunning());
     m_hideTimer->setSingleShot(true);
     connect(m_hideTimer, &QTimer::timeout, this, &QWidget::hide);
 }

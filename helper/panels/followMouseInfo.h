@@ -10,7 +10,8 @@ class QTimer;
 
 // The cursor label: a small box beside the pointer that shows the pen type
 // as an icon and the pen size, colour and alpha. It never takes the
-// keyboard focus and lets clicks through.
+// keyboard focus and lets clicks through; it is translucent only where a
+// compositing manager runs.
 class followMouseInfo : public QDialog
 {
     Q_OBJECT

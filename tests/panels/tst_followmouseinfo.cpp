@@ -4,9 +4,14 @@
 #include <QX11Info>
 #include <QtTest>
 
+#include "Compositor.h"
 #include "followMouseInfo.h"
 
-#include <X11/Xlib.h>
+#include <QPainter>
+#include <QProcess>
+
+// Brings in Xlib, whose macros clash with Qt names: last.
+#include "PointerTestSupport.h"
 
 namespace {
 
@@ -19,6 +24,13 @@ QString labelText(const followMouseInfo &box, const char *name)
 {
     return box.findChild<QLabel *>(QLatin1String(name))->text();
 }
+
+// A plain white window to lie below the box.
+class WhiteWindow : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), Qt::white); }
+};
 
 Window focusedWindow()
 {
@@ -101,6 +113,46 @@ private slots:
         followMouseInfo box;
         box.placeBesidePointer(pointer, 1000);
         QCOMPARE(box.pos(), place);
+    }
+
+    // The box can be read with or without a compositing manager: never a
+    // black box behind dark captions.
+    void readableOnAnyDesktop_data()
+    {
+        QTest::addColumn<bool>("compositor");
+        QTest::newRow("no compositor") << false;
+        QTest::newRow("compositor") << true;
+    }
+
+    void readableOnAnyDesktop()
+    {
+        QFETCH(bool, compositor);
+        QProcess xcompmgr;
+        if (compositor) {
+            xcompmgr.start(QStringLiteral("xcompmgr"), QStringList());
+            QVERIFY(xcompmgr.waitForStarted());
+            QTRY_VERIFY(Compositor::isRunning());
+        }
+        QCOMPARE(Compositor::isRunning(), compositor);
+        WhiteWindow below;
+        below.setWindowFlags(Qt::FramelessWindowHint);
+        below.setGeometry(300, 300, 400, 200);
+        below.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&below, 20000));
+
+        followMouseInfo box;
+        box.move(400, 350);
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box, 20000));
+        const QRect area(400, 350, 160, 45);
+        QTRY_COMPARE(PointerTest::serverGeometry(box.winId()), area);
+        // The red size and alpha are drawn; hardly anything is black.
+        QTRY_VERIFY(PointerTest::countPixels(PointerTest::grabScreen(area), qRgb(255, 0, 0)) > 20);
+        QVERIFY(PointerTest::countPixels(PointerTest::grabScreen(area), qRgb(0, 0, 0)) < 160 * 45 / 20);
+        if (compositor) {
+            xcompmgr.terminate();
+            QVERIFY(xcompmgr.waitForFinished());
+        }
     }
 
     // Shown for a second without a nested event loop: the call returns at
