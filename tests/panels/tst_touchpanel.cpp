@@ -281,6 +281,50 @@ private slots:
         QVERIFY(!panel->isActiveWindow());
     }
 
+    // Made on demand over the full-screen page, which bypasses the window
+    // manager as well, the bar comes out above it; its taps leave the
+    // keyboard with the page.
+    void aboveThePage_data()
+    {
+        QTest::addColumn<bool>("windowManager");
+        QTest::newRow("alone") << false;
+        QTest::newRow("under openbox") << true;
+    }
+
+    void aboveThePage()
+    {
+        QFETCH(bool, windowManager);
+        WindowManager manager;
+        if (windowManager)
+            QVERIFY(manager.start());
+        delete panel;
+        panel = nullptr;
+        QWidget page(nullptr, Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint);
+        page.setStyleSheet(QStringLiteral("background: rgb(0, 200, 0);"));
+        page.setGeometry(QGuiApplication::primaryScreen()->geometry());
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&page));
+
+        panel = new touchPanel(&page);
+        panel->move(500, 700);
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        const QList<WId> stacking = rootStacking();
+        QVERIFY(stacking.indexOf(panel->winId()) >= 0);
+        QVERIFY(stacking.indexOf(panel->winId()) < stacking.indexOf(page.winId()));
+        QSignalSpy spy(panel, &touchPanel::sendAction);
+        QVERIFY(tap(control(QStringLiteral("undoBtn"))));
+        QCOMPARE(actions(spy), (QList<Action>{{"undoBtn", 0}}));
+        XServer::sync();
+        QCoreApplication::processEvents();
+        QCOMPARE(KeyboardFocus::focusedWindow(), page.winId());
+        QVERIFY(page.isActiveWindow());
+        delete panel; // before its parent page
+        panel = nullptr;
+    }
+
     // What the teacher sees: the icons, the colours, the widths and the
     // Chinese texts in real glyphs.
     void screenShowsIconsAndGlyphs()
