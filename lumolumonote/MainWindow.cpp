@@ -3,6 +3,7 @@
 #include "FindReplace.h"
 #include "LangMap.h"
 #include "MainWindowForm.h"
+#include "TextFeeder.h"
 #include "myTextEdit.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -52,6 +53,7 @@ MainWindow::MainWindow(QWidget *parent)
 {
     initResources();
     ui->setupUi(this);
+    feeder = new TextFeeder(ui->textEdit);
     updateTitle();
     findReplace = new FindReplace;
     defaultFontSize = ui->textEdit->font().pointSize();
@@ -106,10 +108,15 @@ void MainWindow::connectActions()
     auto *zoomShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+=")), this);
     zoomShortcut->setContext(Qt::WindowShortcut);
     connect(zoomShortcut, &QShortcut::activated, ui->zoominAct, &QAction::trigger);
-    connect(edit, &QTextEdit::cursorPositionChanged, this, &MainWindow::onCursorPositionChanged);
-    connect(edit, &QTextEdit::textChanged, this, &MainWindow::updateCharCount);
-    connect(edit->document(), &QTextDocument::contentsChange, this, [this] { ++editGeneration; });
-    connect(edit->document(), &QTextDocument::modificationChanged, this, &QWidget::setWindowModified);
+    connect(edit, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::onCursorPositionChanged);
+    connect(edit, &QPlainTextEdit::textChanged, this, &MainWindow::updateCharCount);
+    connect(edit->document(), &QTextDocument::contentsChange, this, [this] {
+        ++editGeneration;
+        if (feeder->isFeeding() && feeder->edited())
+            setWindowModified(true);
+    });
+    connect(edit->document(), &QTextDocument::modificationChanged, this, [this] { setWindowModified(isEdited()); });
+    connect(feeder, &TextFeeder::finished, this, &MainWindow::updateTitle);
 
     for (QAction *a : ui->languageActions())
         connect(a, &QAction::triggered, this, [this, a] { translateText(a->text()); });
@@ -137,12 +144,12 @@ void MainWindow::connectActions()
     connect(ui->aboutAct, &QAction::triggered, this, &MainWindow::showAbout);
 
     // The menu entries act on the editor as its own shortcuts do.
-    connect(ui->undoAct, &QAction::triggered, edit, &QTextEdit::undo);
-    connect(ui->redoAct, &QAction::triggered, edit, &QTextEdit::redo);
-    connect(ui->cutAct, &QAction::triggered, edit, &QTextEdit::cut);
-    connect(ui->copyAct, &QAction::triggered, edit, &QTextEdit::copy);
-    connect(ui->pasteAct, &QAction::triggered, edit, &QTextEdit::paste);
-    connect(ui->selectAllAct, &QAction::triggered, edit, &QTextEdit::selectAll);
+    connect(ui->undoAct, &QAction::triggered, edit, &QPlainTextEdit::undo);
+    connect(ui->redoAct, &QAction::triggered, edit, &QPlainTextEdit::redo);
+    connect(ui->cutAct, &QAction::triggered, edit, &QPlainTextEdit::cut);
+    connect(ui->copyAct, &QAction::triggered, edit, &QPlainTextEdit::copy);
+    connect(ui->pasteAct, &QAction::triggered, edit, &QPlainTextEdit::paste);
+    connect(ui->selectAllAct, &QAction::triggered, edit, &QPlainTextEdit::selectAll);
     connect(ui->deleteAct, &QAction::triggered, edit, [edit] { edit->textCursor().deleteChar(); });
     for (QAction *a : {ui->undoAct, ui->redoAct, ui->cutAct, ui->copyAct, ui->pasteAct,
                        ui->selectAllAct, ui->deleteAct})
@@ -175,7 +182,7 @@ bool MainWindow::loadFile(const QString &path, bool interactive)
 
 void MainWindow::showDocument(const TextCodecs::Decoded &decoded)
 {
-    ui->textEdit->setPlainText(decoded.text);
+    feeder->start(decoded.text);
     ui->textEdit->document()->setModified(false);
     updateTitle();
 }
@@ -192,8 +199,7 @@ void MainWindow::on_textCodeCombo_currentTextChanged(const QString &name)
     // Only a loaded file nobody has edited is read again; otherwise the
     // text stays and the new codec is used when it is saved.
     TextCodecs::Decoded decoded;
-    if (file.state() == DocumentFile::State::Loaded && !ui->textEdit->document()->isModified()
-        && file.reload(name, &decoded)) {
+    if (file.state() == DocumentFile::State::Loaded && !isEdited() && file.reload(name, &decoded)) {
         showDocument(decoded);
         return;
     }
@@ -205,6 +211,7 @@ void MainWindow::newDocument()
     if (!confirmReplacingText())
         return;
     file.reset();
+    feeder->stop();
     ui->textEdit->clear();
     ui->textEdit->document()->setModified(false);
     updateTitle();
@@ -258,6 +265,7 @@ bool MainWindow::saveDocumentAs()
 
 bool MainWindow::writeTo(const QString &path)
 {
+    feeder->finish();
     QTextDocument *doc = ui->textEdit->document();
     const QString text = exactText(doc);
     if (!TextCodecs::canEncode(text, file.codecName())) {
@@ -303,7 +311,7 @@ void MainWindow::updateTitle()
     // "[*]" shows as "*" while the document holds unsaved edits. The flag is
     // set here too: resetting a document does not always report it.
     setWindowTitle(path + QStringLiteral("[*]") + appSuffix);
-    setWindowModified(ui->textEdit->document()->isModified());
+    setWindowModified(isEdited());
 }
 
 void MainWindow::printText()
@@ -317,6 +325,7 @@ void MainWindow::printText()
 
 void MainWindow::printDocument(QPrinter *printer) const
 {
+    feeder->finish();
     QString text;
     if (printer->printRange() == QPrinter::Selection) {
         text = ui->textEdit->textCursor().selectedText();
@@ -339,11 +348,21 @@ void MainWindow::warn(const QString &text)
     QMessageBox::warning(this, QStringLiteral("操作提示"), text);
 }
 
+bool MainWindow::isLoading() const
+{
+    return feeder->isFeeding();
+}
+
+bool MainWindow::isEdited() const
+{
+    return feeder->isFeeding() ? feeder->edited() : ui->textEdit->document()->isModified();
+}
+
 bool MainWindow::hasUnsavedText() const
 {
     const QTextDocument *doc = ui->textEdit->document();
     // An untitled document that is empty again holds nothing to lose.
-    return doc->isModified() && !(file.state() == DocumentFile::State::Untitled && doc->isEmpty());
+    return isEdited() && !(file.state() == DocumentFile::State::Untitled && doc->isEmpty());
 }
 
 bool MainWindow::askToSave(const QString &question, bool cancellable)
@@ -496,6 +515,7 @@ void MainWindow::showAbout()
 
 void MainWindow::findInEditor(const QString &str, int a)
 {
+    feeder->finish();
     myTextEdit *edit = ui->textEdit;
     findReplace->show();
     if (a == 1) {
@@ -515,6 +535,7 @@ void MainWindow::findInEditor(const QString &str, int a)
 
 void MainWindow::replaceInEditor(const QString &ftext, const QString &rtext, int a)
 {
+    feeder->finish();
     myTextEdit *edit = ui->textEdit;
     QTextDocument *doc = edit->document();
     const auto isMatch = [&ftext](const QTextCursor &c) {
@@ -560,6 +581,7 @@ void MainWindow::replaceInEditor(const QString &ftext, const QString &rtext, int
 
 void MainWindow::translateText(const QString &name)
 {
+    feeder->finish();
     const QTextDocument *doc = ui->textEdit->document();
     if (doc->isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("错误提示："), QStringLiteral("待翻译文本为空！"));
@@ -607,6 +629,7 @@ void MainWindow::detectLanguage()
 
 void MainWindow::askAi()
 {
+    feeder->finish();
     const QTextDocument *doc = ui->textEdit->document();
     if (doc->isEmpty()) {
         QMessageBox::warning(this, QStringLiteral("错误提示："), QStringLiteral("内容不能为空！"));

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 class FindReplace;
+class TextFeeder;
 class QPrinter;
 class Ui_MainWindow;
 
@@ -24,6 +25,9 @@ public:
     const DocumentFile &document() const { return file; }
     QString sourceLanguage() const { return fromLang; }
     int defaultSize() const { return defaultFontSize; }
+
+    // A large text is still coming into the editor (it answers keys meanwhile).
+    bool isLoading() const;
 
     void openFromArgument(const QString &path);
     // `interactive` opens tell the user when the file cannot be read.
@@ -64,6 +68,8 @@ private:
     void showDocument(const TextCodecs::Decoded &decoded);
     bool writeTo(const QString &path);
     QString askSavePath(const QString &suggestion) const;
+    // The user has changed the text since it was loaded or saved.
+    bool isEdited() const;
     bool hasUnsavedText() const;
     // Offers to save unsaved edits; true when the caller may go on.
     bool askToSave(const QString &question, bool cancellable);
@@ -87,6 +93,7 @@ private:
 
     Ui_MainWindow *ui;
     FindReplace *findReplace;
+    TextFeeder *feeder;
     DocumentFile file;
     int defaultFontSize = 11;
     bool replaceStarted = false;

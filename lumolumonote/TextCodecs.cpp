@@ -1,6 +1,8 @@
 #include "TextCodecs.h"
 
 #include <QTextCodec>
+#include <QVector>
+#include <QtConcurrent>
 
 namespace TextCodecs {
 
@@ -90,6 +92,86 @@ bool isUtf8(const QByteArray &bytes)
     return true;
 }
 
+namespace {
+
+// One piece of a file, decoded: the text with CRLF folded to LF, and what
+// tells whether encoding it again gives back exactly its bytes.
+struct Piece
+{
+    const char *data = nullptr;
+    int size = 0;
+    QString text;
+    int crlf = 0, lf = 0;
+    bool exact = true, invalid = false;
+};
+
+void decodePiece(Piece &piece, QTextCodec *codec, bool countsInvalid)
+{
+    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
+    QString text = codec->toUnicode(piece.data, piece.size, &state);
+    // Qt's GBK and GB18030 decoders replace invalid bytes without counting
+    // them, so for those only encoding back tells whether all bytes were valid.
+    piece.invalid = countsInvalid ? state.invalidChars > 0 || state.remainingChars > 0
+                                  : codec->fromUnicode(text) != QByteArray::fromRawData(piece.data, piece.size);
+    piece.exact = !piece.invalid;
+
+    // One pass: fold CRLF to LF in place and note anything that would not
+    // come back byte for byte.
+    QChar *out = text.data();
+    const QChar *in = text.constData();
+    const QChar *end = in + text.size();
+    QChar *w = out;
+    for (const QChar *p = in; p != end; ++p) {
+        const QChar c = *p;
+        if (c == QLatin1Char('\r')) {
+            if (p + 1 != end && p[1] == QLatin1Char('\n')) {
+                ++piece.crlf;
+                continue; // the '\n' is written next round
+            }
+            piece.exact = false;
+        } else if (c == QLatin1Char('\n')) {
+            if (!(p != in && p[-1] == QLatin1Char('\r')))
+                ++piece.lf;
+        } else if (changedByEditor(c)) {
+            piece.exact = false;
+        }
+        *w++ = c;
+    }
+    text.truncate(int(w - out));
+    piece.text = std::move(text);
+}
+
+// Large files are decoded in pieces on all cores, cut after line feeds so
+// that no character and no CRLF is split (in UTF-16, at a whole unit).
+QVector<Piece> cutIntoPieces(const char *data, int size, const QString &codecName)
+{
+    constexpr int pieceBytes = 4 * 1024 * 1024;
+    const QByteArray lineFeed = codecName == QLatin1String("UTF-16LE")   ? QByteArray("\n\0", 2)
+                                : codecName == QLatin1String("UTF-16BE") ? QByteArray("\0\n", 2)
+                                                                         : QByteArray("\n");
+    QVector<Piece> pieces;
+    int start = 0;
+    while (start < size) {
+        int cut = size;
+        if (size - start > pieceBytes) {
+            const QByteArray view = QByteArray::fromRawData(data, size);
+            int at = view.indexOf(lineFeed, start + pieceBytes);
+            while (at >= 0 && lineFeed.size() == 2 && at % 2 != 0)
+                at = view.indexOf(lineFeed, at + 1);
+            if (at >= 0)
+                cut = at + lineFeed.size();
+        }
+        Piece piece;
+        piece.data = data + start;
+        piece.size = cut - start;
+        pieces.append(piece);
+        start = cut;
+    }
+    return pieces;
+}
+
+} // namespace
+
 Decoded decode(const QByteArray &bytes, const QString &codecName)
 {
     Decoded d;
@@ -105,46 +187,34 @@ Decoded decode(const QByteArray &bytes, const QString &codecName)
     const int skip = !bom.isEmpty() && bytes.startsWith(bom) ? bom.size() : 0;
     d.bom = skip > 0;
     QTextCodec *codec = codecFor(d.codecName);
-    QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    QString text = codec->toUnicode(bytes.constData() + skip, bytes.size() - skip, &state);
-    // Qt's GBK and GB18030 decoders replace invalid bytes without counting
-    // them, so for those only encoding back tells whether all bytes were valid.
-    const bool invalid = d.codecName == QLatin1String("UTF-8") || isUtf16(d.codecName)
-                             ? state.invalidChars > 0 || state.remainingChars > 0
-                             : codec->fromUnicode(text) != bytes;
-    if (invalid) {
-        d.exact = false;
-        d.invalid = true;
-    }
+    const bool countsInvalid = d.codecName == QLatin1String("UTF-8") || isUtf16(d.codecName);
 
-    // One pass: fold CRLF to LF in place and note anything that would not
-    // come back byte for byte.
-    int crlfCount = 0, lfCount = 0;
-    QChar *out = text.data();
-    const QChar *in = text.constData();
-    const QChar *end = in + text.size();
-    QChar *w = out;
-    for (const QChar *p = in; p != end; ++p) {
-        const QChar c = *p;
-        if (c == QLatin1Char('\r')) {
-            if (p + 1 != end && p[1] == QLatin1Char('\n')) {
-                ++crlfCount;
-                continue; // the '\n' is written next round
-            }
-            d.exact = false;
-        } else if (c == QLatin1Char('\n')) {
-            if (!(p != in && p[-1] == QLatin1Char('\r')))
-                ++lfCount;
-        } else if (changedByEditor(c)) {
-            d.exact = false;
-        }
-        *w++ = c;
+    QVector<Piece> pieces = cutIntoPieces(bytes.constData() + skip, bytes.size() - skip, d.codecName);
+    if (pieces.size() > 1)
+        QtConcurrent::blockingMap(pieces, [codec, countsInvalid](Piece &p) { decodePiece(p, codec, countsInvalid); });
+    else if (!pieces.isEmpty())
+        decodePiece(pieces.first(), codec, countsInvalid);
+
+    int crlfCount = 0, lfCount = 0, length = 0;
+    for (const Piece &p : qAsConst(pieces)) {
+        crlfCount += p.crlf;
+        lfCount += p.lf;
+        length += p.text.size();
+        d.exact = d.exact && p.exact;
+        d.invalid = d.invalid || p.invalid;
     }
-    text.truncate(int(w - out));
+    if (pieces.size() == 1) {
+        d.text = std::move(pieces.first().text);
+    } else {
+        d.text.reserve(length);
+        for (Piece &p : pieces) {
+            d.text += p.text;
+            p.text = QString();
+        }
+    }
     d.crlf = crlfCount > 0 && crlfCount >= lfCount;
     if (crlfCount > 0 && lfCount > 0)
         d.exact = false;
-    d.text = std::move(text);
     return d;
 }
 

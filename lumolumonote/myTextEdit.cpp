@@ -14,9 +14,8 @@
 #include <QWheelEvent>
 
 myTextEdit::myTextEdit(QWidget *parent)
-    : QTextEdit(parent)
+    : QPlainTextEdit(parent)
 {
-    setAcceptRichText(false);
     setContextMenuPolicy(Qt::CustomContextMenu);
     connect(this, &QWidget::customContextMenuRequested, this, [this] { showContextMenu(); });
 }
@@ -28,13 +27,13 @@ void myTextEdit::showContextMenu()
     menu.addAction(QStringLiteral("打开"), this, [this] { emit openFile(QString()); });
     menu.addAction(QStringLiteral("保存"), this, &myTextEdit::saveFile);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("撤消"), this, &QTextEdit::undo);
-    menu.addAction(QStringLiteral("重做"), this, &QTextEdit::redo);
+    menu.addAction(QStringLiteral("撤消"), this, &QPlainTextEdit::undo);
+    menu.addAction(QStringLiteral("重做"), this, &QPlainTextEdit::redo);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("剪切"), this, &QTextEdit::cut);
-    menu.addAction(QStringLiteral("复制"), this, &QTextEdit::copy);
-    menu.addAction(QStringLiteral("粘贴"), this, &QTextEdit::paste);
-    // One undoable edit, unlike QTextEdit::clear(), which also drops the
+    menu.addAction(QStringLiteral("剪切"), this, &QPlainTextEdit::cut);
+    menu.addAction(QStringLiteral("复制"), this, &QPlainTextEdit::copy);
+    menu.addAction(QStringLiteral("粘贴"), this, &QPlainTextEdit::paste);
+    // One undoable edit, unlike clear(), which also drops the
     // history: a slip of the mouse must not lose the text for good.
     menu.addAction(QStringLiteral("清除"), this, [this] {
         QTextCursor all(document());
@@ -42,7 +41,7 @@ void myTextEdit::showContextMenu()
         all.removeSelectedText();
     });
     menu.addSeparator();
-    menu.addAction(QStringLiteral("全选"), this, &QTextEdit::selectAll);
+    menu.addAction(QStringLiteral("全选"), this, &QPlainTextEdit::selectAll);
     QMenu *langs = menu.addMenu(QStringLiteral("翻译"));
     for (const QString &name : langMap::names())
         langs->addAction(name, this, [this, name] { emit toTrans(name); });
@@ -60,7 +59,7 @@ void myTextEdit::wheelEvent(QWheelEvent *event)
     // The event's own modifiers: a Control released over another widget
     // must not leave the plain wheel zooming.
     if (!(event->modifiers() & Qt::ControlModifier)) {
-        QTextEdit::wheelEvent(event);
+        QPlainTextEdit::wheelEvent(event);
         return;
     }
     if (event->angleDelta().y() > 0)

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QTextEdit>
+#include <QPlainTextEdit>
 
 // The notepad's editing area: a plain-text editor with its own context
 // menu, Control+wheel zoom, and opening files by double click or drop.
 // It decides nothing itself; every request leaves as a signal.
-class myTextEdit : public QTextEdit
+class myTextEdit : public QPlainTextEdit
 {
     Q_OBJECT
 public:

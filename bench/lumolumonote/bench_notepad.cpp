@@ -1,22 +1,37 @@
 // Speed and peak memory of the notepad on large files, each beside a
 // command-line tool doing the same job as the floor:
-//   opening a 50 MB GBK file until the editor holds it  vs  iconv -f GBK -t UTF-8
+//   opening a 50 MB GBK file in the shown window until the program is idle
+//                                                       vs  iconv -f GBK -t UTF-8
 //   replace-all of 100,000 matches                      vs  sed s/old/new/g
-// Run by hand: build/bench/bench_notepad (offscreen by default).
+// While the file comes in, keys are sent to the editor from another thread;
+// the longest wait for one to be handled is reported (one frame is 16 ms).
+// Run by hand on a display: scripts/with-xvfb.sh build/bench/bench_notepad
+// (without one it uses the offscreen platform). iconv's memory is its own,
+// as GNU time reports it for the process it starts.
 #include "MainWindow.h"
 #include "MainWindowForm.h"
 #include "myTextEdit.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QKeyEvent>
+#include <QProcess>
+#include <QTest>
 #include <QTextCodec>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <thread>
+
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -83,8 +98,8 @@ void resetPeakRss()
         f.write("5");
 }
 
-// Runs a command with its output thrown away; returns its peak RSS in kB.
-long runTool(std::vector<std::string> args)
+// Runs a command to its end with its output thrown away.
+void runTool(std::vector<std::string> args)
 {
     std::vector<char *> argv;
     for (std::string &a : args)
@@ -97,37 +112,149 @@ long runTool(std::vector<std::string> args)
     posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     int status = 0;
-    rusage usage {};
-    wait4(pid, &status, 0, &usage);
-    return usage.ru_maxrss;
+    waitpid(pid, &status, 0);
 }
 } // namespace
+
+// A key as the X server would deliver it, stamped when it was sent.
+class ProbeKey : public QKeyEvent
+{
+public:
+    ProbeKey(QEvent::Type type, qint64 sentNs)
+        : QKeyEvent(type, Qt::Key_Down, Qt::NoModifier), sentNs(sentNs)
+    {
+    }
+    const qint64 sentNs;
+};
+
+// Sends keys to the editor from a thread of its own, at moments unrelated
+// to what the window is doing: each 2 to 7 ms after the last was handled,
+// as a quick typist's would come. Keeps the longest time one waited.
+class KeyProbe : public QObject
+{
+public:
+    explicit KeyProbe(QWidget *target) : m_target(target)
+    {
+        m_clock.start();
+        target->installEventFilter(this);
+        m_sender = std::thread([this] {
+            unsigned pause = 2;
+            while (!m_stop) {
+                if (!m_pending) {
+                    m_pending = true;
+                    const qint64 now = m_clock.nsecsElapsed();
+                    QCoreApplication::postEvent(m_target, new ProbeKey(QEvent::KeyPress, now));
+                    QCoreApplication::postEvent(m_target, new ProbeKey(QEvent::KeyRelease, now));
+                }
+                while (m_pending && !m_stop)
+                    std::this_thread::sleep_for(std::chrono::microseconds(200));
+                pause = pause % 6 + 2;
+                std::this_thread::sleep_for(std::chrono::milliseconds(pause));
+            }
+        });
+    }
+    ~KeyProbe() override
+    {
+        m_stop = true;
+        m_sender.join();
+        QCoreApplication::removePostedEvents(m_target, QEvent::KeyPress);
+        QCoreApplication::removePostedEvents(m_target, QEvent::KeyRelease);
+        m_target->removeEventFilter(this);
+    }
+    qint64 longestNs = 0;
+    int answered = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == QEvent::KeyPress) {
+            if (auto *key = dynamic_cast<ProbeKey *>(e)) {
+                longestNs = std::max(longestNs, m_clock.nsecsElapsed() - key->sentNs);
+                ++answered;
+                m_pending = false;
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget *m_target;
+    QElapsedTimer m_clock;
+    std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_pending{false};
+    std::thread m_sender;
+};
 
 static void BM_OpenGbk50MB(benchmark::State &state)
 {
     const QString path = gbkFile();
     long peak = 0;
+    double shownMs = 0, longestKeyMs = 0;
+    int keys = 0;
     for (auto _ : state) {
         MainWindow w;
+        w.show();
+        if (!QTest::qWaitForWindowExposed(&w))
+            state.SkipWithError("the window was not shown");
+        // Key handling's one-time set-up belongs to the first key of any
+        // window, not to the file: one key before it is opened.
+        QTest::keyClick(w.form()->textEdit, Qt::Key_Down);
+        QCoreApplication::processEvents();
         const long before = peakRssKb();
         resetPeakRss();
+
+        QElapsedTimer clock;
+        clock.start();
         w.loadFile(path);
-        benchmark::DoNotOptimize(w.form()->textEdit->document()->characterCount());
+        QCoreApplication::processEvents(); // the first screen is painted
+        shownMs = clock.nsecsElapsed() / 1e6;
+
+        // Until the event loop has nothing left to do, with keys coming in.
+        auto probe = std::make_unique<KeyProbe>(w.form()->textEdit);
+        QEventLoop loop;
+        QTimer idleCheck;
+        idleCheck.setSingleShot(true);
+        QObject::connect(&idleCheck, &QTimer::timeout, &loop, &QEventLoop::quit);
+        qint64 idleAt = 0;
+        auto *dispatcher = QAbstractEventDispatcher::instance();
+        const auto watch = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, &loop, [&] {
+            if (w.isLoading())
+                idleAt = 0;
+            else if (!idleAt)
+                idleAt = clock.nsecsElapsed();
+            if (!w.isLoading() && !idleCheck.isActive())
+                idleCheck.start(200);
+        });
+        loop.exec();
+        QObject::disconnect(watch);
+        state.SetIterationTime(idleAt / 1e9);
+        longestKeyMs = std::max(longestKeyMs, probe->longestNs / 1e6);
+        keys = probe->answered;
+        probe.reset();
         peak = std::max(peak, peakRssKb() - before);
+        benchmark::DoNotOptimize(w.form()->textEdit->document()->characterCount());
     }
+    state.counters["shown_ms"] = shownMs;
+    state.counters["longest_key_wait_ms"] = longestKeyMs;
+    state.counters["keys_answered"] = keys;
     state.counters["peak_MB_over_start"] = double(peak) / 1024.0;
 }
-BENCHMARK(BM_OpenGbk50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_OpenGbk50MB)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
 static void BM_IconvGbk50MB(benchmark::State &state)
 {
-    const std::string path = gbkFile().toStdString();
-    long peak = 0;
-    for (auto _ : state)
-        peak = std::max(peak, runTool({"iconv", "-f", "GBK", "-t", "UTF-8", path}));
-    state.counters["peak_MB"] = double(peak) / 1024.0;
+    const QString path = gbkFile();
+    long peakKb = 0;
+    for (auto _ : state) {
+        QProcess time;
+        time.setStandardOutputFile(QProcess::nullDevice());
+        time.start(QStringLiteral("/usr/bin/time"), {"-f", "%M", "iconv", "-f", "GBK", "-t", "UTF-8", path});
+        time.waitForFinished(-1);
+        peakKb = std::max(peakKb, time.readAllStandardError().trimmed().split('\n').last().toLong());
+    }
+    state.counters["peak_MB"] = double(peakKb) / 1024.0;
 }
-BENCHMARK(BM_IconvGbk50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_IconvGbk50MB)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 static void BM_ReplaceAll100k(benchmark::State &state)
 {
@@ -152,7 +279,7 @@ BENCHMARK(BM_Sed100k)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -13,6 +13,7 @@
 #include <QRandomGenerator>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTextBlock>
 #include <QTextCodec>
 #include <QtTest>
 
@@ -81,6 +82,8 @@ private slots:
     void fullDiskKeepsOldFile();
     void utf16KeepsItsEncoding_data();
     void utf16KeepsItsEncoding();
+    void largeFileComesIn_data();
+    void largeFileComesIn();
     void exitQuestion_data();
     void exitQuestion();
     void replacingUnsavedText_data();
@@ -492,6 +495,77 @@ void NoteFiles::utf16KeepsItsEncoding()
     QVERIFY(again.loadFile(file));
     QCOMPARE(::codec(again), saved == QLatin1String("GBK") ? QStringLiteral("ANSI") : saved);
     QCOMPARE(editorText(again), QString(written).replace(QLatin1String("\r\n"), QLatin1String("\n")));
+}
+
+void NoteFiles::largeFileComesIn_data()
+{
+    QTest::addColumn<QString>("action"); // what the user does while the file comes in
+    QTest::newRow("nothing") << "nothing";
+    QTest::newRow("types at the start") << "type";
+    QTest::newRow("saves at once") << "save";
+    QTest::newRow("picks another codec") << "codec";
+    QTest::newRow("opens another file") << "open";
+}
+
+// A large file shows its beginning at once and comes in while the window
+// answers keys; whatever the user does meanwhile sees the whole text.
+void NoteFiles::largeFileComesIn()
+{
+    QFETCH(QString, action);
+    QString text;
+    for (int i = 0; text.size() < 600000; ++i)
+        text += QStringLiteral("第%1行：课堂练习 line %1\r\n").arg(i);
+    const QByteArray bytes = QTextCodec::codecForName("GB18030")->fromUnicode(text);
+    const QString folded = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    const QString file = path(QStringLiteral("large.txt"));
+    writeBytes(file, bytes);
+    const QString other = path(QStringLiteral("other.txt"));
+    writeBytes(other, "other file\n");
+
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    myTextEdit *editor = w.form()->textEdit;
+    editor->setFocus();
+    QVERIFY(w.loadFile(file));
+    QVERIFY(w.isLoading());
+    QCOMPARE(editor->document()->firstBlock().text(), QStringLiteral("第0行：课堂练习 line 0"));
+    QCOMPARE(::codec(w), QStringLiteral("ANSI"));
+
+    QString expected = folded;
+    QByteArray expectedBytes = bytes;
+    bool edited = false;
+    if (action == QLatin1String("type")) {
+        xdotool({"type", "--delay", "10", "Hi"});
+        QTRY_VERIFY(editor->toPlainText().startsWith(QStringLiteral("Hi第0行")));
+        expected = QStringLiteral("Hi") + folded;
+        expectedBytes = "Hi" + bytes;
+        edited = true;
+    } else if (action == QLatin1String("save")) {
+        xdotool({"key", "ctrl+s"});
+        QTRY_VERIFY(!w.isLoading());
+    } else if (action == QLatin1String("codec")) {
+        w.form()->textCodeCombo->setCurrentText(QStringLiteral("UTF-8"));
+        expected = QTextCodec::codecForName("UTF-8")->toUnicode(bytes).replace(QLatin1String("\r\n"),
+                                                                              QLatin1String("\n"));
+    } else if (action == QLatin1String("open")) {
+        QVERIFY(w.loadFile(other));
+        expected = QStringLiteral("other file\n");
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isLoading(), 30000);
+    QCOMPARE(editor->toPlainText(), expected);
+    // The load leaves no history to undo (edits made meanwhile stay, for good).
+    QVERIFY(!editor->document()->isUndoAvailable());
+    if (action != QLatin1String("open") && action != QLatin1String("codec")) {
+        QTRY_COMPARE(shownTitle(w), file + (edited ? QStringLiteral("* - lumo记事本") : QStringLiteral(" - lumo记事本")));
+        QVERIFY(w.saveDocument());
+        QCOMPARE(readAll(file), expectedBytes);
+    }
+    // Nothing unsaved is left: Ctrl+Q ends without a question.
+    QSignalSpy exitSpy(&w, &MainWindow::exitRequested);
+    QTest::keyClick(editor, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(exitSpy.count(), 1);
 }
 
 void NoteFiles::exitQuestion_data()
