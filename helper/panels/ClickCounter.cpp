@@ -4,6 +4,9 @@ ClickCounter::ClickCounter(int intervalMs, QObject *parent)
     : QObject(parent)
 {
     m_timer.setSingleShot(true);
+    // A coarse timer may end the interval up to 5 % early, taking a slow
+    // double click for two single ones.
+    m_timer.setTimerType(Qt::PreciseTimer);
     m_timer.setInterval(intervalMs);
     connect(&m_timer, &QTimer::timeout, this, &ClickCounter::finish);
 }

@@ -7,6 +7,7 @@
 #include "SettingForm.h"
 
 #include <DesktopLink.h>
+#include <WindowStacking.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -80,9 +81,15 @@ Setting::Setting(QWidget *parent)
     });
 
     setAttribute(Qt::WA_QuitOnClose);
-    setWindowFlags(Qt::Tool | Qt::BypassWindowManagerHint | Qt::WindowStaysOnTopHint
-                   | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    // A window the window manager frames, so that the teacher can move it
+    // and close it with the mouse.
+    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowCloseButtonHint);
     setAttribute(Qt::WA_ShowModal);
+    // The main window bypasses the window manager, which could only stack
+    // this dialog below it.
+    if (parent && (parent->window()->windowFlags() & Qt::BypassWindowManagerHint))
+        new StackUnder(parent->window(), this);
     setWindowTitle(QCoreApplication::applicationName() + QCoreApplication::applicationVersion()
                    + QStringLiteral("设置中心^_^"));
 

@@ -4,11 +4,13 @@
 // on top on the X server, which one has the keyboard, and real clicks on
 // what is shown.
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QPoint>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTest>
 #include <QThread>
 
 namespace BoxKit {
@@ -108,5 +110,19 @@ public:
 private:
     QProcess m_process;
 };
+
+// Runs a test case, on a display that openbox manages when asked to.
+template<typename TestCase>
+int runTest(int argc, char **argv, bool underOpenbox)
+{
+    WindowManager windowManager;
+    if (underOpenbox && !windowManager.start()) {
+        qCritical("openbox did not start");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    TestCase test;
+    return QTest::qExec(&test, argc, argv);
+}
 
 } // namespace BoxKit

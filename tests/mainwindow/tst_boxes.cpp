@@ -390,15 +390,10 @@ private slots:
 int main(int argc, char **argv)
 {
 #ifdef BOXES_UNDER_OPENBOX
-    BoxKit::WindowManager windowManager;
-    if (!windowManager.start()) {
-        qCritical("openbox did not start");
-        return 1;
-    }
+    return BoxKit::runTest<TestBoxes>(argc, argv, true);
+#else
+    return BoxKit::runTest<TestBoxes>(argc, argv, false);
 #endif
-    QApplication app(argc, argv);
-    TestBoxes test;
-    return QTest::qExec(&test, argc, argv);
 }
 
 #include "tst_boxes.moc"

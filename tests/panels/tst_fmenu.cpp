@@ -126,7 +126,7 @@ private slots:
         QVERIFY(xdotool({"click", "--repeat", QString::number(clicks), "--delay", "40", "1"}));
         QTRY_COMPARE(flags(shown).mid(1), popOut);
         QTRY_VERIFY(clickTimerIdle());
-        QVERIFY2(names.isEmpty() || clock.elapsed() >= 285,
+        QVERIFY2(names.isEmpty() || clock.elapsed() >= 299,
                  qPrintable(QString::number(clock.elapsed())));
         QCOMPARE(strings(sent), names);
         QCOMPARE(dbl.count(), doubleClicks);

@@ -171,12 +171,11 @@ private slots:
         for (const QString &name : clicks)
             QTest::mouseClick(button(name), Qt::LeftButton);
         if (timed) {
-            // Nothing before the click interval of 300 ms ends (a coarse
-            // timer may fire 5 % early).
+            // Nothing before the click interval of 300 ms ends.
             QCOMPARE(sent.count(), 0);
             if (!names.isEmpty()) {
                 QVERIFY(sent.wait(5000));
-                QVERIFY2(clock.elapsed() >= 285, qPrintable(QString::number(clock.elapsed())));
+                QVERIFY2(clock.elapsed() >= 299, qPrintable(QString::number(clock.elapsed())));
             }
         }
         QTRY_VERIFY(clickTimersIdle());

@@ -77,7 +77,10 @@ void tst_Setting::form()
     const Qt::WindowFlags flags = s.dialog->windowFlags();
     QVERIFY((flags & Qt::WindowType_Mask) == Qt::Tool);
     QVERIFY(flags & Qt::WindowStaysOnTopHint);
-    QVERIFY(flags & Qt::BypassWindowManagerHint);
+    // framed by the window manager, with a title and a close button
+    QVERIFY(!(flags & Qt::BypassWindowManagerHint));
+    QVERIFY(flags & Qt::WindowTitleHint);
+    QVERIFY(flags & Qt::WindowCloseButtonHint);
     QVERIFY(s.dialog->isModal());
 
     s.dialog->resize(1000, 700);

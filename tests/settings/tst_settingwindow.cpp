@@ -1,0 +1,209 @@
+// The settings centre as a window among windows: over the full-screen main
+// window, framed by a window manager so that it can be moved and closed
+// with the mouse, and with its colour dialog above it. Built twice: for the
+// bare X server and for a display that openbox manages.
+#include <QtTest>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QColorDialog>
+#include <QPointer>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QWindow>
+
+#include <functional>
+
+#include "BoxKit.h"
+#include "Setting.h"
+
+using namespace BoxKit;
+
+namespace {
+
+quint64 xid(const QWidget *widget)
+{
+    return widget->windowHandle() ? widget->windowHandle()->winId() : widget->winId();
+}
+
+// The window holding `widget` on the root window: its frame, or itself.
+quint64 onRoot(const QWidget *widget)
+{
+    const QList<QList<quint64>> order = stackingOrder();
+    const int at = stackIndex(order, xid(widget));
+    return at < 0 ? 0 : order.at(at).first();
+}
+
+// Whether `upper` is shown above `lower` on the screen.
+bool above(const QWidget *upper, const QWidget *lower)
+{
+    const QList<QList<quint64>> order = stackingOrder();
+    const int up = stackIndex(order, xid(upper));
+    return up >= 0 && up < stackIndex(order, xid(lower));
+}
+
+// A window over the whole screen that bypasses the window manager, as the
+// main window does.
+class MainWindowStandIn : public QWidget
+{
+public:
+    MainWindowStandIn()
+    {
+        setWindowFlags(Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(30, 30, 90));
+        setPalette(p);
+    }
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+} // namespace
+
+class TestSettingWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindowStandIn> owner;
+    QPointer<Setting> dialog;
+#ifdef SETTING_UNDER_OPENBOX
+    static constexpr bool managed = true;
+#else
+    static constexpr bool managed = false;
+#endif
+
+    // The title bar's height: the frame's part above the dialog.
+    int titleHeight() const { return dialog->geometry().top() - dialog->frameGeometry().top(); }
+
+private slots:
+    void initTestCase()
+    {
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void init()
+    {
+        owner = std::make_unique<MainWindowStandIn>();
+        owner->showFullScreen();
+        QVERIFY(QTest::qWaitForWindowExposed(owner.get()));
+        dialog = new Setting(owner.get());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        if (managed)
+            QTRY_VERIFY(onRoot(dialog) != xid(dialog));
+        QTRY_VERIFY(above(dialog, owner.get()));
+    }
+
+    void cleanup()
+    {
+        delete dialog;
+        owner.reset();
+    }
+
+    void framedAboveTheMainWindow()
+    {
+        // A window manager's frame holds it; on the bare server it stands
+        // alone. Either way it lies over the main window and takes clicks.
+        QCOMPARE(onRoot(dialog) != xid(dialog), managed);
+        auto *white = dialog->findChild<QRadioButton *>(QStringLiteral("whiteBoardRadio"));
+        QSignalSpy board(dialog.data(), &Setting::sendHelperModelStr);
+        QVERIFY(clickAt(white->mapToGlobal(QPoint(8, white->height() / 2))));
+        QTRY_COMPARE(board.count(), 1);
+        QCOMPARE(owner->presses, 0);
+    }
+
+    void movedByItsTitleBar()
+    {
+        if (!managed)
+            QSKIP("only a window manager draws a title bar");
+        const QRect frame = dialog->frameGeometry();
+        const QPoint from(frame.center().x(), frame.top() + titleHeight() / 2);
+        const QPoint before = dialog->pos();
+        QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"}));
+        QVERIFY(xdotool({"mousemove_relative", "--", "40", "30"}));
+        QVERIFY(xdotool({"mousemove_relative", "--", "60", "30", "mouseup", "1"}));
+        QTRY_COMPARE(dialog->pos(), before + QPoint(100, 60));
+        QVERIFY(above(dialog, owner.get()));
+    }
+
+    void closedByTheWindowManager()
+    {
+        if (!managed)
+            QSKIP("only a window manager draws a close button");
+        QSignalSpy closed(dialog.data(), &Setting::closeSetting);
+        // The close button ends the title bar on the right.
+        const QRect frame = dialog->frameGeometry();
+        const int title = titleHeight();
+        QVERIFY(clickAt(QPoint(frame.right() - title / 2, frame.top() + title / 2)));
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(!dialog->isVisible());
+        // The main window is back where it stood.
+        QTRY_COMPARE(stackIndex(stackingOrder(), xid(owner.get())), 0);
+    }
+
+    // The colour dialog of a custom board comes up above the settings
+    // centre with the keyboard; cancelled, it leaves the board as it was and
+    // the settings centre still over the main window.
+    void colourDialogAboveIt()
+    {
+        auto *custom = dialog->findChild<QRadioButton *>(QStringLiteral("customBoardRadio"));
+        auto *transparent = dialog->findChild<QRadioButton *>(QStringLiteral("helperRadio"));
+        QVERIFY(transparent->isChecked());
+        bool aboveSetting = false;
+        bool aboveOwner = false;
+        bool keyboard = false;
+        bool cancelled = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *colours = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+            if (!colours || !colours->isVisible())
+                return;
+            poll.stop();
+            QPointer<QColorDialog> guard(colours);
+            QTimer::singleShot(10000, colours, [guard] {
+                if (guard)
+                    guard->reject();
+            });
+            keyboard = QTest::qWaitFor([&] { return guard && guard->isActiveWindow(); }, 5000);
+            const bool shown = QTest::qWaitFor(
+                [&] { return !guard || stackIndex(stackingOrder(), xid(guard)) >= 0; }, 5000);
+            if (!guard || !shown)
+                return;
+            aboveSetting = above(colours, dialog);
+            aboveOwner = above(colours, owner.get());
+            for (QAbstractButton *b : colours->findChildren<QAbstractButton *>()) {
+                if (b->isVisible() && b->text().remove('&') == QLatin1String("Cancel")) {
+                    clickAt(b->mapToGlobal(b->rect().center()));
+                    break;
+                }
+            }
+            cancelled = QTest::qWaitFor([&] { return !guard || !guard->isVisible(); }, 5000);
+        });
+        poll.start();
+        QSignalSpy board(dialog.data(), &Setting::sendHelperModelStr);
+        QVERIFY(clickAt(custom->mapToGlobal(QPoint(8, custom->height() / 2))));
+        QTRY_VERIFY_WITH_TIMEOUT(cancelled, 15000);
+        QVERIFY(aboveSetting);
+        QVERIFY(aboveOwner);
+        QVERIFY(keyboard);
+        QCOMPARE(board.count(), 0);
+        QVERIFY(transparent->isChecked());
+        QTRY_VERIFY(above(dialog, owner.get()));
+    }
+};
+
+int main(int argc, char **argv)
+{
+#ifdef SETTING_UNDER_OPENBOX
+    return BoxKit::runTest<TestSettingWindow>(argc, argv, true);
+#else
+    return BoxKit::runTest<TestSettingWindow>(argc, argv, false);
+#endif
+}
+
+#include "tst_settingwindow.moc"
