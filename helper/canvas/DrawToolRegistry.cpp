@@ -5,11 +5,38 @@
 #include <memory>
 #include <vector>
 
+#include "CanvasResources.h"
 #include "PolygonTool.h"
 #include "RectTool.h"
-#include "CanvasResources.h"
 #include "RotationTool.h"
 #include "SelectTool.h"
+#include "ShapeKinds.h"
+
+namespace {
+DrawTool* toolFor(const ShapeKind& kind)
+{
+    switch (kind.family) {
+    case ShapeFamily::Box:
+    case ShapeFamily::Round:
+        return new RectTool(kind.shapeId);
+    case ShapeFamily::Line:
+    case ShapeFamily::Polygon:
+    case ShapeFamily::Curve:
+    case ShapeFamily::PenPath:
+        return new PolygonTool(kind.shapeId);
+    case ShapeFamily::Text:
+        return new TextTool(kind.shapeId);
+    case ShapeFamily::Picture:
+        return new ImageTool(kind.shapeId);
+    }
+    return nullptr;
+}
+
+bool placedByWindow(const ShapeKind& kind)
+{
+    return kind.family == ShapeFamily::Text || kind.family == ShapeFamily::Picture;
+}
+}
 
 void registerDrawTools()
 {
@@ -17,12 +44,16 @@ void registerDrawTools()
     if (!tools.empty())
         return;
     initCanvasResources();
+    // The select tool first, then the tools that draw shapes, the rotation
+    // tool, and the tools of text and pictures.
     tools.emplace_back(new SelectTool(0));
-    for (int id : {9, 10, 11, 12, 34, 21, 22, 25, 26, 24, 27, 28, 29, 30, 31, 32, 33})
-        tools.emplace_back(new RectTool(id));
-    for (int id : {6, 17, 8, 14, 15, 16, 19})
-        tools.emplace_back(new PolygonTool(id));
+    for (const ShapeKind& kind : ShapeKinds::all()) {
+        if (!placedByWindow(kind))
+            tools.emplace_back(toolFor(kind));
+    }
     tools.emplace_back(new RotationTool(1));
-    tools.emplace_back(new TextTool(18));
-    tools.emplace_back(new ImageTool(20));
+    for (const ShapeKind& kind : ShapeKinds::all()) {
+        if (placedByWindow(kind))
+            tools.emplace_back(toolFor(kind));
+    }
 }

@@ -11,14 +11,11 @@
 #include <memory>
 
 #include "DrawScene.h"
-#include "GraphicsBezier.h"
-#include "GraphicsEllipseItem.h"
 #include "GraphicsItemGroup.h"
-#include "GraphicsLineItem.h"
-#include "GraphicsPenPath.h"
+#include "GraphicsPolygonItem.h"
 #include "GraphicsPixmapItem.h"
-#include "GraphicsSimpleTextItem.h"
 #include "ShapeGeometry.h"
+#include "ShapeKinds.h"
 #include "ShapeXml.h"
 #include "commands.h"
 
@@ -56,38 +53,11 @@ QString clause(const QString& text)
     return s;
 }
 
+// A new item for a shape element; null for names of no kind.
 QGraphicsItem* newItemFor(const QStringRef& name)
 {
-    static const QStringList rects{QStringLiteral("rect"),        QStringLiteral("cuboid"),
-                                   QStringLiteral("triangle"),    QStringLiteral("zjtriangle"),
-                                   QStringLiteral("parallelogram"), QStringLiteral("lozenge"),
-                                   QStringLiteral("trapezium"),   QStringLiteral("coordinate"),
-                                   QStringLiteral("lightning"),   QStringLiteral("pentagram")};
-    static const QStringList ellipses{QStringLiteral("ellipse"), QStringLiteral("txellipse"),
-                                      QStringLiteral("numFlag"), QStringLiteral("cylinder"),
-                                      QStringLiteral("sphere"),  QStringLiteral("cone")};
-    const QString n = name.toString();
-    if (rects.contains(n))
-        return new GraphicsRectItem(QRect(), false);
-    if (n == QLatin1String("roundrect"))
-        return new GraphicsRectItem(QRect(), true);
-    if (ellipses.contains(n))
-        return new GraphicsEllipseItem(QRect());
-    if (n == QLatin1String("polygon"))
-        return new GraphicsPolygonItem;
-    if (n == QLatin1String("bezier"))
-        return new GraphicsBezier(true);
-    if (n == QLatin1String("polyline"))
-        return new GraphicsBezier(false);
-    if (n == QLatin1String("penPath"))
-        return new GraphicsPenPath;
-    if (n == QLatin1String("line") || n == QLatin1String("lineArrow") || n == QLatin1String("arrowLine"))
-        return new GraphicsLineItem;
-    if (n == QLatin1String("text"))
-        return new GraphicsSimpleTextItem(QString());
-    if (n == QLatin1String("image"))
-        return new GraphicsPixmapItem(QPixmap());
-    return nullptr;
+    const ShapeKind* kind = ShapeKinds::byElement(name);
+    return kind ? kind->make() : nullptr;
 }
 
 // One pass over a document into new pages.

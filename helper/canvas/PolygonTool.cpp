@@ -8,10 +8,8 @@
 #include <cmath>
 
 #include "DrawScene.h"
-#include "GraphicsBezier.h"
-#include "GraphicsLineItem.h"
-#include "GraphicsPenPath.h"
 #include "ShapeGeometry.h"
+#include "ShapeKinds.h"
 
 namespace {
 // Lines, polygons and curves smaller than this are taken for a click and
@@ -19,16 +17,26 @@ namespace {
 constexpr double kMinimumLineLength = 4.0;
 }
 
-PolygonTool::PolygonTool(int id) : DrawTool(id) {}
+PolygonTool::PolygonTool(int id) : DrawTool(id), m_kind(ShapeKinds::byId(id)) {}
+
+bool PolygonTool::isFamily(ShapeFamily family) const
+{
+    return m_kind && m_kind->family == family;
+}
 
 bool PolygonTool::isLine() const
 {
-    return shapeId == 6 || shapeId == 8 || shapeId == 17;
+    return isFamily(ShapeFamily::Line);
 }
 
 bool PolygonTool::isEntryShape() const
 {
-    return shapeId == 14 || shapeId == 15 || shapeId == 16;
+    return isFamily(ShapeFamily::Polygon) || isFamily(ShapeFamily::Curve);
+}
+
+bool PolygonTool::isPenPath() const
+{
+    return isFamily(ShapeFamily::PenPath);
 }
 
 void PolygonTool::forgetScene(DrawScene* scene)
@@ -88,37 +96,16 @@ QPointF PolygonTool::snapped(const QPointF& from, const QPointF& to)
 GraphicsPolygonItem* PolygonTool::createItem(Qt::KeyboardModifiers modifiers,
                                              const DrawScene* scene, bool arrow) const
 {
-    switch (shapeId) {
-    case 6: {
-        auto* line = new GraphicsLineItem();
-        const bool spring = modifiers == Qt::ShiftModifier || !scene->isHollow;
-        line->setKindName(spring ? QStringLiteral("springLine") : QStringLiteral("line"));
-        return line;
-    }
-    case 8: {
-        auto* line = new GraphicsLineItem();
-        line->setKindName(QStringLiteral("lineArrow"));
-        return line;
-    }
-    case 17: {
-        auto* line = new GraphicsLineItem();
-        line->setKindName(QStringLiteral("arrowLine"));
-        return line;
-    }
-    case 14:
-        return new GraphicsPolygonItem();
-    case 15:
-        return new GraphicsBezier(true);
-    case 16:
-        return new GraphicsBezier(false);
-    case 19: {
-        auto* path = new GraphicsPenPath();
-        path->setArrow(arrow);
-        return path;
-    }
-    default:
+    if (!isLine() && !isEntryShape() && !isPenPath())
         return nullptr;
-    }
+    auto* item = static_cast<GraphicsPolygonItem*>(m_kind->make());
+    if (isPenPath())
+        item->setArrow(arrow);
+    // The plain line becomes a spring with Shift, or on a filled pen.
+    if (isLine() && item->kindName() == QLatin1String("line")
+        && (modifiers == Qt::ShiftModifier || !scene->isHollow))
+        item->setKindName(QStringLiteral("springLine"));
+    return item;
 }
 
 void PolygonTool::discard(DrawScene* scene)
@@ -165,7 +152,7 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
         } else {
             scene->clearSelection();
             emit scene->hideItemEditTool();
-            if (shapeId == 19 && drawItem)
+            if (isPenPath() && drawItem)
                 discard(scene);
         }
         endStroke();
@@ -176,7 +163,7 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
     if (event->button() != Qt::LeftButton)
         return;
     const bool ctrlOnly = event->modifiers() == Qt::ControlModifier;
-    if (ctrlOnly && shapeId == 19)
+    if (ctrlOnly && isPenPath())
         arrow = true;
     else
         snapAxis = scene->isCtrlMode || (ctrlOnly && isLine());
@@ -188,7 +175,7 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
             return;
         drawItem->setPos(downPoint);
         scene->addItem(drawItem);
-        if (shapeId == 19) {
+        if (isPenPath()) {
             drawItem->setFreeHand(true);
         } else {
             drawItem->setSelected(true);
@@ -208,7 +195,7 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
         startPoint = downPoint;
         drawItem->addPoint(downPoint);
         ++pointCount;
-        if (shapeId == 19)
+        if (isPenPath())
             return;
     }
     drawItem->addPoint(downPoint + QPointF(1, 0));
@@ -224,7 +211,7 @@ void PolygonTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
     if (!drawItem || finishElsewhere(scene))
         return;
     const QPointF p = event->scenePos();
-    if (shapeId == 19) {
+    if (isPenPath()) {
         const QPolygonF& points = drawItem->points();
         const QPointF last = points.isEmpty() ? downPoint : drawItem->mapToScene(points.last());
         if (isFinitePoint(p) && QLineF(p, last).length() >= 0.01) {
@@ -265,10 +252,10 @@ void PolygonTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* 
         }
         endStroke();
         selectMode = Idle;
-    } else if (shapeId == 14) {
+    } else if (isFamily(ShapeFamily::Polygon)) {
         scene->clearSelection();
         drawItem->setSelected(true);
-    } else if (shapeId == 19) {
+    } else if (isPenPath()) {
         scene->clearSelection();
         // A trajectory stroke vanishes on release and a stroke of one point
         // shows nothing: neither is kept or reported.

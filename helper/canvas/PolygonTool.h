@@ -5,6 +5,7 @@
 
 #include "DrawTool.h"
 #include "GraphicsPolygonItem.h"
+#include "ShapeKinds.h"
 
 
 // Makes the point-based shapes: lines, arrows and spring lines (6, 8, 17),
@@ -34,8 +35,10 @@ public:
     bool snapAxis = false;
 
 private:
+    bool isFamily(ShapeFamily family) const;
     bool isLine() const;
     bool isEntryShape() const;
+    bool isPenPath() const;
     GraphicsPolygonItem* createItem(Qt::KeyboardModifiers modifiers, const DrawScene* scene,
                                     bool arrow) const;
     // Ends polygon or curve entry: the item is reported, or discarded when
@@ -47,4 +50,7 @@ private:
     // Takes the item off the page and deletes it before anything records it.
     void discard(DrawScene* scene);
     void endStroke();
+
+    // The kind the tool draws; null for an id no kind has.
+    const ShapeKind* m_kind;
 };

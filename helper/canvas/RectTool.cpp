@@ -4,8 +4,8 @@
 #include <QLineF>
 
 #include "DrawScene.h"
-#include "GraphicsEllipseItem.h"
 #include "SelectTool.h"
+#include "ShapeKinds.h"
 #include "ShapeState.h"
 
 namespace {
@@ -13,41 +13,16 @@ DrawTool* selectTool()
 {
     return findTool(0);
 }
-
-struct Kind
-{
-    int id;
-    bool ellipse;
-    bool round;
-    const char* name;
-};
-
-// Rectangles (9, 10) take their kind name from the item's constructor
-// default; the tool names them here so every item says what it is.
-constexpr Kind kKinds[] = {
-    {9, false, false, "rect"},          {10, false, true, "roundrect"},   {11, true, false, "ellipse"},
-    {12, true, false, "txellipse"},     {21, false, false, "triangle"},   {22, false, false, "zjtriangle"},
-    {24, false, false, "lozenge"},      {25, false, false, "parallelogram"},
-    {26, false, false, "trapezium"},    {27, false, false, "lightning"},  {28, false, false, "pentagram"},
-    {29, false, false, "coordinate"},   {30, true, false, "cylinder"},    {31, true, false, "sphere"},
-    {32, true, false, "cone"},          {33, false, false, "cuboid"},     {34, true, false, "numFlag"},
-};
 }
 
 RectTool::RectTool(int id) : DrawTool(id) {}
 
 GraphicsRectItem* RectTool::createItem(int shapeId)
 {
-    for (const Kind& kind : kKinds) {
-        if (kind.id != shapeId)
-            continue;
-        const QRect box(1, 1, 1, 1);
-        GraphicsRectItem* item = kind.ellipse ? new GraphicsEllipseItem(box)
-                                              : new GraphicsRectItem(box, kind.round);
-        item->setKindName(QString::fromLatin1(kind.name));
-        return item;
-    }
-    return nullptr;
+    const ShapeKind* kind = ShapeKinds::byId(shapeId);
+    if (!kind || (kind->family != ShapeFamily::Box && kind->family != ShapeFamily::Round))
+        return nullptr;
+    return static_cast<GraphicsRectItem*>(kind->make(QRect(1, 1, 1, 1)));
 }
 
 void RectTool::forgetScene(DrawScene* scene)

@@ -21,22 +21,13 @@
 #include "GraphicsSimpleTextItem.h"
 #include "LumoDocument.h"
 #include "ShapeGeometry.h"
+#include "ShapeKinds.h"
 
 namespace {
 constexpr int kHandleType = 3;
 // A picture file or embedded picture larger than this is not loaded.
 constexpr qint64 kMaximumPictureBytes = 64 * 1024 * 1024;
 constexpr qint64 kMaximumPicturePixels = 40 * 1000 * 1000;
-
-const QStringList& rectKinds()
-{
-    static const QStringList kinds{QStringLiteral("triangle"), QStringLiteral("zjtriangle"),
-                                   QStringLiteral("lozenge"), QStringLiteral("parallelogram"),
-                                   QStringLiteral("trapezium"), QStringLiteral("pentagram"),
-                                   QStringLiteral("coordinate"), QStringLiteral("lightning"),
-                                   QStringLiteral("cuboid")};
-    return kinds;
-}
 
 void writeReal(QXmlStreamWriter* w, const char* name, double value)
 {
@@ -441,6 +432,11 @@ bool GraphicsItem::readCommonXml(QXmlStreamReader* r)
     pen.setWidth(m_penSize);
     pen.setColor(m_penColor);
     pen.setStyle(border == 1 ? Qt::SolidLine : border == 4 ? Qt::DashDotLine : Qt::DashLine);
+    // Every shape is drawn with round ends and corners, and the document
+    // does not say otherwise: without them a thick outline opens with
+    // square ends and cut corners.
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
     setPen(pen);
     setRotation(angle);
     setPos(position);
@@ -457,11 +453,9 @@ bool GraphicsItem::readCommonXml(QXmlStreamReader* r)
 
 bool GraphicsRectItem::writeXml(QXmlStreamWriter* w)
 {
-    QString name = QStringLiteral("rect");
-    if (m_round)
-        name = QStringLiteral("roundrect");
-    else if (rectKinds().contains(m_kindName))
-        name = m_kindName;
+    // Kind names of no box kind are written as the plain rectangle.
+    const QString name = m_round ? QStringLiteral("roundrect")
+                                 : ShapeKinds::elementFor(m_kindName, ShapeFamily::Box, QStringLiteral("rect"));
     w->writeStartElement(name);
     if (m_round) {
         writeReal(w, "rx", m_ratioX);
@@ -508,7 +502,7 @@ bool GraphicsRectItem::readXml(QXmlStreamReader* r)
 
 bool GraphicsEllipseItem::writeXml(QXmlStreamWriter* w)
 {
-    w->writeStartElement(m_kindName);
+    w->writeStartElement(ShapeKinds::elementFor(m_kindName, ShapeFamily::Round, QStringLiteral("ellipse")));
     if (m_square)
         writeInt(w, "isSquare", 1);
     writeInt(w, "startAngle", m_startAngle);
@@ -606,10 +600,8 @@ bool GraphicsPenPath::readXml(QXmlStreamReader* r)
 bool GraphicsLineItem::writeXml(QXmlStreamWriter* w)
 {
     const bool spring = m_kindName == QLatin1String("springLine");
-    QString name = QStringLiteral("line");
-    if (m_kindName == QLatin1String("lineArrow") || m_kindName == QLatin1String("arrowLine"))
-        name = m_kindName;
-    w->writeStartElement(name);
+    // A spring line is a "line" that says it is a spring.
+    w->writeStartElement(ShapeKinds::elementFor(m_kindName, ShapeFamily::Line, QStringLiteral("line")));
     if (m_arrow)
         writeInt(w, "isLineArrow", 1);
     if (spring)

@@ -2,41 +2,52 @@
 
 #include <QHash>
 
+#include "ShapeKinds.h"
+
 namespace PenTypes {
 
 PenTypeInfo penTypeInfo(const QString &name)
 {
-    static const QHash<QString, PenTypeInfo> table = {
-        {QStringLiteral("penPath"), {19, Extra::None}},
-        {QStringLiteral("ellipse"), {11, Extra::None}},
-        {QStringLiteral("line"), {6, Extra::None}},
-        {QStringLiteral("arrowLine"), {17, Extra::None}},
-        {QStringLiteral("lineArrow"), {8, Extra::None}},
-        {QStringLiteral("dashline"), {19, Extra::DashLine}},
-        {QStringLiteral("roundrect"), {10, Extra::None}},
-        {QStringLiteral("rectangle"), {10, Extra::None}},
-        {QStringLiteral("parallelogram"), {25, Extra::None}},
-        {QStringLiteral("lozenge"), {24, Extra::None}},
-        {QStringLiteral("triangle"), {21, Extra::None}},
-        {QStringLiteral("zjtriangle"), {22, Extra::None}},
-        {QStringLiteral("trapezium"), {26, Extra::None}},
-        {QStringLiteral("lightning"), {27, Extra::None}},
-        {QStringLiteral("pentagram"), {28, Extra::None}},
-        {QStringLiteral("coordinate"), {29, Extra::None}},
-        {QStringLiteral("txellipse"), {12, Extra::None}},
-        {QStringLiteral("numFlagBtn"), {34, Extra::NumberFlag}},
-        {QStringLiteral("cylinder"), {30, Extra::None}},
-        {QStringLiteral("sphere"), {31, Extra::None}},
-        {QStringLiteral("cone"), {32, Extra::None}},
-        {QStringLiteral("cuboid"), {33, Extra::None}},
-        {QStringLiteral("polygon"), {14, Extra::None}},
-        {QStringLiteral("text"), {18, Extra::None}},
-        {QStringLiteral("track"), {15, Extra::None}},
-        {QStringLiteral("trajectory"), {19, Extra::None}},
-        {QStringLiteral("lighter"), {6, Extra::None}},
-        {QStringLiteral("circular"), {20, Extra::CircleImage}},
+    struct PenType
+    {
+        const char *kind; // the element name of the shape kind it draws
+        Extra extra;
     };
-    return table.value(name);
+    static const QHash<QString, PenType> table = {
+        {QStringLiteral("penPath"), {"penPath", Extra::None}},
+        {QStringLiteral("ellipse"), {"ellipse", Extra::None}},
+        {QStringLiteral("line"), {"line", Extra::None}},
+        {QStringLiteral("arrowLine"), {"arrowLine", Extra::None}},
+        {QStringLiteral("lineArrow"), {"lineArrow", Extra::None}},
+        {QStringLiteral("dashline"), {"penPath", Extra::DashLine}},
+        {QStringLiteral("roundrect"), {"roundrect", Extra::None}},
+        {QStringLiteral("rectangle"), {"roundrect", Extra::None}},
+        {QStringLiteral("parallelogram"), {"parallelogram", Extra::None}},
+        {QStringLiteral("lozenge"), {"lozenge", Extra::None}},
+        {QStringLiteral("triangle"), {"triangle", Extra::None}},
+        {QStringLiteral("zjtriangle"), {"zjtriangle", Extra::None}},
+        {QStringLiteral("trapezium"), {"trapezium", Extra::None}},
+        {QStringLiteral("lightning"), {"lightning", Extra::None}},
+        {QStringLiteral("pentagram"), {"pentagram", Extra::None}},
+        {QStringLiteral("coordinate"), {"coordinate", Extra::None}},
+        {QStringLiteral("txellipse"), {"txellipse", Extra::None}},
+        {QStringLiteral("numFlagBtn"), {"numFlag", Extra::NumberFlag}},
+        {QStringLiteral("cylinder"), {"cylinder", Extra::None}},
+        {QStringLiteral("sphere"), {"sphere", Extra::None}},
+        {QStringLiteral("cone"), {"cone", Extra::None}},
+        {QStringLiteral("cuboid"), {"cuboid", Extra::None}},
+        {QStringLiteral("polygon"), {"polygon", Extra::None}},
+        {QStringLiteral("text"), {"text", Extra::None}},
+        {QStringLiteral("track"), {"bezier", Extra::None}},
+        {QStringLiteral("trajectory"), {"penPath", Extra::None}},
+        {QStringLiteral("lighter"), {"line", Extra::None}},
+        {QStringLiteral("circular"), {"image", Extra::CircleImage}},
+    };
+    const auto found = table.constFind(name);
+    if (found == table.constEnd())
+        return {};
+    const ShapeKind *kind = ShapeKinds::byElement(QString::fromLatin1(found->kind));
+    return kind ? PenTypeInfo{kind->shapeId, found->extra} : PenTypeInfo{};
 }
 
 QString stampPicture(const QString &name)

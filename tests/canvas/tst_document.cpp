@@ -22,6 +22,7 @@
 #include "GraphicsRectItem.h"
 #include "GraphicsSimpleTextItem.h"
 #include "LumoDocument.h"
+#include "ShapeKinds.h"
 #include "ShapeXml.h"
 
 namespace {
@@ -30,7 +31,8 @@ void styleShape(T* item, const QColor& colour, int size, bool hollow, Qt::PenSty
 {
     item->setPenSize(size);
     item->setPenColor(colour);
-    item->setPen(QPen(colour, size, style));
+    // Round ends and corners, as the tools draw every shape.
+    item->setPen(QPen(colour, size, style, Qt::RoundCap, Qt::RoundJoin));
     item->setHollow(hollow);
     item->setAlpha(alpha);
     if (!hollow)
@@ -184,6 +186,48 @@ QByteArray readAll(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// The names of the shape elements of a document, in document order.
+QStringList shapeElements(const QByteArray& document)
+{
+    QStringList names;
+    QXmlStreamReader r(document);
+    while (r.readNextStartElement()) {
+        if (r.name() == QLatin1String("helper") || r.name() == QLatin1String("scene"))
+            continue;
+        names << r.name().toString();
+        r.skipCurrentElement();
+    }
+    return names;
+}
+
+// The page as painted without handles, on a plain ground.
+QImage pagePicture(DrawScene* page)
+{
+    page->clearSelection();
+    QImage image(900, 600, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    page->render(&painter, QRectF(image.rect()), QRectF(image.rect()));
+    return image;
+}
+
+// The largest difference of one colour channel between two pictures.
+int largestDifference(const QImage& a, const QImage& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const QRgb* p = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const QRgb* q = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            largest = qMax(largest, qAbs(qRed(p[x]) - qRed(q[x])));
+            largest = qMax(largest, qAbs(qGreen(p[x]) - qGreen(q[x])));
+            largest = qMax(largest, qAbs(qBlue(p[x]) - qBlue(q[x])));
+        }
+    }
+    return largest;
+}
+
 QByteArray page(const QByteArray& shapes, const QByteArray& scene = "<scene scid=\"0\" width=\"800\" height=\"600\" sceneBgColor=\"#000000\" isTransparent=\"0\">")
 {
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE helper>\n<helper width=\"800\" height=\"600\">\n"
@@ -195,6 +239,8 @@ class DocumentTest : public QObject
 {
     Q_OBJECT
 private slots:
+    void everyShapeIdDrawsSavesAndOpens_data();
+    void everyShapeIdDrawsSavesAndOpens();
     void roundTripKeepsEveryShape();
     void valuesAreWrittenInTheDocumentEncoding();
     void handWrittenDocumentOpens();
@@ -205,6 +251,125 @@ private slots:
     void pagesCountInDocumentOrder();
     void failedWritesLeaveTheOldFile();
 };
+
+void DocumentTest::everyShapeIdDrawsSavesAndOpens_data()
+{
+    QTest::addColumn<int>("shapeId");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("element");
+    for (const ShapeKind& kind : ShapeKinds::all())
+        QTest::addRow("%d %s", kind.shapeId, kind.element) << kind.shapeId << 0 << kind.elementName();
+    // Variants the tools make of a kind.
+    QTest::newRow("6 spring line") << 6 << int(Qt::ShiftModifier) << "line";
+    QTest::newRow("10 roundrect square") << 10 << int(Qt::ControlModifier) << "roundrect";
+    QTest::newRow("11 circle") << 11 << int(Qt::ControlModifier) << "ellipse";
+    QTest::newRow("22 zjtriangle at 30") << 22 << int(Qt::ShiftModifier) << "zjtriangle";
+    QTest::newRow("19 pen with a head") << 19 << int(Qt::ControlModifier) << "penPath";
+}
+
+// Each shape id the tools are registered under, drawn with the mouse as
+// the teacher draws it, is saved as the element of its kind and opens as
+// the same shape in the same place, painted the same.
+void DocumentTest::everyShapeIdDrawsSavesAndOpens()
+{
+    QFETCH(int, shapeId);
+    QFETCH(int, modifiers);
+    QFETCH(QString, element);
+    const ShapeKind* kind = ShapeKinds::byId(shapeId);
+    QVERIFY(kind);
+    CanvasFixture f;
+    QVERIFY(findTool(shapeId));
+    f.recordCommands();
+    DrawScene* page = f.scene.get();
+    page->penSize = 5;
+    page->penAlpha = 180;
+    page->isHollow = true;
+    page->penType = element;
+    const Qt::KeyboardModifiers m(modifiers);
+    const QPointF from(120, 140), to(380, 300);
+    switch (kind->family) {
+    case ShapeFamily::Box:
+    case ShapeFamily::Round:
+    case ShapeFamily::Line:
+    case ShapeFamily::PenPath:
+        currentShapeId = shapeId;
+        f.drag(from, to, m);
+        break;
+    case ShapeFamily::Polygon:
+    case ShapeFamily::Curve:
+        currentShapeId = shapeId;
+        for (const QPointF& p : {from, QPointF(300, 120), QPointF(380, 260), QPointF(200, 320), QPointF(140, 230)})
+            f.click(p);
+        f.doubleClick(QPointF(140, 230));
+        break;
+    case ShapeFamily::Text: {
+        // The text tool asks the window for text entry; the window makes
+        // the item where the page was pressed.
+        QObject::connect(page, &DrawScene::startText, page, [page]() {
+            auto* text = new GraphicsSimpleTextItem(QStringLiteral("勾股定理 a² + b²"));
+            text->setPenSize(28);
+            text->setFontSize();
+            text->setTextColor(page->penColor);
+            text->setPos(downPoint);
+            page->addItem(text);
+            emit page->itemAdded(text);
+        });
+        currentShapeId = shapeId;
+        f.click(from);
+        break;
+    }
+    case ShapeFamily::Picture: {
+        // The picture tool sizes the picture just placed from its
+        // bottom-right corner.
+        QPixmap picture(60, 40);
+        picture.fill(QColor(30, 140, 220));
+        page->addPixmapItem(picture, from);
+        currentShapeId = shapeId;
+        f.drag(from + QPointF(60, 40), to);
+        break;
+    }
+    }
+    const QList<QGraphicsItem*> drawn = f.shapes();
+    QCOMPARE(drawn.size(), 1);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kind.lumo"));
+    QVERIFY(LumoDocumentWriter({page}, 0, QSize(1280, 720)).writeFile(path));
+    const QByteArray bytes = readAll(path);
+    QCOMPARE(shapeElements(bytes), QStringList{element});
+
+    LumoReadResult result = LumoDocumentReader::readFile(path);
+    QVERIFY2(result.isComplete(), qPrintable(result.summary()));
+    QCOMPARE(result.pages().size(), 1);
+    DrawScene* opened = result.pages().first();
+    QVERIFY(samePage(opened, page));
+    const auto* before = dynamic_cast<GraphicsItem*>(drawn.first());
+    const auto* after = dynamic_cast<GraphicsItem*>(LumoXml::stackingOrder(opened).first());
+    QVERIFY(before && after);
+    QCOMPARE(after->type(), before->type());
+    QCOMPARE(after->kindName(), before->kindName());
+    QVERIFY(QLineF(after->pos(), before->pos()).length() < 0.01);
+    const QRectF a = after->rect(), b = before->rect();
+    QVERIFY2(qAbs(a.x() - b.x()) < 0.01 && qAbs(a.y() - b.y()) < 0.01 && qAbs(a.width() - b.width()) < 0.01
+                 && qAbs(a.height() - b.height()) < 0.01,
+             qPrintable(QStringLiteral("%1,%2 %3x%4 opened, %5,%6 %7x%8 drawn")
+                            .arg(a.x()).arg(a.y()).arg(a.width()).arg(a.height())
+                            .arg(b.x()).arg(b.y()).arg(b.width()).arg(b.height())));
+    if (const auto* points = dynamic_cast<const GraphicsPolygonItem*>(before)) {
+        const QPolygonF p = points->points(), q = static_cast<const GraphicsPolygonItem*>(after)->points();
+        QCOMPARE(q.size(), p.size());
+        for (int i = 0; i < p.size(); ++i)
+            QVERIFY(qAbs(q.at(i).x() - p.at(i).x()) < 0.01 && qAbs(q.at(i).y() - p.at(i).y()) < 0.01);
+    }
+    // What the opened page shows is what was drawn, but for antialiasing
+    // of the six significant digits the numbers are written with.
+    QVERIFY(largestDifference(pagePicture(opened), pagePicture(page)) <= 8);
+    // And it saves as the same document.
+    QBuffer again;
+    again.open(QIODevice::WriteOnly);
+    QVERIFY(LumoDocumentWriter(result.pages(), 0, QSize(1280, 720)).write(&again));
+    QCOMPARE(again.data(), bytes);
+}
 
 void DocumentTest::roundTripKeepsEveryShape()
 {
