@@ -66,7 +66,11 @@ void DesktopBackdrop::beginMouseMode(QWidget *content)
     emit changed();
     if (!content)
         return;
-    QImage drawn(m_window->size(), QImage::Format_ARGB32_Premultiplied);
+    // The outline is cut in the window's device pixels: with a scale factor
+    // one logical pixel covers several.
+    const qreal ratio = m_window->devicePixelRatioF();
+    QImage drawn(m_window->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(ratio);
     drawn.fill(Qt::transparent);
     {
         QPainter painter(&drawn);
