@@ -11,7 +11,6 @@
 #include <random>
 
 #include "DrawScene.h"
-#include "DrawTool.h"
 #include "DrawToolRegistry.h"
 #include "GraphicsEllipseItem.h"
 #include "GraphicsItemGroup.h"
@@ -139,7 +138,7 @@ Page& page()
 void BM_PenMoveWithRepaint(benchmark::State& state)
 {
     Page& p = page();
-    currentShapeId = 19;
+    drawTools().currentShapeId = 19;
     const QPointF centre(kWidth / 2.0, kHeight / 2.0);
     int move = 0;
     QPointF at = centre;
@@ -184,7 +183,7 @@ void BM_PenMoveWithRepaint(benchmark::State& state)
     const double iterations = double(state.iterations());
     state.counters["paints/move"] = (p.counter.paints - paintsBefore) / iterations;
     state.counters["px/move"] = (p.counter.area - areaBefore) / iterations;
-    currentShapeId = 0;
+    drawTools().currentShapeId = 0;
 }
 BENCHMARK(BM_PenMoveWithRepaint)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
@@ -193,7 +192,7 @@ BENCHMARK(BM_PenMoveWithRepaint)->Unit(benchmark::kMicrosecond)->Iterations(3000
 void BM_PenReleaseWithRepaint(benchmark::State& state)
 {
     Page& p = page();
-    currentShapeId = 19;
+    drawTools().currentShapeId = 19;
     const QPointF centre(kWidth / 2.0, kHeight / 2.0);
     for (auto _ : state) {
         state.PauseTiming();
@@ -219,7 +218,7 @@ void BM_PenReleaseWithRepaint(benchmark::State& state)
         p.settle();
         state.ResumeTiming();
     }
-    currentShapeId = 0;
+    drawTools().currentShapeId = 0;
 }
 BENCHMARK(BM_PenReleaseWithRepaint)->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -398,7 +397,7 @@ void BM_MixedRightClickHitTest(benchmark::State& state)
     MixedPage& p = mixedPage();
     MenuCloser closer;
     qApp->installEventFilter(&closer);
-    currentShapeId = 0;
+    drawTools().currentShapeId = 0;
     std::mt19937 random(11);
     std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight);
     long hits = 0;

@@ -12,7 +12,7 @@
 
 #include <cmath>
 
-#include "DrawTool.h"
+#include "DrawToolRegistry.h"
 
 namespace {
 constexpr int kPlainRectType = 3;   // handles and the hover rectangle
@@ -38,7 +38,7 @@ DrawScene::~DrawScene()
     // every item is still alive. Then no tool may keep an item of it.
     delete undoStack;
     undoStack = nullptr;
-    for (DrawTool* tool : qAsConst(toolList))
+    for (DrawTool* tool : drawTools().toolList())
         tool->forgetScene(this);
     // Items added since the event loop last ran wait in the scene's polish
     // list, and each one deleted is searched for in it: run the pending
@@ -103,6 +103,11 @@ QGraphicsItem* DrawScene::shapeAt(const QPointF& point, bool selectedOnly) const
     return nullptr;
 }
 
+DrawTool* DrawScene::currentTool() const
+{
+    return drawTools().findTool(drawTools().currentShapeId);
+}
+
 void DrawScene::selectOnly(QGraphicsItem* item)
 {
     clearSelection();
@@ -113,10 +118,10 @@ void DrawScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 {
     emit closePenTypeDialog();
     if (event->button() != Qt::RightButton) {
-        DrawTool* tool = findTool(currentShapeId);
+        DrawTool* tool = currentTool();
         // A shape left in entry when another tool was chosen is finished
         // now, so it is reported and never continued by a later shape.
-        for (DrawTool* other : qAsConst(toolList)) {
+        for (DrawTool* other : drawTools().toolList()) {
             if (other != tool)
                 other->endEntry(this);
         }
@@ -138,9 +143,9 @@ void DrawScene::rightButtonPress(QGraphicsSceneMouseEvent* event)
         return;
     }
     // A right click anywhere ends a polygon or curve being entered.
-    if (DrawTool* tool = findTool(currentShapeId)) {
+    if (DrawTool* tool = currentTool()) {
         if (tool->endEntry(this)) {
-            currentShapeId = 0;
+            drawTools().currentShapeId = 0;
             return;
         }
     }
@@ -161,8 +166,8 @@ void DrawScene::rightButtonPress(QGraphicsSceneMouseEvent* event)
     }
     if (!selectedItems().isEmpty()) {
         if (shapeAt(point, true)) {
-            if (currentShapeId == 14) {
-                if (DrawTool* tool = findTool(14))
+            if (drawTools().currentShapeId == 14) {
+                if (DrawTool* tool = drawTools().findTool(14))
                     tool->mousePressEvent(event, this);
             } else {
                 showItemMenu(global);
@@ -175,7 +180,7 @@ void DrawScene::rightButtonPress(QGraphicsSceneMouseEvent* event)
             return;
         }
         clearSelection();
-        currentShapeId = 0;
+        drawTools().currentShapeId = 0;
         emit showRightMenu(global);
         return;
     }
@@ -185,7 +190,7 @@ void DrawScene::rightButtonPress(QGraphicsSceneMouseEvent* event)
         return;
     }
     emit showRightMenu(global);
-    if (DrawTool* tool = findTool(currentShapeId))
+    if (DrawTool* tool = currentTool())
         tool->mousePressEvent(event, this);
 }
 
@@ -193,19 +198,19 @@ void DrawScene::mouseMoveEvent(QGraphicsSceneMouseEvent* event)
 {
     emit isMoveAtScene();
     // Items repaint what they change; the page is not repainted as a whole.
-    if (DrawTool* tool = findTool(currentShapeId))
+    if (DrawTool* tool = currentTool())
         tool->mouseMoveEvent(event, this);
 }
 
 void DrawScene::mouseReleaseEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (DrawTool* tool = findTool(currentShapeId))
+    if (DrawTool* tool = currentTool())
         tool->mouseReleaseEvent(event, this);
 }
 
 void DrawScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 {
-    if (DrawTool* tool = findTool(currentShapeId))
+    if (DrawTool* tool = currentTool())
         tool->mouseDoubleClickEvent(event, this);
 }
 

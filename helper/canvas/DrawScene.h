@@ -10,6 +10,7 @@ class QGraphicsRectItem;
 class QUndoStack;
 class QKeyEvent;
 class QContextMenuEvent;
+class DrawTool;
 class GraphicsItemGroup;
 class QImage;
 class QPixmap;
@@ -130,6 +131,8 @@ private:
     // The topmost shape whose hit area holds the page point, or null.
     QGraphicsItem* shapeAt(const QPointF& point, bool selectedOnly) const;
     void selectOnly(QGraphicsItem* item);
+    // The tool of the current shape id; null when none is registered.
+    DrawTool* currentTool() const;
     void placePicture(const QPixmap& pixmap, const QPointF& point, const QString& path);
 
     QGraphicsRectItem* m_hoverRect = nullptr;

@@ -5,34 +5,18 @@
 
 #include "AbstractShapeType.h"
 #include "DrawScene.h"
+#include "DrawToolRegistry.h"
 #include "GraphicsItem.h"
 #include "ShapeState.h"
 #include "SizeHandleRect.h"
 
-int currentShapeId = 0;
-QList<DrawTool*> toolList;
-QPointF downPoint;
-QPointF lastPoint;
-int selectMode = Idle;
-int dragHandle = 0;
+DrawTool::DrawTool(int id, DrawToolRegistry& tools) : shapeId(id), registry(tools) {}
 
-DrawTool* findTool(int shapeId)
-{
-    for (DrawTool* tool : qAsConst(toolList)) {
-        if (tool->shapeId == shapeId)
-            return tool;
-    }
-    return nullptr;
-}
+DrawTool::~DrawTool() = default;
 
-DrawTool::DrawTool(int id) : shapeId(id)
+DrawTool* DrawTool::selectTool() const
 {
-    toolList.append(this);
-}
-
-DrawTool::~DrawTool()
-{
-    toolList.removeAll(this);
+    return registry.findTool(0);
 }
 
 void DrawTool::activateView(DrawScene* scene)
@@ -54,20 +38,20 @@ SizeHandleRect* DrawTool::handleAt(QGraphicsItem* item, const QPointF& scenePoin
 
 void DrawTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
-    downPoint = lastPoint = event->scenePos();
+    registry.downPoint = registry.lastPoint = event->scenePos();
     activateView(scene);
 }
 
 void DrawTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
-    lastPoint = event->scenePos();
+    registry.lastPoint = event->scenePos();
     activateView(scene);
 }
 
 void DrawTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene*)
 {
-    if (event->scenePos() == downPoint)
-        currentShapeId = 0;
+    if (event->scenePos() == registry.downPoint)
+        registry.currentShapeId = 0;
 }
 
 void DrawTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*, DrawScene*) {}

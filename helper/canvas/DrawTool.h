@@ -4,17 +4,18 @@
 #include <QPointF>
 
 class DrawScene;
+class DrawToolRegistry;
 class QGraphicsItem;
 class QGraphicsSceneMouseEvent;
 class SizeHandleRect;
 
 // A mouse tool registered under a shape id. The page hands every press,
 // move, release and double click to the first tool registered under the
-// current shape id.
+// current shape id. The registry makes and owns the tools.
 class DrawTool
 {
 public:
-    explicit DrawTool(int shapeId);
+    DrawTool(int shapeId, DrawToolRegistry& registry);
     DrawTool(const DrawTool&) = delete;
     DrawTool& operator=(const DrawTool&) = delete;
 
@@ -36,20 +37,16 @@ public:
     bool overHandle = false;
 
 protected:
+    // Where the current shape id and the drag state shared with every
+    // other tool are kept.
+    DrawToolRegistry& registry;
+
     static void activateView(DrawScene* scene);
+    // The select tool, whose move and release other tools borrow.
+    DrawTool* selectTool() const;
     // The handle of item under the page point, searched from the last
     // handle to the first; null if none.
     static SizeHandleRect* handleAt(QGraphicsItem* item, const QPointF& scenePoint);
 };
 
 enum SelectMode : int { Idle = 0, AreaSelect = 1, Moving = 2, Resizing = 3, Rotating = 4, Controlling = 5 };
-
-// Tool state shared by all tools and all pages.
-extern int currentShapeId;
-extern QList<DrawTool*> toolList;
-extern QPointF downPoint;
-extern QPointF lastPoint;
-extern int selectMode;
-extern int dragHandle;
-
-DrawTool* findTool(int shapeId);

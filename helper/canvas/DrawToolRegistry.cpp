@@ -1,10 +1,5 @@
 #include "DrawToolRegistry.h"
 
-#include <QtGlobal>
-
-#include <memory>
-#include <vector>
-
 #include "CanvasResources.h"
 #include "PolygonTool.h"
 #include "RectTool.h"
@@ -13,21 +8,21 @@
 #include "ShapeKinds.h"
 
 namespace {
-DrawTool* toolFor(const ShapeKind& kind)
+DrawTool* toolFor(const ShapeKind& kind, DrawToolRegistry& registry)
 {
     switch (kind.family) {
     case ShapeFamily::Box:
     case ShapeFamily::Round:
-        return new RectTool(kind.shapeId);
+        return new RectTool(kind.shapeId, registry);
     case ShapeFamily::Line:
     case ShapeFamily::Polygon:
     case ShapeFamily::Curve:
     case ShapeFamily::PenPath:
-        return new PolygonTool(kind.shapeId);
+        return new PolygonTool(kind.shapeId, registry);
     case ShapeFamily::Text:
-        return new TextTool(kind.shapeId);
+        return new TextTool(kind.shapeId, registry);
     case ShapeFamily::Picture:
-        return new ImageTool(kind.shapeId);
+        return new ImageTool(kind.shapeId, registry);
     }
     return nullptr;
 }
@@ -38,22 +33,45 @@ bool placedByWindow(const ShapeKind& kind)
 }
 }
 
-void registerDrawTools()
+DrawToolRegistry& DrawToolRegistry::instance()
 {
-    static std::vector<std::unique_ptr<DrawTool>> tools;
-    if (!tools.empty())
-        return;
+    static DrawToolRegistry registry;
+    return registry;
+}
+
+DrawToolRegistry::DrawToolRegistry()
+{
     initCanvasResources();
     // The select tool first, then the tools that draw shapes, the rotation
     // tool, and the tools of text and pictures.
-    tools.emplace_back(new SelectTool(0));
+    auto add = [this](DrawTool* tool) {
+        m_tools.emplace_back(tool);
+        m_toolList.append(tool);
+    };
+    add(new SelectTool(0, *this));
     for (const ShapeKind& kind : ShapeKinds::all()) {
         if (!placedByWindow(kind))
-            tools.emplace_back(toolFor(kind));
+            add(toolFor(kind, *this));
     }
-    tools.emplace_back(new RotationTool(1));
+    add(new RotationTool(1, *this));
     for (const ShapeKind& kind : ShapeKinds::all()) {
         if (placedByWindow(kind))
-            tools.emplace_back(toolFor(kind));
+            add(toolFor(kind, *this));
     }
+}
+
+DrawToolRegistry::~DrawToolRegistry() = default;
+
+DrawTool* DrawToolRegistry::findTool(int shapeId) const
+{
+    for (DrawTool* tool : m_toolList) {
+        if (tool->shapeId == shapeId)
+            return tool;
+    }
+    return nullptr;
+}
+
+void registerDrawTools()
+{
+    DrawToolRegistry::instance();
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "DrawScene.h"
+#include "DrawToolRegistry.h"
 #include "ShapeGeometry.h"
 #include "ShapeKinds.h"
 
@@ -17,7 +18,7 @@ namespace {
 constexpr double kMinimumLineLength = 4.0;
 }
 
-PolygonTool::PolygonTool(int id) : DrawTool(id), m_kind(ShapeKinds::byId(id)) {}
+PolygonTool::PolygonTool(int id, DrawToolRegistry& tools) : DrawTool(id, tools), m_kind(ShapeKinds::byId(id)) {}
 
 bool PolygonTool::isFamily(ShapeFamily family) const
 {
@@ -67,7 +68,7 @@ bool PolygonTool::endEntry(DrawScene* scene)
         return false;
     finishEntry(scene);
     endStroke();
-    selectMode = Idle;
+    registry.selectMode = Idle;
     return true;
 }
 
@@ -143,7 +144,7 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
 {
     DrawTool::mousePressEvent(event, scene);
     snapAxis = false;
-    if (!isFinitePoint(downPoint))
+    if (!isFinitePoint(registry.downPoint))
         return;
     bool arrow = scene->isCtrlMode;
     if (event->button() == Qt::RightButton) {
@@ -156,8 +157,8 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
                 discard(scene);
         }
         endStroke();
-        selectMode = Idle;
-        currentShapeId = 0;
+        registry.selectMode = Idle;
+        registry.currentShapeId = 0;
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -173,7 +174,7 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
         drawItem = createItem(event->modifiers(), scene, arrow);
         if (!drawItem)
             return;
-        drawItem->setPos(downPoint);
+        drawItem->setPos(registry.downPoint);
         scene->addItem(drawItem);
         if (isPenPath()) {
             drawItem->setFreeHand(true);
@@ -192,41 +193,41 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
         drawItem->setPenColor(scene->penColor);
         drawItem->setAlpha(lighter ? 105 : scene->penAlpha);
         drawItem->setHollow(scene->isHollow);
-        startPoint = downPoint;
-        drawItem->addPoint(downPoint);
+        startPoint = registry.downPoint;
+        drawItem->addPoint(registry.downPoint);
         ++pointCount;
         if (isPenPath())
             return;
     }
-    drawItem->addPoint(downPoint + QPointF(1, 0));
-    selectMode = Resizing;
+    drawItem->addPoint(registry.downPoint + QPointF(1, 0));
+    registry.selectMode = Resizing;
     ++pointCount;
-    dragHandle = drawItem->handleCount();
+    registry.dragHandle = drawItem->handleCount();
 }
 
 void PolygonTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
-    lastPoint = event->scenePos();
+    registry.lastPoint = event->scenePos();
     activateView(scene);
     if (!drawItem || finishElsewhere(scene))
         return;
     const QPointF p = event->scenePos();
     if (isPenPath()) {
         const QPolygonF& points = drawItem->points();
-        const QPointF last = points.isEmpty() ? downPoint : drawItem->mapToScene(points.last());
+        const QPointF last = points.isEmpty() ? registry.downPoint : drawItem->mapToScene(points.last());
         if (isFinitePoint(p) && QLineF(p, last).length() >= 0.01) {
             drawItem->addPoint(p);
-            lastPoint = p;
+            registry.lastPoint = p;
             ++pointCount;
         }
         return;
     }
     if (snapAxis)
-        lastPoint = snapped(downPoint, p);
-    if (dragHandle != 0 && selectMode == Resizing)
-        drawItem->control(dragHandle, lastPoint);
+        registry.lastPoint = snapped(registry.downPoint, p);
+    if (registry.dragHandle != 0 && registry.selectMode == Resizing)
+        drawItem->control(registry.dragHandle, registry.lastPoint);
     if (isLine() && !snapAxis)
-        emit scene->sendAngle(lineAngle(downPoint, p), true);
+        emit scene->sendAngle(lineAngle(registry.downPoint, p), true);
 }
 
 void PolygonTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
@@ -237,7 +238,7 @@ void PolygonTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* 
     const QPointF p = event->scenePos();
     if (isLine()) {
         scene->clearSelection();
-        lastPoint = p;
+        registry.lastPoint = p;
         emit scene->sendAngle(999, false);
         // A click, or a line too short to see, is dropped before anything
         // records it.
@@ -251,7 +252,7 @@ void PolygonTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* 
             emit scene->itemAdded(drawItem);
         }
         endStroke();
-        selectMode = Idle;
+        registry.selectMode = Idle;
     } else if (isFamily(ShapeFamily::Polygon)) {
         scene->clearSelection();
         drawItem->setSelected(true);
@@ -280,6 +281,6 @@ void PolygonTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*, DrawScene* sc
     scene->clearSelection();
     emit scene->hideItemEditTool();
     endStroke();
-    selectMode = Idle;
-    currentShapeId = 0;
+    registry.selectMode = Idle;
+    registry.currentShapeId = 0;
 }

@@ -13,7 +13,7 @@
 class PolygonTool : public DrawTool
 {
 public:
-    explicit PolygonTool(int shapeId);
+    PolygonTool(int shapeId, DrawToolRegistry& registry);
 
     void mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;

@@ -4,18 +4,12 @@
 #include <QLineF>
 
 #include "DrawScene.h"
+#include "DrawToolRegistry.h"
 #include "SelectTool.h"
 #include "ShapeKinds.h"
 #include "ShapeState.h"
 
-namespace {
-DrawTool* selectTool()
-{
-    return findTool(0);
-}
-}
-
-RectTool::RectTool(int id) : DrawTool(id) {}
+RectTool::RectTool(int id, DrawToolRegistry& tools) : DrawTool(id, tools) {}
 
 GraphicsRectItem* RectTool::createItem(int shapeId)
 {
@@ -36,8 +30,8 @@ void RectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene
     if (event->button() == Qt::RightButton) {
         scene->clearSelection();
         drawItem = nullptr;
-        selectMode = Idle;
-        currentShapeId = 0;
+        registry.selectMode = Idle;
+        registry.currentShapeId = 0;
         emit scene->hideItemEditTool();
         return;
     }
@@ -72,9 +66,9 @@ void RectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene
     // bottom-right corner, the box covers exactly what is dragged. (The
     // start then also differs from the press, so a plain click does not
     // switch back to the select tool.)
-    const QPointF press = downPoint;
+    const QPointF press = registry.downPoint;
     pressPoint = press;
-    downPoint += QPointF(1, 1);
+    registry.downPoint += QPointF(1, 1);
     item->setPos(press - QPointF(1, 1));
     QPen pen(scene->penColor, scene->penSize, scene->isDashLine ? Qt::DotLine : Qt::SolidLine, Qt::RoundCap,
              Qt::RoundJoin);
@@ -91,13 +85,13 @@ void RectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene
     scene->addItem(item);
     item->setSelected(true);
     scene->update();
-    selectMode = Resizing;
-    dragHandle = 5;
+    registry.selectMode = Resizing;
+    registry.dragHandle = 5;
 }
 
 void RectTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
-    if (drawItem && selectMode == Resizing)
+    if (drawItem && registry.selectMode == Resizing)
         drawItem->setDragEnd(event->scenePos());
     if (DrawTool* tool = selectTool())
         tool->mouseMoveEvent(event, scene);
@@ -142,23 +136,23 @@ void RectTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
 
 void RectTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*, DrawScene*)
 {
-    currentShapeId = 0;
+    registry.currentShapeId = 0;
 }
 
-TextTool::TextTool(int id) : DrawTool(id) {}
+TextTool::TextTool(int id, DrawToolRegistry& tools) : DrawTool(id, tools) {}
 
 void TextTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
     DrawTool::mousePressEvent(event, scene);
     if (event->button() == Qt::RightButton) {
-        selectMode = Idle;
-        currentShapeId = 0;
+        registry.selectMode = Idle;
+        registry.currentShapeId = 0;
         return;
     }
     scene->clearSelection();
     emit scene->startText();
-    selectMode = Resizing;
-    dragHandle = 5;
+    registry.selectMode = Resizing;
+    registry.dragHandle = 5;
 }
 
 void TextTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
@@ -175,13 +169,13 @@ void TextTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
 
 void TextTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*, DrawScene*) {}
 
-ImageTool::ImageTool(int id) : DrawTool(id) {}
+ImageTool::ImageTool(int id, DrawToolRegistry& tools) : DrawTool(id, tools) {}
 
 void ImageTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
     DrawTool::mousePressEvent(event, scene);
-    selectMode = Resizing;
-    dragHandle = 5;
+    registry.selectMode = Resizing;
+    registry.dragHandle = 5;
     const QList<QGraphicsItem*> items = scene->selectedItems();
     if (items.size() == 1 && isShape(items.first()))
         SelectTool::markDragStart(items.first());
@@ -203,6 +197,6 @@ void ImageTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScene
 {
     if (DrawTool* tool = selectTool())
         tool->mouseReleaseEvent(event, scene);
-    currentShapeId = 0;
+    registry.currentShapeId = 0;
     emit scene->hideItemEditTool();
 }

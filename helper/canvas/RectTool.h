@@ -11,7 +11,7 @@
 class RectTool : public DrawTool
 {
 public:
-    explicit RectTool(int shapeId);
+    RectTool(int shapeId, DrawToolRegistry& registry);
 
     void mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
@@ -37,7 +37,7 @@ private:
 class TextTool : public DrawTool
 {
 public:
-    explicit TextTool(int shapeId = 18);
+    TextTool(int shapeId, DrawToolRegistry& registry);
 
     void mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
@@ -52,7 +52,7 @@ public:
 class ImageTool : public DrawTool
 {
 public:
-    explicit ImageTool(int shapeId = 20);
+    ImageTool(int shapeId, DrawToolRegistry& registry);
 
     void mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;

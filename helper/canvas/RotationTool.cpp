@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "DrawScene.h"
+#include "DrawToolRegistry.h"
 #include "GraphicsItem.h"
 #include "SelectTool.h"
 #include "ShapeState.h"
@@ -16,7 +17,7 @@ namespace {
 const QString kRotateCursor = QStringLiteral(":/res/style/rotate.png");
 }
 
-RotationTool::RotationTool(int id) : DrawTool(id) {}
+RotationTool::RotationTool(int id, DrawToolRegistry& tools) : DrawTool(id, tools) {}
 
 void RotationTool::forgetScene(DrawScene* scene)
 {
@@ -55,7 +56,7 @@ double RotationTool::angleTo(const QGraphicsItem* item, const QPointF& p) const
 
 double RotationTool::targetRotation(const QGraphicsItem* item) const
 {
-    const double a = angleTo(item, lastPoint);
+    const double a = angleTo(item, registry.lastPoint);
     double r = std::trunc(a - startAngle) + item->rotation();
     if (!std::isfinite(r))
         return item->rotation();
@@ -80,15 +81,15 @@ void RotationTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* s
     QGraphicsItem* item = items.first();
     SizeHandleRect* handle = handleAt(item, event->scenePos());
     if (!handle || handle->dir() == 0) {
-        currentShapeId = 0;
-        if (DrawTool* select = findTool(0))
+        registry.currentShapeId = 0;
+        if (DrawTool* select = registry.findTool(0))
             select->mousePressEvent(event, scene);
         return;
     }
-    dragHandle = handle->dir();
-    selectMode = Rotating;
+    registry.dragHandle = handle->dir();
+    registry.selectMode = Rotating;
     SelectTool::markDragStart(item);
-    startAngle = angleTo(item, lastPoint);
+    startAngle = angleTo(item, registry.lastPoint);
 
     delete rotateOutline.data();
     rotateOutline = new OutlineItem(item->shape());
@@ -109,17 +110,17 @@ void RotationTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* s
 
 void RotationTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
-    lastPoint = event->scenePos();
+    registry.lastPoint = event->scenePos();
     activateView(scene);
     const QList<QGraphicsItem*> items = scene->selectedItems();
     if (items.size() == 1) {
         QGraphicsItem* item = items.first();
-        if (dragHandle != 0 && selectMode == Rotating) {
+        if (registry.dragHandle != 0 && registry.selectMode == Rotating) {
             if (rotateOutline)
                 rotateOutline->setRotation(targetRotation(item));
             scene->setToolCursor(30, kRotateCursor);
         } else {
-            SizeHandleRect* handle = handleAt(item, lastPoint);
+            SizeHandleRect* handle = handleAt(item, registry.lastPoint);
             overHandle = handle && handle->dir() != 0;
             if (overHandle)
                 scene->setToolCursor(30, kRotateCursor);
@@ -134,7 +135,7 @@ void RotationTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene*
     if (event->button() != Qt::LeftButton)
         return;
     const QList<QGraphicsItem*> items = scene->selectedItems();
-    if (items.size() == 1 && dragHandle != 0 && selectMode == Rotating) {
+    if (items.size() == 1 && registry.dragHandle != 0 && registry.selectMode == Rotating) {
         QGraphicsItem* item = items.first();
         const double r = targetRotation(item);
         const double old = item->rotation();
@@ -146,8 +147,8 @@ void RotationTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene*
     }
     emit scene->recoverCursor();
     startAngle = 0;
-    selectMode = Idle;
-    dragHandle = 0;
+    registry.selectMode = Idle;
+    registry.dragHandle = 0;
     overHandle = false;
     pivotMode = false;
     delete rotateOutline.data();

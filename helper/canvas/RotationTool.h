@@ -14,7 +14,7 @@ class OutlineItem;
 class RotationTool : public DrawTool
 {
 public:
-    explicit RotationTool(int shapeId = 1);
+    RotationTool(int shapeId, DrawToolRegistry& registry);
 
     void mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;

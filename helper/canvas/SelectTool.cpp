@@ -5,6 +5,7 @@
 #include <QGraphicsView>
 
 #include "DrawScene.h"
+#include "DrawToolRegistry.h"
 #include "GraphicsItem.h"
 #include "ShapeGeometry.h"
 #include "ShapeState.h"
@@ -42,7 +43,7 @@ void setViewCursor(DrawScene* scene, Qt::CursorShape shape)
 }
 }
 
-SelectTool::SelectTool(int id) : DrawTool(id) {}
+SelectTool::SelectTool(int id, DrawToolRegistry& tools) : DrawTool(id, tools) {}
 
 void SelectTool::deleteOutline()
 {
@@ -55,8 +56,8 @@ void SelectTool::resetDrag()
     deleteOutline();
     overHandle = false;
     oppositePos = QPointF();
-    selectMode = Idle;
-    dragHandle = 0;
+    registry.selectMode = Idle;
+    registry.dragHandle = 0;
 }
 
 void SelectTool::forgetScene(DrawScene* scene)
@@ -81,8 +82,8 @@ void SelectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
     }
     if (!overHandle)
         scene->mouseEvent(event);
-    dragHandle = 0;
-    selectMode = Idle;
+    registry.dragHandle = 0;
+    registry.selectMode = Idle;
     const QList<QGraphicsItem*> items = scene->selectedItems();
     QGraphicsItem* item = nullptr;
     if (items.size() == 1) {
@@ -100,7 +101,7 @@ void SelectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
             scene->itemPenColor = pen.color();
         }
     } else if (items.size() > 1) {
-        selectMode = Moving;
+        registry.selectMode = Moving;
         item = items.first();
         if (auto* shape = dynamic_cast<GraphicsItem*>(item)) {
             const QPen pen = shape->pen();
@@ -111,26 +112,26 @@ void SelectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
         SizeHandleRect* handle = handleAt(item, event->scenePos());
         const bool shape = isShape(item);
         if (handle && shape && handle->dir() >= 1 && handle->dir() <= 8) {
-            dragHandle = handle->dir();
-            selectMode = Resizing;
-            oppositePos = oppositeWithoutZeros(item, dragHandle);
+            registry.dragHandle = handle->dir();
+            registry.selectMode = Resizing;
+            oppositePos = oppositeWithoutZeros(item, registry.dragHandle);
             markDragStart(item);
         } else if (handle && shape && handle->dir() > 8) {
-            dragHandle = handle->dir();
-            selectMode = Controlling;
+            registry.dragHandle = handle->dir();
+            registry.selectMode = Controlling;
             markDragStart(item);
         } else {
-            dragHandle = 0;
-            selectMode = Moving;
+            registry.dragHandle = 0;
+            registry.selectMode = Moving;
         }
         setViewCursor(scene, Qt::CrossCursor);
     }
-    if (selectMode == Idle) {
-        selectMode = AreaSelect;
+    if (registry.selectMode == Idle) {
+        registry.selectMode = AreaSelect;
         if (scene->view)
             scene->view->setDragMode(QGraphicsView::RubberBandDrag);
     }
-    if (selectMode == Moving && items.size() == 1) {
+    if (registry.selectMode == Moving && items.size() == 1) {
         deleteOutline();
         moveOutline = new OutlineItem(item->shape());
         moveOutline->setPen(QPen(Qt::red, 1, Qt::DashLine));
@@ -154,36 +155,36 @@ void SelectTool::markDragStart(QGraphicsItem* item)
 
 void SelectTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
-    lastPoint = event->scenePos();
+    registry.lastPoint = event->scenePos();
     activateView(scene);
     const QList<QGraphicsItem*> items = scene->selectedItems();
     if (items.size() == 1) {
         QGraphicsItem* item = items.first();
         const bool shape = isShape(item);
-        if (dragHandle == 0) {
-            SizeHandleRect* handle = handleAt(item, lastPoint);
+        if (registry.dragHandle == 0) {
+            SizeHandleRect* handle = handleAt(item, registry.lastPoint);
             overHandle = handle && handle->dir() != 0;
-        } else if (selectMode == Resizing && shape) {
+        } else if (registry.selectMode == Resizing && shape) {
             if (oppositePos.isNull())
-                oppositePos = oppositeWithoutZeros(item, dragHandle);
-            const QPointF a = item->mapFromScene(lastPoint) - oppositePos;
-            const QPointF b = item->mapFromScene(downPoint) - oppositePos;
+                oppositePos = oppositeWithoutZeros(item, registry.dragHandle);
+            const QPointF a = item->mapFromScene(registry.lastPoint) - oppositePos;
+            const QPointF b = item->mapFromScene(registry.downPoint) - oppositePos;
             // A corner dragged onto the fixed edge would scale by 0 and a
             // press on it would divide by 0: keep the scale finite.
             const double sx = finiteScale(a.x() / b.x());
             const double sy = finiteScale(a.y() / b.y());
-            shapeStretch(item, dragHandle, sx, sy, oppositePos);
-            const DrawTool* active = findTool(currentShapeId);
+            shapeStretch(item, registry.dragHandle, sx, sy, oppositePos);
+            const DrawTool* active = registry.findTool(registry.currentShapeId);
             if (!active || active->reportsResize())
-                emit scene->itemResize(item, dragHandle, QPointF(sx, sy));
-        } else if (dragHandle > 8 && selectMode == Controlling && shape) {
-            shapeControl(item, dragHandle, lastPoint);
-            emit scene->itemControl(item, dragHandle, lastPoint, downPoint);
+                emit scene->itemResize(item, registry.dragHandle, QPointF(sx, sy));
+        } else if (registry.dragHandle > 8 && registry.selectMode == Controlling && shape) {
+            shapeControl(item, registry.dragHandle, registry.lastPoint);
+            emit scene->itemControl(item, registry.dragHandle, registry.lastPoint, registry.downPoint);
         }
     }
-    if (selectMode == Moving && moveOutline)
-        moveOutline->setPos(initialPos + (lastPoint - downPoint));
-    if (selectMode != Resizing && items.size() > 1)
+    if (registry.selectMode == Moving && moveOutline)
+        moveOutline->setPos(initialPos + (registry.lastPoint - registry.downPoint));
+    if (registry.selectMode != Resizing && items.size() > 1)
         scene->mouseEvent(event);
     activateView(scene);
 }
@@ -204,20 +205,21 @@ void SelectTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* s
             scene->mouseEvent(event);
             return;
         }
-        if (selectMode == Moving && lastPoint != downPoint) {
-            const QPointF d = lastPoint - downPoint;
+        if (registry.selectMode == Moving && registry.lastPoint != registry.downPoint) {
+            const QPointF d = registry.lastPoint - registry.downPoint;
             item->setPos(initialPos + d);
             emit scene->itemMoved(item, d);
-        } else if ((selectMode == Resizing || selectMode == Controlling) && lastPoint != downPoint) {
+        } else if ((registry.selectMode == Resizing || registry.selectMode == Controlling)
+                   && registry.lastPoint != registry.downPoint) {
             shapeUpdateCoordinate(item);
         }
         emit scene->showItemEditTool();
         // The state from before the drag served this drag's commands only.
         item->setData(PressStateKey, QVariant());
-    } else if (items.size() > 1 && selectMode == Moving && lastPoint != downPoint) {
-        emit scene->itemMoved(nullptr, lastPoint - downPoint);
+    } else if (items.size() > 1 && registry.selectMode == Moving && registry.lastPoint != registry.downPoint) {
+        emit scene->itemMoved(nullptr, registry.lastPoint - registry.downPoint);
     }
-    if (selectMode == AreaSelect) {
+    if (registry.selectMode == AreaSelect) {
         if (scene->view)
             scene->view->setDragMode(QGraphicsView::NoDrag);
         if (!scene->isEraser)
@@ -253,7 +255,7 @@ void SelectTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScen
             continue;
         if (!item->contains(item->mapFromScene(p)))
             continue;
-        if (currentShapeId == 0) {
+        if (registry.currentShapeId == 0) {
             item->setFlag(QGraphicsItem::ItemIsMovable, true);
             item->setFlag(QGraphicsItem::ItemIsSelectable, true);
             item->setSelected(true);

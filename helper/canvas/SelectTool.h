@@ -13,7 +13,7 @@ class OutlineItem;
 class SelectTool : public DrawTool
 {
 public:
-    explicit SelectTool(int shapeId = 0);
+    SelectTool(int shapeId, DrawToolRegistry& registry);
 
     void mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;

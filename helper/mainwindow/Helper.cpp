@@ -2,7 +2,7 @@
 
 #include "DesktopBackdrop.h"
 #include "DrawScene.h"
-#include "DrawTool.h"
+#include "DrawToolRegistry.h"
 #include "ModalOnTop.h"
 #include "commands.h"
 #include "NotePaper.h"
@@ -107,7 +107,7 @@ void Helper::initWindow()
 
     if (penType == QLatin1String("loadImage")) {
         penType = QStringLiteral("penPath");
-        currentShapeId = 19;
+        drawTools().currentShapeId = 19;
     }
 
     newPage();

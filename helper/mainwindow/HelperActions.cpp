@@ -3,7 +3,7 @@
 
 #include "DesktopBackdrop.h"
 #include "DrawScene.h"
-#include "DrawTool.h"
+#include "DrawToolRegistry.h"
 #include "InputShape.h"
 #include "ModalOnTop.h"
 #include "PenTypes.h"
@@ -30,7 +30,7 @@ void Helper::doAction(const QString &name)
 
     DrawScene *page = currentScene();
     if (name == QLatin1String("selectBtn")) {
-        currentShapeId = 0;
+        drawTools().currentShapeId = 0;
     } else if (name == QLatin1String("penBtn")) {
         setPenType(penType);
     } else if (name == QLatin1String("undoBtn")) {
@@ -41,7 +41,7 @@ void Helper::doAction(const QString &name)
         undoTail();
     } else if (name == QLatin1String("ruberBtn")) {
         setPageCursor(page, mouseSize, QStringLiteral("ruber.png"));
-        currentShapeId = 0;
+        drawTools().currentShapeId = 0;
     } else if (name == QLatin1String("clearBtn")) {
         clearPage();
     } else if (name == QLatin1String("prevBtn")) {
@@ -138,7 +138,7 @@ void Helper::leaveCurrentPage()
 {
     endTextEntry();
     if (DrawScene *page = currentScene()) {
-        for (DrawTool *tool : qAsConst(toolList))
+        for (DrawTool *tool : drawTools().toolList())
             tool->endEntry(page);
     }
 }
@@ -207,7 +207,7 @@ void Helper::setPenType(const QString &name)
 
     const PenTypes::PenTypeInfo info = PenTypes::penTypeInfo(name);
     if (info.shapeId >= 0) {
-        currentShapeId = info.shapeId;
+        drawTools().currentShapeId = info.shapeId;
         switch (info.extra) {
         case PenTypes::Extra::DashLine:
             page->isDashLine = true;

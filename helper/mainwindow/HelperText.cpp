@@ -2,7 +2,7 @@
 #include "Helper.h"
 
 #include "DrawScene.h"
-#include "DrawTool.h"
+#include "DrawToolRegistry.h"
 #include "GraphicsSimpleTextItem.h"
 #include "NotePaper.h"
 #include "commands.h"
@@ -127,7 +127,7 @@ void Helper::commitText(DrawScene *page, int size, const QColor &colour)
     m_notePaper->setHtml(QString());
     m_notePaper->hide();
     page->isTextInput = false;
-    currentShapeId = 0;
+    drawTools().currentShapeId = 0;
     page->update();
 }
 

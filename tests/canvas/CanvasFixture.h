@@ -10,7 +10,6 @@
 #include <memory>
 
 #include "DrawScene.h"
-#include "DrawTool.h"
 #include "DrawToolRegistry.h"
 #include "GraphicsItem.h"
 #include "commands.h"
@@ -24,9 +23,9 @@ public:
     explicit CanvasFixture(double zoom = 1.0)
     {
         registerDrawTools();
-        currentShapeId = 0;
-        selectMode = Idle;
-        dragHandle = 0;
+        drawTools().currentShapeId = 0;
+        drawTools().selectMode = Idle;
+        drawTools().dragHandle = 0;
         view.reset(new QGraphicsView);
         view->setFrameShape(QFrame::NoFrame);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -48,7 +47,7 @@ public:
             view->setScene(nullptr);
         scene.reset();
         view.reset();
-        currentShapeId = 0;
+        drawTools().currentShapeId = 0;
     }
 
     void newPage()

@@ -278,7 +278,7 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens()
     const ShapeKind* kind = ShapeKinds::byId(shapeId);
     QVERIFY(kind);
     CanvasFixture f;
-    QVERIFY(findTool(shapeId));
+    QVERIFY(drawTools().findTool(shapeId));
     f.recordCommands();
     DrawScene* page = f.scene.get();
     page->penSize = 5;
@@ -292,12 +292,12 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens()
     case ShapeFamily::Round:
     case ShapeFamily::Line:
     case ShapeFamily::PenPath:
-        currentShapeId = shapeId;
+        drawTools().currentShapeId = shapeId;
         f.drag(from, to, m);
         break;
     case ShapeFamily::Polygon:
     case ShapeFamily::Curve:
-        currentShapeId = shapeId;
+        drawTools().currentShapeId = shapeId;
         for (const QPointF& p : {from, QPointF(300, 120), QPointF(380, 260), QPointF(200, 320), QPointF(140, 230)})
             f.click(p);
         f.doubleClick(QPointF(140, 230));
@@ -310,11 +310,11 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens()
             text->setPenSize(28);
             text->setFontSize();
             text->setTextColor(page->penColor);
-            text->setPos(downPoint);
+            text->setPos(drawTools().downPoint);
             page->addItem(text);
             emit page->itemAdded(text);
         });
-        currentShapeId = shapeId;
+        drawTools().currentShapeId = shapeId;
         f.click(from);
         break;
     }
@@ -324,7 +324,7 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens()
         QPixmap picture(60, 40);
         picture.fill(QColor(30, 140, 220));
         page->addPixmapItem(picture, from);
-        currentShapeId = shapeId;
+        drawTools().currentShapeId = shapeId;
         f.drag(from + QPointF(60, 40), to);
         break;
     }

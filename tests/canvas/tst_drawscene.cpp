@@ -122,9 +122,9 @@ private slots:
 
 void TestDrawScene::init()
 {
-    currentShapeId = 0;
-    selectMode = Idle;
-    dragHandle = 0;
+    drawTools().currentShapeId = 0;
+    drawTools().selectMode = Idle;
+    drawTools().dragHandle = 0;
 }
 
 void TestDrawScene::dragMakesOneItem_data()
@@ -167,7 +167,7 @@ void TestDrawScene::dragMakesOneItem()
     CanvasFixture f;
     f.scene->penType = penType;
     f.scene->isHollow = hollow;
-    currentShapeId = shapeId;
+    drawTools().currentShapeId = shapeId;
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     const QPointF from(100, 120), to(340, 260);
     f.drag(from, to, Qt::KeyboardModifiers(modifiers));
@@ -192,7 +192,7 @@ void TestDrawScene::dragMakesOneItem()
     QVERIFY(item->sceneBoundingRect().contains(from));
     QVERIFY(item->sceneBoundingRect().adjusted(-1, -1, 1, 1).contains(to));
     QVERIFY(f.plainItems().size() == 1);   // only the page's hover rectangle
-    QCOMPARE(currentShapeId, entry ? 0 : shapeId);
+    QCOMPARE(drawTools().currentShapeId, entry ? 0 : shapeId);
 }
 
 // The page box of what a page shows beyond the empty page: the pixels
@@ -271,7 +271,7 @@ void TestDrawScene::boxShapesCoverTheDrag()
     f.scene->penType = kind;
     f.scene->penSize = 6;
     const QImage empty = f.view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    currentShapeId = shapeId;
+    drawTools().currentShapeId = shapeId;
     f.drag(from, to);
     QCOMPARE(f.shapes().size(), 1);
     f.scene->clearSelection();   // no handles or frame in the picture
@@ -323,9 +323,9 @@ void TestDrawScene::editingLeavesNothingBehind()
                            {33, "cuboid", {320, 380}, {460, 480}}};
     for (const Drawn& d : drawn) {
         f.scene->penType = QString::fromLatin1(d.kind);
-        currentShapeId = d.id;
+        drawTools().currentShapeId = d.id;
         f.drag(d.from, d.to);
-        currentShapeId = 0;
+        drawTools().currentShapeId = 0;
     }
     auto* text = new GraphicsSimpleTextItem(QStringLiteral("jig\nsaw"));
     text->setPenSize(36);
@@ -390,7 +390,7 @@ void TestDrawScene::clickOrDiscardMakesNone()
     QFETCH(QPointF, to);
     CanvasFixture f;
     f.scene->penType = penType;
-    currentShapeId = shapeId;
+    drawTools().currentShapeId = shapeId;
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     QSignalSpy hidden(f.scene.get(), &DrawScene::hideItemEditTool);
     const QPointF from(200, 200);
@@ -431,7 +431,7 @@ void TestDrawScene::polygonEntryEndsWithOneItem()
     QFETCH(QString, kind);
     QFETCH(QString, ending);
     CanvasFixture f;
-    currentShapeId = shapeId;
+    drawTools().currentShapeId = shapeId;
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     const QList<QPointF> corners{{100, 100}, {300, 110}, {280, 300}, {120, 260}};
     for (const QPointF& p : corners) {
@@ -448,11 +448,11 @@ void TestDrawScene::polygonEntryEndsWithOneItem()
     else if (ending == "double click")
         f.doubleClick(corners.last());
     if (ending == "other tool") {
-        currentShapeId = 6;
+        drawTools().currentShapeId = 6;
         f.drag(QPointF(500, 500), QPointF(600, 550));
         QCOMPARE(added.count(), 2);
     } else {
-        QCOMPARE(currentShapeId, 0);
+        QCOMPARE(drawTools().currentShapeId, 0);
         QCOMPARE(added.count(), 1);
     }
     QGraphicsItem* entered = added.first().first().value<QGraphicsItem*>();
@@ -470,7 +470,7 @@ void TestDrawScene::polygonEntryEndsWithOneItem()
         QVERIFY(QLineF(shape->mapToScene(shape->points().at(i)), expected.at(i)).length() <= 1.0);
 
     const int before = f.shapes().size();
-    currentShapeId = shapeId;
+    drawTools().currentShapeId = shapeId;
     f.click(QPointF(800, 100));
     QCOMPARE(f.shapes().size(), before + 1);
     QCOMPARE(shape->points().size(), expected.size());
@@ -491,7 +491,7 @@ void TestDrawScene::ctrlSnapsLines()
     QFETCH(double, degrees);
     QFETCH(QString, result);
     CanvasFixture f;
-    currentShapeId = 6;
+    drawTools().currentShapeId = 6;
     const QPointF from(400, 400);
     const double r = 200, a = qDegreesToRadians(degrees);
     const QPointF to = from + QPointF(std::round(r * std::cos(a)), -std::round(r * std::sin(a)));
@@ -524,15 +524,15 @@ void TestDrawScene::selectByArea()
     QVERIFY(shown.count() >= 1);
     QCOMPARE(created.last().first().toBool(), true);
     QCOMPARE(f.view->dragMode(), QGraphicsView::NoDrag);
-    QCOMPARE(selectMode, int(Idle));
+    QCOMPARE(drawTools().selectMode, int(Idle));
     // Pressing on empty page ends the selection; a click returns the
     // rotation tool to selecting.
     f.click(QPointF(700, 100));
     QVERIFY(f.scene->selectedItems().isEmpty());
-    QCOMPARE(currentShapeId, 0);
-    currentShapeId = 1;
+    QCOMPARE(drawTools().currentShapeId, 0);
+    drawTools().currentShapeId = 1;
     f.click(QPointF(700, 300));
-    QCOMPARE(currentShapeId, 0);
+    QCOMPARE(drawTools().currentShapeId, 0);
 }
 
 void TestDrawScene::moveItems()
@@ -579,8 +579,8 @@ void TestDrawScene::resizeThroughOppositeAndBack()
     const QPointF fixed = box->mapToScene(box->handlePos(1));
     f.move(corner);
     f.press(corner);
-    QCOMPARE(selectMode, int(Resizing));
-    QCOMPARE(dragHandle, 5);
+    QCOMPARE(drawTools().selectMode, int(Resizing));
+    QCOMPARE(drawTools().dragHandle, 5);
     const QList<QPointF> path{corner - QPointF(50, 50), fixed, fixed - QPointF(60, 40),
                               fixed, corner + QPointF(50, 30)};
     for (const QPointF& p : path) {
@@ -671,7 +671,7 @@ void TestDrawScene::rotate()
     CanvasFixture f(1.5);
     auto* box = addBox(f.scene.get(), QRectF(200, 200, 120, 80), 0);
     box->setSelected(true);
-    currentShapeId = 1;
+    drawTools().currentShapeId = 1;
     const QRectF r = box->frameRect();
     const QPointF expectedOrigin = origin == "centre"        ? r.center()
                                    : origin == "bottom-left" ? r.bottomLeft()
@@ -686,7 +686,7 @@ void TestDrawScene::rotate()
     const Qt::KeyboardModifiers m = ctrl ? Qt::ControlModifier : Qt::NoModifier;
     f.move(grab);
     f.press(grab, Qt::LeftButton, m);
-    QCOMPARE(selectMode, int(Rotating));
+    QCOMPARE(drawTools().selectMode, int(Rotating));
     QCOMPARE(f.plainItems().size(), 2);   // the hover rectangle and the outline
     for (int i = 1; i <= 6; ++i) {
         const double a = qDegreesToRadians(15.0 * i);
@@ -702,7 +702,7 @@ void TestDrawScene::rotate()
     QVERIFY(QLineF(box->transformOriginPoint(), expectedOrigin).length() < 1e-6);
     QCOMPARE(recovered.count(), 1);
     QCOMPARE(f.plainItems().size(), 1);
-    QCOMPARE(selectMode, int(Idle));
+    QCOMPARE(drawTools().selectMode, int(Idle));
 }
 
 void TestDrawScene::eraser()
@@ -765,7 +765,7 @@ void TestDrawScene::rightClick()
         box = addBox(f.scene.get(), QRectF(150, 150, 80, 80));
         box->setSelected(selected);
     }
-    currentShapeId = startId;
+    drawTools().currentShapeId = startId;
     QSignalSpy menu(f.scene.get(), &DrawScene::showRightMenu);
     const QPointF p = onItem ? QPointF(190, 190) : QPointF(500, 420);
     f.click(p, Qt::RightButton);
@@ -774,7 +774,7 @@ void TestDrawScene::rightClick()
         QCOMPARE(menu.first().first().toPoint(), f.view->viewport()->mapToGlobal(f.view->mapFromScene(p)));
     if (box)
         QCOMPARE(box->isSelected(), selectedAfter);
-    QCOMPARE(currentShapeId, idAfter);
+    QCOMPARE(drawTools().currentShapeId, idAfter);
     QCOMPARE(f.shapes().size(), hasItem ? 1 : 0);
 }
 
@@ -816,7 +816,7 @@ void TestDrawScene::deletingPageMidDrag()
     f.scene->undoStack->push(new QUndoCommand(QStringLiteral("nothing")));
     if (shapeId == 0 || shapeId == 1)
         box->setSelected(true);
-    currentShapeId = shapeId;
+    drawTools().currentShapeId = shapeId;
     const QPointF from = shapeId == 1 ? box->mapToScene(box->handlePos(3))
                        : shapeId == 0 ? QPointF(150, 102)
                                       : QPointF(300, 300);
@@ -837,7 +837,7 @@ void TestDrawScene::deletingPageMidDrag()
     f.release(from + QPointF(80, 90));
     QCOMPARE(f.shapes().size(), 0);
 
-    currentShapeId = 19;
+    drawTools().currentShapeId = 19;
     f.scene->penType = QStringLiteral("penPath");
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     f.drag(QPointF(100, 400), QPointF(300, 450));
@@ -865,7 +865,7 @@ void TestDrawScene::itemsDeletedMidDrag()
     auto* box = addBox(f.scene.get(), QRectF(100, 100, 100, 100));
     if (shapeId == 0 || shapeId == 1)
         box->setSelected(true);
-    currentShapeId = shapeId;
+    drawTools().currentShapeId = shapeId;
     const QPointF from = shapeId == 1 ? box->mapToScene(box->handlePos(3))
                        : shapeId == 0 ? QPointF(150, 102)
                                       : QPointF(300, 300);
@@ -895,7 +895,7 @@ void TestDrawScene::itemsDeletedMidDrag()
     }
     for (QGraphicsItem* item : f.shapes())
         QVERIFY(finitePointsOk(dynamic_cast<GraphicsPolygonItem*>(item)));
-    currentShapeId = 19;
+    drawTools().currentShapeId = 19;
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     f.drag(QPointF(100, 400), QPointF(300, 450));
     QCOMPARE(added.count(), 1);
@@ -915,7 +915,7 @@ void TestDrawScene::badInputNeverCrashes()
     for (int id : {0, 1, 6, 8, 14, 15, 16, 17, 19, 2, 99}) {
         for (bool select : {false, true}) {
             zero->setSelected(select);
-            currentShapeId = id;
+            drawTools().currentShapeId = id;
             for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
                 for (const QPointF& p : points) {
                     for (QEvent::Type type : {QEvent::GraphicsSceneMousePress, QEvent::GraphicsSceneMouseMove,

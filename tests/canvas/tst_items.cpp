@@ -78,9 +78,9 @@ private slots:
 
 void TestItems::init()
 {
-    currentShapeId = 0;
-    selectMode = Idle;
-    dragHandle = 0;
+    drawTools().currentShapeId = 0;
+    drawTools().selectMode = Idle;
+    drawTools().dragHandle = 0;
 }
 
 void TestItems::pageLifetimes_data()
@@ -135,10 +135,10 @@ void TestItems::pageLifetimes()
         const QPointF at(100 + 90 * (n % 6), 100 + 120 * (n / 6));
         ++n;
         if (step == QLatin1String("rect") || step == QLatin1String("ellipse") || step == QLatin1String("pen")) {
-            currentShapeId = step == QLatin1String("rect") ? 9 : step == QLatin1String("ellipse") ? 11 : 19;
+            drawTools().currentShapeId = step == QLatin1String("rect") ? 9 : step == QLatin1String("ellipse") ? 11 : 19;
             f.scene->penType = step == QLatin1String("pen") ? QStringLiteral("penPath") : step;
             f.drag(at, at + QPointF(60, 50));
-            currentShapeId = 0;
+            drawTools().currentShapeId = 0;
         } else if (step == QLatin1String("undo")) {
             stack->undo();
         } else if (step == QLatin1String("redo")) {

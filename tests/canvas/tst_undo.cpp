@@ -61,9 +61,9 @@ private slots:
 
 void TestUndo::init()
 {
-    currentShapeId = 0;
-    selectMode = Idle;
-    dragHandle = 0;
+    drawTools().currentShapeId = 0;
+    drawTools().selectMode = Idle;
+    drawTools().dragHandle = 0;
 }
 
 void TestUndo::everyShapeIdDraws_data()
@@ -100,7 +100,7 @@ void TestUndo::everyShapeIdDraws()
     CanvasFixture f;
     f.recordCommands();
     f.scene->penType = kind.isEmpty() ? QStringLiteral("penPath") : kind;
-    currentShapeId = shapeId;
+    drawTools().currentShapeId = shapeId;
     const QPointF from(150, 140), to(420, 330);
     f.drag(from, to);
     if (shapeId >= 14 && shapeId <= 16)
@@ -155,7 +155,7 @@ void TestUndo::clickOrTinyDragDrawsNothing()
     QFETCH(QPointF, to);
     CanvasFixture f;
     f.recordCommands();
-    currentShapeId = shapeId;
+    drawTools().currentShapeId = shapeId;
     QSignalSpy hidden(f.scene.get(), &DrawScene::hideItemEditTool);
     const QPointF from(200, 200);
     if (to == from)
@@ -166,7 +166,7 @@ void TestUndo::clickOrTinyDragDrawsNothing()
     QCOMPARE(f.scene->undoStack->count(), 0);
     QVERIFY(hidden.count() >= 1);
     if (shapeId != 6 && shapeId != 19)
-        QCOMPARE(currentShapeId, shapeId);   // the tool stays for the next try
+        QCOMPARE(drawTools().currentShapeId, shapeId);   // the tool stays for the next try
 }
 
 void TestUndo::rectToolModifiers_data()
@@ -192,7 +192,7 @@ void TestUndo::rectToolModifiers()
     QFETCH(bool, square);
     CanvasFixture f;
     f.scene->penType = penType;
-    currentShapeId = shapeId;
+    drawTools().currentShapeId = shapeId;
     f.drag(QPointF(100, 100), QPointF(300, 180), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(f.shapes().size(), 1);
     auto* item = dynamic_cast<GraphicsRectItem*>(f.shapes().first());
@@ -267,7 +267,7 @@ void TestUndo::rotateDragUndoPutsItBack()
     item->setRotation(20);
     item->setSelected(true);
     const QRectF before = item->sceneBoundingRect();
-    currentShapeId = 1;
+    drawTools().currentShapeId = 1;
     const QPointF grip = CanvasFixture::handleAt(item, 5);
     const Qt::KeyboardModifiers m(modifiers);
     f.move(grip);

@@ -12,7 +12,6 @@
 #include <QUndoStack>
 
 #include "DrawScene.h"
-#include "DrawTool.h"
 #include "DrawToolRegistry.h"
 #include "Helper.h"
 #include "PageKit.h"
@@ -119,7 +118,7 @@ private slots:
         QCOMPARE(w->currentPage, 1);
         QCOMPARE(w->view->scene(), w->pages.at(1));
         QVERIFY(w->isDrawing);
-        QCOMPARE(currentShapeId, 0);
+        QCOMPARE(drawTools().currentShapeId, 0);
 
         // The opened pages are wired: a new stroke is one undo step.
         w->doAction(QStringLiteral("penBtn"));

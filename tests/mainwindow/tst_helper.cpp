@@ -11,7 +11,6 @@
 #include <QUndoStack>
 
 #include "DrawScene.h"
-#include "DrawTool.h"
 #include "DrawToolRegistry.h"
 #include "Helper.h"
 #include "GraphicsSimpleTextItem.h"
@@ -159,7 +158,7 @@ private slots:
         QCOMPARE(w->pages.size(), 1);
         QCOMPARE(w->currentPage, 0);
         QCOMPARE(w->view->scene(), w->pages.first());
-        QCOMPARE(currentShapeId, 19);
+        QCOMPARE(drawTools().currentShapeId, 19);
         QCOMPARE(w->size(), QGuiApplication::primaryScreen()->size());
         DrawScene *page = w->pages.first();
         QCOMPARE(page->penColor, QColor(Qt::red));
@@ -188,9 +187,9 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, shapeId);
-        currentShapeId = 0;
+        drawTools().currentShapeId = 0;
         emit w->xMenu()->sendPenType(name);
-        QCOMPARE(currentShapeId, shapeId);
+        QCOMPARE(drawTools().currentShapeId, shapeId);
         QCOMPARE(w->penType, name);
         QCOMPARE(w->pages.first()->penType, name);
     }
@@ -247,7 +246,7 @@ private slots:
         w->doAction(QStringLiteral("penBtn"));
         w->doAction(name);
         QCOMPARE(w->isDrawing, drawing);
-        QCOMPARE(currentShapeId, shapeId);
+        QCOMPARE(drawTools().currentShapeId, shapeId);
         QCOMPARE(w->currentScene()->isEraser, eraser);
         QCOMPARE(w->pages.size(), pageCount);
         QCOMPARE(w->currentPage, current);
@@ -256,9 +255,9 @@ private slots:
 
     void unknownPenTypeChangesNothing()
     {
-        currentShapeId = 11;
+        drawTools().currentShapeId = 11;
         w->setPenType(QStringLiteral("noSuchPen"));
-        QCOMPARE(currentShapeId, 11);
+        QCOMPARE(drawTools().currentShapeId, 11);
         QVERIFY(w->pages.first()->imagePath.isEmpty());
     }
 
@@ -324,14 +323,14 @@ private slots:
     void selectAndEraser()
     {
         w->doAction(QStringLiteral("selectBtn"));
-        QCOMPARE(currentShapeId, 0);
+        QCOMPARE(drawTools().currentShapeId, 0);
         QVERIFY(!w->pages.first()->isEraser);
         w->doAction(QStringLiteral("ruberBtn"));
-        QCOMPARE(currentShapeId, 0);
+        QCOMPARE(drawTools().currentShapeId, 0);
         QVERIFY(w->pages.first()->isEraser);
         w->doAction(QStringLiteral("penBtn"));
         QVERIFY(!w->pages.first()->isEraser);
-        QCOMPARE(currentShapeId, 19);
+        QCOMPARE(drawTools().currentShapeId, 19);
     }
 
     void mouseModeLetsClicksThrough()
@@ -505,7 +504,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
     {
         DrawScene *page = w->pages.first();
         emit w->xMenu()->sendPenType(QStringLiteral("text"));
-        QCOMPARE(currentShapeId, 18);
+        QCOMPARE(drawTools().currentShapeId, 18);
         QVERIFY(xdotool({"mousemove", "500", "400", "click", "1"}));
         NotePaper *paper = w->notePaper();
         QTRY_VERIFY(paper->isVisible());
@@ -526,7 +525,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QCOMPARE(text->pos(), QPointF(495, 370));
         QCOMPARE(page->undoStack->count(), 1);
         QVERIFY(!page->isTextInput);
-        QCOMPARE(currentShapeId, 0);
+        QCOMPARE(drawTools().currentShapeId, 0);
 
         // Editing replaces the text in one undoable step.
         const QPoint onText = w->view->mapToGlobal(w->view->mapFromScene(text->sceneBoundingRect().center()));
@@ -650,8 +649,8 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QVERIFY(strokeOn(page, {300, 300}, {400, 360}));
 
         emit w->xMenu()->sendPenType(QStringLiteral("polygon"));
-        QCOMPARE(currentShapeId, 14);
-        auto *tool = dynamic_cast<PolygonTool *>(findTool(14));
+        QCOMPARE(drawTools().currentShapeId, 14);
+        auto *tool = dynamic_cast<PolygonTool *>(drawTools().findTool(14));
         QVERIFY(tool);
         for (const QPoint &p : {QPoint(600, 300), QPoint(900, 350), QPoint(750, 600)})
             QVERIFY(xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"}));
