@@ -5,6 +5,8 @@
 #include "CanvasTools.h"
 #include "ImageSaver.h"
 #include "LongShot.h"
+#include "OcrOutcome.h"
+#include "OcrResultDialog.h"
 #include "PreviewDialog.h"
 #include "PinWidget.h"
 #include "KeyboardFocus.h"
@@ -14,6 +16,7 @@
 #include "Selection.h"
 #include "SettingsDialog.h"
 #include "ShotSettings.h"
+#include "TextRecognizer.h"
 #include "Toast.h"
 #include "ToolIcons.h"
 
@@ -27,7 +30,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMessageBox>
-#include <QNetworkAccessManager>
 #include <QPainter>
 #include <QPixmapCache>
 #include <QPushButton>
@@ -79,7 +81,8 @@ CaptureWidget::CaptureWidget(QWidget *parent)
     setObjectName(QStringLiteral("captureWidget"));
     setAttribute(Qt::WA_MouseTracking);
     setMouseTracking(true);
-    m_network = new QNetworkAccessManager(this);
+    m_recognizer = new TextRecognizer(this);
+    connect(m_recognizer, &TextRecognizer::finished, this, &CaptureWidget::onOcrReply);
     m_longShot = new LongShot(this);
     connect(m_longShot, &LongShot::finished, this, &CaptureWidget::showLongShot,
             Qt::QueuedConnection);
@@ -104,9 +107,11 @@ CaptureWidget::CaptureWidget(QWidget *parent)
 CaptureWidget::~CaptureWidget()
 {
     releaseInput();
-    // Pins still open when the program ends go with it.
+    stopRecognizing();
+    // Pins and a text window still open when the program ends go with it.
     for (const QPointer<PinWidget> &pin : qAsConst(m_pins))
         delete pin.data();
+    delete m_ocrResult.data();
 }
 
 void CaptureWidget::setCompanionWindow(QWidget *window)
@@ -152,6 +157,7 @@ QList<unsigned long> CaptureWidget::hideOwnWindows()
     releaseInput();
     m_grabRetry->stop();
     m_capturing = false;
+    stopRecognizing();
     m_layer->textEditor()->hide();
     m_toolBar->hide();
     hide();
@@ -295,6 +301,8 @@ void CaptureWidget::endCapture()
     releaseInput();
     m_grabRetry->stop();
     m_capturing = false;
+    // What a recognition of this capture reads comes too late for it.
+    stopRecognizing();
     hide();
     if (shown) {
         XServer::sync();
@@ -417,7 +425,8 @@ void CaptureWidget::showContextMenu(const QPoint &globalPos)
             &QAction::triggered, this, &CaptureWidget::pinSelection);
     connect(menu.addAction(toolIcon(QStringLiteral("longshot")), QStringLiteral("截取长图")),
             &QAction::triggered, this, &CaptureWidget::startLongShot);
-    menu.addAction(toolIcon(QStringLiteral("ocr")), QStringLiteral("识别截图"));
+    connect(menu.addAction(toolIcon(QStringLiteral("ocr")), QStringLiteral("识别截图")),
+            &QAction::triggered, this, &CaptureWidget::recognizeText);
     connect(menu.addAction(toolIcon(QStringLiteral("save")), QStringLiteral("保存图片")),
             &QAction::triggered, this, &CaptureWidget::saveSelection);
     connect(menu.addAction(toolIcon(QStringLiteral("copy")), QStringLiteral("复制图片")),
@@ -697,6 +706,7 @@ void CaptureWidget::buildToolBar()
     connect(m_toolBar, &AnnotationToolBar::undoClicked, this, &CaptureWidget::undo);
     connect(m_toolBar, &AnnotationToolBar::redoClicked, this, &CaptureWidget::redo);
     connect(m_toolBar, &AnnotationToolBar::pinClicked, this, &CaptureWidget::pinSelection);
+    connect(m_toolBar, &AnnotationToolBar::ocrClicked, this, &CaptureWidget::recognizeText);
     connect(m_toolBar, &AnnotationToolBar::longShotClicked, this, &CaptureWidget::startLongShot);
     connect(m_toolBar, &AnnotationToolBar::saveClicked, this, &CaptureWidget::saveSelection);
     connect(m_toolBar, &AnnotationToolBar::copyClicked, this, &CaptureWidget::copySelection);
@@ -981,6 +991,87 @@ void CaptureWidget::shootFullScreen()
                                QStringLiteral("png(*.png);;jpg(*.jpg)"));
     KeyboardFocus::restoreFocus(m_focusForShot);
     QPixmapCache::clear();
+}
+
+// --- text recognition -------------------------------------------------------------
+
+void CaptureWidget::recognizeText()
+{
+    m_layer->commitText();
+    const QPixmap picture = selectionPixmap();
+    if (picture.isNull() || !m_capturing)
+        return;
+    QString why;
+    if (!m_recognizer->recognize(picture.toImage(), m_ocrKey, &why)) {
+        showOcrMessage(QStringLiteral("OCR 请求失败"), why);
+        return;
+    }
+    setRecognizing(true);
+}
+
+void CaptureWidget::onOcrReply(const OcrOutcome &outcome)
+{
+    setRecognizing(false);
+    if (outcome.kind == OcrOutcome::ServiceError) {
+        showOcrMessage(QStringLiteral("OCR API 错误"), outcome.message);
+        return;
+    }
+    if (outcome.kind == OcrOutcome::Failed) {
+        showOcrMessage(QStringLiteral("OCR 请求失败"), outcome.message);
+        return;
+    }
+    const QString text = outcome.text.trimmed();
+    if (text.isEmpty()) {
+        showOcrMessage(QStringLiteral("OCR 结果"),
+                       QStringLiteral("未识别到任何文字！\n(请确保截取的区域包含清晰的文本)"));
+        return;
+    }
+    if (!text.contains(QLatin1Char('\n'))) {
+        QGuiApplication::clipboard()->setText(text);
+        endCapture();
+        showToast(QStringLiteral("识别内容复制成功！"), 2000);
+        return;
+    }
+    endCapture();
+    // Not modal: a capture started while it is open must take the mouse.
+    delete m_ocrResult.data();
+    m_ocrResult = new OcrResultDialog(text, nullptr);
+    m_ocrResult->setAttribute(Qt::WA_DeleteOnClose);
+    m_ocrResult->show();
+    m_ocrResult->raise();
+    m_ocrResult->activateWindow();
+}
+
+void CaptureWidget::setRecognizing(bool recognizing)
+{
+    if (recognizing == m_recognizing)
+        return;
+    m_recognizing = recognizing;
+    m_toolBar->setEnabled(!recognizing);
+    if (recognizing)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void CaptureWidget::stopRecognizing()
+{
+    m_recognizer->cancel();
+    setRecognizing(false);
+}
+
+void CaptureWidget::showOcrMessage(const QString &title, const QString &text)
+{
+    InputGrabPause pause(this);
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
+    // The service's words are shown as they are, never as markup.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+OcrResultDialog *CaptureWidget::ocrResult() const
+{
+    return m_ocrResult;
 }
 
 // --- settings, tray and floating button ---------------------------------------------

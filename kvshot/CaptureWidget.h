@@ -14,10 +14,12 @@
 
 class AnnotationLayer;
 class AnnotationToolBar;
+class OcrResultDialog;
 class PinWidget;
-class QNetworkAccessManager;
 class QTextEdit;
 class LongShot;
+class TextRecognizer;
+struct OcrOutcome;
 class QTimer;
 class ScreenVacate;
 
@@ -65,6 +67,11 @@ public:
     bool isRgbFormat() const { return m_rgbFormat; }
     PinWidget *lastPin() const;
     LongShot *longShot() const { return m_longShot; }
+    TextRecognizer *recognizer() const { return m_recognizer; }
+    // A text recognition of this capture is under way.
+    bool isRecognizing() const { return m_recognizing; }
+    // The window of the last text of several lines, while it is open.
+    OcrResultDialog *ocrResult() const;
 
     // A window of ours that leaves the screen while a capture runs (the
     // floating button); whoever owns it shows it again.
@@ -93,6 +100,8 @@ public slots:
     void fullScreenShot();
     // Hides the overlay and takes a long screenshot of the region.
     void startLongShot();
+    // Reads the text of the selection; the capture stays usable meanwhile.
+    void recognizeText();
     void undo();
     void redo();
     void clearCanvas();
@@ -122,6 +131,10 @@ private:
     void onScreenVacated();
     void shootFullScreen();
     void showLongShot(const QImage &picture);
+    void onOcrReply(const OcrOutcome &outcome);
+    void setRecognizing(bool recognizing);
+    void stopRecognizing();
+    void showOcrMessage(const QString &title, const QString &text);
     void grabInput();
     void releaseInput();
 
@@ -167,7 +180,9 @@ private:
     QRect m_savedSelection;
     AnnotationToolBar *m_toolBar = nullptr;
     QString m_ocrKey;
-    QNetworkAccessManager *m_network = nullptr;
+    TextRecognizer *m_recognizer = nullptr;
+    bool m_recognizing = false;
+    QPointer<OcrResultDialog> m_ocrResult;
     bool m_rgbFormat = false;
 
     bool m_capturing = false;
