@@ -1,10 +1,13 @@
 #include "Dialog.h"
 #include "Startup.h"
 
+#include <UnusedOpenGL.h>
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    avoidUnusedOpenGL();
     prepareApplication();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kvdm"));

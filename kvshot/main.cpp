@@ -1,16 +1,14 @@
 #include "ResidentShell.h"
 
 #include <SingleInstance.h>
+#include <UnusedOpenGL.h>
 
 #include <QApplication>
 #include <QFont>
 
 int main(int argc, char *argv[])
 {
-    // Nothing here draws with OpenGL: without this Qt loads a GL stack of
-    // tens of megabytes at start. A user's own choice stands.
-    if (!qEnvironmentVariableIsSet("QT_XCB_GL_INTEGRATION"))
-        qputenv("QT_XCB_GL_INTEGRATION", "none");
+    avoidUnusedOpenGL();
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);

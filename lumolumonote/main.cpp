@@ -1,9 +1,12 @@
 #include "MainWindow.h"
 
+#include <UnusedOpenGL.h>
+
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    avoidUnusedOpenGL();
     QApplication app(argc, argv);
     MainWindow window;
     QObject::connect(&window, &MainWindow::exitRequested, &app, &QCoreApplication::exit,
