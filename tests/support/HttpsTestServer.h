@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslKey>
 #include <QSslSocket>
@@ -39,6 +40,9 @@ public:
     std::function<Answer(const Request &)> respond;
     QList<Request> requests;
     int delayMs = 400;
+    // Connections the client closed before any answer was written to them
+    // (an aborted request, a refused certificate).
+    int closedUnanswered = 0;
 
 protected:
     void incomingConnection(qintptr fd) override
@@ -53,6 +57,8 @@ protected:
         socket->setPeerVerifyMode(QSslSocket::VerifyNone);
         connect(socket, &QSslSocket::readyRead, this, [this, socket] { onRead(socket); });
         connect(socket, &QSslSocket::disconnected, this, [this, socket] {
+            if (!m_answered.remove(socket))
+                ++closedUnanswered;
             m_buffers.remove(socket);
             socket->deleteLater();
         });
@@ -92,6 +98,7 @@ private:
         if (a.mode == Mode::Silent)
             return;
         if (a.mode == Mode::Drop) {
+            m_answered.insert(socket);
             socket->abort();
             return;
         }
@@ -100,8 +107,9 @@ private:
                                 "Content-Length: " + QByteArray::number(a.body.size()) + "\r\n\r\n";
         QPointer<QSslSocket> guard(socket);
         if (a.mode == Mode::Delayed) {
-            QTimer::singleShot(delayMs, this, [guard, head, a] {
+            QTimer::singleShot(delayMs, this, [this, guard, head, a] {
                 if (guard) {
+                    m_answered.insert(guard);
                     guard->write(head + a.body);
                     guard->disconnectFromHost();
                 }
@@ -110,6 +118,7 @@ private:
         }
         if (a.mode == Mode::TwoWrites) {
             const int half = a.body.size() / 2;
+            m_answered.insert(socket);
             socket->write(head + a.body.left(half));
             socket->flush();
             QTimer::singleShot(delayMs, this, [guard, rest = a.body.mid(half)] {
@@ -120,6 +129,7 @@ private:
             });
             return;
         }
+        m_answered.insert(socket);
         socket->write(head + a.body);
         socket->disconnectFromHost();
     }
@@ -127,4 +137,5 @@ private:
     QSslCertificate m_cert;
     QSslKey m_key;
     QHash<QSslSocket *, QByteArray> m_buffers;
+    QSet<QSslSocket *> m_answered;
 };
