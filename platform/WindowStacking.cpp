@@ -73,7 +73,7 @@ StackUnder::StackUnder(QWidget *lower, QWidget *upper)
     , m_lower(lower)
     , m_upper(upper)
 {
-    if (!QX11Info::isPlatformX11())
+    if (!QCoreApplication::instance() || !QX11Info::isPlatformX11())
         return;
     QCoreApplication::instance()->installNativeEventFilter(this);
     m_upper->installEventFilter(this);
@@ -83,7 +83,7 @@ StackUnder::StackUnder(QWidget *lower, QWidget *upper)
 
 StackUnder::~StackUnder()
 {
-    if (!QX11Info::isPlatformX11())
+    if (!QCoreApplication::instance() || !QX11Info::isPlatformX11())
         return;
     QCoreApplication::instance()->removeNativeEventFilter(this);
     putBack();
@@ -98,9 +98,13 @@ void StackUnder::placeUnder()
     if (!lower || !upper || upper == lower)
         return;
     if (!m_placed) {
+        // The window it stood under, not counting the one it now goes under.
         const QVector<xcb_window_t> order = rootChildren(c);
-        const int at = order.indexOf(lower);
-        m_above = (at >= 0 && at + 1 < order.size()) ? order.at(at + 1) : 0;
+        m_above = 0;
+        for (int i = order.indexOf(lower) + 1; i > 0 && i < order.size() && !m_above; ++i) {
+            if (order.at(i) != upper && order.at(i) != client)
+                m_above = order.at(i);
+        }
         m_placed = true;
     }
     restack(c, lower, upper, XCB_STACK_MODE_BELOW);
