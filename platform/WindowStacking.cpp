@@ -97,9 +97,12 @@ void StackUnder::placeUnder()
     const xcb_window_t upper = client ? onRoot(c, client) : 0;
     if (!lower || !upper || upper == lower)
         return;
+    const QVector<xcb_window_t> order = rootChildren(c);
+    // Already below: everything stays as it is.
+    if (order.indexOf(upper) > order.indexOf(lower))
+        return;
     if (!m_placed) {
         // The window it stood under, not counting the one it now goes under.
-        const QVector<xcb_window_t> order = rootChildren(c);
         m_above = 0;
         for (int i = order.indexOf(lower) + 1; i > 0 && i < order.size() && !m_above; ++i) {
             if (order.at(i) != upper && order.at(i) != client)

@@ -6,8 +6,9 @@
 
 class QWidget;
 
-// Keeps `lower`, a window that bypasses the window manager, directly under
-// `upper` while `upper` is on the screen. A window manager can stack the
+// Keeps `lower`, a window that bypasses the window manager, under `upper`
+// while `upper` is on the screen, moving it directly under `upper` when it
+// lies above. A window manager can stack the
 // windows it manages only below such a window; this lets a managed dialog
 // (with its frame, which can be moved and closed) show above it. When
 // `upper` leaves the screen, `lower` goes back to where it stood.

@@ -121,7 +121,7 @@ private slots:
             if (windowManager)
                 QTRY_VERIFY(placeOf(&dialog) >= 0 && stacking().indexOf(nativeOf(&dialog)) < 0);
             QTRY_VERIFY(placeOf(&dialog) < placeOf(lower.get()));
-            QTRY_COMPARE(placeOf(lower.get()), placeOf(&dialog) + 1);
+            QVERIFY(placeOf(menu.get()) < placeOf(lower.get()));
 
             dialog.hide();
             QTRY_COMPARE(placeOf(lower.get()), placeOf(menu.get()) + 1);

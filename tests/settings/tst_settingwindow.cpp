@@ -34,6 +34,17 @@ quint64 onRoot(const QWidget *widget)
     return at < 0 ? 0 : order.at(at).first();
 }
 
+// Where a window on the root window stands.
+QPoint rootPosition(quint64 window)
+{
+    const QString info = run(QStringLiteral("xwininfo"), {"-id", QString::number(window)});
+    const auto value = [&info](const char *label) {
+        const int at = info.indexOf(QLatin1String(label));
+        return at < 0 ? -1 : info.mid(at + int(qstrlen(label))).section('\n', 0, 0).trimmed().toInt();
+    };
+    return QPoint(value("Absolute upper-left X:"), value("Absolute upper-left Y:"));
+}
+
 // Whether `upper` is shown above `lower` on the screen.
 bool above(const QWidget *upper, const QWidget *lower)
 {
@@ -120,12 +131,19 @@ private slots:
     {
         if (!managed)
             QSKIP("only a window manager draws a title bar");
-        const QRect frame = dialog->frameGeometry();
-        const QPoint from(frame.center().x(), frame.top() + titleHeight() / 2);
+        const QRect outline = dialog->frameGeometry();
+        const QPoint from(outline.center().x(), outline.top() + titleHeight() / 2);
         const QPoint before = dialog->pos();
+        const QPoint to = from + QPoint(100, 60);
+        const quint64 frame = onRoot(dialog);
+        const QPoint frameBefore = rootPosition(frame);
         QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"}));
-        QVERIFY(xdotool({"mousemove_relative", "--", "40", "30"}));
-        QVERIFY(xdotool({"mousemove_relative", "--", "60", "30", "mouseup", "1"}));
+        // The frame follows the held button once the window manager has
+        // taken the drag; the window is let go where the pointer ends.
+        QTRY_VERIFY(xdotool({"mousemove_relative", "--", "2", "1"}) && rootPosition(frame) != frameBefore);
+        QVERIFY(xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())}));
+        QTRY_COMPARE(rootPosition(frame), frameBefore + QPoint(100, 60));
+        QVERIFY(xdotool({"mouseup", "1"}));
         QTRY_COMPARE(dialog->pos(), before + QPoint(100, 60));
         QVERIFY(above(dialog, owner.get()));
     }
