@@ -1,6 +1,7 @@
 #include "MyTestForm.h"
 
 #include <QCheckBox>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMetaObject>
@@ -55,6 +56,52 @@ QLabel *colonLabel(const char *name, QWidget *parent)
     return label;
 }
 
+// Whether every digit, drawn as a label of the given width draws it
+// (centred by its advance over the label's negative margin, from the top),
+// lies whole inside the label with a pixel to spare on each side.
+bool digitsFit(const QFontMetricsF &fm, qreal width, qreal height, int margin)
+{
+    for (QChar digit = QLatin1Char('0'); digit <= QLatin1Char('9'); digit = QChar(digit.unicode() + 1)) {
+        const QRectF glyph = fm.tightBoundingRect(digit);
+        const qreal x = margin + (width - 2 * margin - fm.horizontalAdvance(digit)) / 2;
+        const qreal baseline = margin + fm.ascent();
+        if (x + glyph.left() < 1 || x + glyph.right() > width - 1 || baseline + glyph.top() < 1
+            || baseline + glyph.bottom() > height - 1)
+            return false;
+    }
+    return true;
+}
+
+// The clock's digits at the form's size where they fit, smaller where the
+// system's digits are wider: each digit's label grows from its 30 pixels
+// to hold the digit whole, and the six with their colons must fit the
+// clock's width, so no digit is ever cut at a label's or the window's edge.
+void fitClockDigits(QWidget *clock, const QList<QLabel *> &digits, const QList<QLabel *> &colons)
+{
+    QFont font = clockFont();
+    const int margin = digits.first()->margin();
+    int width = 30;
+    for (; font.pointSize() > 8; font.setPointSize(font.pointSize() - 1)) {
+        const QFontMetricsF fm(font);
+        const qreal height = clock->height();
+        for (width = 30; width <= clock->width() / 6; ++width) {
+            if (digitsFit(fm, width, height, margin))
+                break;
+        }
+        int colonWidth = 0;
+        for (QLabel *colon : colons)
+            colonWidth += colon->minimumWidth();
+        if (6 * width + colonWidth <= clock->width() && digitsFit(fm, width, height, margin))
+            break;
+    }
+    for (QLabel *label : digits) {
+        label->setFont(font);
+        label->setMinimumWidth(width);
+    }
+    for (QLabel *label : colons)
+        label->setFont(font);
+}
+
 QPushButton *rowButton(const char *name, const char *style, QWidget *parent)
 {
     auto *button = new QPushButton(parent);
@@ -82,7 +129,27 @@ const char *const settingStyle =
     "QPushButton{background-color: rgb(200, 200, 200); border: none; border-radius: 6px;}\n"
     "QPushButton:hover{background-color: rgb(230, 230, 230);}\n"
     "QPushButton:checked{background-color: qradialgradient(spread:pad, cx:0.5, cy:0.5, radius:0.5,"
-    " fx:0.5, fy:0.5, stop:0 rgba(255, 5, 118, 255), stop:1 rgba(255, 255, 255, 255));}";
+    " fx:0.5, fy:0.5, stop:0 rgba(255, 5, 118, 255), stop:1 rgba(255, 255, 255, 255));}\n"
+    // The row's gradient would also become the fill of the check box's
+    // square, which the style then paints black; the square is drawn here.
+    "QCheckBox::indicator{width: 11px; height: 11px; border: 1px solid rgb(90, 90, 90);"
+    " border-radius: 2px; background-color: white;}\n"
+    "QCheckBox::indicator:hover{border-color: rgb(0, 85, 255);}\n"
+    "QCheckBox::indicator:checked{image: url(:/res/check.svg);}";
+
+// A bordered spin box loses the style's own arrows: its buttons and arrows
+// are drawn here, a bound's arrow greyed.
+const char *const spinStyle =
+    "QSpinBox{border: 1px solid grey; padding-right: 14px;}\n"
+    "QSpinBox::up-button, QSpinBox::down-button{subcontrol-origin: border; width: 14px;"
+    " border: none; border-left: 1px solid grey; border-radius: 0px; background-color: rgb(235, 235, 235);}\n"
+    "QSpinBox::up-button{subcontrol-position: top right; border-top-right-radius: 9px;}\n"
+    "QSpinBox::down-button{subcontrol-position: bottom right; border-bottom-right-radius: 9px;}\n"
+    "QSpinBox::up-button:hover, QSpinBox::down-button:hover{background-color: rgb(210, 222, 255);}\n"
+    "QSpinBox::up-arrow{image: url(:/res/up.svg); width: 8px; height: 5px;}\n"
+    "QSpinBox::up-arrow:off{image: url(:/res/up-off.svg);}\n"
+    "QSpinBox::down-arrow{image: url(:/res/down.svg); width: 8px; height: 5px;}\n"
+    "QSpinBox::down-arrow:off{image: url(:/res/down-off.svg);}";
 
 } // namespace
 
@@ -113,6 +180,7 @@ void Ui_MyTest::setupUi(QWidget *MyTest)
     s2 = digitLabel("s2", clock);
     for (QLabel *label : {h1, h2, fh1, m1, m2, fh2, s1, s2})
         horizontalLayout->addWidget(label);
+    fitClockDigits(clock, {h1, h2, m1, m2, s1, s2}, {fh1, fh2});
 
     setting = new QWidget(MyTest);
     setting->setObjectName(QStringLiteral("setting"));
@@ -127,7 +195,7 @@ void Ui_MyTest::setupUi(QWidget *MyTest)
     spinBox->setObjectName(QStringLiteral("spinBox"));
     spinBox->setMinimumHeight(22);
     spinBox->setFont(boldFont(10));
-    spinBox->setStyleSheet(QStringLiteral("border: 1px solid grey;"));
+    spinBox->setStyleSheet(QString::fromLatin1(spinStyle));
     spinBox->setAlignment(Qt::AlignCenter);
     spinBox->setRange(1, 300);
     spinBox->setValue(3);

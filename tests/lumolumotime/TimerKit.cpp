@@ -4,6 +4,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
+#include <QDeadlineTimer>
+#include <QScopeGuard>
+#include <QThread>
 #include <QX11Info>
 
 #include <xcb/xcb.h>
@@ -130,7 +133,7 @@ void BoxWatch::poll()
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
 }
 
-WindowManager::~WindowManager()
+Compositor::~Compositor()
 {
     if (m_process.state() != QProcess::NotRunning) {
         m_process.terminate();
@@ -141,18 +144,32 @@ WindowManager::~WindowManager()
     }
 }
 
-bool WindowManager::start()
+bool Compositor::start()
 {
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+    m_process.start(QStringLiteral("xcompmgr"), QStringList());
     if (!m_process.waitForStarted(5000))
         return false;
-    // openbox names itself on the root window once it manages the screen.
-    return QTest::qWaitFor([] {
-        QProcess xprop;
-        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-        return xprop.waitForFinished(3000) && xprop.readAll().contains("window id");
-    }, 10000);
+    int screen = 0;
+    xcb_connection_t *c = xcb_connect(nullptr, &screen);
+    const auto disconnect = qScopeGuard([c] { xcb_disconnect(c); });
+    if (xcb_connection_has_error(c))
+        return false;
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr),
+        &std::free);
+    if (!atom)
+        return false;
+    const QDeadlineTimer deadline(10000);
+    while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+        std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+            xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, atom->atom), nullptr), &std::free);
+        if (owner && owner->owner != XCB_NONE)
+            return true;
+        QThread::msleep(20);
+    }
+    return false;
 }
 
 } // namespace TimerKit

@@ -68,12 +68,14 @@ private:
     QPointer<QMessageBox> m_current;
 };
 
-// openbox on the test display, for the cases where a window manager
-// stacks and focuses windows. Works before the QApplication exists.
-class WindowManager
+// xcompmgr on the test display, for the cases where translucent windows
+// are composited. Started before the QApplication exists: Qt reads who
+// composites when it connects.
+class Compositor
 {
 public:
-    ~WindowManager();
+    ~Compositor();
+    // True once the compositor owns the screen's compositing selection.
     bool start();
 
 private:

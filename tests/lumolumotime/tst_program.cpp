@@ -5,12 +5,16 @@
 #include <QScopeGuard>
 #include <QScreen>
 #include <QSpinBox>
+#include <QStyleOptionSpinBox>
 #include <QtTest>
 
 #include <cstdio>
 
 #include "MyTest.h"
+#include "RootStacking.h"
 #include "TimerKit.h"
+#include "WindowManager.h"
+#include "XDoTool.h"
 
 using namespace TimerKit;
 
@@ -46,6 +50,28 @@ private:
         return changed > 20;
     }
 
+    // The painted picture of an area, once two looks agree; null when it
+    // keeps changing.
+    static QImage settled(const QRect &area)
+    {
+        QImage last;
+        const bool steady = QTest::qWaitFor([&] {
+            const QImage now = grab(area);
+            const bool same = !last.isNull() && !differ(now, last);
+            last = now;
+            return same;
+        }, 10000);
+        return steady ? last : QImage();
+    }
+
+    static void stop(QProcess &program)
+    {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished(5000);
+        }
+    }
+
     static bool clickAt(QPoint p)
     {
         return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(p.x()),
@@ -78,12 +104,7 @@ private slots:
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(QStringLiteral(LUMOLUMOTIME_EXE), QStringList());
         QVERIFY(program.waitForStarted(10000));
-        const auto stopProgram = qScopeGuard([&program] {
-            if (program.state() != QProcess::NotRunning) {
-                program.kill();
-                program.waitForFinished(5000);
-            }
-        });
+        const auto stopProgram = qScopeGuard([&program] { stop(program); });
 
         QString id;
         QTRY_VERIFY_WITH_TIMEOUT(
@@ -95,16 +116,8 @@ private slots:
         QVERIFY(xprop.readAllStandardOutput().contains("Icon (64 x 64)"));
         clockArea.translate(origin);
 
-        // The painted idle clock, once two looks agree.
-        QImage idle;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const QImage now = grab(clockArea);
-                const bool same = !idle.isNull() && !differ(now, idle);
-                idle = now;
-                return same;
-            }(),
-            10000);
+        const QImage idle = settled(clockArea);
+        QVERIFY(!idle.isNull());
 
         QVERIFY(clickAt(origin + beginAt));
         QImage moved;
@@ -118,6 +131,74 @@ private slots:
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
+    }
+
+    // A one-minute count-up of the real program, set and started with the
+    // mouse: at time-up the box comes up above the timer, its visible OK
+    // closes it, and the clock goes back to zeros.
+    void timeUpBoxAboveAndClickable()
+    {
+        QPoint downAt, beginAt, okAt;
+        QRect clockArea;
+        {
+            MyTest probe;
+            QVERIFY(QTest::qWaitForWindowExposed(&probe));
+            auto *spin = probe.findChild<QSpinBox *>(QStringLiteral("spinBox"));
+            QStyleOptionSpinBox option;
+            option.initFrom(spin);
+            option.subControls = QStyle::SC_All;
+            downAt = spin->mapTo(&probe, spin->style()->subControlRect(QStyle::CC_SpinBox, &option,
+                                                                        QStyle::SC_SpinBoxDown, spin).center());
+            const QPushButton *begin = button(probe, "begin");
+            beginAt = begin->mapTo(&probe, begin->rect().center());
+            const QWidget *clock = probe.findChild<QWidget *>(QStringLiteral("clock"));
+            clockArea = QRect(clock->mapTo(&probe, QPoint(0, 0)), clock->size());
+            // The program's own time-up box, to learn where its OK lies.
+            spin->setValue(1);
+            QTest::mouseClick(button(probe, "begin"), Qt::LeftButton);
+            BoxWatch watch([&okAt](QMessageBox *box) {
+                const QAbstractButton *ok = box->button(QMessageBox::Ok);
+                okAt = ok->mapTo(box, ok->rect().center());
+                QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+            });
+            for (int i = 0; i < 61; ++i)
+                probe.onTimerTimeout();
+            QCOMPARE(watch.boxes, 1);
+        }
+
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.start(QStringLiteral(LUMOLUMOTIME_EXE), QStringList());
+        QVERIFY(program.waitForStarted(10000));
+        const auto stopProgram = qScopeGuard([&program] { stop(program); });
+        quint32 timer = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((timer = XDoTool::window(program.processId(), QStringLiteral("^MyTest$"))) != 0,
+                                 15000);
+        const QPoint origin = XDoTool::geometry(timer).topLeft();
+        clockArea.translate(origin);
+        const QImage idle = settled(clockArea);
+        QVERIFY(!idle.isNull());
+
+        // 3 minutes down to 1 with the spin box's arrow.
+        QVERIFY(XDoTool::click(timer, downAt));
+        QVERIFY(XDoTool::click(timer, downAt));
+        QVERIFY(XDoTool::click(timer, beginAt));
+        QTRY_VERIFY_WITH_TIMEOUT(differ(grab(clockArea), idle), 5000);
+
+        quint32 box = 0;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (box = XDoTool::window(program.processId(), QStringLiteral("温馨提醒："))) != 0, 75000);
+        QTRY_VERIFY2_WITH_TIMEOUT(RootStacking::read().isAbove(box, timer),
+                                  qPrintable(RootStacking::read().text()), 10000);
+        // Stays there: nothing raises the timer over its own box.
+        QVERIFY2(!QTest::qWaitFor([&] { return !RootStacking::read().isAbove(box, timer); }, 1500),
+                 qPrintable(RootStacking::read().text()));
+        QVERIFY(differ(grab(clockArea), idle)); // still 00:01:00
+
+        QVERIFY(XDoTool::click(box, okAt));
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::window(program.processId(), QStringLiteral("温馨提醒：")), 0u, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!differ(grab(clockArea), idle), 5000);
+        QCOMPARE(program.state(), QProcess::Running);
     }
 
     // The close button leaves through the event loop: the entry's loop
@@ -169,6 +250,11 @@ int main(int argc, char **argv)
 {
     if (argc == 2 && qstrcmp(argv[1], "--close-after-alarm") == 0)
         return closeAfterAlarm(argc, argv);
+#ifdef TIMER_UNDER_OPENBOX
+    WindowManager manager;
+    if (!manager.start())
+        return 2;
+#endif
     QApplication app(argc, argv);
     TestProgram test;
     return QTest::qExec(&test, argc, argv);

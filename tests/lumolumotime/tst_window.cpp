@@ -1,24 +1,221 @@
 #include <QCheckBox>
+#include <QLabel>
+#include <QScreen>
+#include <QStyleOptionButton>
+#include <QStyleOptionSpinBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRawFont>
 #include <QSpinBox>
 #include <QTextLayout>
 #include <QtTest>
+#include <QX11Info>
 
 #include "MyTest.h"
 #include "TimerKit.h"
+#include "WindowManager.h"
 
 using namespace TimerKit;
 
+namespace {
+
+// What the screen shows of a widget's area, in device pixels.
+QImage onScreen(const QWidget *widget, QRect area = QRect())
+{
+    if (area.isNull())
+        area = widget->rect();
+    const QPoint origin = widget->mapToGlobal(area.topLeft());
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, origin.x(), origin.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels that differ clearly between two pictures of one size.
+int changedPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int changed = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            if (qAbs(qRed(p) - qRed(q)) + qAbs(qGreen(p) - qGreen(q)) + qAbs(qBlue(p) - qBlue(q)) > 90)
+                ++changed;
+        }
+    }
+    return changed;
+}
+
+int meanLightness(const QImage &image)
+{
+    qint64 sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            sum += QColor(image.pixel(x, y)).lightness();
+    return int(sum / qMax(1, image.width() * image.height()));
+}
+
+// Whether a pixel of the clock is the digits' blue, alone or blended into
+// the gradient behind (which never has less than 139 red nor less than
+// 199 blue); a rounded corner blended into what lies under the window
+// never is.
+bool isInk(QRgb pixel)
+{
+    return qRed(pixel) < 100 && qBlue(pixel) >= 200;
+}
+
+// The runs of columns of the clock that hold the digits' ink.
+QVector<QPair<int, int>> glyphColumns(const QImage &clock)
+{
+    QVector<QPair<int, int>> runs;
+    int start = -1;
+    for (int x = 0; x <= clock.width(); ++x) {
+        bool ink = false;
+        for (int y = 0; x < clock.width() && y < clock.height() && !ink; ++y)
+            ink = isInk(clock.pixel(x, y));
+        if (ink && start < 0)
+            start = x;
+        if (!ink && start >= 0) {
+            runs.append({start, x - 1});
+            start = -1;
+        }
+    }
+    return runs;
+}
+
+} // namespace
+
 // The window under real X input: it bypasses the window manager, so focus
-// and stacking are its own business. Built twice: for the bare X server and
-// for a display that openbox manages from before the test starts.
+// and stacking are its own business. Built three times: for the bare X
+// server, with a compositor, and for a display that openbox manages from
+// before the test starts.
 class TestWindow : public QObject
 {
     Q_OBJECT
 
 private slots:
+#ifdef TIMER_WITH_COMPOSITOR
+    void initTestCase() { QVERIFY(QX11Info::isCompositingManagerRunning()); }
+#endif
+
+    // The check box's square shows whether it is checked, and the mouse
+    // changes it; the spin box shows its arrows, greys the one at a bound,
+    // and its up arrow takes a click.
+    void controlsShowTheirState()
+    {
+        MyTest w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *check = w.findChild<QCheckBox *>(QStringLiteral("checkBox"));
+        QVERIFY(check->isVisible());
+        QStyleOptionButton option;
+        option.initFrom(check);
+        // Inside the square's border, which may light up under the pointer.
+        const QRect square = check->style()
+                                 ->subElementRect(QStyle::SE_CheckBoxIndicator, &option, check)
+                                 .adjusted(2, 2, -2, -2);
+        QVERIFY(!square.isEmpty());
+
+        QImage unchecked;
+        QTRY_VERIFY((unchecked = onScreen(check, square), meanLightness(unchecked) > 150));
+        QVERIFY(realClick(check));
+        QTRY_VERIFY(check->isChecked());
+        QTRY_VERIFY(changedPixels(onScreen(check, square), unchecked) >= 6);
+        QVERIFY(realClick(check));
+        QTRY_VERIFY(!check->isChecked());
+        QTRY_COMPARE(changedPixels(onScreen(check, square), unchecked), 0);
+
+        auto *spin = w.findChild<QSpinBox *>(QStringLiteral("spinBox"));
+        QStyleOptionSpinBox spinOption;
+        spinOption.initFrom(spin);
+        spinOption.subControls = QStyle::SC_All;
+        spinOption.stepEnabled = QAbstractSpinBox::StepUpEnabled | QAbstractSpinBox::StepDownEnabled;
+        const QRect up = spin->style()->subControlRect(QStyle::CC_SpinBox, &spinOption, QStyle::SC_SpinBoxUp, spin);
+        const QRect down = spin->style()->subControlRect(QStyle::CC_SpinBox, &spinOption, QStyle::SC_SpinBoxDown, spin);
+        QVERIFY(!up.isEmpty() && !down.isEmpty());
+        QTRY_COMPARE(spin->value(), 3);
+        const QImage upShown = onScreen(spin, up);
+        const QImage downShown = onScreen(spin, down);
+        // The two arrows point apart: the buttons' pictures are not alike.
+        QVERIFY(changedPixels(upShown, downShown) >= 4);
+        spin->setValue(300);
+        QTRY_VERIFY(changedPixels(onScreen(spin, up), upShown) >= 4);
+        QCOMPARE(changedPixels(onScreen(spin, down), downShown), 0);
+        spin->setValue(1);
+        QTRY_VERIFY(changedPixels(onScreen(spin, down), downShown) >= 4);
+        QTRY_COMPARE(changedPixels(onScreen(spin, up), upShown), 0);
+
+        const QPoint upCentre = spin->mapToGlobal(up.center());
+        QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(upCentre.x()),
+                                                QString::number(upCentre.y()), QStringLiteral("click"),
+                                                QStringLiteral("1")}));
+        QTRY_COMPARE(spin->value(), 2);
+    }
+
+    void digitsAreWhole_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("digits");
+        QTest::newRow("idle") << 0 << "000000";
+        QTest::newRow("03:58:47") << 3 * 3600 + 58 * 60 + 47 << "035847";
+        QTest::newRow("02:16:29") << 2 * 3600 + 16 * 60 + 29 << "021629";
+    }
+
+    // Every digit of the clock is drawn whole, inside its window: on the
+    // screen each digit is as wide as its glyph, and the leftmost and
+    // rightmost ink stays off the window's edges.
+    void digitsAreWhole()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, digits);
+        MyTest w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        if (seconds > 0) {
+            w.findChild<QSpinBox *>(QStringLiteral("spinBox"))->setValue(300);
+            QTest::mouseClick(button(w, "begin"), Qt::LeftButton);
+            for (int i = 0; i < seconds; ++i)
+                w.onTimerTimeout();
+        }
+        QCOMPARE(shown(w), digits);
+
+        const auto *clock = w.findChild<QWidget *>(QStringLiteral("clock"));
+        const QFontMetrics fm(w.findChild<QLabel *>(QStringLiteral("h1"))->font());
+        QVector<int> widths;
+        for (const QChar c : digits.left(2) + QLatin1Char(':') + digits.mid(2, 2) + QLatin1Char(':') + digits.mid(4))
+            widths.append(fm.tightBoundingRect(c).width());
+        const QRect area(clock->mapTo(&w, QPoint(0, 0)), clock->size());
+        // What is wrong with the clock on the screen; empty once it shows
+        // the digits whole (a glyph's ink may spread a pixel past its
+        // outline, and lose one to blending).
+        const auto problem = [&]() -> QString {
+            const QImage shownClock = onScreen(&w, area);
+            const QVector<QPair<int, int>> runs = glyphColumns(shownClock);
+            if (runs.size() != widths.size())
+                return QStringLiteral("%1 glyphs on the screen").arg(runs.size());
+            for (int i = 0; i < runs.size(); ++i) {
+                const int width = runs.at(i).second - runs.at(i).first + 1;
+                if (qAbs(width - widths.at(i)) > 2)
+                    return QStringLiteral("glyph %1 is %2 pixels wide on the screen, %3 whole")
+                        .arg(i).arg(width).arg(widths.at(i));
+            }
+            if (runs.first().first < 1 || runs.last().second > shownClock.width() - 2)
+                return QStringLiteral("ink from column %1 to %2").arg(runs.first().first).arg(runs.last().second);
+            int top = shownClock.height(), bottom = -1;
+            for (int y = 0; y < shownClock.height(); ++y) {
+                for (int x = 0; x < shownClock.width(); ++x) {
+                    if (isInk(shownClock.pixel(x, y))) {
+                        top = qMin(top, y);
+                        bottom = qMax(bottom, y);
+                    }
+                }
+            }
+            if (top < 1 || bottom > shownClock.height() - 2)
+                return QStringLiteral("ink from row %1 to %2").arg(top).arg(bottom);
+            return QString();
+        };
+        QTRY_VERIFY2(problem().isEmpty(), qPrintable(problem()));
+    }
+
     void timeUpBoxAboveWithKeyboard()
     {
         QWidget other;
@@ -140,6 +337,11 @@ int main(int argc, char **argv)
 #ifdef TIMER_UNDER_OPENBOX
     WindowManager manager;
     if (!manager.start())
+        return 2;
+#endif
+#ifdef TIMER_WITH_COMPOSITOR
+    Compositor compositor;
+    if (!compositor.start())
         return 2;
 #endif
     QApplication app(argc, argv);
