@@ -1,0 +1,132 @@
+#include "Dialog.h"
+#include "RootStacking.h"
+#include "TestSupport.h"
+#include "WindowManager.h"
+#include "XDoTool.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace TestSupport;
+
+namespace {
+
+const QString windowTitle = QStringLiteral("^lumo图片助手$");
+
+// Where a widget's centre lies in its window, in device pixels.
+QPoint centreIn(const QWidget *widget)
+{
+    return widget->mapTo(widget->window(), widget->rect().center()) * widget->devicePixelRatioF();
+}
+
+bool stacksAbove(quint32 upper, quint32 lower)
+{
+    return RootStacking::read().isAbove(upper, lower);
+}
+
+} // namespace
+
+// The lumoImage program itself, driven from outside through the X server as
+// a user does. Built twice: for the bare X server and for a display that
+// openbox manages.
+class TestProgram : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    // A folder is added through the folder dialog, the run is started, and
+    // the closing message comes up above the window; its visible OK closes
+    // it. The dialog and the box stay above the window while they are open.
+    void folderDialogAndClosingMessageAboveAndClickable()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString photos = dir.filePath("photos");
+        QVERIFY(QDir().mkpath(photos + "/lumoImage"));
+        QVERIFY(photo(400, 300).save(photos + "/a.jpg", "jpeg", 90));
+        QVERIFY(photo(300, 200).save(photos + "/b.png"));
+        QVERIFY(writeBytes(photos + "/lumoImage/b.jpg", "someone else's file"));
+
+        QPoint addFolder, start, okFromCorner;
+        {
+            Dialog probe;
+            probe.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&probe));
+            addFolder = centreIn(probe.findChild<QPushButton *>(QStringLiteral("addImageDirBtn")));
+            start = centreIn(probe.findChild<QPushButton *>(QStringLiteral("doStart")));
+            // A message box keeps its OK at the same place from its
+            // bottom-right corner, whatever its text.
+            QMessageBox box(QMessageBox::Information, QStringLiteral("操作提示"), QStringLiteral("x\ny"),
+                            QMessageBox::Ok, &probe);
+            box.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&box));
+            const QPoint ok = centreIn(box.button(QMessageBox::Ok));
+            okFromCorner = QPoint(box.width(), box.height()) * box.devicePixelRatioF() - ok;
+        }
+
+        QProcess program;
+        program.setProcessChannelMode(QProcess::ForwardedChannels);
+        program.setWorkingDirectory(dir.path());
+        program.start(QStringLiteral(LUMO_BINARY_DIR "/lumoImage/lumoImage"), QStringList());
+        QVERIFY(program.waitForStarted(10000));
+        const auto stop = qScopeGuard([&program] {
+            if (program.state() != QProcess::NotRunning) {
+                program.kill();
+                program.waitForFinished(5000);
+            }
+        });
+        const qint64 pid = program.processId();
+        quint32 window = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((window = XDoTool::window(pid, windowTitle)) != 0, 15000);
+
+        QVERIFY(XDoTool::click(window, addFolder));
+        const QString folderTitle = QStringLiteral("请选择处理图片所在文件夹");
+        quint32 folderDialog = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((folderDialog = XDoTool::window(pid, folderTitle)) != 0, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(stacksAbove(folderDialog, window), qPrintable(RootStacking::read().text()),
+                                  10000);
+        // The folder is typed into the name box, which has the keyboard;
+        // Tab leaves it (closing any completion list) for the "Choose"
+        // button, which space presses.
+        QVERIFY(XDoTool::type(photos));
+        QVERIFY(XDoTool::key(QStringLiteral("Tab")));
+        QVERIFY(XDoTool::key(QStringLiteral("space")));
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::window(pid, folderTitle), 0u, 10000);
+
+        QVERIFY(XDoTool::click(window, start));
+        quint32 box = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((box = XDoTool::window(pid, QStringLiteral("^操作提示$"))) != 0, 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(stacksAbove(box, window), qPrintable(RootStacking::read().text()), 10000);
+        QVERIFY2(!QTest::qWaitFor([&] { return !stacksAbove(box, window); }, 1000),
+                 qPrintable(RootStacking::read().text()));
+        QVERIFY(QFile::exists(photos + "/lumoImage/a.jpg"));
+        QCOMPARE(formatByMagic(photos + "/lumoImage/b(1).jpg"), QStringLiteral("jpg"));
+        QCOMPARE(fileBytes(photos + "/lumoImage/b.jpg"), QByteArray("someone else's file"));
+
+        const QRect boxArea = XDoTool::geometry(box);
+        QVERIFY(XDoTool::click(box, QPoint(boxArea.width(), boxArea.height()) - okFromCorner));
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::window(pid, QStringLiteral("^操作提示$")), 0u, 10000);
+        QCOMPARE(program.state(), QProcess::Running);
+    }
+};
+
+int main(int argc, char **argv)
+{
+#ifdef LUMOIMAGE_UNDER_OPENBOX
+    WindowManager manager;
+    if (!manager.start())
+        return 2;
+#endif
+    // The same scaling as the program, so the probe's layout matches it.
+    QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    QApplication app(argc, argv);
+    TestProgram test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_program.moc"
