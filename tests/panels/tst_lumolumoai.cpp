@@ -535,6 +535,27 @@ private slots:
         window = nullptr;
     }
 
+    // A question copied while the time-out box is open replaces the box and
+    // keeps its own waiting state and answer.
+    void questionWhileTheTimeOutBoxIsOpen()
+    {
+        window->setTickInterval(10);
+        mode = Mode::Silent;
+        QVERIFY(typeQuestion(QStringLiteral("slow")));
+        QVERIFY(tap(post()));
+        QTRY_COMPARE_WITH_TIMEOUT(shownBoxes().size(), 1, 20000);
+
+        window->setTickInterval(1000);
+        mode = Mode::Delayed;
+        window->askQuestion(QStringLiteral("again"), true);
+        QTRY_VERIFY(shownBoxes().isEmpty());
+        QCOMPARE(answer()->toPlainText(), QStringLiteral("思考中……请稍等！"));
+        QVERIFY(!post()->isEnabled());
+        QVERIFY(cancel()->isEnabled());
+        QTRY_VERIFY_WITH_TIMEOUT(answer()->toPlainText().endsWith(answerFor("spark", "again")), 20000);
+        QVERIFY(idle());
+    }
+
     // A question asked while another waits shows only its own answer; the
     // other request is ended.
     void secondQuestionShowsOnlyItsOwnAnswer()
