@@ -1,6 +1,8 @@
-// Converts a folder of photo-sized JPEGs to 50% at 300 DPI, as JPEG and as
-// PNG: this program's parallel and serial runs side by side with
-// ImageMagick's mogrify and with vips, when they are installed.
+// Converts a folder of 4000 x 3000 photo JPEGs to 50% (2000 x 1500) as JPEG
+// (quality 100) and as PNG: this program's parallel and serial runs beside
+// vips doing the same work, shrinking each JPEG on load to the same pixels
+// and writing the same subsampling and quality (libvips-tools; skipped
+// when vips is not installed). Each row also reports the megabytes written.
 //
 // LUMO_BENCH_IMAGES sets the number of images (default 100).
 
@@ -9,9 +11,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
@@ -26,6 +30,7 @@ namespace {
 
 constexpr int photoWidth = 4000;
 constexpr int photoHeight = 3000;
+const QSize halfSize(photoWidth / 2, photoHeight / 2);
 
 // Textured like a photo: smooth light, edges at many angles, fine noise.
 QImage photo(int seed)
@@ -99,11 +104,37 @@ QVector<QString> targets(const QString &out, const char *type)
                                     [](const QString &p) { return QFileInfo::exists(p); });
 }
 
+// After a run: every source has its output, each of the same pixel size;
+// reports the images per second and the megabytes written.
+void report(benchmark::State &state, const QString &out)
+{
+    qint64 bytes = 0;
+    int count = 0;
+    QDirIterator it(out, QDir::Files);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        bytes += QFileInfo(path).size();
+        if (QImageReader(path).size() != halfSize) {
+            state.SkipWithError(qPrintable(path + " is not 2000 x 1500"));
+            return;
+        }
+        ++count;
+    }
+    if (count != fixture().files.size()) {
+        state.SkipWithError("an output is missing");
+        return;
+    }
+    state.counters["images/s"] = benchmark::Counter(double(count) * state.iterations(),
+                                                    benchmark::Counter::kIsRate);
+    state.counters["MB written"] = double(bytes) / 1e6;
+}
+
 void lumoParallel(benchmark::State &state, const char *type)
 {
+    QString out;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString out = fixture().freshOutput("lumo");
+        out = fixture().freshOutput("lumo");
         const QVector<QString> paths = targets(out, type);
         state.ResumeTiming();
         BatchConverter batch;
@@ -118,84 +149,105 @@ void lumoParallel(benchmark::State &state, const char *type)
         if (result.failed)
             state.SkipWithError("conversion failed");
     }
-    state.counters["images/s"] = benchmark::Counter(double(fixture().files.size()) * state.iterations(),
-                                                    benchmark::Counter::kIsRate);
+    report(state, out);
 }
 
 void lumoSerial(benchmark::State &state, const char *type)
 {
+    QString out;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString out = fixture().freshOutput("serial");
+        out = fixture().freshOutput("serial");
         const QVector<QString> paths = targets(out, type);
         state.ResumeTiming();
         const auto result = BatchConverter::convertSerially(fixture().files, paths, options(type), QString());
         if (result.failed)
             state.SkipWithError("conversion failed");
     }
-    state.counters["images/s"] = benchmark::Counter(double(fixture().files.size()) * state.iterations(),
-                                                    benchmark::Counter::kIsRate);
+    report(state, out);
 }
 
-void runTool(benchmark::State &state, const QString &program, const QStringList &arguments)
+bool runTool(benchmark::State &state, const QString &program, const QStringList &arguments)
 {
     QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // One thread per vips process, as one image per thread in ours.
+    env.insert(QStringLiteral("VIPS_CONCURRENCY"), QStringLiteral("1"));
+    process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitCode() != 0)
+    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
         state.SkipWithError(qPrintable(program + " failed"));
+        return false;
+    }
+    return true;
 }
 
-void mogrify(benchmark::State &state, const char *type)
+// How vips writes the same file as ours: JPEG at quality 100 with 4:2:0
+// chroma (vips would keep full chroma at that quality), PNG with zlib's
+// usual level.
+QString vipsSuffix(const char *type)
 {
-    if (QStandardPaths::findExecutable("mogrify").isEmpty()) {
-        state.SkipWithError("mogrify is not installed");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        const QString out = fixture().freshOutput("mogrify");
-        state.ResumeTiming();
-        QStringList args{"-path", out, "-format", QLatin1String(type), "-resize", "50%",
-                         "-units", "PixelsPerInch", "-density", "300"};
-        if (qstrcmp(type, "jpg") == 0)
-            args << "-quality" << "100";
-        runTool(state, "mogrify", args + fixture().files);
-    }
-    state.counters["images/s"] = benchmark::Counter(double(fixture().files.size()) * state.iterations(),
-                                                    benchmark::Counter::kIsRate);
+    return qstrcmp(type, "jpg") == 0 ? QStringLiteral(".jpg[Q=100,subsample-mode=on]") : QStringLiteral(".png");
 }
 
-// vips converts one file per command; one command per core runs at once.
-void vips(benchmark::State &state, const char *type)
+bool haveVips(benchmark::State &state)
 {
-    if (QStandardPaths::findExecutable("vips").isEmpty()) {
-        state.SkipWithError("vips is not installed");
+    if (!QStandardPaths::findExecutable("vips").isEmpty()
+        && !QStandardPaths::findExecutable("vipsthumbnail").isEmpty())
+        return true;
+    state.SkipWithError("vips is not installed (libvips-tools)");
+    return false;
+}
+
+// One `vips thumbnail` per image, as many at once as there are cores: the
+// JPEG is shrunk by 2 while it is decoded, which gives the 2000 x 1500
+// pixels directly.
+void vipsParallel(benchmark::State &state, const char *type)
+{
+    if (!haveVips(state))
         return;
-    }
-    const QString suffix = qstrcmp(type, "jpg") == 0 ? QStringLiteral(".jpg[Q=100]") : QStringLiteral(".png");
+    QString out;
     for (auto _ : state) {
         state.PauseTiming();
-        const QString out = fixture().freshOutput("vips");
+        out = fixture().freshOutput("vips");
         state.ResumeTiming();
         const QString script = QStringLiteral(
-            "ls \"$1\" | xargs -P \"$(nproc)\" -I{} sh -c 'vips resize \"$1/{}\" \"$2/{}$3\" 0.5' _ \"$1\" \"$2\" \"$3\"");
-        runTool(state, "sh", {"-c", script, "_", fixture().sources, out, suffix});
+            "ls \"$1\" | xargs -P \"$(nproc)\" -I{} "
+            "vips thumbnail \"$1/{}\" \"$2/{}$3\" 2000 --height 1500 --size down");
+        if (!runTool(state, "sh", {"-c", script, "_", fixture().sources, out, vipsSuffix(type)}))
+            return;
     }
-    state.counters["images/s"] = benchmark::Counter(double(fixture().files.size()) * state.iterations(),
-                                                    benchmark::Counter::kIsRate);
+    report(state, out);
+}
+
+// One vipsthumbnail process for all images, one after another.
+void vipsSerial(benchmark::State &state, const char *type)
+{
+    if (!haveVips(state))
+        return;
+    QString out;
+    for (auto _ : state) {
+        state.PauseTiming();
+        out = fixture().freshOutput("vips-serial");
+        state.ResumeTiming();
+        if (!runTool(state, "vipsthumbnail",
+                     QStringList{"--size", "2000x1500>", "-o", out + "/%s" + vipsSuffix(type)} + fixture().files))
+            return;
+    }
+    report(state, out);
 }
 
 } // namespace
 
 BENCHMARK_CAPTURE(lumoParallel, jpg, "jpg")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(vipsParallel, jpg, "jpg")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(lumoParallel, png, "png")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(vipsParallel, png, "png")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(lumoSerial, jpg, "jpg")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(vipsSerial, jpg, "jpg")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 BENCHMARK_CAPTURE(lumoSerial, png, "png")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(mogrify, jpg, "jpg")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(mogrify, png, "png")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(vips, jpg, "jpg")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
-BENCHMARK_CAPTURE(vips, png, "png")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+BENCHMARK_CAPTURE(vipsSerial, png, "png")->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 int main(int argc, char **argv)
 {
