@@ -171,32 +171,38 @@ bool ImageConverter::convert(const QString &source, const QString &target)
     if (type == QLatin1String("jpg") && image.hasAlphaChannel())
         image = flattenOnWhite(image);
 
-    // The picture is saved under a hidden name of its own, then given the
+    // Encoded in memory first: Qt's PNG writer leaks its row buffer when a
+    // write fails half-way, as it does on a full disk.
+    QByteArray encoded;
+    {
+        QBuffer buffer(&encoded);
+        buffer.open(QIODevice::WriteOnly);
+        if (type == QLatin1String("gif")) {
+            GifWriter gif;
+            if (!gif.write(image, &buffer))
+                return fail(gif.errorString());
+        } else {
+            QImageWriter writer(&buffer, writerFormat(type));
+            // Quality is JPEG's alone: Qt's PNG writer reads it as the
+            // inverse of its compression level and stores 100 without
+            // compressing.
+            if (type == QLatin1String("jpg"))
+                writer.setQuality(100);
+            if (!writer.write(image))
+                return fail(QStringLiteral("写入失败：") + writer.errorString());
+        }
+    }
+    image = QImage();
+
+    // The file is saved under a hidden name of its own, then given the
     // target's name by a rename that never replaces a file: one that
     // appeared meanwhile stays as it is.
     QTemporaryFile reserved(QFileInfo(target).absolutePath() + QStringLiteral("/.lumoImage-XXXXXX"));
     if (!reserved.open())
         return fail(QStringLiteral("无法在输出文件夹中写入：") + reserved.errorString());
     reserved.close();
-    const auto encode = [this, &image](QIODevice *out, QString *why) {
-        const QString &type = m_options.imageType;
-        if (type == QLatin1String("gif")) {
-            GifWriter gif;
-            const bool ok = gif.write(image, out);
-            *why = gif.errorString();
-            return ok;
-        }
-        QImageWriter writer(out, writerFormat(type));
-        // Quality is JPEG's alone: Qt's PNG writer reads it as the inverse
-        // of its compression level and stores 100 without compressing.
-        if (type == QLatin1String("jpg"))
-            writer.setQuality(100);
-        const bool ok = writer.write(image);
-        *why = writer.errorString();
-        return ok;
-    };
     QString why;
-    if (!SafeSave::write(reserved.fileName(), encode, &why,
+    if (!SafeSave::write(reserved.fileName(), encoded, &why,
                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
                              | QFileDevice::ReadOther))
         return fail(QStringLiteral("写入失败：") + why);
