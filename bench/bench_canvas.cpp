@@ -65,11 +65,11 @@ public:
         scene->setSceneRect(0, 0, kWidth, kHeight);
         scene->sceneColor = Qt::white;
         scene->setBackgroundBrush(Qt::white);
-        scene->penType = QStringLiteral("penPath");
-        scene->penColor = QColor(220, 40, 40);
-        scene->penSize = 4;
-        scene->penAlpha = 255;
-        scene->isHollow = true;
+        scene->pen.type = QStringLiteral("penPath");
+        scene->pen.color = QColor(220, 40, 40);
+        scene->pen.size = 4;
+        scene->pen.alpha = 255;
+        scene->pen.hollow = true;
         view->setScene(scene.get());
 
         std::mt19937 random(42);

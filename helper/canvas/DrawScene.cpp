@@ -134,7 +134,7 @@ void DrawScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 
 void DrawScene::rightButtonPress(QGraphicsSceneMouseEvent* event)
 {
-    if (penType == QLatin1String("text") && isTextInput) {
+    if (pen.type == QLatin1String("text") && isTextInput) {
         emit isClickRightButton();
         return;
     }

@@ -5,6 +5,8 @@
 #include <QPointF>
 #include <QString>
 
+#include "PenState.h"
+
 class QGraphicsView;
 class QGraphicsRectItem;
 class QUndoStack;
@@ -58,15 +60,11 @@ public:
     QPointF keyMoveOffset;
     bool keyMoved = false;
     QUndoStack* undoStack = nullptr;
-    int penSize = 1;
-    QColor penColor;
+    // The pen new shapes are made with, handed over whole by the window.
+    PenState pen;
     QString bgColorName;
     bool isTransparent = false;
     QColor sceneColor;
-    int penAlpha = 255;
-    bool isHollow = false;
-    QString penType;
-    bool isDashLine = false;
     bool isEraser = false;
     bool showGrid = false;
     int gridSize = 30;

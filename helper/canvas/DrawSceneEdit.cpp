@@ -181,8 +181,8 @@ QImage DrawScene::selectionPicture(const QList<QGraphicsItem*> &items)
             item->setSelected(false);
             source |= item->mapRectToScene(item->boundingRect());
         }
-        const int half = penSize / 2;
-        target = source.adjusted(-half, -half, penSize - half, penSize - half);
+        const int half = pen.size / 2;
+        target = source.adjusted(-half, -half, pen.size - half, pen.size - half);
     } else if (items.size() == 1) {
         QGraphicsItem* item = items.first();
         item->setSelected(false);

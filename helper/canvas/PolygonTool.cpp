@@ -104,7 +104,7 @@ GraphicsPolygonItem* PolygonTool::createItem(Qt::KeyboardModifiers modifiers,
         item->setArrow(arrow);
     // The plain line becomes a spring with Shift, or on a filled pen.
     if (isLine() && item->kindName() == QLatin1String("line")
-        && (modifiers == Qt::ShiftModifier || !scene->isHollow))
+        && (modifiers == Qt::ShiftModifier || !scene->pen.hollow))
         item->setKindName(QStringLiteral("springLine"));
     return item;
 }
@@ -182,17 +182,17 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
             drawItem->setSelected(true);
             drawItem->setFreeHand(false);
         }
-        const bool lighter = scene->penType == QLatin1String("lighter");
-        const int size = lighter ? scene->penSize * 5 : scene->penSize;
-        drawItem->setTrail(scene->penType == QLatin1String("trajectory"));
+        const bool lighter = scene->pen.type == QLatin1String("lighter");
+        const int size = lighter ? scene->pen.size * 5 : scene->pen.size;
+        drawItem->setTrail(scene->pen.type == QLatin1String("trajectory"));
         if (drawItem->isTrail())
             drawItem->setTrailLimit(scene->trackSaveTime);
         drawItem->setPenSize(size);
-        drawItem->setPen(QPen(scene->penColor, size, scene->isDashLine ? Qt::DotLine : Qt::SolidLine,
+        drawItem->setPen(QPen(scene->pen.color, size, scene->pen.dashed ? Qt::DotLine : Qt::SolidLine,
                               Qt::RoundCap, Qt::RoundJoin));
-        drawItem->setPenColor(scene->penColor);
-        drawItem->setAlpha(lighter ? 105 : scene->penAlpha);
-        drawItem->setHollow(scene->isHollow);
+        drawItem->setPenColor(scene->pen.color);
+        drawItem->setAlpha(lighter ? 105 : scene->pen.alpha);
+        drawItem->setHollow(scene->pen.hollow);
         startPoint = registry.downPoint;
         drawItem->addPoint(registry.downPoint);
         ++pointCount;

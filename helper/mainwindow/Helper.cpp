@@ -105,8 +105,9 @@ void Helper::initWindow()
     angleLabel.resize(60, 20);
     angleLabel.hide();
 
-    if (penType == QLatin1String("loadImage")) {
-        penType = QStringLiteral("penPath");
+    if (m_pen.type == QLatin1String("loadImage")) {
+        m_pen.type = QStringLiteral("penPath");
+        m_pen.shapeId = 19;
         drawTools().currentShapeId = 19;
     }
 
@@ -143,16 +144,16 @@ void Helper::connectMenu()
         doAction(name);
     });
     connect(m_xMenu, &XMenu::sendPenType, this, [this](const QString &name) {
-        penType = name;
+        m_pen.type = name;
         setPenType(name);
         applyPenToScene();
     });
     connect(m_xMenu, &XMenu::sendPenColor, this, [this](const QColor &color) {
-        penColor = color;
+        m_pen.color = color;
         applyPenToScene();
     });
     connect(m_xMenu, &XMenu::sendPenSize, this, [this](int size) {
-        penSize = size;
+        m_pen.size = size;
         applyPenToScene();
     });
 }
@@ -185,8 +186,7 @@ void Helper::preparePage(DrawScene *page)
 {
     page->isTransparent = (bgColor == QLatin1String("transparent"));
     page->bgColorName = bgColor;
-    page->penSize = penSize;
-    page->penColor = penColor;
+    handPenTo(page);
     page->trackSaveTime = trackSavetime;
     page->setBackgroundBrush(QBrush(QColor(bgColor)));
     page->view = view;
@@ -265,10 +265,7 @@ void Helper::connectPage(DrawScene *page)
             m_notePaper->finishText();
     });
     connect(page, &DrawScene::mouseInfoEvent, this, [this, page] {
-        page->penSize = penSize;
-        page->penType = penType;
-        page->penColor = penColor;
-        page->penAlpha = penAlpha;
+        handPenTo(page);
         page->isEraser = false;
     });
     connect(page, &DrawScene::sendItemAttr, this, [this](int size, const QColor &color, int borderTypeNum) {
@@ -278,10 +275,10 @@ void Helper::connectPage(DrawScene *page)
         itemAttrHollow = (size != 0);
         itemAttrAlpha = int(color.alphaF() * 255);
     });
-    connect(page, &DrawScene::sendPenColor, this, [this](const QColor &color) { penColor = color; });
-    connect(page, &DrawScene::sendPendSize, this, [this](int size) { penSize = size; });
+    connect(page, &DrawScene::sendPenColor, this, [this](const QColor &color) { m_pen.color = color; });
+    connect(page, &DrawScene::sendPendSize, this, [this](int size) { m_pen.size = size; });
     connect(page, &DrawScene::sendPenType, this, [this](const QString &name) {
-        penType = name;
+        m_pen.type = name;
         setPenType(name);
         applyPenToScene();
     });
@@ -431,4 +428,15 @@ void Helper::paintEvent(QPaintEvent *)
         return;
     QPainter painter(this);
     painter.drawPixmap(rect(), m_backdrop->picture());
+}
+
+void Helper::setPen(const PenState &pen)
+{
+    m_pen = pen;
+    applyPenToScene();
+}
+
+void Helper::handPenTo(DrawScene *page)
+{
+    page->pen = m_pen;
 }

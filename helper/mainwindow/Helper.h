@@ -8,6 +8,8 @@
 #include <QString>
 #include <QWidget>
 
+#include "PenState.h"
+
 class DrawScene;
 class QClipboard;
 class QDialog;
@@ -61,6 +63,11 @@ public:
     void pasteShotImage();
 
     DrawScene *currentScene() const;
+
+    // The pen the window draws with; setPen keeps it and hands it to the
+    // current page and the menu.
+    const PenState &pen() const { return m_pen; }
+    void setPen(const PenState &pen);
     XMenu *xMenu() const { return m_xMenu; }
     NotePaper *notePaper() const { return m_notePaper; }
 
@@ -81,12 +88,7 @@ public:
     bool isShotting = false;
     int settingTab = 0;
     int currentMenuId = 0;
-    QString penType = QStringLiteral("penPath");
-    QColor penColor = Qt::red;
-    int penSize = 5;
-    int penAlpha = 255;
     QString bgColor = QStringLiteral("transparent");
-    bool isHollow = true;
     bool isLockMenu = false;
     bool isAutoRun = false;
     int mouseSize = 40;
@@ -159,8 +161,11 @@ private:
     void notePaperCheck();
     void refreshPageCursor(DrawScene *page);
     void setPageCursor(DrawScene *page, int size, const QString &name);
+    // Gives a page the window's pen.
+    void handPenTo(DrawScene *page);
     void scaleSelection(double step, double limit);
 
+    PenState m_pen;
     XMenu *m_xMenu = nullptr;
     NotePaper *m_notePaper = nullptr;
     QPointer<GraphicsSimpleTextItem> m_editedText;

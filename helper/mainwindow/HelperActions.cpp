@@ -32,7 +32,7 @@ void Helper::doAction(const QString &name)
     if (name == QLatin1String("selectBtn")) {
         drawTools().currentShapeId = 0;
     } else if (name == QLatin1String("penBtn")) {
-        setPenType(penType);
+        setPenType(m_pen.type);
     } else if (name == QLatin1String("undoBtn")) {
         page->undoStack->undo();
         undoTail();
@@ -62,7 +62,7 @@ void Helper::doAction(const QString &name)
     } else if (name == QLatin1String("shotBtn")) {
         startShot();
     } else if (name == QLatin1String("loadImageBtn")) {
-        penType = QStringLiteral("loadImage");
+        m_pen.type = QStringLiteral("loadImage");
         page->loadImageItem(page->imagePath);
     }
 }
@@ -152,6 +152,9 @@ void Helper::showCurrentPage()
 
 void Helper::pageTail()
 {
+    // The page turned to draws with the pen the menus show, not with the
+    // pen it had when it was left.
+    handPenTo(currentScene());
     showCurrentPage();
     if (currentMenuId == 0 && m_xMenu)
         m_xMenu->setCurrentSceneId(currentPage);
@@ -200,17 +203,23 @@ void Helper::setPenType(const QString &name)
     DrawScene *page = currentScene();
     if (!page)
         return;
-    if (page->penType == QLatin1String("dashline") && page->isDashLine)
-        page->isDashLine = false;
+    // Leaving the dotted pen takes its dots away; dots chosen otherwise stay.
+    if (page->pen.type == QLatin1String("dashline") && page->pen.dashed)
+        m_pen.dashed = false;
     if (name != QLatin1String("lineArrow"))
         page->isLineArrow = false;
 
     const PenTypes::PenTypeInfo info = PenTypes::penTypeInfo(name);
     if (info.shapeId >= 0) {
+        m_pen.shapeId = info.shapeId;
         drawTools().currentShapeId = info.shapeId;
+        m_pen.dashed = m_pen.dashed || info.extra == PenTypes::Extra::DashLine;
+    }
+    handPenTo(page);
+
+    if (info.shapeId >= 0) {
         switch (info.extra) {
         case PenTypes::Extra::DashLine:
-            page->isDashLine = true;
             page->update();
             return;
         case PenTypes::Extra::NumberFlag:
@@ -223,13 +232,11 @@ void Helper::setPenType(const QString &name)
         case PenTypes::Extra::None:
             break;
         }
-    } else if (name.contains(QLatin1String(":/"))) {
-        page->imagePath = name;
-        doAction(QStringLiteral("loadImageBtn"));
     } else {
-        const QString stamp = PenTypes::stampPicture(name);
-        if (!stamp.isEmpty()) {
-            page->imagePath = stamp;
+        // A picture path or a stamp name places its picture at once.
+        const QString picture = name.contains(QLatin1String(":/")) ? name : PenTypes::stampPicture(name);
+        if (!picture.isEmpty()) {
+            page->imagePath = picture;
             doAction(QStringLiteral("loadImageBtn"));
         }
     }
@@ -241,14 +248,10 @@ void Helper::applyPenToScene()
     DrawScene *page = currentScene();
     if (!page)
         return;
-    page->penSize = penSize;
-    page->penColor = penColor;
-    page->penAlpha = penAlpha;
-    page->isHollow = isHollow;
-    page->penType = penType;
+    handPenTo(page);
     page->bgColorName = bgColor;
     if (currentMenuId == 0 && m_xMenu)
-        m_xMenu->penSize = penSize;
+        m_xMenu->setPen(m_pen);
     page->setBackgroundBrush(QBrush(page->sceneColor));
     page->update();
 }

@@ -42,14 +42,14 @@ void Helper::editText(DrawScene *page)
 void Helper::showNotePaper(DrawScene *page, int size)
 {
     QColor colour = itemAttrColor;
-    colour.setAlpha(penAlpha);
+    colour.setAlpha(m_pen.alpha);
     m_notePaper->setTextStyle(size, colour);
     m_notePaper->setFocus();
     m_notePaper->setStyleSheet(
         QStringLiteral("QTextEdit{font-size: %1px;color: %2;font:bold;border:1px dashed gray;"
                        "background-color: rgba(100,100,150,30);}")
             .arg(size)
-            .arg(penColor.name()));
+            .arg(m_pen.color.name()));
     m_notePaper->activateEditor();
     m_notePaper->show();
     m_notePaper->raise();

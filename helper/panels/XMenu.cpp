@@ -122,7 +122,7 @@ void XMenu::on_penBtn_clicked()
     isPenTypeShow = true;
     auto *picker = new myPenType(parentWidget());
     penTypeDialog = picker;
-    picker->setPenSize(penSize);
+    picker->setPenSize(m_pen.size);
 
     const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
     if (y() > screenHeight / 2)
@@ -138,7 +138,7 @@ void XMenu::on_penBtn_clicked()
     connect(picker, &myPenType::sendString, this, &XMenu::chooseImages);
     connect(picker, &myPenType::sendCustomColor, this, &XMenu::chooseColor);
     connect(picker, &myPenType::sendPenSize, this, [this](int size) {
-        penSize = size;
+        m_pen.size = size;
         emit sendPenSize(size);
     });
     connect(picker, &myPenType::sendPenColor, this, &XMenu::sendPenColor);

@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include "PenState.h"
+
 class ClickCounter;
 class QComboBox;
 class Ui_XMenu;
@@ -29,9 +31,10 @@ public:
     myPenType *penTypePicker() const;
     bool isPenTypeOpen() const { return isPenTypeShow; }
 
-    // The pen width handed to the picker when it opens; the main window
-    // keeps it current, and every width the picker reports replaces it.
-    int penSize = 0;
+    // The pen the picker shows when it opens; the main window hands it
+    // over, and every width the picker reports replaces the menu's.
+    void setPen(const PenState &pen) { m_pen = pen; }
+    const PenState &pen() const { return m_pen; }
 
 signals:
     void sendString(QString str);
@@ -76,6 +79,7 @@ private:
 
     Ui_XMenu *ui;
     QPointer<myPenType> penTypeDialog;
+    PenState m_pen;
     bool isPenTypeShow = false;
     QPoint pressPoint;
     ClickCounter *clearTimer;

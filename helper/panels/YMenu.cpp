@@ -96,7 +96,7 @@ void YMenu::on_penBtn_clicked()
     auto *picker = new myPenType(this);
     penTypeDialog = picker;
     isPenTypeShow = true;
-    picker->setPenSize(penSize);
+    picker->setPenSize(m_pen.size);
 
     const QPushButton *pen = ui->penBtn;
     const int pickerY = y() + pen->y() - picker->height() / 2 + pen->height() / 2;

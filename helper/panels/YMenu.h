@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QPointer>
 
+#include "PenState.h"
+
 class ClickCounter;
 class Ui_YMenu;
 class myPenType;
@@ -28,9 +30,10 @@ public:
     myPenType *penTypePicker() const;
     bool isPenTypeOpen() const { return isPenTypeShow; }
 
-    // The pen width handed to the picker when it opens; the main window
-    // keeps it current.
-    int penSize = 0;
+    // The pen the picker shows when it opens; the main window hands it
+    // over and keeps it current.
+    void setPen(const PenState &pen) { m_pen = pen; }
+    const PenState &pen() const { return m_pen; }
 
 signals:
     void sendString(QString str);
@@ -72,6 +75,7 @@ private:
 
     Ui_YMenu *ui;
     QPointer<myPenType> penTypeDialog;
+    PenState m_pen;
     bool isPenTypeShow = false;
     QPoint pressPoint;
     ClickCounter *clearTimer;

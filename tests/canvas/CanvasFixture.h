@@ -55,11 +55,11 @@ public:
         scene.reset(new DrawScene);
         scene->view = view.get();
         scene->setSceneRect(0, 0, 2000, 2000);
-        scene->penType = QStringLiteral("penPath");
-        scene->penColor = QColor(200, 30, 40);
-        scene->penSize = 4;
-        scene->penAlpha = 255;
-        scene->isHollow = true;
+        scene->pen.type = QStringLiteral("penPath");
+        scene->pen.color = QColor(200, 30, 40);
+        scene->pen.size = 4;
+        scene->pen.alpha = 255;
+        scene->pen.hollow = true;
         view->setScene(scene.get());
         showTopLeft();
     }

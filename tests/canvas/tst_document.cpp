@@ -281,10 +281,10 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens()
     QVERIFY(drawTools().findTool(shapeId));
     f.recordCommands();
     DrawScene* page = f.scene.get();
-    page->penSize = 5;
-    page->penAlpha = 180;
-    page->isHollow = true;
-    page->penType = element;
+    page->pen.size = 5;
+    page->pen.alpha = 180;
+    page->pen.hollow = true;
+    page->pen.type = element;
     const Qt::KeyboardModifiers m(modifiers);
     const QPointF from(120, 140), to(380, 300);
     switch (kind->family) {
@@ -309,7 +309,7 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens()
             auto* text = new GraphicsSimpleTextItem(QStringLiteral("勾股定理 a² + b²"));
             text->setPenSize(28);
             text->setFontSize();
-            text->setTextColor(page->penColor);
+            text->setTextColor(page->pen.color);
             text->setPos(drawTools().downPoint);
             page->addItem(text);
             emit page->itemAdded(text);

@@ -165,8 +165,8 @@ void TestDrawScene::dragMakesOneItem()
     QFETCH(int, alpha);
     QFETCH(bool, arrow);
     CanvasFixture f;
-    f.scene->penType = penType;
-    f.scene->isHollow = hollow;
+    f.scene->pen.type = penType;
+    f.scene->pen.hollow = hollow;
     drawTools().currentShapeId = shapeId;
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     const QPointF from(100, 120), to(340, 260);
@@ -184,7 +184,7 @@ void TestDrawScene::dragMakesOneItem()
     QCOMPARE(item->type(), type);
     auto* shape = dynamic_cast<GraphicsPolygonItem*>(item);
     QCOMPARE(shape->kindName(), kind);
-    QCOMPARE(shape->pen().color(), f.scene->penColor);
+    QCOMPARE(shape->pen().color(), f.scene->pen.color);
     QCOMPARE(shape->pen().width(), penWidth);
     QCOMPARE(shape->alpha(), alpha);
     QCOMPARE(shape->hasArrow(), arrow);
@@ -268,8 +268,8 @@ void TestDrawScene::boxShapesCoverTheDrag()
     QFETCH(QPointF, to);
     QFETCH(QRectF, expected);
     CanvasFixture f;
-    f.scene->penType = kind;
-    f.scene->penSize = 6;
+    f.scene->pen.type = kind;
+    f.scene->pen.size = 6;
     const QImage empty = f.view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     drawTools().currentShapeId = shapeId;
     f.drag(from, to);
@@ -314,15 +314,15 @@ QImage freshRender(CanvasFixture& f)
 void TestDrawScene::editingLeavesNothingBehind()
 {
     CanvasFixture f;
-    f.scene->penSize = 12;
-    f.scene->isHollow = false;
+    f.scene->pen.size = 12;
+    f.scene->pen.hollow = false;
     struct Drawn { int id; const char* kind; QPointF from, to; };
     const Drawn drawn[] = {{32, "cone", {80, 120}, {260, 300}},
                            {30, "cylinder", {320, 120}, {460, 260}},
                            {11, "ellipse", {80, 380}, {260, 470}},
                            {33, "cuboid", {320, 380}, {460, 480}}};
     for (const Drawn& d : drawn) {
-        f.scene->penType = QString::fromLatin1(d.kind);
+        f.scene->pen.type = QString::fromLatin1(d.kind);
         drawTools().currentShapeId = d.id;
         f.drag(d.from, d.to);
         drawTools().currentShapeId = 0;
@@ -389,7 +389,7 @@ void TestDrawScene::clickOrDiscardMakesNone()
     QFETCH(QString, penType);
     QFETCH(QPointF, to);
     CanvasFixture f;
-    f.scene->penType = penType;
+    f.scene->pen.type = penType;
     drawTools().currentShapeId = shapeId;
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     QSignalSpy hidden(f.scene.get(), &DrawScene::hideItemEditTool);
@@ -838,7 +838,7 @@ void TestDrawScene::deletingPageMidDrag()
     QCOMPARE(f.shapes().size(), 0);
 
     drawTools().currentShapeId = 19;
-    f.scene->penType = QStringLiteral("penPath");
+    f.scene->pen.type = QStringLiteral("penPath");
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     f.drag(QPointF(100, 400), QPointF(300, 450));
     QCOMPARE(added.count(), 1);

@@ -136,7 +136,7 @@ void TestItems::pageLifetimes()
         ++n;
         if (step == QLatin1String("rect") || step == QLatin1String("ellipse") || step == QLatin1String("pen")) {
             drawTools().currentShapeId = step == QLatin1String("rect") ? 9 : step == QLatin1String("ellipse") ? 11 : 19;
-            f.scene->penType = step == QLatin1String("pen") ? QStringLiteral("penPath") : step;
+            f.scene->pen.type = step == QLatin1String("pen") ? QStringLiteral("penPath") : step;
             f.drag(at, at + QPointF(60, 50));
             drawTools().currentShapeId = 0;
         } else if (step == QLatin1String("undo")) {

@@ -99,7 +99,7 @@ void TestUndo::everyShapeIdDraws()
     QFETCH(QString, kind);
     CanvasFixture f;
     f.recordCommands();
-    f.scene->penType = kind.isEmpty() ? QStringLiteral("penPath") : kind;
+    f.scene->pen.type = kind.isEmpty() ? QStringLiteral("penPath") : kind;
     drawTools().currentShapeId = shapeId;
     const QPointF from(150, 140), to(420, 330);
     f.drag(from, to);
@@ -191,7 +191,7 @@ void TestUndo::rectToolModifiers()
     QFETCH(int, angle);
     QFETCH(bool, square);
     CanvasFixture f;
-    f.scene->penType = penType;
+    f.scene->pen.type = penType;
     drawTools().currentShapeId = shapeId;
     f.drag(QPointF(100, 100), QPointF(300, 180), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(f.shapes().size(), 1);

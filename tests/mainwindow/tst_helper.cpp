@@ -161,8 +161,8 @@ private slots:
         QCOMPARE(drawTools().currentShapeId, 19);
         QCOMPARE(w->size(), QGuiApplication::primaryScreen()->size());
         DrawScene *page = w->pages.first();
-        QCOMPARE(page->penColor, QColor(Qt::red));
-        QCOMPARE(page->penSize, 5);
+        QCOMPARE(page->pen.color, QColor(Qt::red));
+        QCOMPARE(page->pen.size, 5);
         QCOMPARE(page->backgroundBrush().color(), QColor(255, 255, 255, 1));
         QVERIFY(w->xMenu()->isVisible());
     }
@@ -190,8 +190,8 @@ private slots:
         drawTools().currentShapeId = 0;
         emit w->xMenu()->sendPenType(name);
         QCOMPARE(drawTools().currentShapeId, shapeId);
-        QCOMPARE(w->penType, name);
-        QCOMPARE(w->pages.first()->penType, name);
+        QCOMPARE(w->pen().type, name);
+        QCOMPARE(w->pages.first()->pen.type, name);
     }
 
     void stampsArePlacedAtOnce_data()
@@ -265,11 +265,11 @@ private slots:
     {
         DrawScene *page = w->pages.first();
         emit w->xMenu()->sendPenType(QStringLiteral("dashline"));
-        QVERIFY(page->isDashLine);
+        QVERIFY(page->pen.dashed);
         emit w->xMenu()->sendPenType(QStringLiteral("penPath"));
-        QVERIFY(!page->isDashLine);
+        QVERIFY(!page->pen.dashed);
         emit w->xMenu()->sendPenType(QStringLiteral("dashline"));
-        QVERIFY(page->isDashLine);
+        QVERIFY(page->pen.dashed);
     }
 
     void penTypeFlags()
@@ -294,9 +294,40 @@ private slots:
         emit w->xMenu()->sendPenColor(QColor(Qt::blue));
         emit w->xMenu()->sendPenSize(12);
         DrawScene *page = w->pages.first();
-        QCOMPARE(page->penColor, QColor(Qt::blue));
-        QCOMPARE(page->penSize, 12);
-        QCOMPARE(w->xMenu()->penSize, 12);
+        QCOMPARE(page->pen.color, QColor(Qt::blue));
+        QCOMPARE(page->pen.size, 12);
+        QCOMPARE(w->xMenu()->pen().size, 12);
+    }
+
+    // The pen chosen on one page is the pen of every page turned to: a
+    // stroke on the first page after choosing blue on the second is blue.
+    void aPageTurnedToDrawsWithTheChosenPen_data()
+    {
+        QTest::addColumn<QString>("away");
+        QTest::addColumn<QString>("back");
+        QTest::newRow("to the previous page and back") << "prevBtn" << "nextBtn";
+        QTest::newRow("to the next page and back") << "nextBtn" << "prevBtn";
+    }
+
+    void aPageTurnedToDrawsWithTheChosenPen()
+    {
+        QFETCH(QString, away);
+        QFETCH(QString, back);
+        w->doAction(QStringLiteral("addSceneBtn"));
+        w->doAction(back);
+        DrawScene *page = w->currentScene();
+        w->doAction(away);
+        QVERIFY(w->currentScene() != page);
+        emit w->xMenu()->sendPenColor(QColor(Qt::blue));
+        emit w->xMenu()->sendPenSize(12);
+        w->doAction(back);
+        QCOMPARE(w->currentScene(), page);
+
+        QVERIFY(strokeOn(page, {500, 500}, {700, 500}));
+        QTRY_VERIFY2(nearly(screenPixel(QPoint(600, 500)), QColor(Qt::blue)),
+                     qPrintable(screenPixel(QPoint(600, 500)).name()));
+        // 12 pixels wide: still blue 5 pixels off the middle of the stroke.
+        QTRY_VERIFY(nearly(screenPixel(QPoint(600, 505)), QColor(Qt::blue)));
     }
 
     void pagesTurnWithinBounds()
@@ -317,7 +348,7 @@ private slots:
         QVERIFY(pageButton);
         QCOMPARE(pageButton->text(), QStringLiteral("1"));
         // A new page gets the window's pen.
-        QCOMPARE(w->pages.at(2)->penColor, w->penColor);
+        QCOMPARE(w->pages.at(2)->pen.color, w->pen().color);
     }
 
     void selectAndEraser()

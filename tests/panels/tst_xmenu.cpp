@@ -293,7 +293,9 @@ private slots:
         QFETCH(QPoint, menuAt);
         QFETCH(bool, above);
         menu->move(menuAt);
-        menu->penSize = 9;
+        PenState pen;
+        pen.size = 9;
+        menu->setPen(pen);
         QSignalSpy sent(menu, &XMenu::sendString);
         QSignalSpy sizes(menu, &XMenu::sendPenSize);
         myPenType *picker = openPicker();
@@ -341,7 +343,7 @@ private slots:
         QCOMPARE(colours.at(0).at(0).value<QColor>(), QColor(0, 85, 0));
         QVERIFY(!sizes.isEmpty());
         QCOMPARE(sizes.last().at(0).toInt(), 24);
-        QCOMPARE(menu->penSize, 24);
+        QCOMPARE(menu->pen().size, 24);
         QVERIFY(menu->isPenTypeOpen());
     }
 

@@ -276,7 +276,9 @@ private slots:
         QFETCH(int, menuX);
         QFETCH(bool, onTheLeft);
         menu->move(menuX, 300);
-        menu->penSize = 11;
+        PenState given;
+        given.size = 11;
+        menu->setPen(given);
         QSignalSpy sent(menu, &YMenu::sendString);
         myPenType *picker = openPicker();
         QVERIFY(picker);
@@ -299,7 +301,9 @@ private slots:
 
     void relaysPickerChoices()
     {
-        menu->penSize = 5;
+        PenState pen;
+        pen.size = 5;
+        menu->setPen(pen);
         myPenType *picker = openPicker();
         QVERIFY(picker);
         QSignalSpy types(menu, &YMenu::sendPenType);
@@ -319,7 +323,7 @@ private slots:
         QCOMPARE(colours.at(0).at(0).value<QColor>(), QColor(0, 0, 255));
         QVERIFY(!sizes.isEmpty());
         QCOMPARE(sizes.last().at(0).toInt(), 20);
-        QCOMPARE(menu->penSize, 5); // the main window keeps the size, not the menu
+        QCOMPARE(menu->pen().size, 5); // the main window keeps the size, not the menu
     }
 
     void pickerCloses_data()
