@@ -6,6 +6,8 @@
 #include "ModalOnTop.h"
 #include "commands.h"
 #include "NotePaper.h"
+#include "PageSet.h"
+#include "ShapeState.h"
 #include "XMenu.h"
 
 #include <QApplication>
@@ -57,12 +59,9 @@ Helper::~Helper()
     delete rightClickTimer;
     delete m_xMenu;
     m_xMenu = nullptr;
-    // The view shows a page; detach it before the pages go.
-    if (view)
-        view->setScene(nullptr);
-    for (DrawScene *page : qAsConst(pages))
-        delete page;
-    pages.clear();
+    // The pages go while the window they report to is whole.
+    delete m_pages;
+    m_pages = nullptr;
 }
 
 void Helper::initWindow()
@@ -111,13 +110,20 @@ void Helper::initWindow()
         drawTools().currentShapeId = 19;
     }
 
+    m_pages = new PageSet(this);
+    connect(m_pages, &PageSet::pageAdded, this, [this](DrawScene *page) {
+        preparePage(page);
+        connectPage(page);
+    });
+    connect(m_pages, &PageSet::leaving, this, &Helper::endTextEntry);
+    connect(m_pages, &PageSet::currentChanged, this, &Helper::showPage);
     newPage();
 
     // The horizontal menu sits centred on the bottom of the available area.
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     m_xMenu->move((view->width() - m_xMenu->width()) / 2,
                   available.bottom() - available.top() + 1 - m_xMenu->height());
-    m_xMenu->setCurrentSceneId(currentPage);
+    m_xMenu->setCurrentSceneId(currentPage());
     m_xMenu->show();
 
     m_built = true;
@@ -158,28 +164,24 @@ void Helper::connectMenu()
     });
 }
 
+const QList<DrawScene *> &Helper::pages() const
+{
+    return m_pages->pages();
+}
+
+int Helper::currentPage() const
+{
+    return m_pages->currentIndex();
+}
+
 DrawScene *Helper::currentScene() const
 {
-    if (currentPage < 0 || currentPage >= pages.size())
-        return nullptr;
-    return pages.at(currentPage);
+    return m_pages ? m_pages->current() : nullptr;
 }
 
 void Helper::addScene(int width, int height, int index, const QColor &background)
 {
-    auto *page = new DrawScene;
-    page->setSceneRect(0, 0, width, height);
-    page->sceneColor = background;
-    preparePage(page);
-
-    pages.append(page);
-    pageCount = index;
-    currentPage = index;
-    applyPenToScene();
-    view->setScene(page);
-    if (m_xMenu)
-        m_xMenu->setCurrentSceneId(index);
-    connectPage(page);
+    m_pages->addScene(width, height, index, background);
 }
 
 void Helper::preparePage(DrawScene *page)
@@ -188,35 +190,37 @@ void Helper::preparePage(DrawScene *page)
     page->bgColorName = bgColor;
     handPenTo(page);
     page->trackSaveTime = trackSavetime;
-    page->setBackgroundBrush(QBrush(QColor(bgColor)));
+    page->setBackgroundBrush(QBrush(page->sceneColor));
     page->view = view;
+}
+
+void Helper::showPage(DrawScene *page, int index)
+{
+    // The page shown draws with the pen the menus show, not with the pen
+    // it had when it was left.
+    handPenTo(page);
+    view->setScene(page);
+    view->show();
+    if (currentMenuId == 0 && m_xMenu)
+        m_xMenu->setCurrentSceneId(index);
 }
 
 void Helper::newPage()
 {
-    addScene(width(), height(), pageCount, QColor(255, 255, 255, 1));
-    pageCount += 1;
+    m_pages->newPage(size());
 }
 
 void Helper::clearAllScenes()
 {
     // Whatever is being entered goes onto its page first: kept if the
     // teacher cancels, deleted with the page otherwise.
-    leaveCurrentPage();
+    m_pages->finishEntry();
     const int answer = ModalOnTop::ask(this, QMessageBox::Information, QStringLiteral("操作提示："),
                                        QStringLiteral("此操作将会删除您建立的全部画布！！\n\n确认要完成此操作吗？"),
                                        {QStringLiteral("确定"), QStringLiteral("取消")}, 0, 1,
                                        QStringLiteral("clearAllBox"));
-    if (answer == 0) {
-        view->setScene(nullptr);
-        const QList<DrawScene *> old = pages;
-        pages.clear();
-        // The pages go with their items and undo histories.
-        qDeleteAll(old);
-        pageCount = 0;
-        currentPage = 0;
-        newPage();
-    }
+    if (answer == 0)
+        m_pages->clearAll(size());
     emit deleteUnlock();
 }
 
@@ -348,7 +352,7 @@ void Helper::scaleSelection(double step, double limit)
         const double scale = item->scale() + step;
         if ((step < 0 && scale < limit) || (step > 0 && scale > limit))
             break;
-        item->setTransformOriginPoint(item->boundingRect().center());
+        item->setTransformOriginPoint(shapeFrameRect(item).center());
         item->setScale(scale);
         page->update();
     }

@@ -19,6 +19,7 @@ class XMenu;
 class NotePaper;
 class GraphicsSimpleTextItem;
 class DesktopBackdrop;
+class PageSet;
 
 // The full-screen window over the desktop and the controller of the
 // program: it owns the view of the current page, the pages, the menus and
@@ -62,6 +63,9 @@ public:
     // Puts the screenshot left on the clipboard, centred, on the page.
     void pasteShotImage();
 
+    // The pages, in order, and the index of the one shown.
+    const QList<DrawScene *> &pages() const;
+    int currentPage() const;
     DrawScene *currentScene() const;
 
     // The pen the window draws with; setPen keeps it and hands it to the
@@ -72,9 +76,6 @@ public:
     NotePaper *notePaper() const { return m_notePaper; }
 
     QGraphicsView *view = nullptr;
-    QList<DrawScene *> pages;
-    int currentPage = 0;
-    int pageCount = 0;
     QClipboard *clipboard = nullptr;
     QLabel angleLabel;
     // The last text item made from the note paper.
@@ -133,8 +134,8 @@ private:
     void raiseMenus();
     void enterMouseMode();
     void enterDrawingMode(const QString &buttonName);
-    void showCurrentPage();
-    void pageTail();
+    // Shows the page that became current, with the window's pen.
+    void showPage(DrawScene *page, int index);
     void undoTail();
     void clearPage();
     void askExit();
@@ -154,10 +155,6 @@ private:
     void commitText(DrawScene *page, int size, const QColor &colour);
     // Commits a text being typed to the page it was begun on.
     void endTextEntry();
-    // Finishes what is being entered on the current page (a text, a polygon
-    // or curve), so that it is recorded there before another page is shown
-    // or the pages are freed.
-    void leaveCurrentPage();
     void notePaperCheck();
     void refreshPageCursor(DrawScene *page);
     void setPageCursor(DrawScene *page, int size, const QString &name);
@@ -166,6 +163,7 @@ private:
     void scaleSelection(double step, double limit);
 
     PenState m_pen;
+    PageSet *m_pages = nullptr;
     XMenu *m_xMenu = nullptr;
     NotePaper *m_notePaper = nullptr;
     QPointer<GraphicsSimpleTextItem> m_editedText;

@@ -6,6 +6,7 @@
 #include "DrawToolRegistry.h"
 #include "InputShape.h"
 #include "ModalOnTop.h"
+#include "PageSet.h"
 #include "PenTypes.h"
 #include "Launcher.h"
 #include "ProcessTools.h"
@@ -45,18 +46,12 @@ void Helper::doAction(const QString &name)
     } else if (name == QLatin1String("clearBtn")) {
         clearPage();
     } else if (name == QLatin1String("prevBtn")) {
-        leaveCurrentPage();
-        currentPage = qMax(0, currentPage - 1);
-        pageTail();
+        m_pages->previous();
     } else if (name == QLatin1String("nextBtn")) {
-        leaveCurrentPage();
-        currentPage = qMin(pages.size() - 1, currentPage + 1);
-        pageTail();
+        m_pages->next();
     } else if (name == QLatin1String("addSceneBtn")) {
-        leaveCurrentPage();
         newPage();
         applyPenToScene();
-        showCurrentPage();
     } else if (name == QLatin1String("closeBtn")) {
         askExit();
     } else if (name == QLatin1String("shotBtn")) {
@@ -132,32 +127,6 @@ void Helper::enterDrawingMode(const QString &name)
     showFullScreen();
     raiseMenus();
     activateWindow();
-}
-
-void Helper::leaveCurrentPage()
-{
-    endTextEntry();
-    if (DrawScene *page = currentScene()) {
-        for (DrawTool *tool : drawTools().toolList())
-            tool->endEntry(page);
-    }
-}
-
-void Helper::showCurrentPage()
-{
-    if (DrawScene *page = currentScene())
-        view->setScene(page);
-    view->show();
-}
-
-void Helper::pageTail()
-{
-    // The page turned to draws with the pen the menus show, not with the
-    // pen it had when it was left.
-    handPenTo(currentScene());
-    showCurrentPage();
-    if (currentMenuId == 0 && m_xMenu)
-        m_xMenu->setCurrentSceneId(currentPage);
 }
 
 void Helper::undoTail()

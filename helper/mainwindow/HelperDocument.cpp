@@ -3,6 +3,7 @@
 
 #include "DrawScene.h"
 #include "LumoDocument.h"
+#include "PageSet.h"
 #include "ShapeMimeData.h"
 #include "XMenu.h"
 
@@ -43,11 +44,11 @@ void Helper::saveFileFromMenu()
 
 bool Helper::saveTo(const QString &path)
 {
-    LumoDocumentWriter writer(pages, currentPage, size());
-    if (!writer.writeFile(path)) {
+    QString error;
+    if (!m_pages->saveDocument(path, size(), &error)) {
         // The old file, if any, is left as it was.
         QMessageBox box(QMessageBox::Warning, QStringLiteral("lumo课堂助手提示"),
-                        QStringLiteral("不能写入当前文件 %1:\n%2.").arg(path, writer.errorString()),
+                        QStringLiteral("不能写入当前文件 %1:\n%2.").arg(path, error),
                         QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("saveFailedBox"));
         execAboveWindow(&box);
@@ -89,17 +90,16 @@ void Helper::openFileFromMenu()
 bool Helper::openFile(const QString &path)
 {
     // Nothing may be left in entry on a page that is about to be freed.
-    leaveCurrentPage();
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    m_pages->finishEntry();
+    QString error;
+    LumoReadResult result = PageSet::readDocument(path, &error);
+    if (!error.isEmpty()) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Qt Drawing"),
-                        QStringLiteral("Cannot read file %1:\n%2.").arg(path, file.errorString()),
-                        QMessageBox::Ok, this);
+                        QStringLiteral("Cannot read file %1:\n%2.").arg(path, error), QMessageBox::Ok, this);
         box.setObjectName(QStringLiteral("openFailedBox"));
         execAboveWindow(&box);
         return false;
     }
-    LumoReadResult result = LumoDocumentReader::read(&file);
     if (!result.isDocument()) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("Qt Drawing"),
                         QStringLiteral("Cannot read file %1:\n%2").arg(path, result.summary()),
@@ -123,21 +123,8 @@ bool Helper::openFile(const QString &path)
             return false;
     }
 
-    view->setScene(nullptr);
-    const QList<DrawScene *> old = pages;
-    pages.clear();
-    qDeleteAll(old);
-    for (DrawScene *page : result.takePages()) {
-        preparePage(page);
-        pages.append(page);
-        connectPage(page);
-    }
-    pageCount = pages.size();
-    currentPage = qBound(0, result.currentIndex(), pages.size() - 1);
+    m_pages->openDocument(result);
     applyPenToScene();
-    view->setScene(currentScene());
-    if (m_xMenu)
-        m_xMenu->setCurrentSceneId(currentPage);
     doAction(QStringLiteral("selectBtn"));
     return true;
 }

@@ -190,9 +190,9 @@ private:
         const QString path = dir.filePath(QStringLiteral("lesson.lumo"));
         if (QFile::exists(path))
             return path;
-        strokeOn(w->pages.first(), {300, 300}, {400, 360});
+        strokeOn(w->pages().first(), {300, 300}, {400, 360});
         w->doAction(QStringLiteral("addSceneBtn"));
-        strokeOn(w->pages.last(), {300, 500}, {400, 560});
+        strokeOn(w->pages().last(), {300, 500}, {400, 560});
         Visit saved;
         onNextDialog(&saved, w.get(), click(QStringLiteral("OK")));
         return w->saveTo(path) && saved.answered ? path : QString();
@@ -251,7 +251,7 @@ private slots:
         QCOMPARE(v.title, QStringLiteral("操作提示："));
         QCOMPARE(v.buttons, QStringList({"确定", "取消"}));
         VERIFY_BOX(v);
-        QCOMPARE(w->pages.size(), pagesAfter);
+        QCOMPARE(w->pages().size(), pagesAfter);
 
         // The full-screen window takes strokes again.
         DrawScene *page = w->currentScene();
@@ -330,7 +330,7 @@ private slots:
             part.write(content.left(content.lastIndexOf("<scene") + 20));
         }
         strokeOn(w->currentScene(), {300, 700}, {400, 760});
-        const QList<DrawScene *> pages = w->pages;
+        const QList<DrawScene *> pages = w->pages();
 
         Visit v;
         onNextDialog(&v, w.get(), click(answer));
@@ -345,7 +345,7 @@ private slots:
         QVERIFY(v.done);
         QCOMPARE(v.name, box);
         VERIFY_BOX(v);
-        QCOMPARE(w->pages, pages);
+        QCOMPARE(w->pages(), pages);
     }
 
     // The save and open dialogs take the name typed into them and answer
@@ -371,7 +371,7 @@ private slots:
         QVERIFY(QFile::exists(path));
 
         w->doAction(QStringLiteral("addSceneBtn"));
-        QCOMPARE(w->pages.size(), 2);
+        QCOMPARE(w->pages().size(), 2);
         Visit open;
         onNextDialog(&open, w.get(), [&](QDialog *d) {
             // The name typed offers itself for completion: Return takes it.
@@ -382,8 +382,8 @@ private slots:
         QVERIFY(open.done);
         QCOMPARE(open.title, QStringLiteral("请选择要打开的文件："));
         VERIFY_BOX(open);
-        QCOMPARE(w->pages.size(), 1);
-        QCOMPARE(shapeCount(w->pages.first()), 1);
+        QCOMPARE(w->pages().size(), 1);
+        QCOMPARE(shapeCount(w->pages().first()), 1);
     }
 };
 

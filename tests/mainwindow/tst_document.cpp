@@ -65,12 +65,12 @@ private:
 
     void drawAndSave(QString *saved)
     {
-        QVERIFY(strokeOn(w->pages.first(), 300, 300));
-        QVERIFY(strokeOn(w->pages.first(), 300, 500));
-        QCOMPARE(shapeCount(w->pages.first()), 2);
+        QVERIFY(strokeOn(w->pages().first(), 300, 300));
+        QVERIFY(strokeOn(w->pages().first(), 300, 500));
+        QCOMPARE(shapeCount(w->pages().first()), 2);
         w->doAction(QStringLiteral("addSceneBtn"));
-        QVERIFY(strokeOn(w->pages.at(1), 600, 300));
-        QCOMPARE(shapeCount(w->pages.at(1)), 1);
+        QVERIFY(strokeOn(w->pages().at(1), 600, 300));
+        QCOMPARE(shapeCount(w->pages().at(1)), 1);
         const QString path = dir.filePath(QStringLiteral("lesson.lumo"));
         Box seen;
         answerNextBox(&seen);
@@ -109,24 +109,24 @@ private slots:
         w = std::make_unique<Helper>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QPointer<DrawScene> before = w->pages.first();
+        QPointer<DrawScene> before = w->pages().first();
         QVERIFY(w->openFile(path));
         QVERIFY(before.isNull());
-        QCOMPARE(w->pages.size(), 2);
-        QCOMPARE(shapeCount(w->pages.at(0)), 2);
-        QCOMPARE(shapeCount(w->pages.at(1)), 1);
-        QCOMPARE(w->currentPage, 1);
-        QCOMPARE(w->view->scene(), w->pages.at(1));
+        QCOMPARE(w->pages().size(), 2);
+        QCOMPARE(shapeCount(w->pages().at(0)), 2);
+        QCOMPARE(shapeCount(w->pages().at(1)), 1);
+        QCOMPARE(w->currentPage(), 1);
+        QCOMPARE(w->view->scene(), w->pages().at(1));
         QVERIFY(w->isDrawing);
         QCOMPARE(drawTools().currentShapeId, 0);
 
         // The opened pages are wired: a new stroke is one undo step.
         w->doAction(QStringLiteral("penBtn"));
-        QVERIFY(strokeOn(w->pages.at(1), 900, 300));
-        QCOMPARE(shapeCount(w->pages.at(1)), 2);
-        QCOMPARE(w->pages.at(1)->undoStack->count(), 1);
+        QVERIFY(strokeOn(w->pages().at(1), 900, 300));
+        QCOMPARE(shapeCount(w->pages().at(1)), 2);
+        QCOMPARE(w->pages().at(1)->undoStack->count(), 1);
         w->doAction(QStringLiteral("undoBtn"));
-        QCOMPARE(shapeCount(w->pages.at(1)), 1);
+        QCOMPARE(shapeCount(w->pages().at(1)), 1);
     }
 
     void failedOpensKeepThePages_data()
@@ -144,24 +144,24 @@ private slots:
         QFETCH(QByteArray, content);
         QFETCH(bool, exists);
         QFETCH(QString, box);
-        QVERIFY(strokeOn(w->pages.first(), 300, 300));
-        QCOMPARE(shapeCount(w->pages.first()), 1);
+        QVERIFY(strokeOn(w->pages().first(), 300, 300));
+        QCOMPARE(shapeCount(w->pages().first()), 1);
         const QString path = dir.filePath(QStringLiteral("bad-%1.lumo").arg(QTest::currentDataTag()).replace(' ', '-'));
         if (exists) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
         }
-        const QList<DrawScene *> before = w->pages;
+        const QList<DrawScene *> before = w->pages();
         Box seen;
         answerNextBox(&seen);
         QVERIFY(!w->openFile(path));
         QCOMPARE(seen.name, box);
         QCOMPARE(seen.title, QStringLiteral("Qt Drawing"));
-        QCOMPARE(w->pages, before);
-        QCOMPARE(shapeCount(w->pages.first()), 1);
+        QCOMPARE(w->pages(), before);
+        QCOMPARE(shapeCount(w->pages().first()), 1);
         w->doAction(QStringLiteral("undoBtn"));
-        QCOMPARE(shapeCount(w->pages.first()), 0);
+        QCOMPARE(shapeCount(w->pages().first()), 0);
     }
 
     void brokenFileAsksBeforeReplacing_data()
@@ -190,7 +190,7 @@ private slots:
         b.write(whole.left(cut));
         b.close();
 
-        const QList<DrawScene *> before = w->pages;
+        const QList<DrawScene *> before = w->pages();
         Box seen;
         answerNextBox(&seen, answer);
         const bool opened = w->openFile(broken);
@@ -198,12 +198,12 @@ private slots:
         QVERIFY2(seen.text.contains(QLatin1String("2")), qPrintable(seen.text));
         if (answer == QStringLiteral("取消")) {
             QVERIFY(!opened);
-            QCOMPARE(w->pages, before);
+            QCOMPARE(w->pages(), before);
         } else {
             QVERIFY(opened);
-            QVERIFY(w->pages.size() >= 1);
-            QCOMPARE(shapeCount(w->pages.first()), 2);
-            QVERIFY(w->currentPage < w->pages.size());
+            QVERIFY(w->pages().size() >= 1);
+            QCOMPARE(shapeCount(w->pages().first()), 2);
+            QVERIFY(w->currentPage() < w->pages().size());
         }
     }
 
@@ -219,7 +219,7 @@ private slots:
             QProcess::startDetached(QStringLiteral("xclip"),
                                     {"-selection", "clipboard", "-t", "image/png", "-i", file});
         };
-        DrawScene *page = w->pages.first();
+        DrawScene *page = w->pages().first();
         w->isShotting = true;
         connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, w.get(), &Helper::pasteShotImage);
         offerOnClipboard();
@@ -242,8 +242,8 @@ private slots:
 
     void saveDialogAddsTheSuffix()
     {
-        QVERIFY(strokeOn(w->pages.first(), 300, 300));
-        QCOMPARE(shapeCount(w->pages.first()), 1);
+        QVERIFY(strokeOn(w->pages().first(), 300, 300));
+        QCOMPARE(shapeCount(w->pages().first()), 1);
         const QString base = dir.filePath(QStringLiteral("lesson"));
         // Types a name without suffix into the save dialog, then answers
         // the success box.
@@ -270,8 +270,8 @@ private slots:
 
     void saveFailureIsReported()
     {
-        QVERIFY(strokeOn(w->pages.first(), 300, 300));
-        QCOMPARE(shapeCount(w->pages.first()), 1);
+        QVERIFY(strokeOn(w->pages().first(), 300, 300));
+        QCOMPARE(shapeCount(w->pages().first()), 1);
         // A folder cannot be written as a file.
         const QString folder = dir.filePath(QStringLiteral("folder.lumo"));
         QVERIFY(QDir().mkpath(folder));

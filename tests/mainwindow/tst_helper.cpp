@@ -17,6 +17,7 @@
 #include "NotePaper.h"
 #include "PageKit.h"
 #include "PolygonTool.h"
+#include "ShapeState.h"
 #include "XMenu.h"
 
 using PageKit::shapeCount;
@@ -155,12 +156,12 @@ private slots:
     void startsInDrawingModeWithOnePage()
     {
         QVERIFY(w->isDrawing);
-        QCOMPARE(w->pages.size(), 1);
-        QCOMPARE(w->currentPage, 0);
-        QCOMPARE(w->view->scene(), w->pages.first());
+        QCOMPARE(w->pages().size(), 1);
+        QCOMPARE(w->currentPage(), 0);
+        QCOMPARE(w->view->scene(), w->pages().first());
         QCOMPARE(drawTools().currentShapeId, 19);
         QCOMPARE(w->size(), QGuiApplication::primaryScreen()->size());
-        DrawScene *page = w->pages.first();
+        DrawScene *page = w->pages().first();
         QCOMPARE(page->pen.color, QColor(Qt::red));
         QCOMPARE(page->pen.size, 5);
         QCOMPARE(page->backgroundBrush().color(), QColor(255, 255, 255, 1));
@@ -191,7 +192,7 @@ private slots:
         emit w->xMenu()->sendPenType(name);
         QCOMPARE(drawTools().currentShapeId, shapeId);
         QCOMPARE(w->pen().type, name);
-        QCOMPARE(w->pages.first()->pen.type, name);
+        QCOMPARE(w->pages().first()->pen.type, name);
     }
 
     void stampsArePlacedAtOnce_data()
@@ -204,7 +205,7 @@ private slots:
     void stampsArePlacedAtOnce()
     {
         QFETCH(QString, name);
-        DrawScene *page = w->pages.first();
+        DrawScene *page = w->pages().first();
         emit w->xMenu()->sendPenType(name);
         QCOMPARE(shapeCount(page), 1);
         QCOMPARE(page->undoStack->count(), 1);
@@ -248,8 +249,8 @@ private slots:
         QCOMPARE(w->isDrawing, drawing);
         QCOMPARE(drawTools().currentShapeId, shapeId);
         QCOMPARE(w->currentScene()->isEraser, eraser);
-        QCOMPARE(w->pages.size(), pageCount);
-        QCOMPARE(w->currentPage, current);
+        QCOMPARE(w->pages().size(), pageCount);
+        QCOMPARE(w->currentPage(), current);
         QCOMPARE(w->view->scene(), w->currentScene());
     }
 
@@ -258,12 +259,12 @@ private slots:
         drawTools().currentShapeId = 11;
         w->setPenType(QStringLiteral("noSuchPen"));
         QCOMPARE(drawTools().currentShapeId, 11);
-        QVERIFY(w->pages.first()->imagePath.isEmpty());
+        QVERIFY(w->pages().first()->imagePath.isEmpty());
     }
 
     void dashedLinesFollowThePenType()
     {
-        DrawScene *page = w->pages.first();
+        DrawScene *page = w->pages().first();
         emit w->xMenu()->sendPenType(QStringLiteral("dashline"));
         QVERIFY(page->pen.dashed);
         emit w->xMenu()->sendPenType(QStringLiteral("penPath"));
@@ -274,7 +275,7 @@ private slots:
 
     void penTypeFlags()
     {
-        DrawScene *page = w->pages.first();
+        DrawScene *page = w->pages().first();
         page->isLineArrow = true;
         emit w->xMenu()->sendPenType(QStringLiteral("lineArrow"));
         QVERIFY(page->isLineArrow);
@@ -293,7 +294,7 @@ private slots:
     {
         emit w->xMenu()->sendPenColor(QColor(Qt::blue));
         emit w->xMenu()->sendPenSize(12);
-        DrawScene *page = w->pages.first();
+        DrawScene *page = w->pages().first();
         QCOMPARE(page->pen.color, QColor(Qt::blue));
         QCOMPARE(page->pen.size, 12);
         QCOMPARE(w->xMenu()->pen().size, 12);
@@ -333,34 +334,34 @@ private slots:
     void pagesTurnWithinBounds()
     {
         w->doAction(QStringLiteral("prevBtn"));
-        QCOMPARE(w->currentPage, 0);
+        QCOMPARE(w->currentPage(), 0);
         w->doAction(QStringLiteral("addSceneBtn"));
         w->doAction(QStringLiteral("addSceneBtn"));
-        QCOMPARE(w->pages.size(), 3);
-        QCOMPARE(w->currentPage, 2);
-        QCOMPARE(w->view->scene(), w->pages.at(2));
+        QCOMPARE(w->pages().size(), 3);
+        QCOMPARE(w->currentPage(), 2);
+        QCOMPARE(w->view->scene(), w->pages().at(2));
         w->doAction(QStringLiteral("nextBtn"));
-        QCOMPARE(w->currentPage, 2);
+        QCOMPARE(w->currentPage(), 2);
         w->doAction(QStringLiteral("prevBtn"));
-        QCOMPARE(w->currentPage, 1);
-        QCOMPARE(w->view->scene(), w->pages.at(1));
+        QCOMPARE(w->currentPage(), 1);
+        QCOMPARE(w->view->scene(), w->pages().at(1));
         auto *pageButton = w->xMenu()->findChild<QPushButton *>(QStringLiteral("currentSceneId"));
         QVERIFY(pageButton);
         QCOMPARE(pageButton->text(), QStringLiteral("1"));
         // A new page gets the window's pen.
-        QCOMPARE(w->pages.at(2)->pen.color, w->pen().color);
+        QCOMPARE(w->pages().at(2)->pen.color, w->pen().color);
     }
 
     void selectAndEraser()
     {
         w->doAction(QStringLiteral("selectBtn"));
         QCOMPARE(drawTools().currentShapeId, 0);
-        QVERIFY(!w->pages.first()->isEraser);
+        QVERIFY(!w->pages().first()->isEraser);
         w->doAction(QStringLiteral("ruberBtn"));
         QCOMPARE(drawTools().currentShapeId, 0);
-        QVERIFY(w->pages.first()->isEraser);
+        QVERIFY(w->pages().first()->isEraser);
         w->doAction(QStringLiteral("penBtn"));
-        QVERIFY(!w->pages.first()->isEraser);
+        QVERIFY(!w->pages().first()->isEraser);
         QCOMPARE(drawTools().currentShapeId, 19);
     }
 
@@ -375,15 +376,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
 
         // Drawing mode: a stroke lands on the page, the desktop gets nothing.
-        const int before = shapeCount(w->pages.first());
-        QVERIFY(strokeOn(w->pages.first(), {400, 400}, {500, 450}));
-        QCOMPARE(shapeCount(w->pages.first()), before + 1);
+        const int before = shapeCount(w->pages().first());
+        QVERIFY(strokeOn(w->pages().first(), {400, 400}, {500, 450}));
+        QCOMPARE(shapeCount(w->pages().first()), before + 1);
         QCOMPARE(desktop.presses, 0);
 
         w->doAction(QStringLiteral("mouseBtnOne"));
         QVERIFY(!w->isDrawing);
         QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
-        QCOMPARE(w->pages.first()->backgroundBrush().color().alpha(), 0);
+        QCOMPARE(w->pages().first()->backgroundBrush().color().alpha(), 0);
         QTest::qWait(100);
 QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QTRY_COMPARE(desktop.presses, 1);
@@ -419,8 +420,8 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         // The transparent board shows the desktop below, not black.
         QTRY_VERIFY2(nearly(screenPixel(QPoint(700, 200)), QColor(0, 160, 0)), qPrintable(screenPixel(QPoint(700, 200)).name()));
 
-        QVERIFY(strokeOn(w->pages.first(), {600, 600}, {800, 600}));
-        QCOMPARE(shapeCount(w->pages.first()), 1);
+        QVERIFY(strokeOn(w->pages().first(), {600, 600}, {800, 600}));
+        QCOMPARE(shapeCount(w->pages().first()), 1);
 
         w->doAction(QStringLiteral("mouseBtnOne"));
         QTest::qWait(200);
@@ -450,9 +451,38 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QVERIFY(least * 0.9 < 0.07);
     }
 
+    // The wheel over a selection scales it by 0.1 a turn about the middle
+    // of its outline, which stays where it was: a cuboid paints its depth
+    // beyond its outline box, so the middle of all it paints lies elsewhere.
+    void wheelScalesTheSelectionAboutItsOutline()
+    {
+        DrawScene *page = w->currentScene();
+        emit w->xMenu()->sendPenType(QStringLiteral("cuboid"));
+        QVERIFY(strokeOn(page, {500, 500}, {600, 560}));
+        QGraphicsItem *cuboid = nullptr;
+        for (QGraphicsItem *item : page->items()) {
+            if (!item->parentItem() && item->type() > QGraphicsItem::UserType)
+                cuboid = item;
+        }
+        QVERIFY(cuboid);
+        QVERIFY(cuboid->boundingRect().center() != shapeFrameRect(cuboid).center());
+        w->doAction(QStringLiteral("selectBtn"));
+        cuboid->setSelected(true);
+        const QPointF middle = cuboid->mapToScene(shapeFrameRect(cuboid).center());
+
+        QVERIFY(xdotool({"mousemove", "900", "300"}));
+        QVERIFY(xdotool({"click", "5"})); // towards the user: smaller
+        QTRY_VERIFY2(qAbs(cuboid->scale() - 0.9) < 1e-9, qPrintable(QString::number(cuboid->scale())));
+        QVERIFY(QLineF(cuboid->mapToScene(shapeFrameRect(cuboid).center()), middle).length() < 1e-6);
+        QVERIFY(xdotool({"click", "4", "click", "4"}));
+        QTRY_VERIFY2(qAbs(cuboid->scale() - 1.1) < 1e-9, qPrintable(QString::number(cuboid->scale())));
+        QVERIFY(QLineF(cuboid->mapToScene(shapeFrameRect(cuboid).center()), middle).length() < 1e-6);
+        QCOMPARE(w->zoom, 1.0);
+    }
+
     void clearEmptiesThePage()
     {
-        DrawScene *page = w->pages.first();
+        DrawScene *page = w->pages().first();
         QVERIFY(strokeOn(page, {300, 300}, {400, 360}));
         QCOMPARE(shapeCount(page), 1);
         w->doAction(QStringLiteral("clearBtn"));
@@ -465,7 +495,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
 
     void strokesAreUndoneAndRedone()
     {
-        DrawScene *page = w->pages.first();
+        DrawScene *page = w->pages().first();
         QVERIFY(strokeOn(page, {300, 300}, {400, 360}));
         QCOMPARE(shapeCount(page), 1);
         QCOMPARE(page->undoStack->count(), 1);
@@ -474,7 +504,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         w->doAction(QStringLiteral("redoBtn"));
         QCOMPARE(shapeCount(page), 1);
         // Undo and redo on an empty history do nothing.
-        DrawScene *second = (w->doAction(QStringLiteral("addSceneBtn")), w->pages.last());
+        DrawScene *second = (w->doAction(QStringLiteral("addSceneBtn")), w->pages().last());
         w->doAction(QStringLiteral("undoBtn"));
         w->doAction(QStringLiteral("redoBtn"));
         QCOMPARE(shapeCount(second), 0);
@@ -483,7 +513,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
 
     void clearIsOneUndoableStep()
     {
-        DrawScene *page = w->pages.first();
+        DrawScene *page = w->pages().first();
         for (int y : {300, 400})
             QVERIFY(strokeOn(page, {300, y}, {400, y + 60}));
         QCOMPARE(shapeCount(page), 2);
@@ -511,29 +541,29 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QFETCH(int, pagesAfter);
         w->doAction(QStringLiteral("addSceneBtn"));
         w->doAction(QStringLiteral("addSceneBtn"));
-        QVERIFY(strokeOn(w->pages.at(2), {300, 300}, {400, 360}));
-        QCOMPARE(shapeCount(w->pages.at(2)), 1);
+        QVERIFY(strokeOn(w->pages().at(2), {300, 300}, {400, 360}));
+        QCOMPARE(shapeCount(w->pages().at(2)), 1);
         QSignalSpy unlock(w.get(), &Helper::deleteUnlock);
         BoxAnswer seen;
         answerNextBox(answer, &seen, w.get());
         emit w->xMenu()->clearSceneList();
         QCOMPARE(seen.title, QStringLiteral("操作提示："));
         QVERIFY(seen.boxActive);
-        QCOMPARE(w->pages.size(), pagesAfter);
+        QCOMPARE(w->pages().size(), pagesAfter);
         QCOMPARE(unlock.count(), 1);
-        QCOMPARE(w->view->scene(), w->pages.at(w->currentPage));
+        QCOMPARE(w->view->scene(), w->pages().at(w->currentPage()));
         if (pagesAfter == 1) {
-            QCOMPARE(w->currentPage, 0);
-            QCOMPARE(shapeCount(w->pages.first()), 0);
+            QCOMPARE(w->currentPage(), 0);
+            QCOMPARE(shapeCount(w->pages().first()), 0);
             // The new first page works.
-            QVERIFY(strokeOn(w->pages.first(), {300, 500}, {400, 560}));
-            QCOMPARE(shapeCount(w->pages.first()), 1);
+            QVERIFY(strokeOn(w->pages().first(), {300, 500}, {400, 560}));
+            QCOMPARE(shapeCount(w->pages().first()), 1);
         }
     }
 
     void textThroughTheNotePaper()
     {
-        DrawScene *page = w->pages.first();
+        DrawScene *page = w->pages().first();
         emit w->xMenu()->sendPenType(QStringLiteral("text"));
         QCOMPARE(drawTools().currentShapeId, 18);
         QVERIFY(xdotool({"mousemove", "500", "400", "click", "1"}));
@@ -610,7 +640,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("lesson.lumo"));
         if (how == QLatin1String("open")) {
-            QVERIFY(strokeOn(w->pages.first(), {300, 300}, {400, 360}));
+            QVERIFY(strokeOn(w->pages().first(), {300, 300}, {400, 360}));
             BoxAnswer saved;
             answerNextBox(QString(), &saved, w.get());
             QVERIFY(w->saveTo(path));
@@ -649,7 +679,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         paper->finishText();
         QCOMPARE(shapeCount(w->currentScene()), shapesNow);
         QCOMPARE(shapesNow, textKept ? shapesBefore + 1 : shapesBefore);
-        for (const DrawScene *p : qAsConst(w->pages))
+        for (const DrawScene *p : qAsConst(w->pages()))
             QVERIFY(textsOn(p).size() == (textKept ? 1 : 0));
     }
 
