@@ -3,6 +3,7 @@
 #include "AnnotationLayer.h"
 #include "AnnotationToolBar.h"
 #include "CanvasTools.h"
+#include "DialogAbove.h"
 #include "ImageSaver.h"
 #include "LongShot.h"
 #include "OcrOutcome.h"
@@ -76,7 +77,8 @@ private:
 };
 
 CaptureWidget::CaptureWidget(QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
+                          | Qt::X11BypassWindowManagerHint)
 {
     setObjectName(QStringLiteral("captureWidget"));
     setAttribute(Qt::WA_MouseTracking);
@@ -187,7 +189,7 @@ void CaptureWidget::showLongShot(const QImage &picture)
 {
     if (!picture.isNull()) {
         PreviewDialog preview(picture, nullptr);
-        preview.exec();
+        DialogAbove::exec(preview);
     }
     endCapture();
 }
@@ -740,7 +742,11 @@ void CaptureWidget::refreshToolState()
 void CaptureWidget::pickColor()
 {
     InputGrabPause pause(this);
-    const QColor chosen = QColorDialog::getColor(m_layer->color(), this, QStringLiteral("选择颜色"));
+    QColorDialog dialog(m_layer->color(), this);
+    dialog.setWindowTitle(QStringLiteral("选择颜色"));
+    if (DialogAbove::exec(dialog) != QDialog::Accepted)
+        return;
+    const QColor chosen = dialog.selectedColor();
     if (!chosen.isValid())
         return;
     m_layer->setColor(chosen);
@@ -1066,7 +1072,7 @@ void CaptureWidget::showOcrMessage(const QString &title, const QString &text)
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, this);
     // The service's words are shown as they are, never as markup.
     box.setTextFormat(Qt::PlainText);
-    box.exec();
+    DialogAbove::exec(box);
 }
 
 OcrResultDialog *CaptureWidget::ocrResult() const
@@ -1102,7 +1108,7 @@ void CaptureWidget::openSettings()
     InputGrabPause pause(this);
     SettingsDialog dialog(this);
     connect(&dialog, &SettingsDialog::sendInfo, this, &CaptureWidget::applySettings);
-    dialog.exec();
+    DialogAbove::exec(dialog);
     loadSettings();
 }
 

@@ -1,5 +1,6 @@
 #include "ImageSaver.h"
 
+#include "DialogAbove.h"
 #include "SafeSave.h"
 
 #include <QFileDialog>
@@ -47,18 +48,17 @@ bool write(const QImage &image, const QString &fileName, QString *error)
 bool saveWithDialog(QWidget *parent, const QImage &image, const QString &title,
                     const QString &proposedName, const QString &filters)
 {
-    QString selectedFilter;
-    const QString chosen = QFileDialog::getSaveFileName(parent, title, proposedName, filters,
-                                                        &selectedFilter,
-                                                        QFileDialog::DontUseNativeDialog);
-    if (chosen.isEmpty())
+    QFileDialog dialog(parent, title, proposedName, filters);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (DialogAbove::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
-    const QString fileName = withSuffix(chosen, selectedFilter);
+    const QString fileName = withSuffix(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter());
     QString error;
     if (write(image, fileName, &error))
         return true;
-    QMessageBox::warning(parent, QStringLiteral("错误提示："),
-                         QStringLiteral("图片保存失败：%1\n%2").arg(fileName, error));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("错误提示："),
+                    QStringLiteral("图片保存失败：%1\n%2").arg(fileName, error), QMessageBox::Ok, parent);
+    DialogAbove::exec(box);
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "AnnotationLayer.h"
 #include "AnnotationToolBar.h"
+#include "DialogAbove.h"
 #include "ImageSaver.h"
 #include "Toast.h"
 
@@ -98,7 +99,10 @@ void PinWidget::buildToolBar()
     });
     connect(m_toolBar, &AnnotationToolBar::widthChosen, m_layer, &AnnotationLayer::setWidth);
     connect(m_toolBar, &AnnotationToolBar::colorClicked, this, [this] {
-        const QColor chosen = QColorDialog::getColor(m_layer->color(), this, QString());
+        QColorDialog dialog(m_layer->color(), this);
+        if (DialogAbove::exec(dialog) != QDialog::Accepted)
+            return;
+        const QColor chosen = dialog.selectedColor();
         if (chosen.isValid()) {
             m_layer->setColor(chosen);
             refreshColor();

@@ -1,6 +1,7 @@
 #include "ResidentShell.h"
 
 #include "CaptureWidget.h"
+#include "DialogAbove.h"
 #include "FloatWindow.h"
 #include "SettingsDialog.h"
 #include "ShotHotKeys.h"
@@ -108,7 +109,7 @@ void ResidentShell::showFloatMenu()
                 SettingsDialog dialog(m_capture);
                 connect(&dialog, &SettingsDialog::settingsUpdated, m_capture,
                         &CaptureWidget::loadSettings);
-                dialog.exec();
+                DialogAbove::exec(dialog);
             });
     connect(menu.addAction(toolIcon(QStringLiteral("hide")), QStringLiteral("隐藏浮窗")),
             &QAction::triggered, this, &ResidentShell::hideFloatWindow);
@@ -147,7 +148,7 @@ void ResidentShell::confirmExit(bool fromFloatMenu)
         stayButton = box.addButton(QStringLiteral("取消"), QMessageBox::ActionRole);
     box.setDefaultButton(stayButton);
     box.setEscapeButton(stayButton);
-    box.exec();
+    DialogAbove::exec(box);
     if (box.clickedButton() == quitButton)
         QCoreApplication::exit(0);
     else if (hideButton && box.clickedButton() == hideButton)

@@ -1,5 +1,6 @@
 #include "SettingsDialog.h"
 
+#include "DialogAbove.h"
 #include "ShotSettings.h"
 
 #include <Autostart.h>
@@ -98,7 +99,10 @@ void SettingsDialog::updateColorButton()
 
 void SettingsDialog::chooseDefaultColor()
 {
-    const QColor chosen = QColorDialog::getColor(m_color, this, QString());
+    QColorDialog dialog(m_color, this);
+    if (DialogAbove::exec(dialog) != QDialog::Accepted)
+        return;
+    const QColor chosen = dialog.selectedColor();
     if (!chosen.isValid())
         return;
     m_color = chosen;
