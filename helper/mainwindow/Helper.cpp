@@ -7,6 +7,7 @@
 #include "commands.h"
 #include "NotePaper.h"
 #include "PageSet.h"
+#include "PenTypes.h"
 #include "ShapeState.h"
 #include "XMenu.h"
 
@@ -104,11 +105,7 @@ void Helper::initWindow()
     angleLabel.resize(60, 20);
     angleLabel.hide();
 
-    if (m_pen.type == QLatin1String("loadImage")) {
-        m_pen.type = QStringLiteral("penPath");
-        m_pen.shapeId = 19;
-        drawTools().currentShapeId = 19;
-    }
+    loadSettings();
 
     m_pages = new PageSet(this);
     connect(m_pages, &PageSet::pageAdded, this, [this](DrawScene *page) {
@@ -186,10 +183,11 @@ void Helper::addScene(int width, int height, int index, const QColor &background
 
 void Helper::preparePage(DrawScene *page)
 {
-    page->isTransparent = (bgColor == QLatin1String("transparent"));
-    page->bgColorName = bgColor;
+    const QString board = m_settings.text(QStringLiteral("_bgColor"));
+    page->isTransparent = (board == QLatin1String("transparent"));
+    page->bgColorName = board;
     handPenTo(page);
-    page->trackSaveTime = trackSavetime;
+    page->trackSaveTime = m_settings.integer(QStringLiteral("_trackSavetime"));
     page->setBackgroundBrush(QBrush(page->sceneColor));
     page->view = view;
 }
@@ -201,7 +199,7 @@ void Helper::showPage(DrawScene *page, int index)
     handPenTo(page);
     view->setScene(page);
     view->show();
-    if (currentMenuId == 0 && m_xMenu)
+    if (m_settings.integer(QStringLiteral("currentMenuId")) == 0 && m_xMenu)
         m_xMenu->setCurrentSceneId(index);
 }
 
@@ -292,10 +290,10 @@ void Helper::connectPage(DrawScene *page)
     });
     connect(page, &DrawScene::prevPage, this, [this] { doAction(QStringLiteral("prevBtn")); });
     connect(page, &DrawScene::nextPage, this, [this] { doAction(QStringLiteral("nextBtn")); });
-    connect(page, &DrawScene::recoverCursor, this, [this, page] { setPageCursor(page, mouseSize, mouseType); });
+    connect(page, &DrawScene::recoverCursor, this, [this, page] { setPageCursor(page, mouseSize(), mouseType()); });
     connect(page, &DrawScene::finishDeleteItem, this, [this, page] {
         page->isEraser = false;
-        setPageCursor(page, mouseSize, mouseType);
+        setPageCursor(page, mouseSize(), mouseType());
     });
     connect(page, &DrawScene::sendAngle, this, [this](double num, bool a) {
         if (!a) {
@@ -314,10 +312,10 @@ void Helper::refreshPageCursor(DrawScene *page)
     // The eraser keeps its own cursor until the eraser ends.
     if (page->isEraser)
         return;
-    const int size = bigCursorShown ? 1 : mouseSize;
-    if (m_pageCursor == qMakePair(size, mouseType))
+    const int size = bigCursorShown ? 1 : mouseSize();
+    if (m_pageCursor == qMakePair(size, mouseType()))
         return;
-    setPageCursor(page, size, mouseType);
+    setPageCursor(page, size, mouseType());
 }
 
 void Helper::setPageCursor(DrawScene *page, int size, const QString &name)
@@ -443,4 +441,28 @@ void Helper::setPen(const PenState &pen)
 void Helper::handPenTo(DrawScene *page)
 {
     page->pen = m_pen;
+}
+
+void Helper::loadSettings()
+{
+    m_settings.load();
+    m_pen.type = m_settings.text(QStringLiteral("_penType"));
+    m_pen.shapeId = PenTypes::penTypeInfo(m_pen.type).shapeId;
+    m_pen.color = m_settings.colour(QStringLiteral("_penColor"));
+    m_pen.size = m_settings.integer(QStringLiteral("_penSize"));
+    m_pen.alpha = m_settings.integer(QStringLiteral("_penAlpha"));
+    m_pen.hollow = m_settings.flag(QStringLiteral("_isHollow"));
+    // A first start writes the hot keys out, for the teacher to edit.
+    if (m_settings.lacksHotKeys())
+        m_settings.save();
+}
+
+bool Helper::saveSettings()
+{
+    m_settings.setValue(QStringLiteral("_penType"), m_pen.type);
+    m_settings.setValue(QStringLiteral("_penColor"), m_pen.color);
+    m_settings.setValue(QStringLiteral("_penSize"), m_pen.size);
+    m_settings.setValue(QStringLiteral("_penAlpha"), m_pen.alpha);
+    m_settings.setValue(QStringLiteral("_isHollow"), m_pen.hollow);
+    return m_settings.save();
 }

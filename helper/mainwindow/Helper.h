@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "HelperSettings.h"
 #include "PenState.h"
 
 class DrawScene;
@@ -72,6 +73,14 @@ public:
     // current page and the menu.
     const PenState &pen() const { return m_pen; }
     void setPen(const PenState &pen);
+
+    // helper.ini: read at start, written on leaving through the exit box.
+    // The window's options ("currentMenuId", "_bgColor", "_mouseSize", ...)
+    // live there between the two.
+    HelperSettings &settings() { return m_settings; }
+    const HelperSettings &settings() const { return m_settings; }
+    void loadSettings();
+    bool saveSettings();
     XMenu *xMenu() const { return m_xMenu; }
     NotePaper *notePaper() const { return m_notePaper; }
 
@@ -88,17 +97,8 @@ public:
     bool isSettingOpen = false;
     bool isShotting = false;
     int settingTab = 0;
-    int currentMenuId = 0;
-    QString bgColor = QStringLiteral("transparent");
-    bool isLockMenu = false;
-    bool isAutoRun = false;
-    int mouseSize = 40;
-    QString mouseType = QStringLiteral("pen0.png");
     QString imagePath = QStringLiteral(":/res/kvx/dsnz.png");
-    int trackSavetime = 500;
-    bool isToDesk = false;
     bool itemsVisible = true;
-    bool isMouseFollow = true;
     int itemAttrSize = 5;
     int itemAttrAlpha = 255;
     int itemAttrBorder = 0;
@@ -158,10 +158,14 @@ private:
     void notePaperCheck();
     void refreshPageCursor(DrawScene *page);
     void setPageCursor(DrawScene *page, int size, const QString &name);
+    // The drawing cursor's size and picture.
+    int mouseSize() const { return m_settings.integer(QStringLiteral("_mouseSize")); }
+    QString mouseType() const { return m_settings.text(QStringLiteral("_mouseType")); }
     // Gives a page the window's pen.
     void handPenTo(DrawScene *page);
     void scaleSelection(double step, double limit);
 
+    HelperSettings m_settings;
     PenState m_pen;
     PageSet *m_pages = nullptr;
     XMenu *m_xMenu = nullptr;

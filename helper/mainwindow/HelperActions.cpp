@@ -41,7 +41,7 @@ void Helper::doAction(const QString &name)
         page->undoStack->redo();
         undoTail();
     } else if (name == QLatin1String("ruberBtn")) {
-        setPageCursor(page, mouseSize, QStringLiteral("ruber.png"));
+        setPageCursor(page, mouseSize(), QStringLiteral("ruber.png"));
         drawTools().currentShapeId = 0;
     } else if (name == QLatin1String("clearBtn")) {
         clearPage();
@@ -118,7 +118,7 @@ void Helper::enterDrawingMode(const QString &name)
     emit startShortCut();
     isDrawing = true;
     DrawScene *page = currentScene();
-    setPageCursor(page, bigCursorShown ? 1 : mouseSize, mouseType);
+    setPageCursor(page, bigCursorShown ? 1 : mouseSize(), mouseType());
     page->isEraser = (name == QLatin1String("ruberBtn"));
     page->setBackgroundBrush(QBrush(page->sceneColor));
     m_backdrop->beginDrawing(page->isTransparent);
@@ -162,6 +162,7 @@ void Helper::askExit()
         emit updateTouchPanelHideMenu(isTrayHidden);
     } else if (answer == 2) {
         ProcessTools::terminate(QStringLiteral("kvshot"));
+        saveSettings();
         close();
         QCoreApplication::exit(0);
     }
@@ -218,8 +219,8 @@ void Helper::applyPenToScene()
     if (!page)
         return;
     handPenTo(page);
-    page->bgColorName = bgColor;
-    if (currentMenuId == 0 && m_xMenu)
+    page->bgColorName = m_settings.text(QStringLiteral("_bgColor"));
+    if (m_settings.integer(QStringLiteral("currentMenuId")) == 0 && m_xMenu)
         m_xMenu->setPen(m_pen);
     page->setBackgroundBrush(QBrush(page->sceneColor));
     page->update();

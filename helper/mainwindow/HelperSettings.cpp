@@ -1,0 +1,317 @@
+#include "HelperSettings.h"
+
+#include "CanvasResources.h"
+#include "PenTypes.h"
+#include "SafeSave.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+namespace {
+
+// The checks of the rows: each turns a text of the file into its value.
+
+template <int Min, int Max>
+QVariant integerIn(const QString &text)
+{
+    bool ok = false;
+    const int value = text.trimmed().toInt(&ok);
+    return ok && value >= Min && value <= Max ? QVariant(value) : QVariant();
+}
+
+QVariant trueOrFalse(const QString &text)
+{
+    const QString t = text.trimmed().toLower();
+    if (t == QLatin1String("true"))
+        return true;
+    if (t == QLatin1String("false"))
+        return false;
+    return QVariant();
+}
+
+// A pen colour; its alpha is a setting of its own.
+QVariant penColour(const QString &text)
+{
+    if (!QColor::isValidColor(text.trimmed()))
+        return QVariant();
+    QColor colour(text.trimmed());
+    colour.setAlpha(255);
+    return colour;
+}
+
+// "transparent" or the name of a board colour, kept as written.
+QVariant board(const QString &text)
+{
+    return QColor::isValidColor(text.trimmed()) ? QVariant(text.trimmed()) : QVariant();
+}
+
+// A pen type that draws; a picture or a stamp is placed once and never
+// drawn with, so it is no pen to start with ("loadImage" among them).
+QVariant drawingPen(const QString &text)
+{
+    return PenTypes::penTypeInfo(text).shapeId >= 0 ? QVariant(text) : QVariant();
+}
+
+// A built-in cursor picture ("pen0.png") or a picture file of the user's.
+QVariant cursorPicture(const QString &text)
+{
+    if (text.isEmpty())
+        return QVariant();
+    initCanvasResources();
+    const bool builtIn = !text.contains(QLatin1Char('/')) && QFile::exists(QStringLiteral(":/res/mouse/") + text);
+    return builtIn || QFileInfo(text).isAbsolute() ? QVariant(text) : QVariant();
+}
+
+// One key with its modifiers; an empty text is a hot key switched off.
+QVariant oneKey(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return QString();
+    const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::NativeText);
+    if (sequence.count() != 1)
+        return QVariant();
+    const int key = sequence[0] & ~int(Qt::KeyboardModifierMask);
+    return key != 0 && key != Qt::Key_unknown ? QVariant(text.trimmed()) : QVariant();
+}
+
+constexpr const char *kOptions = "HelperSettings";
+constexpr const char *kHotKeys = "shortCut";
+constexpr bool kOn = true;   // stays on in mouse mode
+constexpr bool kOff = false; // released in mouse mode
+
+// The largest file read: helper.ini holds some 70 short lines.
+constexpr qint64 kMaxFileSize = 1 << 20;
+
+QString settingsKey(const HelperSettings::Row &row)
+{
+    return QLatin1String(row.group) + QLatin1Char('/') + QLatin1String(row.key);
+}
+
+} // namespace
+
+const QVector<HelperSettings::Row> &HelperSettings::rows()
+{
+    static const QVector<Row> table = {
+        {kOptions, "currentMenuId", 0, &integerIn<0, 2>},
+        {kOptions, "_penType", QStringLiteral("penPath"), &drawingPen},
+        {kOptions, "_penColor", QColor(Qt::red), &penColour},
+        {kOptions, "_penSize", 5, &integerIn<1, 70>},
+        {kOptions, "_penAlpha", 255, &integerIn<30, 255>},
+        {kOptions, "_bgColor", QStringLiteral("transparent"), &board},
+        {kOptions, "_trackSavetime", 500, &integerIn<1, 60000>},
+        {kOptions, "_mouseSize", 30, &integerIn<20, 300>},
+        {kOptions, "_mouseType", QStringLiteral("pen0.png"), &cursorPicture},
+        {kOptions, "_isHollow", true, &trueOrFalse},
+        {kOptions, "_isLockMenu", false, &trueOrFalse},
+        {kOptions, "_isAutoRun", true, &trueOrFalse},
+        {kOptions, "_isToDesk", false, &trueOrFalse},
+        {kOptions, "_isMouseFollow", true, &trueOrFalse},
+
+        {kHotKeys, "altSpace", QStringLiteral("Alt+Space"), &oneKey, kOn},
+        {kHotKeys, "ctrlAltEnter", QStringLiteral("Ctrl+Alt+Enter"), &oneKey, kOff},
+        {kHotKeys, "shiftEnter", QStringLiteral("Shift+Enter"), &oneKey, kOn},
+        {kHotKeys, "altEnter", QStringLiteral("Alt+Enter"), &oneKey, kOn},
+        {kHotKeys, "ctrlS", QStringLiteral("Ctrl+S"), &oneKey, kOff},
+        {kHotKeys, "ctrlO", QStringLiteral("Ctrl+O"), &oneKey, kOff},
+        {kHotKeys, "altX", QStringLiteral("Alt+X"), &oneKey, kOn},
+        {kHotKeys, "altP", QStringLiteral("Alt+P"), &oneKey, kOff},
+        {kHotKeys, "altF", QStringLiteral("Alt+F"), &oneKey, kOff},
+        {kHotKeys, "altO", QStringLiteral("Alt+O"), &oneKey, kOff},
+        {kHotKeys, "altZ", QStringLiteral("Alt+Z"), &oneKey, kOff},
+        {kHotKeys, "altY", QStringLiteral("Alt+Y"), &oneKey, kOff},
+        {kHotKeys, "altC", QStringLiteral("Alt+C"), &oneKey, kOff},
+        {kHotKeys, "altV", QStringLiteral("Alt+V"), &oneKey, kOff},
+        {kHotKeys, "altR", QStringLiteral("Alt+R"), &oneKey, kOff},
+        {kHotKeys, "ctrlAltV", QStringLiteral("Ctrl+Alt+V"), &oneKey, kOff},
+        {kHotKeys, "altM", QStringLiteral("Alt+M"), &oneKey, kOff},
+        {kHotKeys, "ctrlB", QStringLiteral("Ctrl+B"), &oneKey, kOn},
+        {kHotKeys, "altL", QStringLiteral("Alt+L"), &oneKey, kOff},
+        {kHotKeys, "altA", QStringLiteral("Alt+A"), &oneKey, kOff},
+        {kHotKeys, "altF1", QStringLiteral("Alt+F1"), &oneKey, kOff},
+        {kHotKeys, "altF2", QStringLiteral("Alt+F2"), &oneKey, kOff},
+        {kHotKeys, "altF3", QStringLiteral("Alt+F3"), &oneKey, kOff},
+        {kHotKeys, "ctrlAltC", QStringLiteral("Ctrl+Alt+C"), &oneKey, kOff},
+        {kHotKeys, "ctrlAltE", QStringLiteral("Ctrl+Alt+E"), &oneKey, kOn},
+        {kHotKeys, "ctrlAltM", QStringLiteral("Ctrl+Alt+M"), &oneKey, kOn},
+        {kHotKeys, "altE", QStringLiteral("Alt+E"), &oneKey, kOff},
+        {kHotKeys, "altD", QStringLiteral("Alt+D"), &oneKey, kOff},
+        {kHotKeys, "altN", QStringLiteral("Alt+N"), &oneKey, kOff},
+        {kHotKeys, "altS", QStringLiteral("Alt+S"), &oneKey, kOff},
+        {kHotKeys, "altB", QStringLiteral("Alt+B"), &oneKey, kOff},
+        {kHotKeys, "altQ", QStringLiteral("Alt+Q"), &oneKey, kOn},
+        {kHotKeys, "ctrlAltA", QStringLiteral("Ctrl+Alt+A"), &oneKey, kOff},
+        {kHotKeys, "altG", QStringLiteral("Alt+G"), &oneKey, kOff},
+        {kHotKeys, "altH", QStringLiteral("Alt+H"), &oneKey, kOff},
+        {kHotKeys, "altT", QStringLiteral("Alt+T"), &oneKey, kOff},
+        {kHotKeys, "ctrlAltD", QStringLiteral("Ctrl+Alt+D"), &oneKey, kOff},
+        {kHotKeys, "altUp", QStringLiteral("Alt+Up"), &oneKey, kOff},
+        {kHotKeys, "altDown", QStringLiteral("Alt+Down"), &oneKey, kOff},
+        {kHotKeys, "ctrlM", QStringLiteral("Ctrl+M"), &oneKey, kOn},
+        {kHotKeys, "ctrlAltF", QStringLiteral("Ctrl+Alt+F"), &oneKey, kOff},
+        {kHotKeys, "shiftUp", QStringLiteral("Shift+Up"), &oneKey, kOff},
+        {kHotKeys, "shiftDown", QStringLiteral("Shift+Down"), &oneKey, kOff},
+        {kHotKeys, "alt1", QStringLiteral("Alt+1"), &oneKey, kOff},
+        {kHotKeys, "alt2", QStringLiteral("Alt+2"), &oneKey, kOff},
+        {kHotKeys, "alt3", QStringLiteral("Alt+3"), &oneKey, kOff},
+        {kHotKeys, "alt4", QStringLiteral("Alt+4"), &oneKey, kOff},
+        {kHotKeys, "alt5", QStringLiteral("Alt+5"), &oneKey, kOff},
+        {kHotKeys, "alt6", QStringLiteral("Alt+6"), &oneKey, kOff},
+        {kHotKeys, "alt7", QStringLiteral("Alt+7"), &oneKey, kOff},
+        {kHotKeys, "alt8", QStringLiteral("Alt+8"), &oneKey, kOff},
+        {kHotKeys, "alt9", QStringLiteral("Alt+9"), &oneKey, kOff},
+        {kHotKeys, "alt0", QStringLiteral("Alt+0"), &oneKey, kOff},
+    };
+    return table;
+}
+
+QString HelperSettings::defaultPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+           + QStringLiteral("/helper/helper.ini");
+}
+
+HelperSettings::HelperSettings(QString path)
+    : m_path(std::move(path))
+{
+    for (const Row &r : rows())
+        m_values.insert(QLatin1String(r.key), r.fallback);
+}
+
+void HelperSettings::load()
+{
+    for (const Row &r : rows())
+        m_values.insert(QLatin1String(r.key), r.fallback);
+    m_lacksHotKeys = true;
+
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
+        return;
+    // Parsed from a copy of its own: the settings object would take a file
+    // it read before as unchanged when its size and time stayed the same.
+    QTemporaryDir scratch;
+    const QString copy = scratch.filePath(QStringLiteral("helper.ini"));
+    if (!scratch.isValid() || !SafeSave::write(copy, file.read(kMaxFileSize)))
+        return;
+    QSettings ini(copy, QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    m_lacksHotKeys = !ini.childGroups().contains(QLatin1String(kHotKeys));
+    for (const Row &r : rows()) {
+        const QVariant stored = ini.value(settingsKey(r));
+        if (!stored.isValid() || stored.type() == QVariant::StringList)
+            continue;
+        const QVariant checked = r.check(stored.toString());
+        if (checked.isValid())
+            m_values.insert(QLatin1String(r.key), checked);
+    }
+}
+
+bool HelperSettings::save(QString *error) const
+{
+    // The settings object writes the text; the file is replaced in one step.
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        if (error)
+            *error = scratch.errorString();
+        return false;
+    }
+    const QString text = scratch.filePath(QStringLiteral("helper.ini"));
+    {
+        QSettings ini(text, QSettings::IniFormat);
+        ini.setIniCodec("UTF-8");
+        for (const Row &r : rows()) {
+            const QVariant v = value(QLatin1String(r.key));
+            ini.setValue(settingsKey(r), v.type() == QVariant::Color ? QVariant(v.value<QColor>().name()) : v);
+        }
+        ini.sync();
+        if (ini.status() != QSettings::NoError) {
+            if (error)
+                *error = QStringLiteral("the settings could not be written");
+            return false;
+        }
+    }
+    QFile written(text);
+    if (!written.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = written.errorString();
+        return false;
+    }
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+        if (error)
+            *error = QStringLiteral("cannot make the folder %1").arg(QFileInfo(m_path).absolutePath());
+        return false;
+    }
+    return SafeSave::write(m_path, written.readAll(), error);
+}
+
+const HelperSettings::Row *HelperSettings::row(const QString &key)
+{
+    for (const Row &r : rows()) {
+        if (key == QLatin1String(r.key))
+            return &r;
+    }
+    qWarning("helper.ini has no key %s", qPrintable(key));
+    return nullptr;
+}
+
+QVariant HelperSettings::value(const QString &key) const
+{
+    return row(key) ? m_values.value(key) : QVariant();
+}
+
+int HelperSettings::integer(const QString &key) const
+{
+    return value(key).toInt();
+}
+
+bool HelperSettings::flag(const QString &key) const
+{
+    return value(key).toBool();
+}
+
+QString HelperSettings::text(const QString &key) const
+{
+    return value(key).toString();
+}
+
+QColor HelperSettings::colour(const QString &key) const
+{
+    return value(key).value<QColor>();
+}
+
+QKeySequence HelperSettings::keySequence(const QString &key) const
+{
+    return QKeySequence::fromString(text(key), QKeySequence::NativeText);
+}
+
+bool HelperSettings::setValue(const QString &key, const QVariant &value)
+{
+    const Row *r = row(key);
+    if (!r)
+        return false;
+    const QString text = value.type() == QVariant::Color ? value.value<QColor>().name() : value.toString();
+    const QVariant checked = r->check(text);
+    if (!checked.isValid())
+        return false;
+    m_values.insert(key, checked);
+    return true;
+}
+
+QStringList HelperSettings::hotKeys()
+{
+    QStringList names;
+    for (const Row &r : rows()) {
+        if (qstrcmp(r.group, kHotKeys) == 0)
+            names << QLatin1String(r.key);
+    }
+    return names;
+}
+
+bool HelperSettings::staysOnInMouseMode(const QString &hotKey)
+{
+    const Row *r = row(hotKey);
+    return r && qstrcmp(r->group, kHotKeys) == 0 && r->onInMouseMode;
+}

@@ -1,0 +1,405 @@
+// helper.ini: what the window starts with, what it writes, and what a
+// damaged or half-written file leaves of the teacher's settings.
+#include <QtTest>
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#include <unistd.h>
+
+#include "BoxKit.h"
+#include "DrawScene.h"
+#include "DrawToolRegistry.h"
+#include "Helper.h"
+#include "HelperSettings.h"
+#include "PageKit.h"
+#include "SmallTmpfs.h"
+
+namespace {
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+// The "key=value" lines of one group of an ini text.
+QMap<QString, QString> groupLines(const QByteArray &ini, const QString &group)
+{
+    QMap<QString, QString> lines;
+    QString current;
+    for (const QString &line : QString::fromUtf8(ini).split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('[')))
+            current = line.mid(1, line.size() - 2);
+        else if (current == group && line.contains(QLatin1Char('=')))
+            lines.insert(line.section(QLatin1Char('='), 0, 0), line.section(QLatin1Char('='), 1));
+    }
+    return lines;
+}
+
+// Every value as the file's text would show it, keyed by its key.
+QMap<QString, QString> valuesOf(const HelperSettings &s)
+{
+    QMap<QString, QString> values;
+    for (const HelperSettings::Row &row : HelperSettings::rows()) {
+        const QString key = QLatin1String(row.key);
+        const QVariant fallback = row.fallback;
+        if (fallback.type() == QVariant::Int)
+            values.insert(key, QString::number(s.integer(key)));
+        else if (fallback.type() == QVariant::Bool)
+            values.insert(key, s.flag(key) ? QStringLiteral("true") : QStringLiteral("false"));
+        else if (fallback.type() == QVariant::Color)
+            values.insert(key, s.colour(key).name());
+        else
+            values.insert(key, s.text(key));
+    }
+    return values;
+}
+
+QMap<QString, QString> defaults()
+{
+    return valuesOf(HelperSettings(QStringLiteral("/nonexistent/helper.ini")));
+}
+
+// A file whose every value differs from its default, all of them good.
+QByteArray goodFile()
+{
+    return "[HelperSettings]\ncurrentMenuId=2\n_penType=ellipse\n_penColor=#0000ff\n_penSize=12\n"
+           "_penAlpha=180\n_bgColor=white\n_trackSavetime=800\n_mouseSize=60\n_mouseType=pen3.png\n"
+           "_isHollow=false\n_isLockMenu=true\n_isAutoRun=false\n_isToDesk=true\n_isMouseFollow=false\n"
+           "[shortCut]\naltSpace=Ctrl+Space\naltX=Ctrl+Alt+X\n";
+}
+
+// Presses the button of that text on the next modal box, with the pointer.
+void clickOnNextBox(const QString &text, bool *clicked)
+{
+    QTimer::singleShot(50, [=] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QPushButton *button = nullptr;
+        for (QAbstractButton *b : box ? box->buttons() : QList<QAbstractButton *>()) {
+            if (b->text() == text)
+                button = qobject_cast<QPushButton *>(b);
+        }
+        if (!button || !button->isVisible()) {
+            clickOnNextBox(text, clicked);
+            return;
+        }
+        *clicked = BoxKit::clickAt(button->mapToGlobal(button->rect().center()));
+    });
+}
+
+} // namespace
+
+class TestSettings : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("helper/helper.ini")); }
+
+private slots:
+    void initTestCase()
+    {
+        registerDrawTools();
+        QVERIFY(dir.isValid());
+    }
+
+    void cleanup()
+    {
+        QDir(QFileInfo(path()).path()).removeRecursively();
+        QFile::remove(HelperSettings::defaultPath());
+    }
+
+    // The rows are data: the option keys with their defaults, and the hot
+    // keys in the order they are registered, 9 of them acting in mouse mode.
+    void tableHoldsBothGroups()
+    {
+        QCOMPARE(HelperSettings::defaultPath(),
+                 QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/helper/helper.ini");
+        const QMap<QString, QString> expected = {
+            {"currentMenuId", "0"}, {"_penType", "penPath"}, {"_penColor", "#ff0000"}, {"_penSize", "5"},
+            {"_penAlpha", "255"}, {"_bgColor", "transparent"}, {"_trackSavetime", "500"}, {"_mouseSize", "30"},
+            {"_mouseType", "pen0.png"}, {"_isHollow", "true"}, {"_isLockMenu", "false"}, {"_isAutoRun", "true"},
+            {"_isToDesk", "false"}, {"_isMouseFollow", "true"}};
+        QMap<QString, QString> options = defaults();
+        for (const QString &key : HelperSettings::hotKeys())
+            options.remove(key);
+        QCOMPARE(options, expected);
+
+        QStringList keys = {"altSpace", "ctrlAltEnter", "shiftEnter", "altEnter", "ctrlS", "ctrlO", "altX",
+                            "altP", "altF", "altO", "altZ", "altY", "altC", "altV", "altR", "ctrlAltV", "altM",
+                            "ctrlB", "altL", "altA", "altF1", "altF2", "altF3", "ctrlAltC", "ctrlAltE", "ctrlAltM",
+                            "altE", "altD", "altN", "altS", "altB", "altQ", "ctrlAltA", "altG", "altH", "altT",
+                            "ctrlAltD", "altUp", "altDown", "ctrlM", "ctrlAltF", "shiftUp", "shiftDown"};
+        for (const char *digit : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"})
+            keys << QStringLiteral("alt") + digit;
+        QCOMPARE(HelperSettings::hotKeys(), keys);
+        QStringList on;
+        for (const QString &key : keys) {
+            if (HelperSettings::staysOnInMouseMode(key))
+                on << key;
+        }
+        QCOMPARE(on, QStringList({"altSpace", "shiftEnter", "altEnter", "altX", "ctrlB", "ctrlAltE", "ctrlAltM",
+                                  "altQ", "ctrlM"}));
+        const HelperSettings s(path());
+        QCOMPARE(s.keySequence("ctrlAltEnter"), QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Enter));
+        QCOMPARE(s.keySequence("alt0"), QKeySequence(Qt::ALT | Qt::Key_0));
+        // Every default passes its own check, so a save never writes what
+        // the next start would refuse.
+        for (const HelperSettings::Row &row : HelperSettings::rows())
+            QVERIFY2(row.check(valuesOf(s).value(QLatin1String(row.key))).isValid(), row.key);
+    }
+
+    void firstSaveWritesEveryKey()
+    {
+        HelperSettings s(path());
+        s.load();
+        QVERIFY(s.lacksHotKeys());
+        QCOMPARE(valuesOf(s), defaults());
+        QString error;
+        QVERIFY2(s.save(&error), qPrintable(error));
+        const QByteArray ini = readAll(path());
+        const QMap<QString, QString> options = groupLines(ini, "HelperSettings");
+        const QMap<QString, QString> hotKeys = groupLines(ini, "shortCut");
+        QCOMPARE(options.size(), 14);
+        QCOMPARE(hotKeys.size(), 53);
+        QCOMPARE(options.value("_penColor"), QStringLiteral("#ff0000"));
+        QCOMPARE(options.value("_isHollow"), QStringLiteral("true"));
+        QCOMPARE(hotKeys.value("altSpace"), QStringLiteral("Alt+Space"));
+        QCOMPARE(hotKeys.value("ctrlAltEnter"), QStringLiteral("Ctrl+Alt+Enter"));
+
+        HelperSettings again(path());
+        again.load();
+        QVERIFY(!again.lacksHotKeys());
+        QCOMPARE(valuesOf(again), defaults());
+    }
+
+    void goodValuesAreKept()
+    {
+        QVERIFY(writeFile(path(), goodFile()));
+        HelperSettings s(path());
+        s.load();
+        QCOMPARE(s.integer("currentMenuId"), 2);
+        QCOMPARE(s.text("_penType"), QStringLiteral("ellipse"));
+        QCOMPARE(s.colour("_penColor"), QColor(Qt::blue));
+        QCOMPARE(s.integer("_mouseSize"), 60);
+        QCOMPARE(s.flag("_isHollow"), false);
+        QCOMPARE(s.keySequence("altSpace"), QKeySequence(Qt::CTRL | Qt::Key_Space));
+        // Keys the file lacks take their defaults.
+        QCOMPARE(s.keySequence("ctrlS"), QKeySequence(Qt::CTRL | Qt::Key_S));
+        QVERIFY(s.save());
+        HelperSettings again(path());
+        again.load();
+        QCOMPARE(valuesOf(again), valuesOf(s));
+    }
+
+    // One bad value takes its default and leaves every other value of the
+    // file as it was; the next save writes the default in its place.
+    void badValueTakesItsDefault_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("bad");
+        QTest::newRow("unknown menu") << "currentMenuId" << "7";
+        QTest::newRow("negative menu") << "currentMenuId" << "-1";
+        QTest::newRow("pen size text") << "_penSize" << "abc";
+        QTest::newRow("pen size 0") << "_penSize" << "0";
+        QTest::newRow("pen size too large") << "_penSize" << "71";
+        QTest::newRow("pen size of many digits") << "_penSize" << "99999999999999999999";
+        QTest::newRow("unknown colour") << "_penColor" << "zzz";
+        QTest::newRow("negative alpha") << "_penAlpha" << "-5";
+        QTest::newRow("picture as pen") << "_penType" << "loadImage";
+        QTest::newRow("stamp as pen") << "_penType" << "likeBtn";
+        QTest::newRow("unknown board") << "_bgColor" << "nocolour";
+        QTest::newRow("no track time") << "_trackSavetime" << "0";
+        QTest::newRow("tiny cursor") << "_mouseSize" << "3";
+        QTest::newRow("relative cursor picture") << "_mouseType" << "../pen.png";
+        QTest::newRow("unknown cursor picture") << "_mouseType" << "pen99.png";
+        QTest::newRow("no flag") << "_isHollow" << "maybe";
+        QTest::newRow("unknown key name") << "altSpace" << "Alt+Foo";
+        QTest::newRow("two keys in a row") << "altX" << "Ctrl+S, Ctrl+O";
+        QTest::newRow("modifier without key") << "ctrlS" << "Ctrl+";
+        QTest::newRow("list of values") << "_mouseType" << "pen1.png,pen2.png";
+    }
+
+    void badValueTakesItsDefault()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, bad);
+        QByteArray ini = goodFile();
+        const bool option = !HelperSettings::hotKeys().contains(key);
+        const QRegularExpression line(QStringLiteral("(^|\\n)%1=[^\\n]*").arg(key));
+        QString text = QString::fromUtf8(ini).remove(line);
+        text.replace(option ? QStringLiteral("[HelperSettings]\n") : QStringLiteral("[shortCut]\n"),
+                     (option ? QStringLiteral("[HelperSettings]\n") : QStringLiteral("[shortCut]\n")) + key + "="
+                         + bad + "\n");
+        QVERIFY(writeFile(path(), text.toUtf8()));
+
+        HelperSettings good(path() + ".good");
+        QVERIFY(writeFile(good.path(), goodFile()));
+        good.load();
+        HelperSettings s(path());
+        s.load();
+        QMap<QString, QString> expected = valuesOf(good);
+        expected.insert(key, defaults().value(key));
+        QCOMPARE(valuesOf(s), expected);
+
+        QVERIFY(s.save());
+        const QByteArray written = readAll(path());
+        QCOMPARE(groupLines(written, option ? "HelperSettings" : "shortCut").value(key), defaults().value(key));
+        HelperSettings again(path());
+        again.load();
+        QCOMPARE(valuesOf(again), expected);
+    }
+
+    // Values set while the program runs pass the same checks.
+    void setValueRefusesBadValues()
+    {
+        HelperSettings s(path());
+        QVERIFY(s.setValue("_penSize", 12));
+        QVERIFY(!s.setValue("_penSize", 0));
+        QCOMPARE(s.integer("_penSize"), 12);
+        QVERIFY(s.setValue("_penColor", QColor(Qt::green)));
+        QVERIFY(!s.setValue("_penColor", "zzz"));
+        QCOMPARE(s.colour("_penColor"), QColor(Qt::green));
+        QVERIFY(s.setValue("_isLockMenu", true));
+        QCOMPARE(s.flag("_isLockMenu"), true);
+        QVERIFY(!s.setValue("noSuchKey", 1));
+    }
+
+    void brokenFilesStartWithDefaults_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("lacksHotKeys");
+        QByteArray binary;
+        for (int i = 0; i < 4096; ++i)
+            binary.append(char((i * 7919 + 13) % 256));
+        QTest::newRow("empty") << QByteArray() << true;
+        QTest::newRow("binary") << binary << true;
+        QTest::newRow("no hot keys") << QByteArray("[HelperSettings]\n_penSize=5\n") << true;
+        QTest::newRow("no options") << QByteArray("[shortCut]\naltSpace=Alt+Space\n") << false;
+        QTest::newRow("cut in a line") << QByteArray("[HelperSettings]\n_penCo") << true;
+        QTest::newRow("no groups") << QByteArray("_penSize=9\naltSpace=Ctrl+Q\n") << true;
+    }
+
+    void brokenFilesStartWithDefaults()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, lacksHotKeys);
+        QVERIFY(writeFile(path(), bytes));
+        HelperSettings s(path());
+        s.load();
+        QCOMPARE(s.lacksHotKeys(), lacksHotKeys);
+        QCOMPARE(valuesOf(s), defaults());
+        QVERIFY(s.save());
+        HelperSettings again(path());
+        again.load();
+        QVERIFY(!again.lacksHotKeys());
+        QCOMPARE(valuesOf(again), defaults());
+        QCOMPARE(groupLines(readAll(path()), "shortCut").size(), 53);
+    }
+
+    // The new file takes the old one's place only once it is whole: the old
+    // file is never truncated or written over in place.
+    void saveReplacesTheFileInOneStep()
+    {
+        QVERIFY(writeFile(path(), goodFile()));
+        const QString before = dir.filePath(QStringLiteral("before.ini"));
+        QVERIFY(::link(QFile::encodeName(path()).constData(), QFile::encodeName(before).constData()) == 0);
+        HelperSettings s(path());
+        s.load();
+        QVERIFY(s.setValue("_penSize", 33));
+        QVERIFY(s.save());
+        QCOMPARE(readAll(before), goodFile());
+        QCOMPARE(groupLines(readAll(path()), "HelperSettings").value("_penSize"), QStringLiteral("33"));
+        QCOMPARE(QDir(QFileInfo(path()).path()).entryList(QDir::Files | QDir::Hidden), {"helper.ini"});
+        QFile::remove(before);
+    }
+
+    void fullDiskKeepsTheOldFile()
+    {
+        SmallTmpfs fs("16k");
+        if (!fs.isMounted())
+            QSKIP(qPrintable(fs.errorString()));
+        const QString file = fs.filePath(QStringLiteral("helper.ini"));
+        QVERIFY(writeFile(file, goodFile()));
+        QVERIFY(fs.fill());
+        HelperSettings s(file);
+        s.load();
+        QVERIFY(s.setValue("_penSize", 33));
+        QString error;
+        QVERIFY(!s.save(&error));
+        QVERIFY2(error.contains(QStringLiteral("No space left on device")), qPrintable(error));
+        QCOMPARE(readAll(file), goodFile());
+        QCOMPARE(fs.entries(), {"helper.ini"});
+    }
+
+    // The window starts with the stored pen and writes the hot keys out on
+    // a first start.
+    void windowStartsWithTheStoredPen()
+    {
+        QVERIFY(writeFile(HelperSettings::defaultPath(),
+                          "[HelperSettings]\n_penColor=#0000ff\n_penSize=12\n_penAlpha=-5\n_penType=loadImage\n"));
+        Helper w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.pen().color, QColor(Qt::blue));
+        QCOMPARE(w.pen().size, 12);
+        QCOMPARE(w.pen().alpha, 255);
+        QCOMPARE(w.pen().type, QStringLiteral("penPath"));
+        QCOMPARE(drawTools().currentShapeId, 19);
+        QCOMPARE(groupLines(readAll(HelperSettings::defaultPath()), "shortCut").size(), 53);
+
+        QVERIFY(PageKit::strokeOn(w.currentScene(), {500, 500}, {700, 500}));
+        const auto blueAt = [](int x, int y) {
+            const QColor c = QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0);
+            return c.blue() > 240 && c.red() < 15 && c.green() < 15;
+        };
+        QTRY_VERIFY(blueAt(600, 500));
+        // 12 pixels wide.
+        QTRY_VERIFY(blueAt(600, 505));
+    }
+
+    // "退出" in the exit box writes the pen of the ended run and keeps the
+    // hot keys the teacher changed. Last: the exit ends every event loop
+    // started after it.
+    void exitWritesTheSettings()
+    {
+        QVERIFY(writeFile(HelperSettings::defaultPath(), goodFile()));
+        Helper w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        PenState pen = w.pen();
+        pen.color = QColor(0, 128, 0);
+        pen.size = 20;
+        w.setPen(pen);
+        bool clicked = false;
+        clickOnNextBox(QStringLiteral("退出"), &clicked);
+        w.doAction(QStringLiteral("closeBtn"));
+        QVERIFY(clicked);
+        QTRY_VERIFY(!w.isVisible());
+
+        const QByteArray ini = readAll(HelperSettings::defaultPath());
+        const QMap<QString, QString> options = groupLines(ini, "HelperSettings");
+        QCOMPARE(options.value("_penColor"), QStringLiteral("#008000"));
+        QCOMPARE(options.value("_penSize"), QStringLiteral("20"));
+        QCOMPARE(options.value("_penType"), QStringLiteral("ellipse"));
+        QCOMPARE(options.value("currentMenuId"), QStringLiteral("2"));
+        QCOMPARE(groupLines(ini, "shortCut").value("altX"), QStringLiteral("Ctrl+Alt+X"));
+        QCOMPARE(groupLines(ini, "shortCut").size(), 53);
+    }
+};
+
+QTEST_MAIN(TestSettings)
+#include "tst_settings.moc"
