@@ -1,0 +1,211 @@
+#include "PointerFeatures.h"
+
+#include "ClickCounter.h"
+#include "GlobalMouseEvent.h"
+#include "QTMagnifier.h"
+#include "customMouse.h"
+#include "followMouseInfo.h"
+
+#include <QColor>
+#include <QCursor>
+#include <QDebug>
+#include <QWidget>
+
+namespace {
+
+// Two right presses within this time switch between drawing and mouse mode.
+constexpr int doubleRightClickMs = 250;
+
+} // namespace
+
+PointerFeatures::PointerFeatures(QWidget *window, QObject *parent)
+    : QObject(parent)
+    , m_window(window)
+    , m_magnifier(new QTMagnifier)
+    , m_bigCursor(new customMouse)
+    , m_penLabel(new followMouseInfo)
+    , m_rightClicks(new ClickCounter(doubleRightClickMs, this))
+{
+    connect(m_rightClicks, &ClickCounter::doubleClicked, this, &PointerFeatures::doubleRightClicked);
+    GlobalMouseEvent *hook = GlobalMouseEvent::instance();
+    connect(hook, &GlobalMouseEvent::mouseEvent, this, &PointerFeatures::onGlobalMouseEvent);
+    connect(hook, &GlobalMouseEvent::wheelEvent, this, &PointerFeatures::onGlobalWheelEvent);
+}
+
+PointerFeatures::~PointerFeatures()
+{
+    if (m_globalHook || m_magnify || m_globalMouse)
+        GlobalMouseEvent::removeHook();
+    // The big cursor gives the system arrow back as it goes.
+    delete m_bigCursor;
+    delete m_magnifier;
+    delete m_penLabel;
+}
+
+bool PointerFeatures::isHookInstalled() const
+{
+    const GlobalMouseEvent *hook = GlobalMouseEvent::instance();
+    return hook && hook->isInstalled();
+}
+
+void PointerFeatures::updateHook()
+{
+    if (m_globalHook || m_magnify || m_globalMouse)
+        GlobalMouseEvent::installHook();
+    else
+        GlobalMouseEvent::removeHook();
+}
+
+void PointerFeatures::toggleGlobalHook()
+{
+    m_globalHook = !m_globalHook;
+    updateHook();
+}
+
+void PointerFeatures::toggleMagnifier()
+{
+    emit mouseModeWanted();
+    if (m_magnify)
+        hideMagnifier();
+    else
+        showMagnifier();
+}
+
+void PointerFeatures::onIsMagnify(bool on)
+{
+    if (on)
+        showMagnifier();
+    else
+        hideMagnifier();
+}
+
+void PointerFeatures::showMagnifier()
+{
+    m_magnify = true;
+    updateHook();
+    m_magnifier->move(QCursor::pos());
+    m_magnifier->show();
+    m_magnifier->raise();
+}
+
+void PointerFeatures::hideMagnifier()
+{
+    m_magnifier->hide();
+    m_magnify = false;
+    updateHook();
+}
+
+void PointerFeatures::toggleBigCursor()
+{
+    if (m_globalMouse)
+        bigCursorOff();
+    else
+        bigCursorOn(BigCursorPlace::BesidePointer);
+}
+
+void PointerFeatures::onIsGlobalMouse(bool on)
+{
+    if (on)
+        bigCursorOn(BigCursorPlace::AtPointer);
+    else
+        bigCursorOff();
+}
+
+void PointerFeatures::bigCursorOn(BigCursorPlace place)
+{
+    m_globalMouse = true;
+    updateHook();
+    const QPoint pointer = QCursor::pos();
+    if (place == BigCursorPlace::BesidePointer)
+        m_bigCursor->move(pointer.x() - m_bigCursor->width() / 6, pointer.y() + 2);
+    else
+        m_bigCursor->move(pointer);
+    m_bigCursor->setMouseType(m_cursorSize, m_cursorPicture);
+    emit pageCursorWanted(0, m_cursorPicture);
+    // Showing it hides the system arrow (customMouse does that itself).
+    m_bigCursor->show();
+    m_bigCursor->raise();
+    m_bigCursorShown = true;
+}
+
+void PointerFeatures::bigCursorOff()
+{
+    m_globalMouse = false;
+    updateHook();
+    emit pageCursorWanted(m_cursorSize, m_cursorPicture);
+    // Hiding it gives the system arrow back.
+    m_bigCursor->hide();
+    m_bigCursorShown = false;
+}
+
+void PointerFeatures::setCursorPicture(int size, const QString &name)
+{
+    m_cursorSize = size;
+    m_cursorPicture = name;
+    m_bigCursor->setMouseType(size, name);
+}
+
+void PointerFeatures::enterMouseMode()
+{
+    m_drawing = false;
+    if (m_globalMouse && !m_bigCursorShown) {
+        m_bigCursor->show();
+        m_bigCursorShown = true;
+    }
+    if (m_bigCursorShown)
+        m_bigCursor->raise();
+    m_penLabel->hide();
+}
+
+void PointerFeatures::enterDrawingMode()
+{
+    m_drawing = true;
+}
+
+void PointerFeatures::placeWindows(const QPoint &pointer)
+{
+    m_bigCursor->followPointer(pointer);
+    // Over the desktop the full-screen window may have been mapped again
+    // above it; it is raised, never activated.
+    if (!m_drawing && m_bigCursor->isVisible())
+        m_bigCursor->raise();
+    if (m_window)
+        m_magnifier->followPointer(pointer, m_window->size());
+}
+
+void PointerFeatures::onGlobalMouseEvent(QSharedPointer<QMouseEvent> event)
+{
+    switch (event->type()) {
+    case QEvent::MouseMove:
+        placeWindows(event->globalPos());
+        break;
+    case QEvent::MouseButtonPress:
+        if (event->button() == Qt::LeftButton) {
+            emit leftPressed();
+        } else if (event->button() == Qt::RightButton) {
+            if (m_magnify)
+                hideMagnifier();
+            m_rightClicks->click();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+void PointerFeatures::onGlobalWheelEvent(QSharedPointer<QWheelEvent> event)
+{
+    qInfo() << "wheel" << event->angleDelta() << event->pixelDelta();
+}
+
+void PointerFeatures::showPenInfo(int size, const QString &type, const QColor &colour, int alpha, bool follow,
+                                  int viewWidth)
+{
+    m_penLabel->placeBesidePointer(QCursor::pos(), viewWidth);
+    m_penLabel->setPenSize(size);
+    m_penLabel->setPenType(type);
+    m_penLabel->setPenColor(colour);
+    m_penLabel->setPenAlpha(alpha);
+    if (follow)
+        m_penLabel->showFor(1000);
+}

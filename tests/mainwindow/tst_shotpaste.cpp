@@ -1,0 +1,181 @@
+// The screenshot's paste with the real X clipboard: the real screenshot
+// program, and xclip playing other programs (or, under the screenshot
+// program's name, the screenshot program).
+#include <QtTest>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QProcess>
+#include <QScreen>
+#include <QTemporaryDir>
+
+#include "ProcessTools.h"
+#include "ShotPaste.h"
+
+#include <csignal>
+
+namespace {
+
+QString realShotProgram()
+{
+    return QStringLiteral(LUMO_BINARY_DIR "/kvshot/kvshot");
+}
+
+QByteArray output(const QString &program, const QStringList &args)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    return p.readAllStandardOutput().trimmed();
+}
+
+// The screenshot program's overlay covers the screen and holds the keyboard.
+bool overlayHasKeyboard()
+{
+    const QByteArray focused = output(QStringLiteral("xdotool"), {"getwindowfocus"});
+    if (focused.isEmpty())
+        return false;
+    const QByteArray name = output(QStringLiteral("xprop"), {"-id", QString::fromLatin1(focused), "WM_CLASS"});
+    const QByteArray geometry =
+        output(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::fromLatin1(focused)});
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    return name.contains("\"kvshot\"") && geometry.contains("WIDTH=" + QByteArray::number(screen.width()) + '\n');
+}
+
+bool xdotool(const QStringList &args)
+{
+    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+}
+
+} // namespace
+
+class TestShotPaste : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    ShotPaste *m_paste = nullptr;
+    QList<QPixmap> m_pasted;
+    QList<QProcess *> m_started;
+    int m_changes = 0;
+
+    QString picture(const QColor &colour)
+    {
+        QImage image(60, 40, QImage::Format_RGB32);
+        image.fill(colour);
+        const QString path = m_dir.filePath(colour.name().mid(1) + QStringLiteral(".png"));
+        image.save(path);
+        return path;
+    }
+
+    // `program` serves a picture on the clipboard until it is ended; in the
+    // foreground, so that the process that took the clipboard stays.
+    bool offerPicture(const QString &program, const QColor &colour)
+    {
+        const int before = m_changes;
+        auto *p = new QProcess(this);
+        m_started << p;
+        p->start(program, {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", picture(colour)});
+        return p->waitForStarted() && QTest::qWaitFor([this, before] { return m_changes > before; }, 20000);
+    }
+
+    QProcess *startRealShotProgram()
+    {
+        auto *p = new QProcess(this);
+        m_started << p;
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(realShotProgram(), QStringList());
+        return p;
+    }
+
+    static QColor colourOf(const QPixmap &pixmap)
+    {
+        return pixmap.toImage().pixelColor(pixmap.width() / 2, pixmap.height() / 2);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        // xclip under the screenshot program's name stands for it.
+        QVERIFY(QFile::copy(QStringLiteral("/usr/bin/xclip"), m_dir.filePath(QStringLiteral("kvshot"))));
+        QVERIFY(QFile::setPermissions(m_dir.filePath(QStringLiteral("kvshot")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++m_changes; });
+    }
+
+    void init()
+    {
+        m_pasted.clear();
+        m_paste = new ShotPaste(QGuiApplication::clipboard());
+        connect(m_paste, &ShotPaste::pictureArrived, this, [this](const QPixmap &p) { m_pasted << p; });
+    }
+
+    void cleanup()
+    {
+        delete m_paste;
+        for (QProcess *p : qAsConst(m_started)) {
+            p->kill();
+            p->waitForFinished();
+        }
+        qDeleteAll(m_started);
+        m_started.clear();
+        QTRY_VERIFY(!ProcessTools::isRunning(QStringLiteral("kvshot")));
+    }
+
+    // The screenshot program's picture is taken once; later pictures,
+    // from it or from anyone else, are not.
+    void shotIsPastedOnce()
+    {
+        const QString shot = m_dir.filePath(QStringLiteral("kvshot"));
+        QVERIFY(offerPicture(shot, Qt::green));
+        QVERIFY(m_pasted.isEmpty()); // not armed yet
+        m_paste->arm();
+        QVERIFY(offerPicture(QStringLiteral("xclip"), Qt::red));
+        QVERIFY(offerPicture(shot, Qt::blue));
+        QTRY_COMPARE(m_pasted.size(), 1);
+        QCOMPARE(colourOf(m_pasted.first()), QColor(Qt::blue));
+        QVERIFY(!m_paste->isArmed());
+        QVERIFY(offerPicture(shot, Qt::yellow));
+        QVERIFY(offerPicture(QStringLiteral("xclip"), Qt::cyan));
+        QCOMPARE(m_pasted.size(), 1);
+    }
+
+    // The real screenshot program: a region selected and copied with a
+    // double click comes back once.
+    void realShotIsPasted()
+    {
+        startRealShotProgram();
+        m_paste->arm();
+        QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 20000);
+        QVERIFY(xdotool({"mousemove", "200", "200", "mousedown", "1"}));
+        QVERIFY(xdotool({"mousemove", "300", "260"}));
+        QVERIFY(xdotool({"mousemove", "400", "300", "mouseup", "1"}));
+        QVERIFY(xdotool({"mousemove", "300", "250", "click", "--repeat", "2", "--delay", "60", "1"}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_pasted.size(), 1, 20000);
+        QCOMPARE(m_pasted.first().size(), QSize(201, 101) * m_pasted.first().devicePixelRatio());
+        QVERIFY(!m_paste->isArmed());
+    }
+
+    // A screenshot cancelled with Esc leaves the program in the tray; a
+    // picture copied afterwards in another program is not pasted, and the
+    // paste ends with the program.
+    void cancelledShotPastesNothing()
+    {
+        QProcess *shot = startRealShotProgram();
+        m_paste->arm();
+        QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 20000);
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY(!overlayHasKeyboard());
+        QVERIFY(offerPicture(QStringLiteral("xclip"), Qt::magenta));
+        QVERIFY(ProcessTools::isRunning(QStringLiteral("kvshot")));
+        QCOMPARE(m_pasted.size(), 0);
+        ::kill(pid_t(shot->processId()), SIGTERM);
+        QTRY_VERIFY(!m_paste->isArmed());
+        QCOMPARE(m_pasted.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestShotPaste)
+#include "tst_shotpaste.moc"
