@@ -35,7 +35,9 @@ bool write(const QImage &image, const QString &fileName, QString *error)
         painter.end();
         picture = flat;
     }
-    picture.setDevicePixelRatio(1);
+    // Set only where it differs: setting it makes a copy of a shared picture.
+    if (picture.devicePixelRatio() != 1)
+        picture.setDevicePixelRatio(1);
     return SafeSave::write(fileName, [&](QIODevice *out, QString *why) {
         QImageWriter writer(out, format);
         if (writer.write(picture))

@@ -121,6 +121,5 @@ void LongShot::stop()
     delete m_escape;
     m_escape = nullptr;
     m_panel->hide();
-    emit finished(m_stitcher.result());
-    m_stitcher = LongShotStitcher();
+    emit finished(m_stitcher.takeResult());
 }

@@ -7,10 +7,45 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QLabel>
+#include <QPainter>
+#include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+namespace {
+
+// The picture at its full size, painted from the image itself: a long
+// picture is held once, not once more as a pixmap.
+class PictureView : public QWidget
+{
+public:
+    PictureView(const QImage &image, QWidget *parent)
+        : QWidget(parent)
+        , m_image(image)
+    {
+        setObjectName(QStringLiteral("picture"));
+        m_image.setDevicePixelRatio(devicePixelRatioF());
+        resize(sizeHint());
+    }
+
+    QSize sizeHint() const override { return (QSizeF(m_image.size()) / m_image.devicePixelRatio()).toSize(); }
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        QPainter painter(this);
+        const QRect area = event->rect();
+        const qreal ratio = m_image.devicePixelRatio();
+        painter.drawImage(QRectF(area), m_image,
+                          QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+    }
+
+private:
+    QImage m_image;
+};
+
+} // namespace
 
 PreviewDialog::PreviewDialog(const QImage &image, QWidget *parent)
     : QDialog(parent)
@@ -23,11 +58,7 @@ PreviewDialog::PreviewDialog(const QImage &image, QWidget *parent)
     setStyleSheet(QStringLiteral("padding:0px;"));
     auto *layout = new QVBoxLayout(this);
     auto *scroll = new QScrollArea(this);
-    auto *label = new QLabel(scroll);
-    QPixmap shown = QPixmap::fromImage(image);
-    shown.setDevicePixelRatio(devicePixelRatioF());
-    label->setPixmap(shown);
-    scroll->setWidget(label);
+    scroll->setWidget(new PictureView(image, scroll));
     layout->addWidget(scroll);
     auto *buttons = new QHBoxLayout;
     const auto addButton = [&](const QString &text, const char *name) {

@@ -13,4 +13,4 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT INT TERM
 while [ ! -s "$tmp/display" ]; do sleep 0.05; done
 export DISPLAY=":$(head -n1 "$tmp/display")"
-"$build/bench/kvshot_bench" "$@"
+"$build/bench/kvshot/kvshot_bench" "$@"

@@ -132,14 +132,21 @@ void TestLongShot::scrolledWindowIsStitched()
     bar->setValue(scrolled);
 
     QImage result;
+    QImage shown; // the top of the picture as the preview shows it on screen
     auto *answer = new QTimer(this);
     answer->setInterval(20);
-    connect(answer, &QTimer::timeout, answer, [&result, answer] {
+    connect(answer, &QTimer::timeout, answer, [&result, &shown, answer] {
         auto *preview = qobject_cast<PreviewDialog *>(QApplication::activeModalWidget());
         if (!preview)
             return;
         answer->deleteLater();
         answer->stop();
+        const QWidget *picture = preview->findChild<QWidget *>(QStringLiteral("picture"));
+        const QRect top(picture->mapToGlobal(QPoint()), QSize(200, 300));
+        const QImage expected = preview->image().copy(0, 0, 200, 300).convertToFormat(QImage::Format_RGB32);
+        if (!QTest::qWaitFor([&] { return screenArea(top) == expected; }, 10000))
+            qWarning("the preview does not show the picture");
+        shown = screenArea(top);
         result = preview->image();
         QMetaObject::invokeMethod(preview, "accept", Qt::QueuedConnection);
     });
@@ -149,6 +156,7 @@ void TestLongShot::scrolledWindowIsStitched()
     QTRY_VERIFY(!result.isNull());
     QTRY_VERIFY(!shot->isRunning());
     QCOMPARE(result.convertToFormat(QImage::Format_RGB32), tall.copy(10, 10, 200, 300 + scrolled));
+    QCOMPARE(shown, tall.copy(10, 10, 200, 300));
 }
 
 QTEST_MAIN(TestLongShot)
