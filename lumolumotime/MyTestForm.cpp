@@ -61,7 +61,8 @@ QLabel *colonLabel(const char *name, QWidget *parent)
 // lies whole inside the label with a pixel to spare on each side.
 bool digitsFit(const QFontMetricsF &fm, qreal width, qreal height, int margin)
 {
-    for (QChar digit = QLatin1Char('0'); digit <= QLatin1Char('9'); digit = QChar(digit.unicode() + 1)) {
+    for (char c = '0'; c <= '9'; ++c) {
+        const QChar digit = QLatin1Char(c);
         const QRectF glyph = fm.tightBoundingRect(digit);
         const qreal x = margin + (width - 2 * margin - fm.horizontalAdvance(digit)) / 2;
         const qreal baseline = margin + fm.ascent();
@@ -83,7 +84,8 @@ void fitClockDigits(QWidget *clock, const QList<QLabel *> &digits, const QList<Q
     int width = 30;
     for (; font.pointSize() > 8; font.setPointSize(font.pointSize() - 1)) {
         const QFontMetricsF fm(font);
-        const qreal height = clock->height();
+        // A label is as high as its text over the negative margin.
+        const qreal height = qMin<qreal>(clock->height(), fm.height() + 2 * margin);
         for (width = 30; width <= clock->width() / 6; ++width) {
             if (digitsFit(fm, width, height, margin))
                 break;
