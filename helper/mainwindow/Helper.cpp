@@ -56,8 +56,6 @@ Helper::Helper(QWidget *parent)
 
 Helper::~Helper()
 {
-    // Restores the system arrow if the big cursor had hidden it.
-    delete rightClickTimer;
     delete m_xMenu;
     m_xMenu = nullptr;
     // The pages go while the window they report to is whole.
@@ -123,11 +121,10 @@ void Helper::initWindow()
     m_xMenu->setCurrentSceneId(currentPage());
     m_xMenu->show();
 
+    clipboard = QGuiApplication::clipboard();
+    initPointerAndPrograms();
     m_built = true;
     doAction(QStringLiteral("penBtn"));
-
-    rightClickTimer = new QTimer;
-    clipboard = QGuiApplication::clipboard();
 }
 
 void Helper::showNoScreenBox()
@@ -312,7 +309,7 @@ void Helper::refreshPageCursor(DrawScene *page)
     // The eraser keeps its own cursor until the eraser ends.
     if (page->isEraser)
         return;
-    const int size = bigCursorShown ? 1 : mouseSize();
+    const int size = bigCursorShown() ? 1 : mouseSize();
     if (m_pageCursor == qMakePair(size, mouseType()))
         return;
     setPageCursor(page, size, mouseType());

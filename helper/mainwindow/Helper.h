@@ -21,6 +21,12 @@ class NotePaper;
 class GraphicsSimpleTextItem;
 class DesktopBackdrop;
 class PageSet;
+class PointerFeatures;
+class SiblingPrograms;
+class AiQuestions;
+class ClipboardWatch;
+class ShotPaste;
+class touchPanel;
 
 // The full-screen window over the desktop and the controller of the
 // program: it owns the view of the current page, the pages, the menus and
@@ -61,8 +67,8 @@ public:
     void openFileDialog();
     void openFileFromMenu();
     void copyItems();
-    // Puts the screenshot left on the clipboard, centred, on the page.
-    void pasteShotImage();
+    // Puts the screenshot, centred, on the page.
+    void pasteShotImage(const QPixmap &picture);
 
     // The pages, in order, and the index of the one shown.
     const QList<DrawScene *> &pages() const;
@@ -84,6 +90,30 @@ public:
     XMenu *xMenu() const { return m_xMenu; }
     NotePaper *notePaper() const { return m_notePaper; }
 
+    // The magnifier, the big cursor, the double right-click switch and the
+    // pen label, which follow the pointer over the whole desktop; the hot
+    // keys and the settings centre switch them through these.
+    PointerFeatures *pointerFeatures() const { return m_pointer; }
+    void toggleGlobalHook();
+    void toggleMagnifier();
+    void toggleBigCursor();
+    void onIsMagnify(bool on);
+    void onIsGlobalMouse(bool on);
+    // The big cursor stands in for the system arrow.
+    bool bigCursorShown() const;
+    // The pen label beside the pointer for a second.
+    void showPenInfo();
+    // While on, texts copied anywhere become questions to the AI window.
+    bool isAiExam() const;
+    void setAiExam(bool on);
+    AiQuestions *aiQuestions() const { return m_ai; }
+    // An entry of the settings centre's tool box.
+    void onToolString(const QString &path);
+    // The touch tool bar's commands; connectTouchPanel hands a new tool bar
+    // its handlers.
+    void onTouchPanel(const QString &name, int value);
+    void connectTouchPanel(touchPanel *panel);
+
     QGraphicsView *view = nullptr;
     QClipboard *clipboard = nullptr;
     QLabel angleLabel;
@@ -104,13 +134,6 @@ public:
     int itemAttrBorder = 0;
     QColor itemAttrColor = Qt::red;
     bool itemAttrHollow = true;
-    bool isMagnify = false;
-    QTimer *rightClickTimer = nullptr;
-    int rightClickCount = 0;
-    bool bigCursorShown = false;
-    bool isAiExam = false;
-    bool isGlobalMouse = false;
-    bool isGlobalHook = false;
 
 signals:
     void deleteUnlock();
@@ -140,6 +163,10 @@ private:
     void clearPage();
     void askExit();
     void startShot();
+    // The pointer features, the sibling programs, the AI window, the
+    // clipboard watch and the screenshot's paste.
+    void initPointerAndPrograms();
+    void setBoard(DrawScene *page, int board);
     // Every box and dialog of the window opens above it (ModalOnTop).
     void execAboveWindow(QDialog *dialog);
     void showNoScreenBox();
@@ -172,7 +199,11 @@ private:
     NotePaper *m_notePaper = nullptr;
     QPointer<GraphicsSimpleTextItem> m_editedText;
     QMetaObject::Connection m_textConnection;
-    QMetaObject::Connection m_shotConnection;
+    PointerFeatures *m_pointer = nullptr;
+    SiblingPrograms *m_programs = nullptr;
+    AiQuestions *m_ai = nullptr;
+    ClipboardWatch *m_clipboardWatch = nullptr;
+    ShotPaste *m_shotPaste = nullptr;
     QMetaObject::Connection m_exitShotConnection;
     // The cursor last given to the view, so a mouse move does not reload it.
     QPair<int, QString> m_pageCursor;

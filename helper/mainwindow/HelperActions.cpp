@@ -7,6 +7,8 @@
 #include "InputShape.h"
 #include "ModalOnTop.h"
 #include "PageSet.h"
+#include "PointerFeatures.h"
+#include "ShotPaste.h"
 #include "PenTypes.h"
 #include "Launcher.h"
 #include "ProcessTools.h"
@@ -66,43 +68,34 @@ void Helper::startShot()
 {
     if (ProcessTools::isRunning(QStringLiteral("kvshot")))
         ProcessTools::terminate(QStringLiteral("kvshot"));
-    isShotting = true;
     clipboard->clear();
     QString error;
     if (!Launcher::start(QStringLiteral("./kvshot.exe"), {}, &error)) {
-        isShotting = false;
         QMessageBox box(QMessageBox::Warning, QStringLiteral("错误提示："), error, QMessageBox::Ok, this);
         execAboveWindow(&box);
         return;
     }
     doAction(QStringLiteral("mouseBtnOne"));
     // The screenshot comes back through the clipboard, pasted once.
-    disconnect(m_shotConnection);
-    m_shotConnection = connect(clipboard, &QClipboard::dataChanged, this, &Helper::pasteShotImage);
+    m_shotPaste->arm();
     disconnect(m_exitShotConnection);
     m_exitShotConnection = connect(this, &Helper::exitShot, this, [] {
         ProcessTools::terminate(QStringLiteral("kvshot"));
     });
 }
 
-void Helper::pasteShotImage()
+void Helper::pasteShotImage(const QPixmap &picture)
 {
-    const QPixmap picture = clipboard->pixmap();
-    if (picture.isNull() || !isShotting)
-        return;
     DrawScene *page = currentScene();
     const QRectF area = page->sceneRect();
     page->addPixmapItem(picture, QPointF((area.width() - picture.width()) / 2,
                                          (area.height() - picture.height()) / 2));
-    disconnect(m_shotConnection);
-    isShotting = false;
 }
 
 void Helper::enterMouseMode()
 {
     emit stopShortCut();
     isDrawing = false;
-    // The big cursor and the pen label come with the cursor tools.
     if (!(windowFlags() & Qt::WindowStaysOnTopHint))
         setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
     if (DrawScene *page = currentScene())
@@ -111,14 +104,17 @@ void Helper::enterMouseMode()
     raiseMenus();
     InputShape::setTransparentForInput(this, true);
     m_backdrop->beginMouseMode(view);
+    // Over the window just shown again.
+    m_pointer->enterMouseMode();
 }
 
 void Helper::enterDrawingMode(const QString &name)
 {
     emit startShortCut();
     isDrawing = true;
+    m_pointer->enterDrawingMode();
     DrawScene *page = currentScene();
-    setPageCursor(page, bigCursorShown ? 1 : mouseSize(), mouseType());
+    setPageCursor(page, bigCursorShown() ? 1 : mouseSize(), mouseType());
     page->isEraser = (name == QLatin1String("ruberBtn"));
     page->setBackgroundBrush(QBrush(page->sceneColor));
     m_backdrop->beginDrawing(page->isTransparent);

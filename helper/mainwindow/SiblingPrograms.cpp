@@ -8,7 +8,8 @@
 #include <QWidget>
 
 SiblingPrograms::SiblingPrograms(QWidget *window)
-    : m_window(window)
+    : QObject(window)
+    , m_window(window)
 {
 }
 

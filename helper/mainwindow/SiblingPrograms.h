@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QPointer>
 #include <QString>
 
@@ -9,13 +10,16 @@ class QWidget;
 // detached and without arguments, and ends a running copy where only a
 // fresh one is wanted. The started programs run on their own: nothing of
 // them is kept here.
-class SiblingPrograms
+class SiblingPrograms : public QObject
 {
+    Q_OBJECT
+
 public:
     // What an entry of the settings centre's tool box stands for.
     enum class ToolKind { Shot, AiWindow, Program };
 
-    // Boxes about programs that cannot be started open above `window`.
+    // Boxes about programs that cannot be started open above `window`,
+    // which owns the object when given.
     explicit SiblingPrograms(QWidget *window);
 
     // Starts `command` ("./kvdm.exe", a path, "calc" or "soundrecorder"); a

@@ -14,7 +14,10 @@
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "Helper.h"
+#include "GraphicsPixmapItem.h"
 #include "PageKit.h"
+#include "ProcessTools.h"
+#include "ShotKit.h"
 
 using PageKit::shapeCount;
 
@@ -207,37 +210,44 @@ private slots:
         }
     }
 
+    // The shot button starts the screenshot program found in the working
+    // directory; the region copied there comes back once, centred.
     void screenshotIsPastedOnceCentred()
     {
-        QImage shot(200, 100, QImage::Format_RGB32);
-        shot.fill(QColor(10, 200, 30));
-        const QString file = dir.filePath(QStringLiteral("shot.png"));
-        QVERIFY(shot.save(file));
-        auto offerOnClipboard = [&file] {
-            // xclip stays behind and serves the picture, as the screenshot
-            // program does.
-            QProcess::startDetached(QStringLiteral("xclip"),
-                                    {"-selection", "clipboard", "-t", "image/png", "-i", file});
-        };
+        const QString before = QDir::currentPath();
+        QVERIFY(QFile::link(ShotKit::program(), dir.filePath(QStringLiteral("kvshot"))));
+        QVERIFY(QDir::setCurrent(dir.path()));
         DrawScene *page = w->pages().first();
-        w->isShotting = true;
-        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, w.get(), &Helper::pasteShotImage);
-        offerOnClipboard();
-        QTRY_COMPARE(shapeCount(page), 1);
+        w->doAction(QStringLiteral("shotBtn"));
+        QDir::setCurrent(before);
+        QVERIFY(w->isShotting);
+        QTRY_VERIFY_WITH_TIMEOUT(ShotKit::overlayHasKeyboard(), 20000);
+        QVERIFY(ShotKit::selectAndCopy());
+        QTRY_COMPARE_WITH_TIMEOUT(shapeCount(page), 1, 20000);
         QGraphicsItem *picture = nullptr;
         for (QGraphicsItem *item : page->items()) {
             if (!item->parentItem() && item->type() > QGraphicsItem::UserType)
                 picture = item;
         }
         QCOMPARE(picture->sceneBoundingRect().center().toPoint(), QPoint(960, 540));
+        // The region as selected.
+        auto *pixmapItem = dynamic_cast<GraphicsPixmapItem *>(picture);
+        QVERIFY(pixmapItem);
+        QCOMPARE(pixmapItem->pixmap().size(), QSize(201, 101));
         QVERIFY(!w->isShotting);
 
         // A later picture on the clipboard is not taken.
+        QImage shot(200, 100, QImage::Format_RGB32);
         shot.fill(QColor(200, 10, 30));
+        const QString file = dir.filePath(QStringLiteral("later.png"));
         QVERIFY(shot.save(file));
-        offerOnClipboard();
-        QTest::qWait(500);
+        QSignalSpy changed(QGuiApplication::clipboard(), &QClipboard::dataChanged);
+        QProcess::startDetached(QStringLiteral("xclip"), {"-selection", "clipboard", "-t", "image/png", "-i", file});
+        QTRY_VERIFY(changed.count() > 0);
+        QCoreApplication::processEvents();
         QCOMPARE(shapeCount(page), 1);
+        ProcessTools::terminate(QStringLiteral("kvshot"));
+        QFile::remove(dir.filePath(QStringLiteral("kvshot")));
     }
 
     void saveDialogAddsTheSuffix()

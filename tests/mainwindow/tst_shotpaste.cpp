@@ -10,44 +10,13 @@
 #include <QTemporaryDir>
 
 #include "ProcessTools.h"
+#include "ShotKit.h"
 #include "ShotPaste.h"
 
 #include <csignal>
 
-namespace {
-
-QString realShotProgram()
-{
-    return QStringLiteral(LUMO_BINARY_DIR "/kvshot/kvshot");
-}
-
-QByteArray output(const QString &program, const QStringList &args)
-{
-    QProcess p;
-    p.start(program, args);
-    p.waitForFinished(10000);
-    return p.readAllStandardOutput().trimmed();
-}
-
-// The screenshot program's overlay covers the screen and holds the keyboard.
-bool overlayHasKeyboard()
-{
-    const QByteArray focused = output(QStringLiteral("xdotool"), {"getwindowfocus"});
-    if (focused.isEmpty())
-        return false;
-    const QByteArray name = output(QStringLiteral("xprop"), {"-id", QString::fromLatin1(focused), "WM_CLASS"});
-    const QByteArray geometry =
-        output(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::fromLatin1(focused)});
-    const QSize screen = QGuiApplication::primaryScreen()->size();
-    return name.contains("\"kvshot\"") && geometry.contains("WIDTH=" + QByteArray::number(screen.width()) + '\n');
-}
-
-bool xdotool(const QStringList &args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-} // namespace
+using ShotKit::overlayHasKeyboard;
+using ShotKit::xdotool;
 
 class TestShotPaste : public QObject
 {
@@ -85,7 +54,7 @@ private:
         auto *p = new QProcess(this);
         m_started << p;
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(realShotProgram(), QStringList());
+        p->start(ShotKit::program(), QStringList());
         return p;
     }
 
@@ -149,10 +118,7 @@ private slots:
         startRealShotProgram();
         m_paste->arm();
         QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 20000);
-        QVERIFY(xdotool({"mousemove", "200", "200", "mousedown", "1"}));
-        QVERIFY(xdotool({"mousemove", "300", "260"}));
-        QVERIFY(xdotool({"mousemove", "400", "300", "mouseup", "1"}));
-        QVERIFY(xdotool({"mousemove", "300", "250", "click", "--repeat", "2", "--delay", "60", "1"}));
+        QVERIFY(ShotKit::selectAndCopy());
         QTRY_COMPARE_WITH_TIMEOUT(m_pasted.size(), 1, 20000);
         QCOMPARE(m_pasted.first().size(), QSize(201, 101) * m_pasted.first().devicePixelRatio());
         QVERIFY(!m_paste->isArmed());

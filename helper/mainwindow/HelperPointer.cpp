@@ -1,0 +1,89 @@
+// What follows the pointer over the desktop, the AI window's questions, the
+// clipboard watch and the screenshot's paste, wired to the window.
+#include "Helper.h"
+
+#include "AiQuestions.h"
+#include "ClipboardWatch.h"
+#include "DrawScene.h"
+#include "PointerFeatures.h"
+#include "ShotPaste.h"
+#include "SiblingPrograms.h"
+
+#include <QCursor>
+#include <QGraphicsView>
+
+void Helper::initPointerAndPrograms()
+{
+    m_pointer = new PointerFeatures(this, this);
+    m_pointer->setCursorPicture(mouseSize(), mouseType());
+    connect(m_pointer, &PointerFeatures::mouseModeWanted, this, [this] { doAction(QStringLiteral("mouseBtnOne")); });
+    connect(m_pointer, &PointerFeatures::doubleRightClicked, this, [this] {
+        doAction(isDrawing ? QStringLiteral("mouseBtnOne") : QStringLiteral("penBtn"));
+    });
+    connect(m_pointer, &PointerFeatures::pageCursorWanted, this, [this](int size, const QString &name) {
+        if (DrawScene *page = currentScene())
+            setPageCursor(page, size, name);
+    });
+
+    m_programs = new SiblingPrograms(this);
+
+    m_ai = new AiQuestions(this, this);
+    connect(this, &Helper::closeLumoAI, m_ai, &AiQuestions::hide);
+    m_clipboardWatch = new ClipboardWatch(clipboard, this);
+    connect(m_clipboardWatch, &ClipboardWatch::questionCopied, this,
+            [this](const QString &question) { m_ai->askAt(question, QCursor::pos()); });
+
+    m_shotPaste = new ShotPaste(clipboard, QStringLiteral("kvshot"), this);
+    connect(m_shotPaste, &ShotPaste::pictureArrived, this, &Helper::pasteShotImage);
+    connect(m_shotPaste, &ShotPaste::armedChanged, this, [this](bool armed) { isShotting = armed; });
+    // Back at drawing, a screenshot not taken is given up.
+    connect(this, &Helper::startShortCut, m_shotPaste, &ShotPaste::disarm);
+}
+
+void Helper::toggleGlobalHook()
+{
+    m_pointer->toggleGlobalHook();
+}
+
+void Helper::toggleMagnifier()
+{
+    m_pointer->toggleMagnifier();
+}
+
+void Helper::toggleBigCursor()
+{
+    m_pointer->toggleBigCursor();
+}
+
+void Helper::onIsMagnify(bool on)
+{
+    m_pointer->onIsMagnify(on);
+}
+
+void Helper::onIsGlobalMouse(bool on)
+{
+    m_pointer->onIsGlobalMouse(on);
+}
+
+bool Helper::bigCursorShown() const
+{
+    return m_pointer && m_pointer->bigCursorShown();
+}
+
+void Helper::showPenInfo()
+{
+    const bool follow = m_settings.flag(QStringLiteral("_isMouseFollow"));
+    m_pointer->showPenInfo(m_pen.size, m_pen.type, m_pen.color, m_pen.alpha, follow, view->width());
+    if (follow)
+        applyPenToScene();
+}
+
+bool Helper::isAiExam() const
+{
+    return m_clipboardWatch && m_clipboardWatch->isAiExam();
+}
+
+void Helper::setAiExam(bool on)
+{
+    m_clipboardWatch->setAiExam(on);
+}

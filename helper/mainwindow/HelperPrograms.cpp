@@ -1,0 +1,132 @@
+// The settings centre's tool box and the touch tool bar's commands.
+#include "Helper.h"
+
+#include "AiQuestions.h"
+#include "DesktopBackdrop.h"
+#include "DrawScene.h"
+#include "DrawToolRegistry.h"
+#include "SiblingPrograms.h"
+#include "touchPanel.h"
+
+namespace {
+
+enum Board { Transparent = 0, White = 1, Green = 2 };
+
+} // namespace
+
+void Helper::onToolString(const QString &path)
+{
+    switch (SiblingPrograms::toolKind(path)) {
+    case SiblingPrograms::ToolKind::Shot:
+        doAction(QStringLiteral("shotBtn"));
+        break;
+    case SiblingPrograms::ToolKind::AiWindow:
+        // Mouse mode first, so that the teacher can type into the window
+        // that then opens above everything.
+        doAction(QStringLiteral("mouseBtnOne"));
+        m_ai->openEmpty();
+        break;
+    case SiblingPrograms::ToolKind::Program:
+        m_programs->startProgram(path);
+        doAction(QStringLiteral("mouseBtnOne"));
+        break;
+    }
+}
+
+void Helper::connectTouchPanel(touchPanel *panel)
+{
+    connect(panel, &touchPanel::sendAction, this, &Helper::onTouchPanel);
+    // It asks to go from inside its own button's handling.
+    connect(panel, &touchPanel::sendClose, panel, [this, panel] {
+        panel->deleteLater();
+        if (DrawScene *page = currentScene())
+            page->update();
+    });
+    connect(this, &Helper::updateTouchPanelHideMenu, panel, &touchPanel::setHideMenuCb);
+}
+
+void Helper::onTouchPanel(const QString &name, int value)
+{
+    doAction(QStringLiteral("penBtn"));
+    DrawScene *page = currentScene();
+    const bool checked = (value == 2);
+    const auto choosePen = [this](const QString &type) {
+        m_pen.type = type;
+        setPenType(type);
+        applyPenToScene();
+    };
+
+    if (name == QLatin1String("hideMenuCb")) {
+        // Hiding to the tray comes with the tray icon.
+        isTrayHidden = !checked;
+        doAction(QStringLiteral("penBtn"));
+    } else if (name == QLatin1String("ctrlCb")) {
+        page->isCtrlMode = checked;
+    } else if (name == QLatin1String("dashLineCb")) {
+        m_pen.dashed = checked;
+        applyPenToScene();
+    } else if (name == QLatin1String("grideCb")) {
+        page->toggleGrid(30);
+        page->update();
+    } else if (name == QLatin1String("hollowCb")) {
+        m_pen.hollow = !checked;
+        choosePen(m_pen.type);
+    } else if (name == QLatin1String("mouseBtn")) {
+        doAction(QStringLiteral("mouseBtnOne"));
+    } else if (name == QLatin1String("selectBtn") || name == QLatin1String("ruberBtn")
+               || name == QLatin1String("clearBtn") || name == QLatin1String("undoBtn")
+               || name == QLatin1String("redoBtn") || name == QLatin1String("shotBtn")) {
+        doAction(name);
+    } else if (name == QLatin1String("changeTypeBtn")) {
+        setBoard(page, value);
+    } else if (name == QLatin1String("randCallBtn")) {
+        m_programs->restartProgram(QStringLiteral("kvdm.exe"));
+    } else if (name == QLatin1String("timerBtn")) {
+        m_programs->restartProgram(QStringLiteral("lumolumotime.exe"));
+    } else if (name == QLatin1String("rotateBtn")) {
+        drawTools().currentShapeId = 1;
+    } else if (name == QLatin1String("penPath") || name == QLatin1String("lineArrow")
+               || name == QLatin1String("ellipse")) {
+        choosePen(name);
+    } else if (name == QLatin1String("rect")) {
+        choosePen(QStringLiteral("rectangle"));
+    } else if (name == QLatin1String("rightTriangle")) {
+        choosePen(QStringLiteral("zjtriangle"));
+    } else if (name == QLatin1String("size")) {
+        m_pen.size = value;
+        choosePen(m_pen.type);
+    } else if (name == QLatin1String("color")) {
+        static const QColor colours[] = {Qt::red, Qt::blue, QColor(0x00, 0xaa, 0x00), QColor(0xaa, 0x00, 0xff)};
+        if (value >= 1 && value <= 4)
+            m_pen.color = colours[value - 1];
+        choosePen(m_pen.type);
+    }
+}
+
+void Helper::setBoard(DrawScene *page, int board)
+{
+    QString name;
+    switch (board) {
+    case Transparent:
+        page->sceneColor = QColor(255, 255, 255, 1);
+        name = QStringLiteral("transparent");
+        break;
+    case White:
+        page->sceneColor = Qt::white;
+        name = QStringLiteral("white");
+        break;
+    case Green:
+        page->sceneColor = QColor(0x36, 0x8D, 0x78);
+        name = QStringLiteral("black");
+        break;
+    default:
+        return;
+    }
+    // The page colour is changed with the board, or the next command would
+    // paint the old board again.
+    page->isTransparent = (board == Transparent);
+    m_settings.setValue(QStringLiteral("_bgColor"), name);
+    page->bgColorName = name;
+    page->setBackgroundBrush(QBrush(page->sceneColor));
+    m_backdrop->beginDrawing(page->isTransparent);
+}
