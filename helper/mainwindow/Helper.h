@@ -3,35 +3,34 @@
 #include <QColor>
 #include <QLabel>
 #include <QList>
-#include <QPixmap>
-#include <QPointer>
+#include <QPair>
 #include <QString>
 #include <QWidget>
 
 #include "HelperSettings.h"
+#include "ItemAttributes.h"
 #include "PenState.h"
 
-class DrawScene;
-class QClipboard;
-class QDialog;
-class QGraphicsView;
-class QTimer;
-class XMenu;
-class NotePaper;
-class GraphicsSimpleTextItem;
-class DesktopBackdrop;
-class PageSet;
-class PointerFeatures;
-class SiblingPrograms;
 class AiQuestions;
 class ClipboardWatch;
+class DrawScene;
+class ModeSwitch;
+class NotePaper;
+class PageSet;
+class PointerFeatures;
+class QDialog;
+class QGraphicsView;
 class ShotPaste;
+class SiblingPrograms;
+class TextEntry;
+class XMenu;
 class touchPanel;
 
 // The full-screen window over the desktop and the controller of the
-// program: it owns the view of the current page, the pages, the menus and
-// the pen state, and turns button names and pen-type names from the menus
-// into actions on the pages.
+// program. It holds the parts that each own one thing (the pages, the mode
+// switch, the text entry, the screenshot paste, the settings file), the
+// menus and the pen, and wires them: button names and pen-type names from
+// the menus become actions on the pages.
 class Helper : public QWidget
 {
     Q_OBJECT
@@ -42,16 +41,31 @@ public:
 
     void initWindow();
 
+    // The view that shows the current page.
+    QGraphicsView *view() const { return m_view; }
     void zoomView(qreal factor);
     void zoomIn();
     void zoomOut();
+    // The product of the zoom factors applied to the view.
+    double zoom() const { return m_zoom; }
 
     // The dispatcher of button names: "mouseBtnOne" enters mouse mode,
     // every other name enters drawing mode and then acts.
     void doAction(const QString &buttonName);
+    bool isDrawing() const;
+    // Turns a pen-type name into the tool and the page's pen options.
     void setPenType(const QString &name);
+    // Hands the pen and the board name to the current page and the menu.
     void applyPenToScene();
 
+    // The pen the window draws with; setPen keeps it and applies it.
+    const PenState &pen() const { return m_pen; }
+    void setPen(const PenState &pen);
+
+    // The pages, in order, and the index of the one shown.
+    const QList<DrawScene *> &pages() const;
+    int currentPage() const;
+    DrawScene *currentScene() const;
     void addScene(int width, int height, int index, const QColor &background);
     void newPage();
     // Asks, then replaces every page by one new page.
@@ -70,16 +84,6 @@ public:
     // Puts the screenshot, centred, on the page.
     void pasteShotImage(const QPixmap &picture);
 
-    // The pages, in order, and the index of the one shown.
-    const QList<DrawScene *> &pages() const;
-    int currentPage() const;
-    DrawScene *currentScene() const;
-
-    // The pen the window draws with; setPen keeps it and hands it to the
-    // current page and the menu.
-    const PenState &pen() const { return m_pen; }
-    void setPen(const PenState &pen);
-
     // helper.ini: read at start, written on leaving through the exit box.
     // The window's options ("currentMenuId", "_bgColor", "_mouseSize", ...)
     // live there between the two.
@@ -87,8 +91,10 @@ public:
     const HelperSettings &settings() const { return m_settings; }
     void loadSettings();
     bool saveSettings();
+
     XMenu *xMenu() const { return m_xMenu; }
     NotePaper *notePaper() const { return m_notePaper; }
+    TextEntry *textEntry() const { return m_text; }
 
     // The magnifier, the big cursor, the double right-click switch and the
     // pen label, which follow the pointer over the whole desktop; the hot
@@ -114,26 +120,16 @@ public:
     void onTouchPanel(const QString &name, int value);
     void connectTouchPanel(touchPanel *panel);
 
-    QGraphicsView *view = nullptr;
-    QClipboard *clipboard = nullptr;
-    QLabel angleLabel;
-    // The last text item made from the note paper.
-    QPointer<GraphicsSimpleTextItem> currentTextItem;
-
-    double zoomStep = 0.1;
-    double zoom = 1.0;
+    // State that several parts of the window read and change.
     bool isTrayHidden = false;
-    bool isDrawing = false;
     bool isSettingOpen = false;
+    // A screenshot was started from the window and its picture is awaited.
     bool isShotting = false;
     int settingTab = 0;
-    QString imagePath = QStringLiteral(":/res/kvx/dsnz.png");
     bool itemsVisible = true;
-    int itemAttrSize = 5;
-    int itemAttrAlpha = 255;
-    int itemAttrBorder = 0;
-    QColor itemAttrColor = Qt::red;
-    bool itemAttrHollow = true;
+    // The picture the circle pen places.
+    QString imagePath = QStringLiteral(":/res/kvx/dsnz.png");
+    ItemAttributes itemAttr;
 
 signals:
     void deleteUnlock();
@@ -154,11 +150,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void createView();
     void raiseMenus();
-    void enterMouseMode();
-    void enterDrawingMode(const QString &buttonName);
-    // Shows the page that became current, with the window's pen.
-    void showPage(DrawScene *page, int index);
     void undoTail();
     void clearPage();
     void askExit();
@@ -171,34 +164,35 @@ private:
     void execAboveWindow(QDialog *dialog);
     void showNoScreenBox();
     QString askFileToOpen();
-    // Gives a page the window's view, board and pen.
-    void preparePage(DrawScene *page);
     void connectMenu();
+    // Gives a page made or read the window's view, board and pen, and
+    // connects what it reports to the window.
+    void preparePage(DrawScene *page);
     void connectPage(DrawScene *page);
+    // Shows the page that became current, with the window's pen.
+    void showPage(DrawScene *page, int index);
+    void handPenTo(DrawScene *page);
+    void showAngle(double degrees, bool shown);
     void fitToScreenUnderCursor();
-    void startText(DrawScene *page);
-    void editText(DrawScene *page);
-    void showNotePaper(DrawScene *page, int size);
-    void commitText(DrawScene *page, int size, const QColor &colour);
-    // Commits a text being typed to the page it was begun on.
-    void endTextEntry();
-    void notePaperCheck();
-    void refreshPageCursor(DrawScene *page);
-    void setPageCursor(DrawScene *page, int size, const QString &name);
-    // The drawing cursor's size and picture.
+    void scaleSelection(double step, double limit);
+
+    // The drawing cursor: its size and picture, and the one last given.
     int mouseSize() const { return m_settings.integer(QStringLiteral("_mouseSize")); }
     QString mouseType() const { return m_settings.text(QStringLiteral("_mouseType")); }
-    // Gives a page the window's pen.
-    void handPenTo(DrawScene *page);
-    void scaleSelection(double step, double limit);
+    void refreshPageCursor(DrawScene *page);
+    void setPageCursor(DrawScene *page, int size, const QString &name);
 
     HelperSettings m_settings;
     PenState m_pen;
     PageSet *m_pages = nullptr;
+    ModeSwitch *m_mode = nullptr;
+    TextEntry *m_text = nullptr;
     XMenu *m_xMenu = nullptr;
     NotePaper *m_notePaper = nullptr;
-    QPointer<GraphicsSimpleTextItem> m_editedText;
-    QMetaObject::Connection m_textConnection;
+    QGraphicsView *m_view = nullptr;
+    QLabel m_angleLabel;
+    double m_zoomStep = 0.1;
+    double m_zoom = 1.0;
     PointerFeatures *m_pointer = nullptr;
     SiblingPrograms *m_programs = nullptr;
     AiQuestions *m_ai = nullptr;
@@ -207,6 +201,5 @@ private:
     QMetaObject::Connection m_exitShotConnection;
     // The cursor last given to the view, so a mouse move does not reload it.
     QPair<int, QString> m_pageCursor;
-    DesktopBackdrop *m_backdrop = nullptr;
     bool m_built = false;
 };

@@ -1,23 +1,21 @@
 // The dispatcher of button names and pen-type names.
 #include "Helper.h"
 
-#include "DesktopBackdrop.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
-#include "InputShape.h"
 #include "ModalOnTop.h"
+#include "ModeSwitch.h"
 #include "PageSet.h"
+#include "PenTypes.h"
 #include "PointerFeatures.h"
 #include "ShotPaste.h"
-#include "PenTypes.h"
 #include "Launcher.h"
 #include "ProcessTools.h"
 #include "XMenu.h"
 
-#include <QApplication>
 #include <QClipboard>
+#include <QGuiApplication>
 #include <QGraphicsItem>
-#include <QGraphicsView>
 #include <QMessageBox>
 #include <QUndoStack>
 
@@ -25,13 +23,20 @@ void Helper::doAction(const QString &name)
 {
     if (!m_built)
         return;
+    DrawScene *page = currentScene();
     if (name == QLatin1String("mouseBtnOne")) {
-        enterMouseMode();
+        emit stopShortCut();
+        m_mode->enterMouseMode(page);
+        // Over the window just shown again.
+        m_pointer->enterMouseMode();
         return;
     }
-    enterDrawingMode(name);
+    emit startShortCut();
+    m_pointer->enterDrawingMode();
+    setPageCursor(page, bigCursorShown() ? 1 : mouseSize(), mouseType());
+    page->isEraser = (name == QLatin1String("ruberBtn"));
+    m_mode->enterDrawingMode(page);
 
-    DrawScene *page = currentScene();
     if (name == QLatin1String("selectBtn")) {
         drawTools().currentShapeId = 0;
     } else if (name == QLatin1String("penBtn")) {
@@ -64,11 +69,16 @@ void Helper::doAction(const QString &name)
     }
 }
 
+bool Helper::isDrawing() const
+{
+    return m_mode && m_mode->isDrawing();
+}
+
 void Helper::startShot()
 {
     if (ProcessTools::isRunning(QStringLiteral("kvshot")))
         ProcessTools::terminate(QStringLiteral("kvshot"));
-    clipboard->clear();
+    QGuiApplication::clipboard()->clear();
     QString error;
     if (!Launcher::start(QStringLiteral("./kvshot.exe"), {}, &error)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("错误提示："), error, QMessageBox::Ok, this);
@@ -90,39 +100,6 @@ void Helper::pasteShotImage(const QPixmap &picture)
     const QRectF area = page->sceneRect();
     page->addPixmapItem(picture, QPointF((area.width() - picture.width()) / 2,
                                          (area.height() - picture.height()) / 2));
-}
-
-void Helper::enterMouseMode()
-{
-    emit stopShortCut();
-    isDrawing = false;
-    if (!(windowFlags() & Qt::WindowStaysOnTopHint))
-        setWindowFlags(windowFlags() | Qt::WindowStaysOnTopHint);
-    if (DrawScene *page = currentScene())
-        page->setBackgroundBrush(QBrush(QColor(255, 255, 255, 0)));
-    showFullScreen();
-    raiseMenus();
-    InputShape::setTransparentForInput(this, true);
-    m_backdrop->beginMouseMode(view);
-    // Over the window just shown again.
-    m_pointer->enterMouseMode();
-}
-
-void Helper::enterDrawingMode(const QString &name)
-{
-    emit startShortCut();
-    isDrawing = true;
-    m_pointer->enterDrawingMode();
-    DrawScene *page = currentScene();
-    setPageCursor(page, bigCursorShown() ? 1 : mouseSize(), mouseType());
-    page->isEraser = (name == QLatin1String("ruberBtn"));
-    page->setBackgroundBrush(QBrush(page->sceneColor));
-    m_backdrop->beginDrawing(page->isTransparent);
-    InputShape::setTransparentForInput(this, false);
-    view->setScene(page);
-    showFullScreen();
-    raiseMenus();
-    activateWindow();
 }
 
 void Helper::undoTail()
@@ -220,4 +197,10 @@ void Helper::applyPenToScene()
         m_xMenu->setPen(m_pen);
     page->setBackgroundBrush(QBrush(page->sceneColor));
     page->update();
+}
+
+void Helper::setPen(const PenState &pen)
+{
+    m_pen = pen;
+    applyPenToScene();
 }

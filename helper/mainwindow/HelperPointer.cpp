@@ -9,7 +9,9 @@
 #include "ShotPaste.h"
 #include "SiblingPrograms.h"
 
+#include <QClipboard>
 #include <QCursor>
+#include <QGuiApplication>
 #include <QGraphicsView>
 
 void Helper::initPointerAndPrograms()
@@ -18,7 +20,7 @@ void Helper::initPointerAndPrograms()
     m_pointer->setCursorPicture(mouseSize(), mouseType());
     connect(m_pointer, &PointerFeatures::mouseModeWanted, this, [this] { doAction(QStringLiteral("mouseBtnOne")); });
     connect(m_pointer, &PointerFeatures::doubleRightClicked, this, [this] {
-        doAction(isDrawing ? QStringLiteral("mouseBtnOne") : QStringLiteral("penBtn"));
+        doAction(isDrawing() ? QStringLiteral("mouseBtnOne") : QStringLiteral("penBtn"));
     });
     connect(m_pointer, &PointerFeatures::pageCursorWanted, this, [this](int size, const QString &name) {
         if (DrawScene *page = currentScene())
@@ -29,6 +31,7 @@ void Helper::initPointerAndPrograms()
 
     m_ai = new AiQuestions(this, this);
     connect(this, &Helper::closeLumoAI, m_ai, &AiQuestions::hide);
+    QClipboard *clipboard = QGuiApplication::clipboard();
     m_clipboardWatch = new ClipboardWatch(clipboard, this);
     connect(m_clipboardWatch, &ClipboardWatch::questionCopied, this,
             [this](const QString &question) { m_ai->askAt(question, QCursor::pos()); });
@@ -73,7 +76,7 @@ bool Helper::bigCursorShown() const
 void Helper::showPenInfo()
 {
     const bool follow = m_settings.flag(QStringLiteral("_isMouseFollow"));
-    m_pointer->showPenInfo(m_pen.size, m_pen.type, m_pen.color, m_pen.alpha, follow, view->width());
+    m_pointer->showPenInfo(m_pen.size, m_pen.type, m_pen.color, m_pen.alpha, follow, m_view->width());
     if (follow)
         applyPenToScene();
 }

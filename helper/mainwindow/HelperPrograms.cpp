@@ -2,9 +2,9 @@
 #include "Helper.h"
 
 #include "AiQuestions.h"
-#include "DesktopBackdrop.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
+#include "ModeSwitch.h"
 #include "SiblingPrograms.h"
 #include "touchPanel.h"
 
@@ -128,5 +128,5 @@ void Helper::setBoard(DrawScene *page, int board)
     m_settings.setValue(QStringLiteral("_bgColor"), name);
     page->bgColorName = name;
     page->setBackgroundBrush(QBrush(page->sceneColor));
-    m_backdrop->beginDrawing(page->isTransparent);
+    m_mode->showBoard(page);
 }

@@ -4,6 +4,7 @@
 #include "DrawTool.h"
 #include "DrawToolRegistry.h"
 #include "LumoDocument.h"
+#include "PageUndo.h"
 
 #include <QFile>
 
@@ -30,6 +31,7 @@ DrawScene *PageSet::addScene(int width, int height, int index, const QColor &bac
     page->setSceneRect(0, 0, width, height);
     page->sceneColor = background;
     m_pages.append(page);
+    recordPageChanges(page);
     emit pageAdded(page);
     m_count = index;
     makeCurrent(index);
@@ -92,6 +94,7 @@ void PageSet::openDocument(LumoReadResult &document)
     freeAll();
     for (DrawScene *page : document.takePages()) {
         m_pages.append(page);
+        recordPageChanges(page);
         emit pageAdded(page);
     }
     m_count = m_pages.size();

@@ -298,7 +298,7 @@ private slots:
         QCOMPARE(v.title, QStringLiteral("错误提示："));
         VERIFY_BOX(v);
         QVERIFY(!w->isShotting);
-        QVERIFY(w->isDrawing);
+        QVERIFY(w->isDrawing());
     }
 
     void documentBoxes_data()

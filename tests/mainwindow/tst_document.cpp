@@ -119,8 +119,8 @@ private slots:
         QCOMPARE(shapeCount(w->pages().at(0)), 2);
         QCOMPARE(shapeCount(w->pages().at(1)), 1);
         QCOMPARE(w->currentPage(), 1);
-        QCOMPARE(w->view->scene(), w->pages().at(1));
-        QVERIFY(w->isDrawing);
+        QCOMPARE(w->view()->scene(), w->pages().at(1));
+        QVERIFY(w->isDrawing());
         QCOMPARE(drawTools().currentShapeId, 0);
 
         // The opened pages are wired: a new stroke is one undo step.

@@ -49,10 +49,15 @@ public:
     {
         setWindowFlags(Qt::FramelessWindowHint);
         setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, QColor(0, 160, 0));
-        setPalette(p);
+        setColour(QColor(0, 160, 0));
         setGeometry(QGuiApplication::primaryScreen()->geometry());
+    }
+    void setColour(const QColor &colour)
+    {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, colour);
+        setPalette(p);
+        update();
     }
     int presses = 0;
 
@@ -82,7 +87,7 @@ void answerNextBox(const QString &buttonText, BoxAnswer *seen, const Helper *w)
         seen->text = box->text();
         for (QAbstractButton *b : box->buttons())
             seen->buttons << b->text();
-        seen->drawingWhileShown = w->isDrawing;
+        seen->drawingWhileShown = w->isDrawing();
         QTRY_VERIFY_WITH_TIMEOUT(box->isActiveWindow(), 5000);
         seen->boxActive = box->isActiveWindow();
         // A box of one button is answered with it.
@@ -97,7 +102,7 @@ void answerNextBox(const QString &buttonText, BoxAnswer *seen, const Helper *w)
 bool movePointerOverPage(const Helper *w, const QPoint &to)
 {
     int moves = 0;
-    auto *viewport = w->view->viewport();
+    auto *viewport = w->view()->viewport();
     struct Counter : QObject
     {
         int *moves;
@@ -115,6 +120,22 @@ bool movePointerOverPage(const Helper *w, const QPoint &to)
     viewport->removeEventFilter(&counter);
     return seen;
 }
+
+// Counts the paints of a widget while it lives.
+struct PaintCounter : QObject
+{
+    explicit PaintCounter(QWidget *widget) : m_widget(widget) { widget->installEventFilter(this); }
+    ~PaintCounter() override { m_widget->removeEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        paints += e->type() == QEvent::Paint ? 1 : 0;
+        return false;
+    }
+    int paints = 0;
+
+private:
+    QWidget *m_widget;
+};
 
 QList<GraphicsSimpleTextItem *> textsOn(const DrawScene *page)
 {
@@ -155,10 +176,10 @@ private slots:
 
     void startsInDrawingModeWithOnePage()
     {
-        QVERIFY(w->isDrawing);
+        QVERIFY(w->isDrawing());
         QCOMPARE(w->pages().size(), 1);
         QCOMPARE(w->currentPage(), 0);
-        QCOMPARE(w->view->scene(), w->pages().first());
+        QCOMPARE(w->view()->scene(), w->pages().first());
         QCOMPARE(drawTools().currentShapeId, 19);
         QCOMPARE(w->size(), QGuiApplication::primaryScreen()->size());
         DrawScene *page = w->pages().first();
@@ -246,12 +267,12 @@ private slots:
         w->doAction(QStringLiteral("addSceneBtn"));
         w->doAction(QStringLiteral("penBtn"));
         w->doAction(name);
-        QCOMPARE(w->isDrawing, drawing);
+        QCOMPARE(w->isDrawing(), drawing);
         QCOMPARE(drawTools().currentShapeId, shapeId);
         QCOMPARE(w->currentScene()->isEraser, eraser);
         QCOMPARE(w->pages().size(), pageCount);
         QCOMPARE(w->currentPage(), current);
-        QCOMPARE(w->view->scene(), w->currentScene());
+        QCOMPARE(w->view()->scene(), w->currentScene());
     }
 
     void unknownPenTypeChangesNothing()
@@ -339,12 +360,12 @@ private slots:
         w->doAction(QStringLiteral("addSceneBtn"));
         QCOMPARE(w->pages().size(), 3);
         QCOMPARE(w->currentPage(), 2);
-        QCOMPARE(w->view->scene(), w->pages().at(2));
+        QCOMPARE(w->view()->scene(), w->pages().at(2));
         w->doAction(QStringLiteral("nextBtn"));
         QCOMPARE(w->currentPage(), 2);
         w->doAction(QStringLiteral("prevBtn"));
         QCOMPARE(w->currentPage(), 1);
-        QCOMPARE(w->view->scene(), w->pages().at(1));
+        QCOMPARE(w->view()->scene(), w->pages().at(1));
         auto *pageButton = w->xMenu()->findChild<QPushButton *>(QStringLiteral("currentSceneId"));
         QVERIFY(pageButton);
         QCOMPARE(pageButton->text(), QStringLiteral("1"));
@@ -382,7 +403,7 @@ private slots:
         QCOMPARE(desktop.presses, 0);
 
         w->doAction(QStringLiteral("mouseBtnOne"));
-        QVERIFY(!w->isDrawing);
+        QVERIFY(!w->isDrawing());
         QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(w->pages().first()->backgroundBrush().color().alpha(), 0);
         QTest::qWait(100);
@@ -396,7 +417,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QVERIFY(xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"}));
         QTRY_COMPARE(names.count(), 1);
         QCOMPARE(names.first().first().toString(), QStringLiteral("selectBtn"));
-        QVERIFY(w->isDrawing);
+        QVERIFY(w->isDrawing());
 
         // Back in drawing mode the window takes the clicks again.
         QTest::qWait(100);
@@ -411,11 +432,19 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         Desktop desktop;
         desktop.show();
         QVERIFY(QTest::qWaitForWindowExposed(&desktop));
-        QTest::qWait(100);
+        // The desktop is on the screen before the window takes its picture.
+        QTRY_VERIFY(nearly(screenPixel(QPoint(700, 200)), QColor(0, 160, 0)));
+
+        // The window shows itself as it is made; its first paint is awaited,
+        // not the screen's old content.
         w = std::make_unique<Helper>();
-        w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QTest::qWait(100);
+        {
+            PaintCounter painted(w.get());
+            w->show();
+            QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+            w->update();
+            QTRY_VERIFY(painted.paints > 0);
+        }
 
         // The transparent board shows the desktop below, not black.
         QTRY_VERIFY2(nearly(screenPixel(QPoint(700, 200)), QColor(0, 160, 0)), qPrintable(screenPixel(QPoint(700, 200)).name()));
@@ -423,11 +452,19 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QVERIFY(strokeOn(w->pages().first(), {600, 600}, {800, 600}));
         QCOMPARE(shapeCount(w->pages().first()), 1);
 
+        // The desktop turns blue meanwhile, unseen below drawing mode's
+        // picture of it: blue shows only where mouse mode lets the live
+        // desktop through.
+        {
+            PaintCounter painted(&desktop);
+            desktop.setColour(QColor(0, 0, 200));
+            QTRY_VERIFY(painted.paints > 0);
+        }
+        QVERIFY(nearly(screenPixel(QPoint(700, 200)), QColor(0, 160, 0)));
         w->doAction(QStringLiteral("mouseBtnOne"));
-        QTest::qWait(200);
         // Mouse mode: the live desktop around the drawing, the drawing itself on top.
-        QTRY_VERIFY2(nearly(screenPixel(QPoint(700, 200)), QColor(0, 160, 0)), qPrintable(screenPixel(QPoint(700, 200)).name()));
-        QTRY_COMPARE(screenPixel(QPoint(700, 600)).red(), 255);
+        QTRY_VERIFY2(nearly(screenPixel(QPoint(700, 200)), QColor(0, 0, 200)), qPrintable(screenPixel(QPoint(700, 200)).name()));
+        QVERIFY2(nearly(screenPixel(QPoint(700, 600)), QColor(Qt::red)), qPrintable(screenPixel(QPoint(700, 600)).name()));
     }
 
     void wheelZoomsTheView()
@@ -435,18 +472,18 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QVERIFY(xdotool({"mousemove", "900", "500"}));
         QTest::qWait(50);
         QVERIFY(xdotool({"click", "5"})); // towards the user: zoom in
-        QTRY_VERIFY2(qAbs(w->zoom - 1.1) < 1e-9, qPrintable(QString::number(w->zoom)));
+        QTRY_VERIFY2(qAbs(w->zoom() - 1.1) < 1e-9, qPrintable(QString::number(w->zoom())));
         QVERIFY(xdotool({"click", "4"}));
-        QTRY_VERIFY2(qAbs(w->zoom - 0.99) < 1e-9, qPrintable(QString::number(w->zoom)));
+        QTRY_VERIFY2(qAbs(w->zoom() - 0.99) < 1e-9, qPrintable(QString::number(w->zoom())));
 
         for (int i = 0; i < 200; ++i)
             w->zoomIn();
-        const qreal most = w->view->transform().m11();
+        const qreal most = w->view()->transform().m11();
         QVERIFY(most <= 100.0);
         QVERIFY(most * 1.1 > 100.0);
         for (int i = 0; i < 400; ++i)
             w->zoomOut();
-        const qreal least = w->view->transform().m11();
+        const qreal least = w->view()->transform().m11();
         QVERIFY(least >= 0.07);
         QVERIFY(least * 0.9 < 0.07);
     }
@@ -477,7 +514,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QVERIFY(xdotool({"click", "4", "click", "4"}));
         QTRY_VERIFY2(qAbs(cuboid->scale() - 1.1) < 1e-9, qPrintable(QString::number(cuboid->scale())));
         QVERIFY(QLineF(cuboid->mapToScene(shapeFrameRect(cuboid).center()), middle).length() < 1e-6);
-        QCOMPARE(w->zoom, 1.0);
+        QCOMPARE(w->zoom(), 1.0);
     }
 
     void clearEmptiesThePage()
@@ -551,7 +588,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QVERIFY(seen.boxActive);
         QCOMPARE(w->pages().size(), pagesAfter);
         QCOMPARE(unlock.count(), 1);
-        QCOMPARE(w->view->scene(), w->pages().at(w->currentPage()));
+        QCOMPARE(w->view()->scene(), w->pages().at(w->currentPage()));
         if (pagesAfter == 1) {
             QCOMPARE(w->currentPage(), 0);
             QCOMPARE(shapeCount(w->pages().first()), 0);
@@ -589,7 +626,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QCOMPARE(drawTools().currentShapeId, 0);
 
         // Editing replaces the text in one undoable step.
-        const QPoint onText = w->view->mapToGlobal(w->view->mapFromScene(text->sceneBoundingRect().center()));
+        const QPoint onText = w->view()->mapToGlobal(w->view()->mapFromScene(text->sceneBoundingRect().center()));
         QVERIFY(xdotool({"mousemove", QString::number(onText.x()), QString::number(onText.y()), "click", "--repeat", "2", "--delay", "80", "1"}));
         QTRY_VERIFY(paper->isVisible());
         QTRY_COMPARE(paper->toPlainText(), QStringLiteral("Hello world"));
@@ -741,7 +778,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
     void exitBoxComesAboveAndTakesTheKeyboard()
     {
         w->doAction(QStringLiteral("mouseBtnOne"));
-        QVERIFY(!w->isDrawing);
+        QVERIFY(!w->isDrawing());
         BoxAnswer seen;
         answerNextBox(QStringLiteral("不退出"), &seen, w.get());
         w->doAction(QStringLiteral("closeBtn"));

@@ -98,7 +98,7 @@ private slots:
         desktop.setColour(QColor(0, 0, 200));
 
         w.doAction(QStringLiteral("mouseBtnOne"));
-        QVERIFY(!w.isDrawing);
+        QVERIFY(!w.isDrawing());
         // Mouse mode: the live desktop shows around the stroke, in every
         // corner of the screen, and the stroke stays where it was drawn.
         QTRY_VERIFY(isBlue(screenPixel({800, 300})));

@@ -1,0 +1,159 @@
+// The pages as the window sees them: each made or read page gets the
+// window's view, board and pen, and what it reports reaches the window.
+#include "Helper.h"
+
+#include "DrawScene.h"
+#include "ModalOnTop.h"
+#include "PageSet.h"
+#include "TextEntry.h"
+#include "XMenu.h"
+
+#include <QCursor>
+#include <QGraphicsView>
+#include <QMessageBox>
+
+const QList<DrawScene *> &Helper::pages() const
+{
+    return m_pages->pages();
+}
+
+int Helper::currentPage() const
+{
+    return m_pages->currentIndex();
+}
+
+DrawScene *Helper::currentScene() const
+{
+    return m_pages ? m_pages->current() : nullptr;
+}
+
+void Helper::addScene(int width, int height, int index, const QColor &background)
+{
+    m_pages->addScene(width, height, index, background);
+}
+
+void Helper::newPage()
+{
+    m_pages->newPage(size());
+}
+
+void Helper::clearAllScenes()
+{
+    // Whatever is being entered goes onto its page first: kept if the
+    // teacher cancels, deleted with the page otherwise.
+    m_pages->finishEntry();
+    const int answer = ModalOnTop::ask(this, QMessageBox::Information, QStringLiteral("操作提示："),
+                                       QStringLiteral("此操作将会删除您建立的全部画布！！\n\n确认要完成此操作吗？"),
+                                       {QStringLiteral("确定"), QStringLiteral("取消")}, 0, 1,
+                                       QStringLiteral("clearAllBox"));
+    if (answer == 0)
+        m_pages->clearAll(size());
+    emit deleteUnlock();
+}
+
+void Helper::preparePage(DrawScene *page)
+{
+    const QString board = m_settings.text(QStringLiteral("_bgColor"));
+    page->isTransparent = (board == QLatin1String("transparent"));
+    page->bgColorName = board;
+    handPenTo(page);
+    page->trackSaveTime = m_settings.integer(QStringLiteral("_trackSavetime"));
+    page->setBackgroundBrush(QBrush(page->sceneColor));
+    page->view = m_view;
+}
+
+void Helper::showPage(DrawScene *page, int index)
+{
+    // The page shown draws with the pen the menus show, not with the pen
+    // it had when it was left.
+    handPenTo(page);
+    m_view->setScene(page);
+    m_view->show();
+    if (m_settings.integer(QStringLiteral("currentMenuId")) == 0 && m_xMenu)
+        m_xMenu->setCurrentSceneId(index);
+}
+
+void Helper::handPenTo(DrawScene *page)
+{
+    page->pen = m_pen;
+}
+
+void Helper::connectPage(DrawScene *page)
+{
+    const auto textStyle = [this](int size) {
+        QColor colour = itemAttr.color;
+        colour.setAlpha(m_pen.alpha);
+        return TextEntry::Style{size, colour, m_pen.color};
+    };
+    connect(page, &DrawScene::startText, this,
+            [this, page, textStyle] { m_text->start(page, textStyle(qMax(20, itemAttr.size))); });
+    connect(page, &DrawScene::editText, this, [this, page, textStyle] { m_text->edit(page, textStyle(itemAttr.size)); });
+    connect(page, &DrawScene::isMoveAtScene, this, [this, page] {
+        refreshPageCursor(page);
+        m_text->followPointer();
+    });
+    // The right-click menu comes with the menu handlers; a shown note paper
+    // finishes its text.
+    connect(page, &DrawScene::isClickRightButton, m_text, &TextEntry::finish);
+
+    connect(page, &DrawScene::mouseInfoEvent, this, [this, page] {
+        handPenTo(page);
+        page->isEraser = false;
+    });
+    connect(page, &DrawScene::sendPenColor, this, [this](const QColor &color) { m_pen.color = color; });
+    connect(page, &DrawScene::sendPendSize, this, [this](int size) { m_pen.size = size; });
+    connect(page, &DrawScene::sendPenType, this, [this](const QString &name) {
+        m_pen.type = name;
+        setPenType(name);
+        applyPenToScene();
+    });
+    connect(page, &DrawScene::sendItemAttr, this, [this](int size, const QColor &color, int borderTypeNum) {
+        itemAttr.size = size;
+        itemAttr.color = color;
+        itemAttr.border = borderTypeNum;
+        itemAttr.hollow = (size != 0);
+        itemAttr.alpha = int(color.alphaF() * 255);
+    });
+    connect(page, &DrawScene::closePenTypeDialog, this, [this] {
+        if (m_xMenu)
+            emit m_xMenu->closeMyType(1);
+    });
+
+    connect(page, &DrawScene::prevPage, this, [this] { doAction(QStringLiteral("prevBtn")); });
+    connect(page, &DrawScene::nextPage, this, [this] { doAction(QStringLiteral("nextBtn")); });
+    connect(page, &DrawScene::recoverCursor, this, [this, page] { setPageCursor(page, mouseSize(), mouseType()); });
+    connect(page, &DrawScene::finishDeleteItem, this, [this, page] {
+        page->isEraser = false;
+        setPageCursor(page, mouseSize(), mouseType());
+    });
+    connect(page, &DrawScene::sendAngle, this, &Helper::showAngle);
+}
+
+void Helper::showAngle(double degrees, bool shown)
+{
+    if (!shown) {
+        m_angleLabel.close();
+        return;
+    }
+    const QPoint cursor = m_view->mapFromGlobal(QCursor::pos());
+    m_angleLabel.move(cursor.x() + 15, cursor.y() - 15);
+    m_angleLabel.setText(QStringLiteral("∠") + QString::number(degrees, 'f', 2) + QStringLiteral("°"));
+    m_angleLabel.show();
+}
+
+void Helper::refreshPageCursor(DrawScene *page)
+{
+    // The eraser keeps its own cursor until the eraser ends.
+    if (page->isEraser)
+        return;
+    const int size = bigCursorShown() ? 1 : mouseSize();
+    if (m_pageCursor == qMakePair(size, mouseType()))
+        return;
+    setPageCursor(page, size, mouseType());
+}
+
+void Helper::setPageCursor(DrawScene *page, int size, const QString &name)
+{
+    m_pageCursor = qMakePair(size, name);
+    page->setToolCursor(size, name);
+}

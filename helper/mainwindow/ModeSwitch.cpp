@@ -1,0 +1,54 @@
+#include "ModeSwitch.h"
+
+#include "DesktopBackdrop.h"
+#include "DrawScene.h"
+#include "InputShape.h"
+
+#include <QGraphicsView>
+#include <QWidget>
+
+ModeSwitch::ModeSwitch(QWidget *window, QGraphicsView *view)
+    : QObject(window)
+    , m_window(window)
+    , m_view(view)
+    , m_backdrop(new DesktopBackdrop(window))
+{
+    connect(m_backdrop, &DesktopBackdrop::changed, this, &ModeSwitch::backdropChanged);
+}
+
+const QPixmap &ModeSwitch::backdrop() const
+{
+    return m_backdrop->picture();
+}
+
+void ModeSwitch::enterMouseMode(DrawScene *page)
+{
+    m_drawing = false;
+    // Once on top, the window stays on top.
+    if (!(m_window->windowFlags() & Qt::WindowStaysOnTopHint))
+        m_window->setWindowFlags(m_window->windowFlags() | Qt::WindowStaysOnTopHint);
+    // Alpha 0: the desktop below the drawings takes the clicks.
+    if (page)
+        page->setBackgroundBrush(QBrush(QColor(255, 255, 255, 0)));
+    m_window->showFullScreen();
+    emit windowShown();
+    InputShape::setTransparentForInput(m_window, true);
+    m_backdrop->beginMouseMode(m_view);
+}
+
+void ModeSwitch::enterDrawingMode(DrawScene *page)
+{
+    m_drawing = true;
+    page->setBackgroundBrush(QBrush(page->sceneColor));
+    m_backdrop->beginDrawing(page->isTransparent);
+    InputShape::setTransparentForInput(m_window, false);
+    m_view->setScene(page);
+    m_window->showFullScreen();
+    emit windowShown();
+    m_window->activateWindow();
+}
+
+void ModeSwitch::showBoard(const DrawScene *page)
+{
+    m_backdrop->beginDrawing(page->isTransparent);
+}
