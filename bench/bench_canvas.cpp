@@ -5,6 +5,8 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
+#include <QUndoStack>
 
 #include <cmath>
 #include <memory>
@@ -19,6 +21,8 @@
 #include "GraphicsPixmapItem.h"
 #include "GraphicsRectItem.h"
 #include "GraphicsSimpleTextItem.h"
+#include "PageView.h"
+#include "commands.h"
 
 namespace {
 
@@ -47,15 +51,15 @@ protected:
     }
 };
 
-// A full-screen page holding 300 free-hand strokes of 500 points each,
-// shown in a view of 1920x1080.
-class Page
+// A full-screen page in the view the window shows pages in, 1920x1080,
+// with the undo steps recorded as the window records them.
+class ShownPage
 {
 public:
-    Page()
+    ShownPage()
     {
         registerDrawTools();
-        view.reset(new QGraphicsView);
+        view.reset(new PageView);
         view->setFrameShape(QFrame::NoFrame);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -65,12 +69,51 @@ public:
         scene->setSceneRect(0, 0, kWidth, kHeight);
         scene->sceneColor = Qt::white;
         scene->setBackgroundBrush(Qt::white);
+        DrawScene* page = scene.get();
+        QObject::connect(page, &DrawScene::itemAdded, page,
+                         [page](QGraphicsItem* item) { page->undoStack->push(new AddShapeCommand(item, page)); });
+        view->setScene(page);
+    }
+    virtual ~ShownPage()
+    {
+        view->setScene(nullptr);
+    }
+    void show()
+    {
+        view->resize(kWidth, kHeight);
+        view->show();
+        settle();
+    }
+    void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    // The first shape on the page.
+    QGraphicsItem* someShape() const
+    {
+        for (QGraphicsItem* item : scene->items()) {
+            if (!item->parentItem() && item->type() > QGraphicsItem::UserType)
+                return item;
+        }
+        return nullptr;
+    }
+
+    std::unique_ptr<PageView> view;
+    std::unique_ptr<DrawScene> scene;
+};
+
+// A full-screen page holding 300 free-hand strokes of 500 points each.
+class Page : public ShownPage
+{
+public:
+    Page()
+    {
         scene->pen.type = QStringLiteral("penPath");
         scene->pen.color = QColor(220, 40, 40);
         scene->pen.size = 4;
         scene->pen.alpha = 255;
         scene->pen.hollow = true;
-        view->setScene(scene.get());
 
         std::mt19937 random(42);
         std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight), turn(-0.6, 0.6);
@@ -96,20 +139,8 @@ public:
             stroke->endPoint();
             stroke->updateCoordinate();
         }
-        view->resize(kWidth, kHeight);
-        view->show();
+        show();
         view->viewport()->installEventFilter(&counter);
-        settle();
-    }
-    ~Page()
-    {
-        view->setScene(nullptr);
-    }
-
-    void settle()
-    {
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
     }
     void send(QEvent::Type type, const QPointF& p, Qt::MouseButtons buttons)
     {
@@ -118,8 +149,6 @@ public:
         QCoreApplication::sendEvent(view->viewport(), &event);
     }
 
-    std::unique_ptr<QGraphicsView> view;
-    std::unique_ptr<DrawScene> scene;
     PaintCounter counter;
 };
 
@@ -222,36 +251,15 @@ void BM_PenReleaseWithRepaint(benchmark::State& state)
 }
 BENCHMARK(BM_PenReleaseWithRepaint)->Unit(benchmark::kMillisecond)->Iterations(30);
 
-// The whole 1920x1080 page painted once.
-void BM_FullRepaint(benchmark::State& state)
-{
-    Page& p = page();
-    for (auto _ : state)
-        p.view->viewport()->repaint();
-}
-BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond)->Iterations(20);
-
 constexpr int kMixedShapes = 1000;
 
 // A full-screen page of 1,000 mixed shapes: every box kind, round kinds,
 // lines, polygons, short pen strokes, texts, pictures and groups of two.
-class MixedPage
+class MixedPage : public ShownPage
 {
 public:
     MixedPage()
     {
-        registerDrawTools();
-        view.reset(new QGraphicsView);
-        view->setFrameShape(QFrame::NoFrame);
-        view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-        view->setRenderHint(QPainter::Antialiasing);
-        scene.reset(new DrawScene);
-        scene->view = view.get();
-        scene->setSceneRect(0, 0, kWidth, kHeight);
-        scene->setBackgroundBrush(Qt::white);
-        view->setScene(scene.get());
-
         const char* boxKinds[] = {"rect", "roundrect", "triangle", "zjtriangle", "lozenge", "parallelogram",
                                   "trapezium", "lightning", "pentagram", "coordinate", "cuboid"};
         const char* roundKinds[] = {"ellipse", "txellipse", "cylinder", "sphere", "cone", "numFlag"};
@@ -345,18 +353,8 @@ public:
             if (auto* shape = dynamic_cast<GraphicsRectItem*>(item))
                 shape->updateCoordinate();
         }
-        view->resize(kWidth, kHeight);
-        view->show();
-        for (int i = 0; i < 3; ++i)
-            QCoreApplication::processEvents();
+        show();
     }
-    ~MixedPage()
-    {
-        view->setScene(nullptr);
-    }
-
-    std::unique_ptr<QGraphicsView> view;
-    std::unique_ptr<DrawScene> scene;
 };
 
 std::unique_ptr<MixedPage> theMixedPage;
@@ -417,15 +415,155 @@ void BM_MixedRightClickHitTest(benchmark::State& state)
 }
 BENCHMARK(BM_MixedRightClickHitTest)->Unit(benchmark::kMicrosecond)->Iterations(2000);
 
-// The whole 1920x1080 mixed page painted once.
-void BM_MixedFullRepaint(benchmark::State& state)
+// The floor of a repaint: a cached picture of 1920x1080 blitted into a
+// shown widget.
+class BlitWidget : public QWidget
 {
-    MixedPage& p = mixedPage();
+public:
+    BlitWidget() : picture(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied)
+    {
+        picture.fill(QColor(250, 250, 250));
+        resize(kWidth, kHeight);
+        show();
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.drawImage(0, 0, picture);
+    }
+
+private:
+    QImage picture;
+};
+
+void BM_BlitFloor(benchmark::State& state)
+{
+    BlitWidget widget;
+    for (auto _ : state)
+        widget.repaint();
+}
+BENCHMARK(BM_BlitFloor)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+// The whole page painted again while nothing on it changed (a window
+// uncovered, the board repainted), through the page's picture or, as
+// before it, painting every shape.
+void repaintUnchanged(benchmark::State& state, ShownPage& p, bool withPicture)
+{
     p.scene->clearSelection();
+    p.view->setPictureEnabled(withPicture);
+    p.settle();
+    p.view->viewport()->repaint();
     for (auto _ : state)
         p.view->viewport()->repaint();
+    p.view->setPictureEnabled(true);
+    p.settle();
 }
-BENCHMARK(BM_MixedFullRepaint)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_FullRepaint(benchmark::State& state)
+{
+    repaintUnchanged(state, page(), true);
+}
+BENCHMARK(BM_FullRepaint)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_FullRepaintPaintingEveryShape(benchmark::State& state)
+{
+    repaintUnchanged(state, page(), false);
+}
+BENCHMARK(BM_FullRepaintPaintingEveryShape)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_MixedFullRepaint(benchmark::State& state)
+{
+    repaintUnchanged(state, mixedPage(), true);
+}
+BENCHMARK(BM_MixedFullRepaint)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_MixedFullRepaintPaintingEveryShape(benchmark::State& state)
+{
+    repaintUnchanged(state, mixedPage(), false);
+}
+BENCHMARK(BM_MixedFullRepaintPaintingEveryShape)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Turning to the page: its picture is painted whole.
+void turnToPage(benchmark::State& state, ShownPage& p)
+{
+    DrawScene blank;
+    blank.setSceneRect(0, 0, kWidth, kHeight);
+    for (auto _ : state) {
+        state.PauseTiming();
+        p.view->setScene(&blank);
+        p.view->viewport()->repaint();
+        state.ResumeTiming();
+        p.view->setScene(p.scene.get());
+        p.view->viewport()->repaint();
+    }
+    p.settle();
+}
+
+void BM_PageTurn(benchmark::State& state)
+{
+    turnToPage(state, page());
+}
+BENCHMARK(BM_PageTurn)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MixedPageTurn(benchmark::State& state)
+{
+    turnToPage(state, mixedPage());
+}
+BENCHMARK(BM_MixedPageTurn)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// One shape moved by two pixels and back, with the repaint it causes:
+// left alone (as an undo or an edit moves it) or selected (as the mouse
+// drags it). The picture paints again only what changed.
+void changeOneShape(benchmark::State& state, ShownPage& p, bool selected)
+{
+    p.scene->clearSelection();
+    QGraphicsItem* shape = p.someShape();
+    shape->setSelected(selected);
+    p.settle();
+    p.view->viewport()->repaint();
+    const qint64 paintedBefore = p.view->picture().repaintedPixels();
+    double dx = 2;
+    for (auto _ : state) {
+        shape->moveBy(dx, 0);
+        dx = -dx;
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+    const QRectF box = p.view->mapFromScene(shape->sceneBoundingRect()).boundingRect();
+    state.counters["shape px"] = box.width() * box.height();
+    state.counters["picture px/change"] =
+        double(p.view->picture().repaintedPixels() - paintedBefore) / double(state.iterations());
+    shape->setSelected(false);
+    p.settle();
+}
+
+void BM_MoveOneShape(benchmark::State& state)
+{
+    changeOneShape(state, page(), false);
+}
+BENCHMARK(BM_MoveOneShape)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_DragSelectedShape(benchmark::State& state)
+{
+    changeOneShape(state, page(), true);
+}
+BENCHMARK(BM_DragSelectedShape)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_MixedMoveOneShape(benchmark::State& state)
+{
+    changeOneShape(state, mixedPage(), false);
+}
+BENCHMARK(BM_MixedMoveOneShape)->Unit(benchmark::kMillisecond)->Iterations(50);
+
+void BM_MixedDragSelectedShape(benchmark::State& state)
+{
+    changeOneShape(state, mixedPage(), true);
+}
+BENCHMARK(BM_MixedDragSelectedShape)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 // The offscreen platform says at every menu that it grabs no keyboard and
 // raises no window; the figures are easier to read without that.

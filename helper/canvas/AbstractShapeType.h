@@ -111,36 +111,55 @@ public:
     }
 
     int penSize() const { return m_penSize; }
-    void setPenSize(int size) { m_penSize = size; }
+    void setPenSize(int size) { m_penSize = size; ++m_lookSerial; }
     int alpha() const { return m_alpha; }
-    void setAlpha(int alpha) { m_alpha = alpha; }
+    void setAlpha(int alpha) { m_alpha = alpha; ++m_lookSerial; }
     QColor penColor() const { return m_penColor; }
-    void setPenColor(const QColor& colour) { m_penColor = colour; }
+    void setPenColor(const QColor& colour) { m_penColor = colour; ++m_lookSerial; }
     bool isHollow() const { return m_hollow; }
-    void setHollow(bool hollow) { m_hollow = hollow; }
+    void setHollow(bool hollow) { m_hollow = hollow; ++m_lookSerial; }
     bool isFreeHand() const { return m_freeHand; }
-    void setFreeHand(bool freeHand) { m_freeHand = freeHand; }
+    void setFreeHand(bool freeHand) { m_freeHand = freeHand; ++m_lookSerial; }
     bool isSquare() const { return m_square; }
-    void setSquare(bool square) { m_square = square; }
+    void setSquare(bool square) { m_square = square; ++m_lookSerial; }
     QPointF dragStart() const { return m_dragStart; }
-    void setDragStart(const QPointF& p) { m_dragStart = p; }
+    void setDragStart(const QPointF& p) { m_dragStart = p; ++m_lookSerial; }
     QPointF dragEnd() const { return m_dragEnd; }
-    void setDragEnd(const QPointF& p) { m_dragEnd = p; }
+    void setDragEnd(const QPointF& p) { m_dragEnd = p; ++m_lookSerial; }
     int angle() const { return m_angle; }
-    void setAngle(int angle) { m_angle = angle; }
+    void setAngle(int angle) { m_angle = angle; ++m_lookSerial; }
     int number() const { return m_number; }
-    void setNumber(int number) { m_number = number; }
+    void setNumber(int number) { m_number = number; ++m_lookSerial; }
     QBrush brush() const { return m_brush; }
-    virtual void setBrush(const QBrush& brush) { m_brush = brush; }
+    virtual void setBrush(const QBrush& brush) { m_brush = brush; ++m_lookSerial; }
     QPen pen() const { return m_pen; }
-    virtual void setPen(const QPen& pen) { m_pen = pen; }
+    virtual void setPen(const QPen& pen) { m_pen = pen; ++m_lookSerial; }
     const QVector<SizeHandleRect*>& handles() const { return m_handles; }
     double width() const { return m_width; }
     double height() const { return m_height; }
     QString kindName() const { return m_kindName; }
-    virtual void setKindName(const QString& name) { m_kindName = name; }
+    virtual void setKindName(const QString& name) { m_kindName = name; ++m_lookSerial; }
+
+    // Counts what may have changed the shape's look since it was made:
+    // each attribute set, repaint asked and geometry change announced. A
+    // picture of the page that holds the shape is stale once it moved on.
+    quint64 lookSerial() const { return m_lookSerial; }
+    // Hide QGraphicsItem's own, so that every repaint and geometry change
+    // the shape's code asks for is counted.
+    void update(const QRectF& rect = QRectF())
+    {
+        ++m_lookSerial;
+        BaseType::update(rect);
+    }
+    void update(qreal x, qreal y, qreal width, qreal height) { update(QRectF(x, y, width, height)); }
 
 protected:
+    void prepareGeometryChange()
+    {
+        ++m_lookSerial;
+        BaseType::prepareGeometryChange();
+    }
+
     // Deletes the handle at index; the vector shrinks by one.
     void removeHandleAt(int index)
     {
@@ -172,4 +191,5 @@ protected:
     double m_width = 0;
     double m_height = 0;
     QString m_kindName;
+    quint64 m_lookSerial = 0;
 };

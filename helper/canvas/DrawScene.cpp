@@ -8,14 +8,39 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QStyleOptionGraphicsItem>
+#include <QTimer>
 #include <QUndoStack>
 
 #include <cmath>
 
 #include "DrawToolRegistry.h"
+#include "GraphicsItem.h"
+#include "ShapeState.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace {
 constexpr int kPlainRectType = 3;   // handles and the hover rectangle
+
+// A page frees many small blocks at once, which the C library keeps for
+// later use unless it is told to give them back to the system: soon after
+// pages go, the program's memory goes down again.
+void giveBackFreedMemorySoon()
+{
+#ifdef __GLIBC__
+    static bool pending = false;
+    if (pending || !QCoreApplication::instance())
+        return;
+    pending = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        pending = false;
+        malloc_trim(0);
+    });
+#endif
+}
 }
 
 DrawScene::DrawScene(QObject* parent) : QGraphicsScene(parent)
@@ -46,6 +71,7 @@ DrawScene::~DrawScene()
     // minutes instead of a second.
     QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     clear();
+    giveBackFreedMemorySoon();
 }
 
 void DrawScene::toggleGrid(int size)
@@ -93,9 +119,8 @@ QGraphicsItem* DrawScene::shapeAt(const QPointF& point, bool selectedOnly) const
 {
     if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
         return nullptr;
-    const QList<QGraphicsItem*> list = selectedOnly ? selectedItems() : items(Qt::DescendingOrder);
-    for (QGraphicsItem* item : list) {
-        if (item->type() == kPlainRectType || item->parentItem())
+    for (QGraphicsItem* item : topLevelStackingOrder(this)) {
+        if (item->type() == kPlainRectType || (selectedOnly && !item->isSelected()))
             continue;
         if (item->contains(item->mapFromScene(point)))
             return item;
@@ -227,6 +252,24 @@ void DrawScene::keyReleaseEvent(QKeyEvent* event)
         emit itemMoved(nullptr, keyMoveOffset);
     keyMoveOffset = QPointF(0, 0);
     QGraphicsScene::keyReleaseEvent(event);
+}
+
+void DrawScene::paintItems(QPainter* painter, const QList<QGraphicsItem*>& items)
+{
+    if (items.isEmpty())
+        return;
+    QVector<QGraphicsItem*> list = items.toVector();
+    // Unused by the scene's drawing, but it takes one per item.
+    const QVector<QStyleOptionGraphicsItem> options(list.size());
+    drawItems(painter, list.size(), list.data(), options.constData(), nullptr);
+}
+
+void DrawScene::releasePaintCaches()
+{
+    for (QGraphicsItem* item : items()) {
+        if (auto* shape = dynamic_cast<GraphicsItem*>(item))
+            shape->releasePaintCache();
+    }
 }
 
 void DrawScene::drawBackground(QPainter* painter, const QRectF& rect)

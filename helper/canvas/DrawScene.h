@@ -53,6 +53,12 @@ public:
     // Saves in the format of the path's suffix ("png" when it has none
     // that a picture format knows); false with the reason on failure.
     static bool savePicture(const QImage& image, QString* path, QString* error);
+    // Paints the listed items, each with everything under it, in the
+    // order given, with the painter's transform as the view's.
+    void paintItems(QPainter* painter, const QList<QGraphicsItem*>& items);
+    // Drops what the shapes keep only to paint faster (stroke outlines):
+    // the page is no longer shown.
+    void releasePaintCaches();
     void loadImageItem(const QString& path);
     void addPixmapItem(const QPixmap& pixmap, QPointF point);
 

@@ -43,6 +43,9 @@ void GraphicsItem::setHeightProperty(double height)
 
 QVariant GraphicsItem::itemChange(GraphicsItemChange change, const QVariant& value)
 {
+    // Taken off a page and put back, it stacks anew.
+    if (change == ItemSceneHasChanged)
+        ++m_lookSerial;
     if (change == ItemSelectedHasChanged) {
         if (parentItem() && dynamic_cast<QGraphicsItemGroup*>(parentItem())) {
             // A member of a group is only ever selected through its group.

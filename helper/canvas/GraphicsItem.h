@@ -30,6 +30,10 @@ public:
     void writeCommonXml(QXmlStreamWriter* writer) const;
     // False when a value is not finite or beyond the page's bounds.
     bool readCommonXml(QXmlStreamReader* reader);
+    // Drops what the shape keeps only to paint faster; it is made again
+    // when the shape is painted next.
+    virtual void releasePaintCache() {}
+
     // Pen paths keep their brush when the common attributes are read.
     void setNeverFilled(bool neverFilled) { m_neverFilled = neverFilled; }
 

@@ -123,6 +123,9 @@ void GraphicsItemGroup::paint(QPainter* painter, const QStyleOptionGraphicsItem*
 
 QVariant GraphicsItemGroup::itemChange(GraphicsItemChange change, const QVariant& value)
 {
+    // Taken off a page and put back, it stacks anew.
+    if (change == ItemSceneHasChanged)
+        ++m_lookSerial;
     if (change == ItemSelectedHasChanged) {
         if (dynamic_cast<QGraphicsItemGroup*>(parentItem())) {
             if (value.toBool())

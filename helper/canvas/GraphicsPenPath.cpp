@@ -126,6 +126,12 @@ bool GraphicsPenPath::outlinesCached() const
            && m_pen.brush().style() == Qt::SolidPattern;
 }
 
+void GraphicsPenPath::releasePaintCache()
+{
+    m_chunks = QVector<QPainterPath>();
+    m_chunkRects = QVector<QRectF>();
+}
+
 void GraphicsPenPath::setPen(const QPen& pen)
 {
     m_chunks.clear();

@@ -25,8 +25,11 @@ public:
     void paint(QPainter* painter, const QStyleOptionGraphicsItem* option, QWidget* widget) override;
 
     void setPen(const QPen& pen) override;
+    void releasePaintCache() override;
 
     int segmentCount() const { return m_segments.size(); }
+    // Pieces of the stroke kept ready to paint.
+    int cachedOutlines() const { return m_chunks.size(); }
 
 protected:
     QPainterPath hitPath() const override;

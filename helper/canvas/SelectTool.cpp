@@ -249,9 +249,8 @@ void SelectTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* s
 void SelectTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
     const QPointF p = event->scenePos();
-    const QList<QGraphicsItem*> items = scene->items(Qt::DescendingOrder);
-    for (QGraphicsItem* item : items) {
-        if (item->parentItem() || item->pos() == QPointF(0, 0))
+    for (QGraphicsItem* item : topLevelStackingOrder(scene)) {
+        if (item->pos() == QPointF(0, 0))
             continue;
         if (!item->contains(item->mapFromScene(p)))
             continue;

@@ -1,5 +1,7 @@
 #include "ShapeState.h"
 
+#include <QGraphicsScene>
+#include <QSet>
 #include <QTransform>
 
 #include "GraphicsItem.h"
@@ -19,6 +21,41 @@ auto withShape(const QGraphicsItem* item, Fn fn)
 bool isShape(const QGraphicsItem* item)
 {
     return dynamic_cast<const GraphicsItem*>(item) || dynamic_cast<const GraphicsItemGroup*>(item);
+}
+
+QList<QGraphicsItem*> topLevelStackingOrder(const QGraphicsScene* page)
+{
+    // The page sorts its items by stacking only for an area query (a page
+    // without index lists them in no order once one was removed). Such a
+    // query leaves out hidden items and items whose box has no width left
+    // in double precision, however far off they are: those go in by z,
+    // above the items of the same z.
+    QList<QGraphicsItem*> order;
+    QSet<const QGraphicsItem*> found;
+    const QRectF everything(-1e300, -1e300, 2e300, 2e300);
+    for (QGraphicsItem* item : page->items(everything, Qt::IntersectsItemBoundingRect, Qt::DescendingOrder)) {
+        QGraphicsItem* top = item->topLevelItem();
+        if (!found.contains(top)) {
+            found.insert(top);
+            order << top;
+        }
+    }
+    for (QGraphicsItem* item : page->items()) {
+        if (item->parentItem() || found.contains(item))
+            continue;
+        int at = 0;
+        while (at < order.size() && order.at(at)->zValue() > item->zValue())
+            ++at;
+        order.insert(at, item);
+    }
+    return order;
+}
+
+quint64 shapeLookSerial(const QGraphicsItem* item)
+{
+    if (!isShape(item))
+        return 0;
+    return withShape(item, [](auto* s) { return s->lookSerial(); });
 }
 
 QVariant captureShapeState(const QGraphicsItem* item)

@@ -3,9 +3,11 @@
 #include <QPointF>
 #include <QRectF>
 #include <QVariant>
+#include <QList>
 #include <QVector>
 
 class QGraphicsItem;
+class QGraphicsScene;
 class SizeHandleRect;
 
 // Shape operations on any page item, single shape or group; items that are
@@ -17,6 +19,12 @@ QVariant captureShapeState(const QGraphicsItem* item);
 void restoreShapeState(QGraphicsItem* item, const QVariant& state);
 
 bool isShape(const QGraphicsItem* item);
+// The page's top-level items, topmost first, as the page stacks them,
+// hidden ones and those however far off the page included.
+QList<QGraphicsItem*> topLevelStackingOrder(const QGraphicsScene* page);
+// The count of changes to a shape's look (AbstractShapeType::lookSerial);
+// 0 for items that are no shape.
+quint64 shapeLookSerial(const QGraphicsItem* item);
 void shapeStretch(QGraphicsItem* item, int handle, double sx, double sy, const QPointF& origin);
 void shapeControl(QGraphicsItem* item, int handle, const QPointF& point);
 void shapeUpdateCoordinate(QGraphicsItem* item);

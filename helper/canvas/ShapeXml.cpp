@@ -22,6 +22,7 @@
 #include "LumoDocument.h"
 #include "ShapeGeometry.h"
 #include "ShapeKinds.h"
+#include "ShapeState.h"
 
 namespace {
 constexpr int kHandleType = 3;
@@ -331,19 +332,7 @@ QString transformText(const QTransform& t)
 
 QList<QGraphicsItem*> stackingOrder(QGraphicsScene* page)
 {
-    // Top-level items stack by z, and at equal z in the order they were
-    // put on the page. A page without index lists its items in that order;
-    // an area query would sort them too, but misses items so far off that
-    // their box has no width left in double precision.
-    QList<QGraphicsItem*> order;
-    for (QGraphicsItem* item : page->items()) {
-        if (!item->parentItem())
-            order << item;
-    }
-    std::stable_sort(order.begin(), order.end(),
-                     [](const QGraphicsItem* a, const QGraphicsItem* b) { return a->zValue() < b->zValue(); });
-    std::reverse(order.begin(), order.end());
-    return order;
+    return topLevelStackingOrder(page);
 }
 
 bool writeShape(QGraphicsItem* item, QXmlStreamWriter* writer)

@@ -63,7 +63,7 @@ QString decodeText(const QString& data, bool* ok);
 QString transformText(const QTransform& t);
 
 // The page's top-level items, topmost first, hidden ones and those however
-// far off the page included. Needs a page without index (DrawScene).
+// far off the page included (topLevelStackingOrder).
 QList<QGraphicsItem*> stackingOrder(QGraphicsScene* page);
 
 // Lets a single shape or a group write its element; false for items that

@@ -1,6 +1,8 @@
 #include "commands.h"
 
 #include <QGraphicsItemGroup>
+#include <QHash>
+#include <QSet>
 #include <QObject>
 
 #include "ShapeState.h"
@@ -114,15 +116,12 @@ void AddShapeCommand::undo()
 RemoveShapeCommand::RemoveShapeCommand(QGraphicsScene* scene, int mode, QUndoCommand* parent)
     : QUndoCommand(parent), m_page(scene), m_mode(mode)
 {
-    if (!scene)
+    if (!scene || (mode != 0 && mode != 1))
         return;
-    // Only whole shapes are taken: members and handles go with their
-    // parent, the page's own helper items stay.
-    const QList<QGraphicsItem*> list = mode == 0 ? scene->items(Qt::DescendingOrder)
-                                      : mode == 1 ? scene->selectedItems()
-                                                  : QList<QGraphicsItem*>();
-    for (QGraphicsItem* item : list) {
-        if (!item->parentItem() && isShape(item))
+    // Only whole shapes are taken, topmost first: members and handles go
+    // with their parent, the page's own helper items stay.
+    for (QGraphicsItem* item : topLevelStackingOrder(scene)) {
+        if (isShape(item) && (mode == 0 || item->isSelected()))
             m_items.append(ItemRef(item));
     }
 }
@@ -131,8 +130,10 @@ RemoveShapeCommand::RemoveShapeCommand(QGraphicsScene* scene, const QList<QGraph
                                        QUndoCommand* parent)
     : QUndoCommand(parent), m_page(scene), m_mode(1)
 {
-    for (QGraphicsItem* item : items) {
-        if (item && !item->parentItem() && item->scene() == scene)
+    if (!scene)
+        return;
+    for (QGraphicsItem* item : topLevelStackingOrder(scene)) {
+        if (items.contains(item))
             m_items.append(ItemRef(item));
     }
 }
@@ -147,6 +148,24 @@ RemoveShapeCommand::~RemoveShapeCommand()
 
 void RemoveShapeCommand::redo()
 {
+    // What stayed right above each item, so that undo puts it back under
+    // the same items.
+    m_above.clear();
+    if (m_page) {
+        QSet<const QGraphicsItem*> removed;
+        for (const ItemRef& ref : qAsConst(m_items))
+            removed.insert(ref.get());
+        QHash<const QGraphicsItem*, QGraphicsItem*> above;
+        QGraphicsItem* stayed = nullptr;
+        for (QGraphicsItem* item : topLevelStackingOrder(m_page)) {
+            if (removed.contains(item))
+                above.insert(item, stayed);
+            else
+                stayed = item;
+        }
+        for (const ItemRef& ref : qAsConst(m_items))
+            m_above.append(ItemRef(above.value(ref.get())));
+    }
     for (const ItemRef& ref : qAsConst(m_items)) {
         QGraphicsItem* item = ref.get();
         if (item && !inGroup(item) && m_page && item->scene() == m_page)
@@ -158,10 +177,15 @@ void RemoveShapeCommand::redo()
 
 void RemoveShapeCommand::undo()
 {
-    for (const ItemRef& ref : qAsConst(m_items)) {
-        QGraphicsItem* item = ref.get();
-        if (item && !inGroup(item) && m_page && !item->scene())
-            m_page->addItem(item);
+    // Bottom first, each under the item it lay under.
+    for (int i = m_items.size() - 1; i >= 0; --i) {
+        QGraphicsItem* item = m_items.at(i).get();
+        if (!item || inGroup(item) || !m_page || item->scene())
+            continue;
+        m_page->addItem(item);
+        QGraphicsItem* above = i < m_above.size() ? m_above.at(i).get() : nullptr;
+        if (above && above->scene() == m_page && !above->parentItem() && !item->parentItem())
+            item->stackBefore(above);
     }
     m_holdsItems = false;
     if (m_page)

@@ -54,7 +54,10 @@ public:
     void redo() override;
 
 private:
+    // Topmost first.
     QList<ItemRef> m_items;
+    // For each item, what lay right above it when it was removed.
+    QList<ItemRef> m_above;
     QPointer<QGraphicsScene> m_page;
     int m_mode = 2;
     bool m_holdsItems = false;

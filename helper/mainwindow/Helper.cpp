@@ -1,6 +1,7 @@
 #include "Helper.h"
 
 #include "DrawScene.h"
+#include "PageView.h"
 #include "ModalOnTop.h"
 #include "ModeSwitch.h"
 #include "NotePaper.h"
@@ -115,7 +116,7 @@ void Helper::initWindow()
 
 void Helper::createView()
 {
-    m_view = new QGraphicsView(this);
+    m_view = new PageView(this);
     m_view->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     m_view->resize(size());
     m_view->setAttribute(Qt::WA_MouseTracking);

@@ -12,6 +12,7 @@
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "GraphicsItem.h"
+#include "PageView.h"
 #include "commands.h"
 
 // A shown view over one page, driven with mouse events that go through
@@ -26,7 +27,7 @@ public:
         drawTools().currentShapeId = 0;
         drawTools().selectMode = Idle;
         drawTools().dragHandle = 0;
-        view.reset(new QGraphicsView);
+        view.reset(new PageView);
         view->setFrameShape(QFrame::NoFrame);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -170,6 +171,6 @@ public:
         return list;
     }
 
-    std::unique_ptr<QGraphicsView> view;
+    std::unique_ptr<PageView> view;
     std::unique_ptr<DrawScene> scene;
 };

@@ -242,6 +242,7 @@ private slots:
     void everyShapeIdDrawsSavesAndOpens_data();
     void everyShapeIdDrawsSavesAndOpens();
     void roundTripKeepsEveryShape();
+    void stackingSurvivesARemovalAndASave();
     void valuesAreWrittenInTheDocumentEncoding();
     void handWrittenDocumentOpens();
     void badFiles_data();
@@ -488,6 +489,38 @@ void DocumentTest::roundTripKeepsEveryShape()
         QVERIFY(lint.waitForFinished());
         QCOMPARE(lint.exitCode(), 0);
     }
+}
+
+// Shapes of equal z stack in the order they were put on the page, also
+// once another shape was taken off it (the page then lists its items in
+// no particular order): the document keeps that stacking.
+void DocumentTest::stackingSurvivesARemovalAndASave()
+{
+    DrawScene page;
+    page.setSceneRect(0, 0, 900, 600);
+    page.sceneColor = Qt::white;
+    page.setBackgroundBrush(Qt::white);
+    // Made top first, put on the page bottom first.
+    QList<GraphicsRectItem*> boxes;
+    for (int i = 0; i < 6; ++i)
+        boxes.prepend(new GraphicsRectItem(QRect(0, 0, 160, 120), false));
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan, Qt::magenta};
+    for (int i = 0; i < boxes.size(); ++i) {
+        GraphicsRectItem* box = boxes.at(i);
+        box->setKindName(QStringLiteral("rect"));
+        styleShape(box, colours[i], 4, false, Qt::SolidLine);
+        box->setPos(100 + 40 * i, 100 + 30 * i);
+        page.addItem(box);
+        box->updateCoordinate();
+    }
+    auto* gone = new GraphicsRectItem(QRect(0, 0, 50, 50), false);
+    page.addItem(gone);
+    page.removeItem(gone);
+    delete gone;
+    const QImage before = pagePicture(&page);
+    LumoReadResult opened = load(save({&page}, 0));
+    QVERIFY2(opened.isComplete(), qPrintable(opened.summary()));
+    QCOMPARE(largestDifference(pagePicture(opened.pages().first()), before), 0);
 }
 
 void DocumentTest::valuesAreWrittenInTheDocumentEncoding()

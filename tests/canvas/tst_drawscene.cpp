@@ -109,6 +109,7 @@ private slots:
     void eraser();
     void rightClick_data();
     void rightClick();
+    void rightClickPicksTheTopmostShape();
     void doubleClickUnlocksAtEventPosition();
     void deletingPageMidDrag_data();
     void deletingPageMidDrag();
@@ -776,6 +777,25 @@ void TestDrawScene::rightClick()
         QCOMPARE(box->isSelected(), selectedAfter);
     QCOMPARE(drawTools().currentShapeId, idAfter);
     QCOMPARE(f.shapes().size(), hasItem ? 1 : 0);
+}
+
+// Once a shape was taken off the page, the page lists its items in no
+// particular order; a right click still picks the shape on top.
+void TestDrawScene::rightClickPicksTheTopmostShape()
+{
+    CanvasFixture f;
+    QList<GraphicsPolygonItem*> boxes;
+    for (int i = 0; i < 6; ++i)
+        boxes << addBox(f.scene.get(), QRectF(100 + 10 * i, 100 + 10 * i, 200, 200));
+    auto* gone = addBox(f.scene.get(), QRectF(600, 500, 20, 20));
+    f.scene->removeItem(gone);
+    delete gone;
+    for (int i = boxes.size() - 1; i >= 0; --i) {
+        f.scene->clearSelection();
+        f.click(QPointF(105 + 10 * i, 105 + 10 * i), Qt::RightButton);
+        QTRY_VERIFY(boxes.at(i)->isSelected());
+        QCOMPARE(f.scene->selectedItems().size(), 1);
+    }
 }
 
 void TestDrawScene::doubleClickUnlocksAtEventPosition()

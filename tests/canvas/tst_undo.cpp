@@ -57,6 +57,8 @@ private slots:
     void groupAndUngroup();
     void groupStretchesItsMembers();
     void deleteOfAGroupComesBackWhole();
+    void undoneDeleteStacksAsBefore_data();
+    void undoneDeleteStacksAsBefore();
 };
 
 void TestUndo::init()
@@ -536,3 +538,45 @@ void TestUndo::deleteOfAGroupComesBackWhole()
 
 QTEST_MAIN(TestUndo)
 #include "tst_undo.moc"
+
+void TestUndo::undoneDeleteStacksAsBefore_data()
+{
+    QTest::addColumn<QList<int>>("deleted");
+    QTest::newRow("the middle one") << QList<int>{2};
+    QTest::newRow("the bottom one") << QList<int>{0};
+    QTest::newRow("two apart") << QList<int>{1, 3};
+    QTest::newRow("all") << QList<int>{0, 1, 2, 3, 4};
+}
+
+// Undoing a delete puts the shapes back where they lay in the stacking,
+// under the shapes that were above them.
+void TestUndo::undoneDeleteStacksAsBefore()
+{
+    QFETCH(QList<int>, deleted);
+    CanvasFixture f;
+    f.scene->sceneColor = Qt::white;
+    f.scene->setBackgroundBrush(Qt::white);
+    QList<GraphicsRectItem*> boxes;
+    const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
+    for (int i = 0; i < 5; ++i) {
+        GraphicsRectItem* box = addRect(f.scene.get(), QRectF(100 + 50 * i, 100 + 40 * i, 180, 140));
+        box->setPen(QPen(colours[i], 4));
+        box->setHollow(false);
+        box->setBrush(QBrush(colours[i]));
+        boxes << box;
+    }
+    const QImage before = f.view->viewport()->grab().toImage();
+    f.scene->clearSelection();
+    for (int i : deleted)
+        boxes.at(i)->setSelected(true);
+    f.scene->deleteSelection();
+    QCOMPARE(f.shapes().size(), 5 - deleted.size());
+    f.scene->undoStack->undo();
+    QCOMPARE(f.shapes().size(), 5);
+    f.scene->clearSelection();
+    QCOMPARE(f.view->viewport()->grab().toImage(), before);
+    f.scene->undoStack->redo();
+    f.scene->undoStack->undo();
+    f.scene->clearSelection();
+    QCOMPARE(f.view->viewport()->grab().toImage(), before);
+}

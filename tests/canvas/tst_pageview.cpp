@@ -1,0 +1,299 @@
+#include <QGuiApplication>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTest>
+#include <QElapsedTimer>
+
+#include <cmath>
+
+#include "CanvasFixture.h"
+#include "GraphicsEllipseItem.h"
+#include "GraphicsItemGroup.h"
+#include "GraphicsPenPath.h"
+#include "GraphicsRectItem.h"
+#include "GraphicsSimpleTextItem.h"
+#include "ShapeXml.h"
+
+namespace {
+// What the display shows of the view's viewport.
+QImage shownOnScreen(const QGraphicsView& view)
+{
+    const QWidget* viewport = view.viewport();
+    const QPoint at = viewport->mapToGlobal(QPoint(0, 0));
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, at.x(), at.y(), viewport->width(), viewport->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The same page painted afresh, every item, by a plain view of the same
+// size, zoom and scroll.
+QImage paintedAfresh(const QGraphicsView& view)
+{
+    QGraphicsView plain(view.scene());
+    plain.setAttribute(Qt::WA_DontShowOnScreen);
+    plain.setFrameShape(view.frameShape());
+    plain.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plain.setAlignment(view.alignment());
+    plain.setRenderHints(view.renderHints());
+    plain.resize(view.size());
+    plain.setTransform(view.transform());
+    plain.show();
+    plain.horizontalScrollBar()->setValue(view.horizontalScrollBar()->value());
+    plain.verticalScrollBar()->setValue(view.verticalScrollBar()->value());
+    const QImage image = plain.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    plain.setScene(nullptr);
+    return image;
+}
+
+void style(GraphicsItem* item, const QColor& colour, int size, bool hollow, int alpha = 255)
+{
+    item->setPenSize(size);
+    item->setPenColor(colour);
+    item->setPen(QPen(colour, size, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    item->setAlpha(alpha);
+    item->setHollow(hollow);
+    item->setBrush(QBrush(colour));
+}
+
+GraphicsRectItem* box(DrawScene* page, const QString& kind, const QRectF& where, const QColor& colour,
+                      bool hollow = false, int alpha = 255)
+{
+    auto* item = new GraphicsRectItem(QRect(0, 0, int(where.width()), int(where.height())), false);
+    item->setKindName(kind);
+    style(item, colour, 6, hollow, alpha);
+    item->setPos(where.topLeft());
+    page->addItem(item);
+    item->updateCoordinate();
+    return item;
+}
+
+GraphicsPenPath* stroke(DrawScene* page, const QPointF& from, double turn, const QColor& colour, int size)
+{
+    auto* item = new GraphicsPenPath;
+    item->setFreeHand(true);
+    style(item, colour, size, true);
+    page->addItem(item);
+    item->setPos(from);
+    QPointF p = from;
+    double heading = turn;
+    for (int i = 0; i < 120; ++i) {
+        heading += 0.05;
+        p += QPointF(std::cos(heading), std::sin(heading)) * 4;
+        item->addPoint(p);
+    }
+    item->endPoint();
+    item->updateCoordinate();
+    return item;
+}
+
+// A page of overlapping shapes: filled and see-through boxes, a round
+// one, strokes above and below them, a text and a picture.
+void fillPage(DrawScene* page)
+{
+    stroke(page, {60, 300}, -0.9, QColor(20, 120, 220), 10);
+    box(page, QStringLiteral("rect"), {120, 120, 220, 160}, QColor(200, 30, 40));
+    box(page, QStringLiteral("lozenge"), {260, 200, 200, 150}, QColor(30, 160, 60), false, 140);
+    auto* round = new GraphicsEllipseItem(QRect(0, 0, 180, 120));
+    round->setKindName(QStringLiteral("ellipse"));
+    style(round, QColor(240, 170, 0), 4, true);
+    round->setPos(420, 120);
+    page->addItem(round);
+    round->updateCoordinate();
+    stroke(page, {100, 200}, 0.2, QColor(120, 0, 160), 14);
+    auto* text = new GraphicsSimpleTextItem(QStringLiteral("勾股定理\nsquares"));
+    text->setPenSize(30);
+    text->setFontSize();
+    text->setTextColor(QColor(10, 10, 10));
+    text->setPos(300, 330);
+    page->addItem(text);
+    QPixmap picture(90, 60);
+    picture.fill(QColor(90, 160, 220, 200));
+    page->addPixmapItem(picture, {520, 300});
+    page->clearSelection();
+}
+
+QGraphicsItem* shapeOfType(CanvasFixture& f, int type)
+{
+    for (QGraphicsItem* item : f.shapes()) {
+        if (item->type() == type)
+            return item;
+    }
+    return nullptr;
+}
+}
+
+// The screen shows, within the time a repaint takes, what painting every
+// item afresh shows.
+bool showsAfresh(const QGraphicsView& view)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (shownOnScreen(view) != paintedAfresh(view)) {
+        if (waited.elapsed() > 10000)
+            return false;
+        QTest::qWait(20);
+    }
+    return true;
+}
+
+class TestPageView : public QObject
+{
+    Q_OBJECT
+private slots:
+    void showsWhatPaintingEveryItemShows_data();
+    void showsWhatPaintingEveryItemShows();
+    void unchangedPageIsBlitted();
+    void hiddenPageDropsItsStrokeOutlines();
+};
+
+void TestPageView::showsWhatPaintingEveryItemShows_data()
+{
+    QTest::addColumn<QString>("edit");
+    for (const char* edit : {"add", "add under a picture", "move", "move from under others", "resize", "rotate",
+                             "delete", "undo", "redo", "group", "page turn", "zoom", "board colour",
+                             "see-through board"})
+        QTest::newRow(edit) << QString::fromLatin1(edit);
+}
+
+// After each edit, and again once the edited shapes are let go, the screen
+// shows what painting every item of the page afresh shows, pixel for pixel.
+void TestPageView::showsWhatPaintingEveryItemShows()
+{
+    QFETCH(QString, edit);
+    CanvasFixture f;
+    f.recordCommands();
+    DrawScene* page = f.scene.get();
+    page->sceneColor = Qt::white;
+    page->setBackgroundBrush(page->sceneColor);
+    page->pen.size = 8;
+    page->pen.color = QColor(0, 90, 200);
+    page->pen.hollow = false;
+    fillPage(page);
+    QVERIFY(showsAfresh(*f.view));
+    QVERIFY(!f.view->picture().image().isNull());
+
+    const QPointF empty(860, 660);
+    std::unique_ptr<DrawScene> other;
+    if (edit == QLatin1String("add")) {
+        page->pen.type = QStringLiteral("rect");
+        drawTools().currentShapeId = 9;
+        f.drag({200, 250}, {380, 420});
+    } else if (edit == QLatin1String("add under a picture")) {
+        page->pen.type = QStringLiteral("penPath");
+        drawTools().currentShapeId = 19;
+        f.drag({480, 280}, {640, 400}, {}, 24);
+    } else if (edit == QLatin1String("move")) {
+        f.drag({140, 140}, {420, 300});
+    } else if (edit == QLatin1String("move from under others")) {
+        // The stroke at the bottom, gripped at its start, where nothing
+        // lies above it.
+        const QList<QGraphicsItem*> order = LumoXml::stackingOrder(page);
+        auto* bottom = dynamic_cast<GraphicsPenPath*>(order.at(order.size() - 2));
+        QVERIFY(bottom);
+        const QPointF grip = bottom->mapToScene(bottom->points().first()) + QPointF(2, 0);
+        f.drag(grip, grip + QPointF(260, 40));
+    } else if (edit == QLatin1String("resize")) {
+        f.click({140, 140});
+        const QPointF corner = CanvasFixture::handleAt(page->selectedItems().value(0), 5);
+        f.drag(corner, corner + QPointF(90, 70));
+    } else if (edit == QLatin1String("rotate")) {
+        f.click({140, 140});
+        drawTools().currentShapeId = 1;
+        const QPointF corner = CanvasFixture::handleAt(page->selectedItems().value(0), 3);
+        f.drag(corner, corner + QPointF(40, 90));
+    } else if (edit == QLatin1String("delete")) {
+        f.click({140, 140});
+        page->deleteSelection();
+    } else if (edit == QLatin1String("undo") || edit == QLatin1String("redo")) {
+        f.drag({140, 140}, {420, 300});
+        f.click(empty);
+        QVERIFY(showsAfresh(*f.view));
+        page->undoStack->undo();
+        if (edit == QLatin1String("redo")) {
+            QVERIFY(showsAfresh(*f.view));
+            page->undoStack->redo();
+        }
+    } else if (edit == QLatin1String("group")) {
+        QGraphicsItem* text = shapeOfType(f, GraphicsSimpleTextItem::Type);
+        QGraphicsItem* round = shapeOfType(f, GraphicsEllipseItem::Type);
+        page->createGroup({text, round}, true);
+        f.drag(round->sceneBoundingRect().center(), round->sceneBoundingRect().center() + QPointF(-150, 120));
+    } else if (edit == QLatin1String("page turn")) {
+        other.reset(new DrawScene);
+        other->setSceneRect(0, 0, 2000, 2000);
+        other->sceneColor = QColor(20, 40, 30);
+        other->setBackgroundBrush(other->sceneColor);
+        box(other.get(), QStringLiteral("pentagram"), {200, 150, 300, 260}, QColor(250, 220, 0));
+        f.view->setScene(other.get());
+        QVERIFY(showsAfresh(*f.view));
+        f.view->setScene(page);
+        f.showTopLeft();
+    } else if (edit == QLatin1String("zoom")) {
+        f.view->scale(1.3, 1.3);
+        QVERIFY(showsAfresh(*f.view));
+        f.drag({140, 140}, {300, 260});
+    } else if (edit == QLatin1String("board colour")) {
+        page->sceneColor = QColor(0, 0, 0);
+        page->setBackgroundBrush(page->sceneColor);
+    } else if (edit == QLatin1String("see-through board")) {
+        page->sceneColor = QColor(255, 255, 255, 1);
+        page->setBackgroundBrush(page->sceneColor);
+        QVERIFY(showsAfresh(*f.view));
+        f.drag({140, 140}, {420, 300});
+    }
+    QVERIFY(showsAfresh(*f.view));
+    // Let go: what was live settles into the picture.
+    drawTools().currentShapeId = 0;
+    f.click(empty);
+    f.view->viewport()->update();
+    QVERIFY(showsAfresh(*f.view));
+    f.view->viewport()->repaint();
+    QCOMPARE(shownOnScreen(*f.view), paintedAfresh(*f.view));
+    f.view->setScene(page);
+}
+
+// A repaint of a page where nothing changed paints no item: the picture
+// is shown as it is.
+void TestPageView::unchangedPageIsBlitted()
+{
+    CanvasFixture f;
+    fillPage(f.scene.get());
+    QVERIFY(showsAfresh(*f.view));
+    f.view->viewport()->repaint();
+    const qint64 painted = f.view->picture().repaintedPixels();
+    const int rebuilds = f.view->picture().rebuilds();
+    for (int i = 0; i < 3; ++i)
+        f.view->viewport()->repaint();
+    f.scene->update();
+    QTest::qWait(50);
+    QCOMPARE(f.view->picture().repaintedPixels(), painted);
+    QCOMPARE(f.view->picture().rebuilds(), rebuilds);
+    // A moved shape costs its own area, not the page.
+    QGraphicsItem* moved = shapeOfType(f, GraphicsRectItem::Type);
+    const QRectF area = moved->sceneBoundingRect().united(moved->sceneBoundingRect().translated(30, 20));
+    moved->moveBy(30, 20);
+    f.view->viewport()->repaint();
+    f.view->viewport()->repaint();
+    QCOMPARE(f.view->picture().rebuilds(), rebuilds);
+    QVERIFY(f.view->picture().repaintedPixels() - painted <= qint64(2 * (area.width() + 8) * (area.height() + 8)));
+    QCOMPARE(shownOnScreen(*f.view), paintedAfresh(*f.view));
+}
+
+// The outlines a page keeps of its strokes for painting go when another
+// page is shown in the view.
+void TestPageView::hiddenPageDropsItsStrokeOutlines()
+{
+    CanvasFixture f;
+    GraphicsPenPath* line = stroke(f.scene.get(), {100, 100}, 0.3, Qt::red, 6);
+    QTRY_VERIFY(line->cachedOutlines() > 0);
+    DrawScene other;
+    f.view->setScene(&other);
+    QTRY_COMPARE(line->cachedOutlines(), 0);
+    f.view->setScene(f.scene.get());
+    QTRY_VERIFY(line->cachedOutlines() > 0);
+}
+
+QTEST_MAIN(TestPageView)
+#include "tst_pageview.moc"
