@@ -96,6 +96,9 @@ bool NameListReader::readText(const QString &path)
 bool NameListReader::readWorkbook(const QString &path)
 {
     SheetReader reader;
+    // Only A1:A500 is read: whatever else the sheet holds is skipped unread,
+    // so it can neither be refused nor cost memory.
+    reader.setArea(sheetRows, 1);
     if (!reader.read(path)) {
         m_error = reader.errorString();
         return false;
@@ -103,12 +106,6 @@ bool NameListReader::readWorkbook(const QString &path)
     if (!m_className.contains(QLatin1String("Sheet")) && !m_className.contains(QStringLiteral("班"))
         && !reader.sheetName().isEmpty())
         m_className = reader.sheetName();
-    const QVector<QStringList> &rows = reader.rows();
-    const int count = qMin(rows.size(), sheetRows);
-    for (int r = 0; r < count; ++r) {
-        const QString cell = rows.at(r).value(0);
-        if (!cell.isEmpty())
-            m_names.append(cell);
-    }
+    m_names = reader.firstColumn().toVector();
     return true;
 }

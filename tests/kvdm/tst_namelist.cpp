@@ -29,6 +29,20 @@ wb.save(p("names.xlsx"))
 wb = xlwt.Workbook(encoding="utf-8"); ws = wb.add_sheet("高二1班")
 ws.write(0, 0, "赵六"); ws.write(2, 0, 1001); ws.write(0, 1, "不是姓名")
 wb.save(p("Sheet1.xls"))
+
+# A class in A1:A3 beside cells a list never needs: a name in column B and
+# one in A501, and far cells in thousands of rows, more than the reader
+# keeps when it reads a whole sheet.
+wb = openpyxl.Workbook(); ws = wb.active; ws.title = "三年级2班"
+for r, v in enumerate(["张三", "李四", "王五"]): ws.cell(row=r + 1, column=1, value=v)
+ws["B1"] = "不是姓名"; ws["B2"] = "也不是"; ws["A501"] = "第五百零一"
+for r in range(4, 5001): ws.cell(row=r, column=1000, value=r)
+wb.save(p("beside.xlsx"))
+wb = xlwt.Workbook(encoding="utf-8"); ws = wb.add_sheet("三年级2班")
+for r, v in enumerate(["张三", "李四", "王五"]): ws.write(r, 0, v)
+ws.write(0, 1, "不是姓名"); ws.write(500, 0, "第五百零一")
+for r in range(3, 20000): ws.write(r, 255, r)
+wb.save(p("beside.xls"))
 )PY";
 #endif
 
@@ -108,6 +122,11 @@ private slots:
             << QStringList{"张三", "李四", "1001"} << "三年级2班" << true << "";
         QTest::newRow("xlsx, class from sheet, rows 1 to 500 of column A")
             << "names.xlsx" << QByteArray() << QStringList{"甲", "乙", "丙", "第五百"} << "高一3班" << true << "";
+        // Read as the whole sheet, these are refused for their far cells.
+        QTest::newRow("xlsx, only A1:A500 read") << "beside.xlsx" << QByteArray() << three << "三年级2班" << true
+                                                 << "";
+        QTest::newRow("xls, only A1:A500 read") << "beside.xls" << QByteArray() << three << "三年级2班" << true
+                                                << "";
         QTest::newRow("xls") << "Sheet1.xls" << QByteArray() << QStringList{"赵六", "1001"} << "Sheet1"
                              << true << "";
         QTest::newRow("workbook saved as .txt")
