@@ -1,7 +1,10 @@
 // How fast the capture answers: one pointer move while selecting and while
 // painting mosaic on a full-screen capture (with its repaint), the time from
-// a start or a hot key to the overlay being on screen, and scrot grabbing
-// the same screen to a file for comparison.
+// a start or a hot key to the overlay being on screen beside `flameshot gui`
+// on the same display, scrot grabbing the same screen to a file, and the
+// memory kvshot keeps in the tray after 20 captures beside Flameshot's
+// daemon after as many. Run through bench/kvshot/run-bench.sh (a display of
+// its own, 3840x2160 or the size given, in a D-Bus session for Flameshot).
 
 #include "AnnotationToolBar.h"
 #include "CaptureWidget.h"
@@ -15,6 +18,7 @@
 #include <QProcess>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QThread>
 #include <QScreen>
@@ -24,8 +28,10 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <vector>
 #include <poll.h>
 #include <xcb/xcb.h>
 
@@ -228,40 +234,218 @@ void fakeKey(Display *display, KeySym modifier, KeySym key)
     XFlush(display);
 }
 
-// Alt+X on a resident program until its overlay is mapped.
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+double residentMb(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+    return 0;
+}
+
+// Waits until the process's resident memory holds still for half a second.
+double settledMb(qint64 pid)
+{
+    double last = residentMb(pid);
+    for (int i = 0; i < 40; ++i) {
+        QThread::msleep(250);
+        const double now = residentMb(pid);
+        if (qAbs(now - last) < 0.2 && i >= 2)
+            return now;
+        last = now;
+    }
+    return last;
+}
+
+// The kvshot program resident in the tray, as a user runs it; it opens a
+// capture as it starts, which is ended at once.
+class ResidentKvshot
+{
+public:
+    ResidentKvshot(Display *display, MapWatcher *watcher)
+        : m_display(display), m_watcher(watcher)
+    {
+        m_program.start(QStringLiteral(KVSHOT_PROGRAM), QStringList());
+        m_ok = m_watcher->wait(true, 10000) && close();
+    }
+    ~ResidentKvshot() { stopProgram(m_program); }
+
+    bool ok() const { return m_ok; }
+    qint64 pid() const { return m_program.processId(); }
+
+    // Alt+X until the overlay is mapped; the time it took, negative when it did not come.
+    double open()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        fakeKey(m_display, XK_Alt_L, XK_x);
+        return m_watcher->wait(true, 5000) ? timer.nsecsElapsed() / 1e6 : -1;
+    }
+
+    bool close()
+    {
+        // Esc reaches the overlay once it holds the keyboard.
+        bool closed = false;
+        for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
+            QThread::msleep(200);
+            fakeKey(m_display, 0, XK_Escape);
+            closed = m_watcher->wait(false, 1000);
+        }
+        QThread::msleep(100);
+        return closed;
+    }
+
+private:
+    Display *m_display;
+    MapWatcher *m_watcher;
+    QProcess m_program;
+    bool m_ok = false;
+};
+
+// Flameshot's daemon in the tray; `flameshot gui` is what a desktop runs
+// for its hot key. Its capture runs in the process that command starts.
+class Flameshot
+{
+public:
+    Flameshot(Display *display, MapWatcher *watcher)
+        : m_display(display), m_watcher(watcher)
+    {
+        if (QStandardPaths::findExecutable(QStringLiteral("flameshot")).isEmpty()
+            || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+            return;
+        // No first-run messages in the way of the capture.
+        const QString config = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                               + QStringLiteral("/flameshot/flameshot.ini");
+        QDir().mkpath(QFileInfo(config).absolutePath());
+        QFile file(config);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("[General]\nshowStartupLaunchMessage=false\nshowDesktopNotification=false\n"
+                       "showHelp=false\ncheckForUpdates=false\n");
+        file.close();
+        m_daemon.start(QStringLiteral("flameshot"), QStringList());
+        m_ok = m_daemon.waitForStarted(5000);
+        QThread::msleep(1500); // on the bus and in the tray
+    }
+    ~Flameshot() { stopProgram(m_daemon); }
+
+    bool ok() const { return m_ok; }
+    qint64 pid() const { return m_daemon.processId(); }
+
+    // `flameshot gui` until its capture is mapped.
+    double open()
+    {
+        QElapsedTimer timer;
+        timer.start();
+        m_gui.start(QStringLiteral("flameshot"), {QStringLiteral("gui")});
+        return m_watcher->wait(true, 10000) ? timer.nsecsElapsed() / 1e6 : -1;
+    }
+
+    bool close()
+    {
+        bool closed = false;
+        for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
+            QThread::msleep(200);
+            fakeKey(m_display, 0, XK_Escape);
+            closed = m_watcher->wait(false, 1000);
+        }
+        m_gui.waitForFinished(5000);
+        QThread::msleep(100);
+        return closed;
+    }
+
+private:
+    Display *m_display;
+    MapWatcher *m_watcher;
+    QProcess m_daemon;
+    QProcess m_gui;
+    bool m_ok = false;
+};
+
+// Alt+X on a resident kvshot until its overlay is mapped, beside
+// `flameshot gui` until Flameshot's is, taken in turns on the same display.
 void BM_HotKeyToMapped(benchmark::State &state)
 {
     capture->endCapture();
     Display *display = XOpenDisplay(nullptr);
     MapWatcher watcher;
-    QProcess program;
-    program.start(QStringLiteral(KVSHOT_PROGRAM), QStringList());
-    if (!watcher.wait(true, 10000)) {
+    ResidentKvshot kvshot(display, &watcher);
+    Flameshot flameshot(display, &watcher);
+    if (!kvshot.ok()) {
         state.SkipWithError("the overlay did not appear");
         XCloseDisplay(display);
         return;
     }
+    std::vector<double> ours, theirs;
     for (auto _ : state) {
-        QThread::msleep(200); // let the overlay take its grab
-        fakeKey(display, 0, XK_Escape);
-        if (!watcher.wait(false, 5000)) {
-            state.SkipWithError("Esc did not close the overlay");
+        const double ms = kvshot.open();
+        if (ms < 0 || !kvshot.close()) {
+            state.SkipWithError("Alt+X did not open and Esc close the overlay");
             break;
         }
-        QThread::msleep(100);
-        QElapsedTimer timer;
-        timer.start();
-        fakeKey(display, XK_Alt_L, XK_x);
-        if (!watcher.wait(true, 5000)) {
-            state.SkipWithError("Alt+X did not open the overlay");
-            break;
+        ours.push_back(ms);
+        state.SetIterationTime(ms / 1000);
+        if (flameshot.ok()) {
+            const double fs = flameshot.open();
+            if (fs >= 0 && flameshot.close())
+                theirs.push_back(fs);
         }
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
     }
-    stopProgram(program);
+    state.counters["kvshot_ms"] = median(ours);
+    if (!theirs.empty()) {
+        state.counters["flameshot_ms"] = median(theirs);
+        state.counters["kvshot/flameshot"] = median(ours) / median(theirs);
+    }
     XCloseDisplay(display);
 }
 BENCHMARK(BM_HotKeyToMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Resident memory in the tray after 20 captures: kvshot after the first and
+// the twentieth, beside Flameshot's daemon after 20 of its captures.
+void BM_IdleMemoryAfter20Captures(benchmark::State &state)
+{
+    capture->endCapture();
+    Display *display = XOpenDisplay(nullptr);
+    MapWatcher watcher;
+    for (auto _ : state) {
+        ResidentKvshot kvshot(display, &watcher);
+        if (!kvshot.ok()) {
+            state.SkipWithError("the overlay did not appear");
+            break;
+        }
+        const double afterFirst = settledMb(kvshot.pid());
+        for (int i = 1; i < 20; ++i) {
+            if (kvshot.open() < 0 || !kvshot.close()) {
+                state.SkipWithError("Alt+X did not open and Esc close the overlay");
+                break;
+            }
+        }
+        const double after20 = settledMb(kvshot.pid());
+        state.counters["kvshot_MB"] = after20;
+        state.counters["kvshot_growth_MB"] = after20 - afterFirst;
+        Flameshot flameshot(display, &watcher);
+        if (!flameshot.ok())
+            continue;
+        for (int i = 0; i < 20; ++i) {
+            if (flameshot.open() < 0 || !flameshot.close())
+                break;
+        }
+        const double theirs = settledMb(flameshot.pid());
+        state.counters["flameshot_daemon_MB"] = theirs;
+        state.counters["kvshot/flameshot"] = after20 / theirs;
+    }
+    XCloseDisplay(display);
+}
+BENCHMARK(BM_IdleMemoryAfter20Captures)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // scrot grabbing the same screen to a file.
 void BM_ScrotToFile(benchmark::State &state)

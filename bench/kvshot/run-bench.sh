@@ -1,16 +1,25 @@
 #!/bin/sh
-# Runs the capture benchmark on a private 3840x2160 display:
+# Runs the capture benchmark on a private display, 3840x2160 unless
+# KVSHOT_BENCH_SCREEN names another size, in a D-Bus session of its own
+# (Flameshot talks to its daemon over D-Bus):
 #   sh bench/kvshot/run-bench.sh <build dir> [benchmark arguments]
+#   KVSHOT_BENCH_SCREEN=1920x1080 sh bench/kvshot/run-bench.sh build --benchmark_filter=Idle
 set -u
 build=${1:?build directory}
 shift
+screen=${KVSHOT_BENCH_SCREEN:-3840x2160}
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/kvshot-bench.XXXXXX")
 mkdir -p "$tmp/home" "$tmp/config" "$tmp/run"
 chmod 700 "$tmp/run"
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run" QT_QPA_PLATFORM=xcb
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 3840x2160x24 3>"$tmp/display" 2>/dev/null &
+unset DBUS_SESSION_BUS_ADDRESS
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${screen}x24" 3>"$tmp/display" 2>/dev/null &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT INT TERM
 while [ ! -s "$tmp/display" ]; do sleep 0.05; done
 export DISPLAY=":$(head -n1 "$tmp/display")"
-"$build/bench/kvshot/kvshot_bench" "$@"
+if command -v dbus-run-session >/dev/null; then
+    dbus-run-session -- "$build/bench/kvshot/kvshot_bench" "$@"
+else
+    "$build/bench/kvshot/kvshot_bench" "$@"
+fi
