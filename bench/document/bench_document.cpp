@@ -1,16 +1,23 @@
 // Saving and opening a large *.lumo document: one page of 20,000 free-hand
 // strokes of 100 points each (2 million points), beside a plain
 // QXmlStreamReader pass over the same file as the floor any reader pays.
-// The strokes are made as the pen and the reader make them: free-hand, so
-// that a stroke has its eight box handles and a handle per point only
-// while it is selected.
+// The strokes are made as the pen and the reader make them: free-hand, and
+// with handles only while selected.
 // Peak memory is the process's ru_maxrss; run one benchmark per process
 // (--benchmark_filter) to see each one's own peak.
+//
+// Beside them, the memory of a lesson of 20 pages, 300 free-hand strokes
+// of 500 points each, read from its document, shown page by page in a
+// 1920x1080 view as the window shows its pages, and deleted again. The
+// figure to hold it to is the memory after reading: showing the pages may
+// add what one page needs on screen, and deleting them gives the memory
+// back. Memory there is the resident set at each step.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsView>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 
@@ -18,14 +25,17 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <memory>
 #include <random>
 
 #include "DrawScene.h"
+#include "DrawToolRegistry.h"
 #include "GraphicsPenPath.h"
 #include "LumoDocument.h"
+#include "PageView.h"
 
 namespace {
 
@@ -41,6 +51,19 @@ double peakMemoryMiB()
     return usage.ru_maxrss / 1024.0;
 }
 
+// A free-hand stroke as the pen makes it, without points yet.
+GraphicsPenPath* penStroke(const QColor& colour)
+{
+    auto* stroke = new GraphicsPenPath;
+    stroke->setFreeHand(true);
+    stroke->setPenSize(4);
+    stroke->setPenColor(colour);
+    stroke->setPen(QPen(colour, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    stroke->setHollow(true);
+    stroke->setAlpha(255);
+    return stroke;
+}
+
 std::unique_ptr<DrawScene> largePage()
 {
     std::unique_ptr<DrawScene> page(new DrawScene);
@@ -50,14 +73,7 @@ std::unique_ptr<DrawScene> largePage()
     std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight), turn(-0.6, 0.6);
     std::uniform_int_distribution<int> colour(0, 255);
     for (int s = 0; s < kShapes; ++s) {
-        auto* stroke = new GraphicsPenPath;
-        const QColor c(colour(random), colour(random), colour(random));
-        stroke->setFreeHand(true);
-        stroke->setPenSize(4);
-        stroke->setPenColor(c);
-        stroke->setPen(QPen(c, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        stroke->setHollow(true);
-        stroke->setAlpha(255);
+        GraphicsPenPath* stroke = penStroke(QColor(colour(random), colour(random), colour(random)));
         QPolygonF points;
         points.reserve(kPointsPerShape);
         QPointF p(0, 0);
@@ -125,8 +141,7 @@ LargeDocument& document()
     return *theDocument;
 }
 
-// Child items per shape: the eight box handles of a stroke that is not
-// selected, and nothing more.
+// Child items per shape: none for a stroke that is not selected.
 double handlesPerShape(const QList<DrawScene*>& pages)
 {
     qint64 children = 0, shapes = 0;
@@ -206,6 +221,144 @@ void BM_XmlStreamFloor(benchmark::State& state)
     report(state, d.bytes);
 }
 BENCHMARK(BM_XmlStreamFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+
+
+constexpr int kPages = 20;
+constexpr int kStrokes = 300;
+constexpr int kPoints = 500;
+
+double residentMiB()
+{
+    long pages = 0, resident = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    if (!statm)
+        return 0;
+    if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    std::fclose(statm);
+    return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+void addStrokes(DrawScene* page, std::mt19937* random)
+{
+    std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight), turn(-0.6, 0.6);
+    std::uniform_int_distribution<int> colour(0, 255);
+    for (int s = 0; s < kStrokes; ++s) {
+        GraphicsPenPath* stroke = penStroke(QColor(colour(*random), colour(*random), colour(*random)));
+        QPolygonF points;
+        QPointF p(x(*random), y(*random));
+        double heading = turn(*random) * 10;
+        for (int i = 0; i < kPoints; ++i) {
+            heading += turn(*random);
+            p += QPointF(std::cos(heading), std::sin(heading)) * 4.0;
+            points << QPointF(qBound(0.0, p.x(), double(kWidth)), qBound(0.0, p.y(), double(kHeight)));
+        }
+        stroke->setPoints(points);
+        page->addItem(stroke);
+        stroke->updateCoordinate();
+    }
+}
+
+// The lesson's document, written by a child process so that the pages
+// that wrote it are not in this process's memory.
+class LessonDocument
+{
+public:
+    LessonDocument() : path(dir.filePath(QStringLiteral("lesson.lumo")))
+    {
+        const pid_t child = fork();
+        if (child == 0) {
+            std::mt19937 random(42);
+            QList<DrawScene*> pages;
+            for (int i = 0; i < kPages; ++i) {
+                auto* page = new DrawScene;
+                page->setSceneRect(0, 0, kWidth, kHeight);
+                page->sceneColor = Qt::white;
+                addStrokes(page, &random);
+                pages << page;
+            }
+            _exit(LumoDocumentWriter(pages, 0, QSize(kWidth, kHeight)).writeFile(path) ? 0 : 1);
+        }
+        int status = 0;
+        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+            qFatal("cannot write %s", qPrintable(path));
+    }
+
+    QTemporaryDir dir;
+    QString path;
+};
+
+void settle()
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+}
+
+template <typename View>
+void showLesson(benchmark::State& state)
+{
+    registerDrawTools();
+    LessonDocument document;
+    for (auto _ : state) {
+        settle();
+        const double start = residentMiB();
+        LumoReadResult result = LumoDocumentReader::readFile(document.path);
+        if (!result.isComplete() || result.pages().size() != kPages) {
+            state.SkipWithError("the lesson did not open whole");
+            break;
+        }
+        QList<DrawScene*> pages = result.takePages();
+        settle();
+        const double read = residentMiB();
+
+        double shown = read;
+        {
+            View view;
+            view.setFrameShape(QFrame::NoFrame);
+            view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+            view.setRenderHint(QPainter::Antialiasing);
+            view.resize(kWidth, kHeight);
+            view.show();
+            for (DrawScene* page : pages) {
+                view.setScene(page);
+                view.viewport()->repaint();
+                settle();
+                shown = std::max(shown, residentMiB());
+            }
+            view.setScene(nullptr);
+        }
+        settle();
+        const double afterShowing = residentMiB();
+
+        qDeleteAll(pages);
+        pages.clear();
+        settle();
+        const double deleted = residentMiB();
+
+        state.counters["start_MiB"] = start;
+        state.counters["read_MiB"] = read;
+        state.counters["shown_peak_MiB"] = shown;
+        state.counters["shown_per_read"] = shown / read;
+        state.counters["after_showing_MiB"] = afterShowing;
+        state.counters["deleted_MiB"] = deleted;
+    }
+}
+
+// The pages in the window's view.
+void BM_LessonShownPageByPage(benchmark::State& state)
+{
+    showLesson<PageView>(state);
+}
+BENCHMARK(BM_LessonShownPageByPage)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
+
+// The same pages in a plain view, which paints every shape and leaves a
+// page's stroke outlines behind when it shows another.
+void BM_LessonShownInAPlainView(benchmark::State& state)
+{
+    showLesson<QGraphicsView>(state);
+}
+BENCHMARK(BM_LessonShownInAPlainView)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 }
 

@@ -41,15 +41,16 @@ public:
         Q_UNUSED(size) Q_UNUSED(colour) Q_UNUSED(alpha) Q_UNUSED(hollow) Q_UNUSED(borderType)
         return nullptr;
     }
-    virtual int handleCount() const { return m_handles.size(); }
+    virtual int handleCount() const { return handles().size(); }
     virtual bool readXml(QXmlStreamReader* reader) { Q_UNUSED(reader) return false; }
     virtual bool writeXml(QXmlStreamWriter* writer) { Q_UNUSED(writer) return false; }
 
     virtual QPointF handlePos(int direction) const
     {
-        for (int i = m_handles.size() - 1; i >= 0; --i) {
-            if (m_handles.at(i)->dir() == direction)
-                return m_handles.at(i)->pos();
+        const QVector<SizeHandleRect*>& list = handles();
+        for (int i = list.size() - 1; i >= 0; --i) {
+            if (list.at(i)->dir() == direction)
+                return list.at(i)->pos();
         }
         return QPointF();
     }
@@ -59,9 +60,10 @@ public:
         if (direction < 1 || direction > 8)
             return QPointF();
         const int index = (direction + 3) % 8;
-        if (index >= m_handles.size())
+        const QVector<SizeHandleRect*>& list = handles();
+        if (index >= list.size())
             return QPointF();
-        return m_handles.at(index)->pos();
+        return list.at(index)->pos();
     }
 
     // The outline an undo step puts back exactly: the local rect, the
@@ -134,7 +136,14 @@ public:
     virtual void setBrush(const QBrush& brush) { m_brush = brush; ++m_lookSerial; }
     QPen pen() const { return m_pen; }
     virtual void setPen(const QPen& pen) { m_pen = pen; ++m_lookSerial; }
-    const QVector<SizeHandleRect*>& handles() const { return m_handles; }
+    // The handles, hidden unless the shape is selected. They are made when
+    // the shape is selected or when asked for, and go when it is
+    // deselected: a page of shapes nobody selected carries none.
+    const QVector<SizeHandleRect*>& handles() const
+    {
+        ensureHandles();
+        return m_handles;
+    }
     double width() const { return m_width; }
     double height() const { return m_height; }
     QString kindName() const { return m_kindName; }
@@ -154,6 +163,40 @@ public:
     void update(qreal x, qreal y, qreal width, qreal height) { update(QRectF(x, y, width, height)); }
 
 protected:
+    // Makes, hidden, the handles the shape has as it is now: the eight
+    // resize handles, directions 1 to 8, and those of its kind after them.
+    virtual void makeHandles()
+    {
+        for (int direction = 1; direction <= 8; ++direction)
+            m_handles.append(new SizeHandleRect(this, direction, false));
+    }
+    bool handlesMade() const { return m_handlesMade; }
+    void ensureHandles() const
+    {
+        if (m_handlesMade)
+            return;
+        auto* self = const_cast<AbstractShapeType*>(this);
+        self->m_handlesMade = true;
+        self->makeHandles();
+        self->updatehandles();
+    }
+    void dropHandles()
+    {
+        while (!m_handles.isEmpty())
+            removeHandleAt(m_handles.size() - 1);
+        m_handlesMade = false;
+    }
+    // Made again for what the shape now is, if there were any.
+    void remakeHandles()
+    {
+        if (!m_handlesMade)
+            return;
+        dropHandles();
+        ensureHandles();
+        if (this->isSelected())
+            setHandleStates(2);
+    }
+
     void prepareGeometryChange()
     {
         ++m_lookSerial;
@@ -168,8 +211,14 @@ protected:
         SizeHandleRect* handle = m_handles.takeAt(index);
         delete handle;
     }
+    // Shows the handles (1 or 2), made first if need be; 0 drops them.
     void setHandleStates(int state)
     {
+        if (state == 0) {
+            dropHandles();
+            return;
+        }
+        ensureHandles();
         for (SizeHandleRect* handle : qAsConst(m_handles))
             handle->setState(state);
     }
@@ -192,4 +241,5 @@ protected:
     double m_height = 0;
     QString m_kindName;
     quint64 m_lookSerial = 0;
+    bool m_handlesMade = false;
 };

@@ -14,9 +14,14 @@ GraphicsEllipseItem::GraphicsEllipseItem(const QRect& rect, QGraphicsItem* paren
 {
     m_width = m_localRect.width();
     m_height = m_localRect.height();
+}
+
+void GraphicsEllipseItem::makeHandles()
+{
+    GraphicsRectItem::makeHandles();
+    // The start and end angles.
     m_handles.append(new SizeHandleRect(this, 9, true));
     m_handles.append(new SizeHandleRect(this, 10, true));
-    updatehandles();
 }
 
 QString GraphicsEllipseItem::displayName() const

@@ -34,6 +34,7 @@ public:
     int span() const;
 
 protected:
+    void makeHandles() override;
     ShapeKey shapeKey() const override;
     QPainterPath computeShape() const override;
     QList<QPainterPath> paintedParts() const override;

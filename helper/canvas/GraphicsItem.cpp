@@ -5,9 +5,6 @@
 GraphicsItem::GraphicsItem(QGraphicsItem* parent) : AbstractShapeType<QGraphicsItem>(parent)
 {
     m_pen = QPen();
-    m_handles.reserve(8);
-    for (int direction = 1; direction <= 8; ++direction)
-        m_handles.append(new SizeHandleRect(this, direction, false));
     setFlag(ItemIsMovable, true);
     setFlag(ItemIsSelectable, true);
     setFlag(ItemSendsGeometryChanges, true);

@@ -39,9 +39,6 @@ QGraphicsItem* commonAncestor(const QList<QGraphicsItem*>& items)
 GraphicsItemGroup::GraphicsItemGroup(QGraphicsItem* parent) : AbstractShapeType<QGraphicsItemGroup>(parent)
 {
     m_kindName = QStringLiteral("group");
-    m_handles.reserve(8);
-    for (int direction = 1; direction <= 8; ++direction)
-        m_handles.append(new SizeHandleRect(this, direction, false));
     setFlag(ItemIsMovable, true);
     setFlag(ItemIsSelectable, true);
     setFlag(ItemSendsGeometryChanges, true);

@@ -17,8 +17,14 @@ GraphicsLineItem::GraphicsLineItem(QGraphicsItem* parent) : GraphicsPolygonItem(
 {
     m_pen = QPen(Qt::black, 1, Qt::SolidLine);
     m_kindName = QStringLiteral("line");
-    while (!m_handles.isEmpty())
-        removeHandleAt(m_handles.size() - 1);
+}
+
+void GraphicsLineItem::makeHandles()
+{
+    // No resize handles: the first point's handle is square, every later
+    // one round.
+    for (int i = 0; i < m_points.size(); ++i)
+        appendPointHandle(false, i > 0);
 }
 
 QString GraphicsLineItem::displayName() const
@@ -75,9 +81,9 @@ QPointF GraphicsLineItem::opposite(int direction) const
 {
     switch (direction) {
     case 1: case 2: case 3: case 4: case 8:
-        return m_handles.size() > 1 ? m_handles.at(1)->pos() : QPointF();
+        return handles().size() > 1 ? m_handles.at(1)->pos() : QPointF();
     case 5: case 6: case 7:
-        return m_handles.isEmpty() ? QPointF() : m_handles.at(0)->pos();
+        return handles().isEmpty() ? QPointF() : m_handles.at(0)->pos();
     default:
         return QPointF();
     }

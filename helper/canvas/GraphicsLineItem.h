@@ -21,7 +21,7 @@ public:
                                     int borderType) const override;
     bool readXml(QXmlStreamReader* reader) override;
     bool writeXml(QXmlStreamWriter* writer) override;
-    int handleCount() const override { return m_handles.size() + 8; }
+    int handleCount() const override { return m_points.size() + 8; }
     QPointF opposite(int direction) const override;
     void updatehandles() override;
     void addPoint(const QPointF& scenePoint) override;
@@ -40,7 +40,7 @@ protected:
     QPainterPath hitPath() const override;
     QRectF computeBounds() const override;
     int pointHandleIndex(int i) const override { return i; }
-    bool pointHandlesOnDemand() const override { return false; }
+    void makeHandles() override;
     void pointsChanged() override;
 
 private:

@@ -182,6 +182,21 @@ void GraphicsPenPath::pointsChanged()
     GraphicsPolygonItem::pointsChanged();
 }
 
+void GraphicsPenPath::pointsMoved(const QPointF& delta)
+{
+    for (Segment& segment : m_segments) {
+        segment.from += delta;
+        segment.ctrl += delta;
+        segment.to += delta;
+        segment.rect.translate(delta);
+    }
+    for (QPainterPath& chunk : m_chunks)
+        chunk.translate(delta);
+    for (QRectF& rect : m_chunkRects)
+        rect.translate(delta);
+    GraphicsPolygonItem::pointsChanged();
+}
+
 void GraphicsPenPath::addPoint(const QPointF& scenePoint)
 {
     if (!isFinitePoint(scenePoint))

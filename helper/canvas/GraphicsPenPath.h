@@ -35,6 +35,9 @@ protected:
     QPainterPath hitPath() const override;
     QRectF computeBounds() const override;
     void pointsChanged() override;
+    // The stroke's pieces and outlines move with it instead of being made
+    // again: putting a finished stroke in place costs no stroking.
+    void pointsMoved(const QPointF& delta) override;
 
 private:
     struct Segment {

@@ -40,17 +40,22 @@ void GraphicsPolygonItem::setPoints(const QPolygonF& points)
         if (isFinitePoint(p))
             finitePoints.append(p);
     }
-    dropPointHandles(0);
     m_points = finitePoints;
     m_initialPoints = finitePoints;
+    remakeHandles();
+    pointsChanged();
+}
+
+void GraphicsPolygonItem::makeHandles()
+{
+    GraphicsItem::makeHandles();
     for (int i = 0; i < m_points.size(); ++i)
         appendPointHandle(false);
-    pointsChanged();
 }
 
 SizeHandleRect* GraphicsPolygonItem::appendPointHandle(bool shown, bool round)
 {
-    if (pointHandlesOnDemand() && !isSelected())
+    if (!handlesMade())
         return nullptr;
     const int direction = m_handles.size() - pointHandleIndex(0) + 9;
     auto* handle = new SizeHandleRect(this, direction, round);
@@ -58,27 +63,6 @@ SizeHandleRect* GraphicsPolygonItem::appendPointHandle(bool shown, bool round)
     if (shown || isSelected())
         handle->setState(2);
     return handle;
-}
-
-void GraphicsPolygonItem::ensurePointHandles()
-{
-    const int wanted = pointHandleIndex(m_points.size());
-    while (m_handles.size() < wanted) {
-        const int direction = m_handles.size() - pointHandleIndex(0) + 9;
-        m_handles.append(new SizeHandleRect(this, direction, true));
-    }
-    updatehandles();
-}
-
-QVariant GraphicsPolygonItem::itemChange(GraphicsItemChange change, const QVariant& value)
-{
-    const bool selection = change == ItemSelectedHasChanged && pointHandlesOnDemand();
-    if (selection && value.toBool())
-        ensurePointHandles();
-    const QVariant result = GraphicsItem::itemChange(change, value);
-    if (selection && !isSelected())
-        dropPointHandles(0);
-    return result;
 }
 
 void GraphicsPolygonItem::dropPointHandles(int keep)
@@ -157,10 +141,15 @@ void GraphicsPolygonItem::updateCoordinate()
             const QPointF newPos = pos() + (mapToParent(centre) - mapToParent(origin));
             m_points.translate(delta);
             setPos(newPos);
-            pointsChanged();
+            pointsMoved(delta);
         }
     }
     m_initialPoints = m_points;
+}
+
+void GraphicsPolygonItem::pointsMoved(const QPointF&)
+{
+    pointsChanged();
 }
 
 void GraphicsPolygonItem::pointsChanged()

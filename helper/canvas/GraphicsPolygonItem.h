@@ -66,16 +66,17 @@ protected:
     virtual int pointHandleIndex(int i) const { return 8 + i; }
     // Called after the points changed: bounds, caches and handles follow.
     virtual void pointsChanged();
+    // Called instead when every point moved by delta.
+    virtual void pointsMoved(const QPointF& delta);
     // The box of what the item paints with its pen; the default takes the
     // hit area's.
     virtual QRectF computeBounds() const;
     void invalidateShape();
-    // Free-hand strokes have their point handles only while selected, so a
-    // page of long strokes does not carry one hidden item per sample.
-    virtual bool pointHandlesOnDemand() const { return m_freeHand; }
+    // The eight resize handles and one per point.
+    void makeHandles() override;
+    // Adds the handle of the newest point, if the handles are made.
     SizeHandleRect* appendPointHandle(bool shown, bool round = true);
-    void ensurePointHandles();
-    QVariant itemChange(GraphicsItemChange change, const QVariant& value) override;
+    // Drops the handles of the points from keep on.
     void dropPointHandles(int keep);
     // Copies what every class of the family copies; the caller adds the
     // class's own extras.

@@ -42,12 +42,17 @@ GraphicsRectItem::GraphicsRectItem(const QRect& rect, bool round, QGraphicsItem*
     m_startingRect = m_localRect;
     m_width = m_localRect.width();
     m_height = m_localRect.height();
-    if (round) {
+    m_kindName = QStringLiteral("#");
+}
+
+void GraphicsRectItem::makeHandles()
+{
+    GraphicsItem::makeHandles();
+    // The corner radii in y and in x.
+    if (m_round) {
         m_handles.append(new SizeHandleRect(this, 9, true));
         m_handles.append(new SizeHandleRect(this, 10, true));
     }
-    m_kindName = QStringLiteral("#");
-    updatehandles();
 }
 
 QString GraphicsRectItem::displayName() const

@@ -54,6 +54,7 @@ public:
     QPolygonF outline() const;
 
 protected:
+    void makeHandles() override;
     // Everything the hit area depends on; the area is kept until it changes.
     struct ShapeKey
     {

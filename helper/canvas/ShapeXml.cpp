@@ -468,11 +468,8 @@ bool GraphicsRectItem::readXml(QXmlStreamReader* r)
     if (m_round) {
         m_ratioX = v.real("rx");
         m_ratioY = v.real("ry");
-        if (handles().size() < 10) {
-            m_handles.append(new SizeHandleRect(this, 9, true));
-            m_handles.append(new SizeHandleRect(this, 10, true));
-        }
     }
+    remakeHandles();
     setKindName(r->name().toString());
     m_dragStart = v.point("startPos", m_dragStart);
     m_dragEnd = v.point("endPos", m_dragEnd);
