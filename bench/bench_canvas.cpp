@@ -487,15 +487,22 @@ void BM_MixedFullRepaintPaintingEveryShape(benchmark::State& state)
 }
 BENCHMARK(BM_MixedFullRepaintPaintingEveryShape)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Turning to the page: its picture is painted whole.
-void turnToPage(benchmark::State& state, ShownPage& p)
+// Turning to the page: turned to from two pages away, its picture is
+// painted whole; turned back to from the page shown after it, the picture
+// kept of it is shown.
+void turnToPage(benchmark::State& state, ShownPage& p, bool back)
 {
-    DrawScene blank;
+    DrawScene blank, other;
     blank.setSceneRect(0, 0, kWidth, kHeight);
+    other.setSceneRect(0, 0, kWidth, kHeight);
     for (auto _ : state) {
         state.PauseTiming();
         p.view->setScene(&blank);
         p.view->viewport()->repaint();
+        if (!back) {
+            p.view->setScene(&other);
+            p.view->viewport()->repaint();
+        }
         state.ResumeTiming();
         p.view->setScene(p.scene.get());
         p.view->viewport()->repaint();
@@ -505,15 +512,27 @@ void turnToPage(benchmark::State& state, ShownPage& p)
 
 void BM_PageTurn(benchmark::State& state)
 {
-    turnToPage(state, page());
+    turnToPage(state, page(), false);
 }
 BENCHMARK(BM_PageTurn)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+void BM_PageTurnBack(benchmark::State& state)
+{
+    turnToPage(state, page(), true);
+}
+BENCHMARK(BM_PageTurnBack)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_MixedPageTurn(benchmark::State& state)
 {
-    turnToPage(state, mixedPage());
+    turnToPage(state, mixedPage(), false);
 }
 BENCHMARK(BM_MixedPageTurn)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_MixedPageTurnBack(benchmark::State& state)
+{
+    turnToPage(state, mixedPage(), true);
+}
+BENCHMARK(BM_MixedPageTurnBack)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 // One shape moved by two pixels and back, with the repaint it causes:
 // left alone (as an undo or an edit moves it) or selected (as the mouse

@@ -17,8 +17,10 @@ PageView::PageView(QWidget* parent) : QGraphicsView(parent)
 void PageView::setPictureEnabled(bool enabled)
 {
     m_enabled = enabled;
-    if (!enabled)
+    if (!enabled) {
         m_picture.clear();
+        m_previousPicture.clear();
+    }
     viewport()->update();
 }
 
@@ -50,11 +52,8 @@ PagePicture::Layout PageView::layout() const
 void PageView::paintEvent(QPaintEvent* event)
 {
     auto* page = qobject_cast<DrawScene*>(scene());
-    if (page != m_shown) {
-        if (m_shown)
-            m_shown->releasePaintCaches();
-        m_shown = page;
-    }
+    if (page != m_shown)
+        turnTo(page);
     m_overPicture = m_enabled
                     && m_picture.refresh(page, layout(), [this](QPainter* painter, const QRect& pixels) {
                            QGraphicsView::drawBackground(painter, mapToScene(pixels).boundingRect());
@@ -62,6 +61,21 @@ void PageView::paintEvent(QPaintEvent* event)
     m_exposed = event->region();
     QGraphicsView::paintEvent(event);
     m_overPicture = false;
+}
+
+void PageView::turnTo(DrawScene* page)
+{
+    if (m_shown)
+        m_shown->releasePaintCaches();
+    // The picture of the page left is kept; the one kept before is used
+    // only when that is the page turned to.
+    std::swap(m_picture, m_previousPicture);
+    if (!page || page != m_previous)
+        m_picture.clear();
+    m_previous = m_shown;
+    m_shown = page;
+    if (!m_previous)
+        m_previousPicture.clear();
 }
 
 void PageView::drawBackground(QPainter* painter, const QRectF& rect)
@@ -105,5 +119,6 @@ void PageView::hideEvent(QHideEvent* event)
 {
     // Nothing shown, nothing kept: the picture is made again when shown.
     m_picture.clear();
+    m_previousPicture.clear();
     QGraphicsView::hideEvent(event);
 }

@@ -12,7 +12,8 @@ class DrawScene;
 // shapes and paints only the live ones over it, so that a repaint of a
 // page that did not change is a blit and a change costs what its area
 // costs. What it shows is what painting every item gives. When another
-// page is shown, the page shown before drops its paint caches.
+// page is shown, the page shown before drops its paint caches; its picture
+// is kept, so that turning back to it shows it at once.
 class PageView : public QGraphicsView
 {
     Q_OBJECT
@@ -33,11 +34,15 @@ protected:
 
 private:
     PagePicture::Layout layout() const;
+    void turnTo(DrawScene* page);
     bool overPicture() const { return m_overPicture; }
 
     PagePicture m_picture;
     // The page painted last, which drops its caches when another is shown.
     QPointer<DrawScene> m_shown;
+    // The page shown before it, and its picture.
+    PagePicture m_previousPicture;
+    QPointer<DrawScene> m_previous;
     QRegion m_exposed;
     bool m_overPicture = false;
     bool m_enabled = true;

@@ -145,6 +145,7 @@ private slots:
     void showsWhatPaintingEveryItemShows_data();
     void showsWhatPaintingEveryItemShows();
     void unchangedPageIsBlitted();
+    void turningBackShowsThePageAtOnce();
     void hiddenPageDropsItsStrokeOutlines();
 };
 
@@ -281,6 +282,35 @@ void TestPageView::unchangedPageIsBlitted()
     QCOMPARE(shownOnScreen(*f.view), paintedAfresh(*f.view));
 }
 
+// The page turned back to is shown from the picture kept of it, also when
+// a shape of it changed meanwhile.
+void TestPageView::turningBackShowsThePageAtOnce()
+{
+    CanvasFixture f;
+    DrawScene* page = f.scene.get();
+    fillPage(page);
+    QVERIFY(showsAfresh(*f.view));
+    const qint64 painted = f.view->picture().repaintedPixels();
+    DrawScene other;
+    other.setSceneRect(0, 0, 2000, 2000);
+    box(&other, QStringLiteral("rect"), {100, 100, 200, 100}, Qt::blue);
+    f.view->setScene(&other);
+    QVERIFY(showsAfresh(*f.view));
+    f.view->setScene(page);
+    f.showTopLeft();
+    QVERIFY(showsAfresh(*f.view));
+    QCOMPARE(f.view->picture().repaintedPixels(), painted);
+
+    f.view->setScene(&other);
+    QVERIFY(showsAfresh(*f.view));
+    shapeOfType(f, GraphicsRectItem::Type)->moveBy(60, 40);
+    f.view->setScene(page);
+    f.showTopLeft();
+    QVERIFY(showsAfresh(*f.view));
+    QVERIFY(f.view->picture().repaintedPixels() > painted);
+    QVERIFY(f.view->picture().repaintedPixels() - painted < qint64(f.view->width()) * f.view->height() / 2);
+}
+
 // The outlines a page keeps of its strokes for painting go when another
 // page is shown in the view.
 void TestPageView::hiddenPageDropsItsStrokeOutlines()
@@ -291,8 +321,9 @@ void TestPageView::hiddenPageDropsItsStrokeOutlines()
     DrawScene other;
     f.view->setScene(&other);
     QTRY_COMPARE(line->cachedOutlines(), 0);
+    // Turned back to, the page shows from its picture, outlines or not.
     f.view->setScene(f.scene.get());
-    QTRY_VERIFY(line->cachedOutlines() > 0);
+    QVERIFY(showsAfresh(*f.view));
 }
 
 QTEST_MAIN(TestPageView)
