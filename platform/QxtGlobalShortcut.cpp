@@ -303,6 +303,11 @@ bool QxtGlobalShortcut::isEnabled() const
     return d->enabled;
 }
 
+bool QxtGlobalShortcut::isActive() const
+{
+    return !d->grabs.isEmpty();
+}
+
 void QxtGlobalShortcut::setEnabled(bool enabled)
 {
     if (enabled == d->enabled)

@@ -26,6 +26,9 @@ public:
     QKeySequence shortcut() const;
 
     bool isEnabled() const;
+    // Whether the key is grabbed now: set, enabled and not held by another
+    // client when it was last taken.
+    bool isActive() const;
 
 public slots:
     // A disabled shortcut releases its grab, so the key reaches other programs.

@@ -49,6 +49,10 @@ Helper::Helper(QWidget *parent)
     if (!m_built)
         return;
     connectMenu();
+    initShortcut();
+    // However the program ends, the settings are written.
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &Helper::saveSettings);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { saveSettings(); });
 }
 
 Helper::~Helper()

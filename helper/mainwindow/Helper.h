@@ -14,6 +14,7 @@
 class AiQuestions;
 class ClipboardWatch;
 class DrawScene;
+class HotKeys;
 class ModeSwitch;
 class NotePaper;
 class PageSet;
@@ -91,6 +92,36 @@ public:
     const HelperSettings &settings() const { return m_settings; }
     void loadSettings();
     bool saveSettings();
+    // Leaves the program as "退出" does: the screenshot program ends and the
+    // settings are written. Every way out writes them: a session's end and
+    // SIGTERM too.
+    void quitProgram();
+
+    // The global hot keys (HelperHotKeys.cpp): made once from the settings;
+    // each acts by its name. The sequences are read at start only:
+    // onSettingShortCut stores an edited one for the next start.
+    void initShortcut();
+    HotKeys *hotKeys() const { return m_hotKeys; }
+    void onHotKey(const QString &name);
+    void onSettingShortCut(const QString &name, const QString &value);
+    void toggleMouseMode();
+    void saveFullScreenShot();
+    void importPictures();
+    void pasteShapes();
+    void nextMenuType();
+    void setMenuType(int menuId);
+    void toggleItemsVisible();
+    void selectAll();
+    void setTransparentBoard();
+    void setWhiteBoard();
+    void setBlackBoard();
+    void chooseBoardColor();
+    void toggleAiExam();
+    void raisePenAlpha();
+    void lowerPenAlpha();
+    void growCursor();
+    void shrinkCursor();
+    void setCursorImage(const QString &name);
 
     XMenu *xMenu() const { return m_xMenu; }
     NotePaper *notePaper() const { return m_notePaper; }
@@ -160,6 +191,11 @@ private:
     // clipboard watch and the screenshot's paste.
     void initPointerAndPrograms();
     void setBoard(DrawScene *page, int board);
+    // Gives the current page that board ("transparent" or a colour's name).
+    void applyBoard(DrawScene *page, const QString &name, const QColor &colour);
+    void showTakenKeys();
+    void changePenAlpha(int step);
+    void changeCursorSize(int step);
     // Every box and dialog of the window opens above it (ModalOnTop).
     void execAboveWindow(QDialog *dialog);
     void showNoScreenBox();
@@ -198,6 +234,7 @@ private:
     AiQuestions *m_ai = nullptr;
     ClipboardWatch *m_clipboardWatch = nullptr;
     ShotPaste *m_shotPaste = nullptr;
+    HotKeys *m_hotKeys = nullptr;
     QMetaObject::Connection m_exitShotConnection;
     // The cursor last given to the view, so a mouse move does not reload it.
     QPair<int, QString> m_pageCursor;

@@ -134,11 +134,16 @@ void Helper::askExit()
         // Hiding to the tray comes with the tray icon.
         emit updateTouchPanelHideMenu(isTrayHidden);
     } else if (answer == 2) {
-        ProcessTools::terminate(QStringLiteral("kvshot"));
-        saveSettings();
-        close();
-        QCoreApplication::exit(0);
+        quitProgram();
     }
+}
+
+void Helper::quitProgram()
+{
+    ProcessTools::terminate(QStringLiteral("kvshot"));
+    saveSettings();
+    close();
+    QCoreApplication::exit(0);
 }
 
 void Helper::setPenType(const QString &name)

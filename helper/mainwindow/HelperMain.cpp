@@ -3,6 +3,7 @@
 #include "DrawToolRegistry.h"
 #include "Helper.h"
 #include "ModalOnTop.h"
+#include "QuitSignals.h"
 #include "SingleInstance.h"
 
 #include <QApplication>
@@ -32,6 +33,7 @@ int runHelper(int argc, char **argv)
     }
 
     registerDrawTools();
+    QuitSignals::install();
     Helper window;
     window.show();
     return app.exec();

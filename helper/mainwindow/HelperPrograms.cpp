@@ -105,28 +105,17 @@ void Helper::onTouchPanel(const QString &name, int value)
 
 void Helper::setBoard(DrawScene *page, int board)
 {
-    QString name;
     switch (board) {
     case Transparent:
-        page->sceneColor = QColor(255, 255, 255, 1);
-        name = QStringLiteral("transparent");
+        applyBoard(page, QStringLiteral("transparent"), QColor(255, 255, 255, 1));
         break;
     case White:
-        page->sceneColor = Qt::white;
-        name = QStringLiteral("white");
+        applyBoard(page, QStringLiteral("white"), Qt::white);
         break;
     case Green:
-        page->sceneColor = QColor(0x36, 0x8D, 0x78);
-        name = QStringLiteral("black");
+        applyBoard(page, QStringLiteral("black"), QColor(0x36, 0x8D, 0x78));
         break;
     default:
-        return;
+        break;
     }
-    // The page colour is changed with the board, or the next command would
-    // paint the old board again.
-    page->isTransparent = (board == Transparent);
-    m_settings.setValue(QStringLiteral("_bgColor"), name);
-    page->bgColorName = name;
-    page->setBackgroundBrush(QBrush(page->sceneColor));
-    m_mode->showBoard(page);
 }

@@ -201,6 +201,12 @@ void HelperSettings::load()
     m_lacksHotKeys = !ini.childGroups().contains(QLatin1String(kHotKeys));
     for (const Row &r : rows()) {
         const QVariant stored = ini.value(settingsKey(r));
+        // A hot key left out of its group is switched off; only a file
+        // without the group starts with every default key.
+        if (!stored.isValid() && !m_lacksHotKeys && qstrcmp(r.group, kHotKeys) == 0) {
+            m_values.insert(QLatin1String(r.key), QString());
+            continue;
+        }
         if (!stored.isValid() || stored.type() == QVariant::StringList)
             continue;
         const QVariant checked = r.check(stored.toString());

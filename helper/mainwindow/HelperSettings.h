@@ -12,7 +12,8 @@
 // "HelperSettings" and the key sequences of the global hot keys in the group
 // "shortCut", one row per key in HelperSettings.cpp. Every value read is
 // checked against its row: a value that is missing or bad takes the row's
-// default and costs no other value. The values live here between loading
+// default and costs no other value. A hot key missing from a "shortCut"
+// group that is there is switched off (an empty sequence). The values live here between loading
 // and saving; the window reads and changes them through the accessors.
 class HelperSettings
 {

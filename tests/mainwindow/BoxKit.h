@@ -10,6 +10,7 @@
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
 
@@ -71,16 +72,27 @@ inline int stackIndex(const QList<QList<quint64>> &order, quint64 id)
 }
 
 // openbox managing the test's display. Starts before or after the
-// application object exists.
+// application object exists. Its default key bindings hold Alt+Space, a hot
+// key of helper's, and helper names such a key in a box at start; the
+// stacking tests run openbox without key bindings unless asked for them.
 class WindowManager
 {
 public:
     ~WindowManager() { stop(); }
 
-    bool start()
+    bool start(bool keyBindings = false)
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        QStringList args = {QStringLiteral("--sm-disable")};
+        if (!keyBindings) {
+            if (!m_config.open())
+                return false;
+            m_config.write("<?xml version=\"1.0\"?>\n"
+                           "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><keyboard/></openbox_config>\n");
+            m_config.flush();
+            args << QStringLiteral("--config-file") << m_config.fileName();
+        }
+        m_process.start(QStringLiteral("openbox"), args);
         if (!m_process.waitForStarted(5000))
             return false;
         // openbox names itself on the root window once it manages the screen.
@@ -109,6 +121,7 @@ public:
 
 private:
     QProcess m_process;
+    QTemporaryFile m_config;
 };
 
 // Runs a test case, on a display that openbox manages when asked to.

@@ -197,12 +197,17 @@ private slots:
         QCOMPARE(s.integer("_mouseSize"), 60);
         QCOMPARE(s.flag("_isHollow"), false);
         QCOMPARE(s.keySequence("altSpace"), QKeySequence(Qt::CTRL | Qt::Key_Space));
-        // Keys the file lacks take their defaults.
-        QCOMPARE(s.keySequence("ctrlS"), QKeySequence(Qt::CTRL | Qt::Key_S));
+        // Options the file lacks take their defaults; hot keys missing from
+        // their group are switched off, and stay so through a save.
+        QCOMPARE(s.integer("_penSize"), 12);
+        QCOMPARE(s.keySequence("ctrlS"), QKeySequence());
+        QCOMPARE(s.text("ctrlS"), QString());
         QVERIFY(s.save());
+        QCOMPARE(groupLines(readAll(path()), "shortCut").value("ctrlS", "absent"), QString());
         HelperSettings again(path());
         again.load();
         QCOMPARE(valuesOf(again), valuesOf(s));
+        QCOMPARE(again.keySequence("ctrlS"), QKeySequence());
     }
 
     // One bad value takes its default and leaves every other value of the
@@ -288,7 +293,6 @@ private slots:
         QTest::newRow("empty") << QByteArray() << true;
         QTest::newRow("binary") << binary << true;
         QTest::newRow("no hot keys") << QByteArray("[HelperSettings]\n_penSize=5\n") << true;
-        QTest::newRow("no options") << QByteArray("[shortCut]\naltSpace=Alt+Space\n") << false;
         QTest::newRow("cut in a line") << QByteArray("[HelperSettings]\n_penCo") << true;
         QTest::newRow("no groups") << QByteArray("_penSize=9\naltSpace=Ctrl+Q\n") << true;
     }
@@ -308,6 +312,28 @@ private slots:
         QVERIFY(!again.lacksHotKeys());
         QCOMPARE(valuesOf(again), defaults());
         QCOMPARE(groupLines(readAll(path()), "shortCut").size(), 53);
+    }
+
+    // A "shortCut" group that lacks keys switches those keys off, and the
+    // options of a file without their group take their defaults.
+    void missingHotKeysAreSwitchedOff()
+    {
+        QVERIFY(writeFile(path(), "[shortCut]\naltSpace=Alt+Space\nctrlM=\n"));
+        HelperSettings s(path());
+        s.load();
+        QVERIFY(!s.lacksHotKeys());
+        QMap<QString, QString> expected = defaults();
+        for (const QString &key : HelperSettings::hotKeys())
+            expected.insert(key, key == QLatin1String("altSpace") ? QStringLiteral("Alt+Space") : QString());
+        QCOMPARE(valuesOf(s), expected);
+        QVERIFY(s.save());
+        const QMap<QString, QString> written = groupLines(readAll(path()), "shortCut");
+        QCOMPARE(written.size(), 53);
+        QCOMPARE(written.value("altSpace"), QStringLiteral("Alt+Space"));
+        QCOMPARE(written.value("ctrlS", "absent"), QString());
+        HelperSettings again(path());
+        again.load();
+        QCOMPARE(valuesOf(again), expected);
     }
 
     // The new file takes the old one's place only once it is whole: the old

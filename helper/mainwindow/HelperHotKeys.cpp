@@ -1,0 +1,362 @@
+// The global hot keys and what each one does.
+#include "Helper.h"
+
+#include "DrawScene.h"
+#include "DrawToolRegistry.h"
+#include "HotKeys.h"
+#include "ModalOnTop.h"
+#include "ModeSwitch.h"
+#include "PointerFeatures.h"
+#include "SafeSave.h"
+#include "ShapeMimeData.h"
+#include "commands.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGraphicsItem>
+#include <QHash>
+#include <QImageWriter>
+#include <QPixmapCache>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUndoStack>
+
+#include <functional>
+
+namespace {
+
+// The shapes of a page, without their handles and the page's own frames.
+QList<QGraphicsItem *> shapesOf(const DrawScene *page)
+{
+    QList<QGraphicsItem *> shapes;
+    for (QGraphicsItem *item : page->items()) {
+        if (!item->parentItem() && item->type() > QGraphicsItem::UserType)
+            shapes << item;
+    }
+    return shapes;
+}
+
+} // namespace
+
+void Helper::initShortcut()
+{
+    m_hotKeys = new HotKeys(m_settings, this);
+    connect(m_hotKeys, &HotKeys::activated, this, &Helper::onHotKey);
+    connect(this, &Helper::stopShortCut, m_hotKeys, &HotKeys::enterMouseMode);
+    connect(this, &Helper::startShortCut, m_hotKeys, &HotKeys::enterDrawingMode);
+    if (!m_hotKeys->takenKeys().isEmpty())
+        QTimer::singleShot(0, this, &Helper::showTakenKeys);
+}
+
+void Helper::showTakenKeys()
+{
+    ModalOnTop::ask(this, QMessageBox::Warning, QStringLiteral("温馨提示"),
+                    QStringLiteral("以下快捷键已被其他程序占用，无法使用：%1")
+                        .arg(m_hotKeys->takenKeys().join(QStringLiteral("、"))),
+                    {QStringLiteral("确定")}, 0, 0, QStringLiteral("hotKeysTakenBox"));
+}
+
+void Helper::onHotKey(const QString &name)
+{
+    // A box or dialog of the window is answered first: a key must not open
+    // a second one beneath it or change the pages it is about.
+    if (QApplication::activeModalWidget())
+        return;
+    static const QHash<QString, std::function<void(Helper *)>> actions = {
+        {QStringLiteral("altSpace"), &Helper::toggleMouseMode},
+        {QStringLiteral("ctrlAltEnter"), &Helper::toggleMouseMode},
+        {QStringLiteral("shiftEnter"), &Helper::toggleGlobalHook},
+        // "altEnter" hides the window to the tray, which comes with the tray icon.
+        {QStringLiteral("ctrlS"), &Helper::saveFileByKey},
+        {QStringLiteral("ctrlO"), &Helper::openFileDialog},
+        {QStringLiteral("altX"), [](Helper *w) { w->doAction(QStringLiteral("shotBtn")); }},
+        {QStringLiteral("altP"), &Helper::saveFullScreenShot},
+        {QStringLiteral("altF"), [](Helper *w) { w->doAction(QStringLiteral("selectBtn")); }},
+        {QStringLiteral("altO"), &Helper::importPictures},
+        {QStringLiteral("altZ"), [](Helper *w) { w->doAction(QStringLiteral("undoBtn")); }},
+        {QStringLiteral("altY"), [](Helper *w) { w->doAction(QStringLiteral("redoBtn")); }},
+        {QStringLiteral("altC"), &Helper::copyItems},
+        {QStringLiteral("altV"), &Helper::pasteShapes},
+        {QStringLiteral("altR"), [](Helper *) { drawTools().currentShapeId = 1; }},
+        // The desktop and autostart links follow these flags with the
+        // settings centre's handlers.
+        {QStringLiteral("ctrlAltV"),
+         [](Helper *w) { w->settings().setValue(QStringLiteral("_isToDesk"), !w->settings().flag(QStringLiteral("_isToDesk"))); }},
+        {QStringLiteral("altM"), &Helper::nextMenuType},
+        {QStringLiteral("ctrlB"), &Helper::toggleItemsVisible},
+        {QStringLiteral("altL"),
+         [](Helper *w) {
+             w->settings().setValue(QStringLiteral("_isLockMenu"), !w->settings().flag(QStringLiteral("_isLockMenu")));
+             emit w->updateSetting();
+         }},
+        {QStringLiteral("altA"), &Helper::selectAll},
+        {QStringLiteral("altF1"), &Helper::setTransparentBoard},
+        {QStringLiteral("altF2"), &Helper::setWhiteBoard},
+        {QStringLiteral("altF3"), &Helper::setBlackBoard},
+        {QStringLiteral("ctrlAltC"), &Helper::chooseBoardColor},
+        {QStringLiteral("ctrlAltE"), &Helper::toggleAiExam},
+        {QStringLiteral("ctrlAltM"), &Helper::toggleBigCursor},
+        {QStringLiteral("altE"), [](Helper *w) { w->doAction(QStringLiteral("ruberBtn")); }},
+        {QStringLiteral("altD"), [](Helper *w) { w->doAction(QStringLiteral("clearBtn")); }},
+        {QStringLiteral("altN"), [](Helper *w) { w->doAction(QStringLiteral("addSceneBtn")); }},
+        {QStringLiteral("altS"),
+         [](Helper *w) {
+             w->settingTab = 0;
+             w->doAction(QStringLiteral("settingBtn"));
+         }},
+        {QStringLiteral("altB"), [](Helper *w) { w->doAction(QStringLiteral("kvxBtn")); }},
+        {QStringLiteral("altQ"), [](Helper *w) { w->doAction(QStringLiteral("closeBtn")); }},
+        {QStringLiteral("ctrlAltA"),
+         [](Helper *w) { w->settings().setValue(QStringLiteral("_isAutoRun"), !w->settings().flag(QStringLiteral("_isAutoRun"))); }},
+        {QStringLiteral("altG"),
+         [](Helper *w) {
+             w->currentScene()->toggleGrid(30);
+             w->currentScene()->update();
+         }},
+        {QStringLiteral("altH"),
+         [](Helper *w) {
+             PenState pen = w->pen();
+             pen.hollow = !pen.hollow;
+             w->setPen(pen);
+         }},
+        {QStringLiteral("altT"),
+         [](Helper *w) {
+             PenState pen = w->pen();
+             pen.type = QStringLiteral("trapezium");
+             w->m_pen = pen;
+             w->setPenType(pen.type);
+         }},
+        {QStringLiteral("ctrlAltD"),
+         [](Helper *w) {
+             PenState pen = w->pen();
+             pen.dashed = !w->currentScene()->pen.dashed;
+             w->setPen(pen);
+         }},
+        {QStringLiteral("altUp"), &Helper::raisePenAlpha},
+        {QStringLiteral("altDown"), &Helper::lowerPenAlpha},
+        {QStringLiteral("ctrlM"), &Helper::toggleMagnifier},
+        {QStringLiteral("ctrlAltF"),
+         [](Helper *w) {
+             w->settings().setValue(QStringLiteral("_isMouseFollow"), !w->settings().flag(QStringLiteral("_isMouseFollow")));
+         }},
+        {QStringLiteral("shiftUp"), &Helper::growCursor},
+        {QStringLiteral("shiftDown"), &Helper::shrinkCursor},
+        {QStringLiteral("alt1"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen5.png")); }},
+        {QStringLiteral("alt2"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen4.png")); }},
+        {QStringLiteral("alt3"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen3.png")); }},
+        {QStringLiteral("alt4"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen1.png")); }},
+        {QStringLiteral("alt5"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen2.png")); }},
+        {QStringLiteral("alt6"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen6.png")); }},
+        {QStringLiteral("alt7"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen7.png")); }},
+        {QStringLiteral("alt8"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen9.png")); }},
+        {QStringLiteral("alt9"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen8.png")); }},
+        {QStringLiteral("alt0"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen0.png")); }},
+    };
+    const auto action = actions.constFind(name);
+    if (action != actions.constEnd())
+        (*action)(this);
+}
+
+void Helper::onSettingShortCut(const QString &name, const QString &value)
+{
+    // Stored at once, used from the next start.
+    if (m_settings.setValue(name, value))
+        saveSettings();
+}
+
+void Helper::toggleMouseMode()
+{
+    doAction(isDrawing() ? QStringLiteral("mouseBtnOne") : QStringLiteral("penBtn"));
+}
+
+void Helper::saveFullScreenShot()
+{
+    // The screen as it is, before the dialog covers part of it.
+    const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QFileDialog dialog(this, QStringLiteral("全屏截图文件另存为："),
+                       QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)
+                           + QStringLiteral("/fullScreenShot"),
+                       QStringLiteral("png(*.png);;jpg(*.jpg)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setObjectName(QStringLiteral("fullScreenShotDialog"));
+    execAboveWindow(&dialog);
+    QString path = dialog.result() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+    if (path.isEmpty())
+        return;
+    // The picture's format comes from the suffix; without one, from the
+    // filter chosen.
+    if (QFileInfo(path).suffix().isEmpty())
+        path += dialog.selectedNameFilter().startsWith(QLatin1String("jpg")) ? QStringLiteral(".jpg")
+                                                                              : QStringLiteral(".png");
+    QString error;
+    const bool saved = SafeSave::write(path, [&](QIODevice *out, QString *why) {
+        QImageWriter writer(out, QFileInfo(path).suffix().toLatin1());
+        if (writer.write(screen.toImage()))
+            return true;
+        *why = writer.errorString();
+        return false;
+    }, &error);
+    QPixmapCache::clear();
+    if (!saved) {
+        QMessageBox box(QMessageBox::Warning, QStringLiteral("lumo课堂助手提示"),
+                        QStringLiteral("不能写入当前文件 %1:\n%2.").arg(path, error), QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("saveFailedBox"));
+        execAboveWindow(&box);
+    }
+}
+
+void Helper::importPictures()
+{
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    QFileDialog dialog(this, QStringLiteral("请选择要导入的图片："),
+                       QStandardPaths::writableLocation(QStandardPaths::HomeLocation),
+                       QStringLiteral("图片文件(*.png *.jpg *.gif);;所有文件（*.*);;"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setObjectName(QStringLiteral("importPicturesDialog"));
+    execAboveWindow(&dialog);
+    if (dialog.result() != QDialog::Accepted)
+        return;
+    for (const QString &file : dialog.selectedFiles()) {
+        if (!file.isEmpty())
+            currentScene()->imagePath = file;
+        doAction(QStringLiteral("loadImageBtn"));
+    }
+}
+
+void Helper::pasteShapes()
+{
+    DrawScene *page = currentScene();
+    const QList<QGraphicsItem *> copies = ShapeMimeData::pasteItems();
+    if (!copies.isEmpty())
+        page->clearSelection();
+    for (QGraphicsItem *copy : copies) {
+        copy->setPos(copy->pos() + QPointF(10, 10));
+        page->undoStack->push(new AddShapeCommand(copy, page));
+        copy->setSelected(true);
+    }
+    doAction(QStringLiteral("selectBtn"));
+}
+
+void Helper::nextMenuType()
+{
+    if (isTrayHidden || m_settings.flag(QStringLiteral("_isLockMenu")))
+        return;
+    const int next = (m_settings.integer(QStringLiteral("currentMenuId")) + 1) % 3;
+    m_settings.setValue(QStringLiteral("currentMenuId"), next);
+    setMenuType(next);
+}
+
+void Helper::setMenuType(int)
+{
+    // The vertical and floating menus come with the menu switching.
+}
+
+void Helper::toggleItemsVisible()
+{
+    for (DrawScene *page : pages()) {
+        for (QGraphicsItem *shape : shapesOf(page))
+            shape->setVisible(!itemsVisible);
+    }
+    itemsVisible = !itemsVisible;
+}
+
+void Helper::selectAll()
+{
+    for (QGraphicsItem *shape : shapesOf(currentScene()))
+        shape->setSelected(true);
+    drawTools().currentShapeId = 0;
+}
+
+void Helper::applyBoard(DrawScene *page, const QString &name, const QColor &colour)
+{
+    // The page colour is changed with the board, or the next command would
+    // paint the old board again.
+    page->sceneColor = colour;
+    page->isTransparent = (name == QLatin1String("transparent"));
+    m_settings.setValue(QStringLiteral("_bgColor"), name);
+    page->bgColorName = name;
+    page->setBackgroundBrush(QBrush(page->sceneColor));
+    m_mode->showBoard(page);
+}
+
+void Helper::setTransparentBoard()
+{
+    applyBoard(currentScene(), QStringLiteral("transparent"), QColor(255, 255, 255, 1));
+}
+
+void Helper::setWhiteBoard()
+{
+    applyBoard(currentScene(), QStringLiteral("white"), Qt::white);
+}
+
+void Helper::setBlackBoard()
+{
+    applyBoard(currentScene(), QStringLiteral("#0b3616"), QColor(QStringLiteral("#0b3616")));
+}
+
+void Helper::chooseBoardColor()
+{
+    QColorDialog dialog(this);
+    dialog.setWindowTitle(QStringLiteral("请选择背景颜色:"));
+    dialog.setObjectName(QStringLiteral("boardColourDialog"));
+    execAboveWindow(&dialog);
+    // A cancelled dialog keeps the board.
+    if (dialog.result() != QDialog::Accepted || !dialog.selectedColor().isValid())
+        return;
+    const QColor colour = dialog.selectedColor();
+    applyBoard(currentScene(), colour.name(), colour);
+}
+
+void Helper::toggleAiExam()
+{
+    setAiExam(!isAiExam());
+    doAction(QStringLiteral("mouseBtnOne"));
+}
+
+void Helper::changePenAlpha(int step)
+{
+    m_pen.alpha = qBound(30, m_pen.alpha + step, 255);
+    handPenTo(currentScene());
+    showPenInfo();
+}
+
+void Helper::raisePenAlpha()
+{
+    changePenAlpha(75);
+}
+
+void Helper::lowerPenAlpha()
+{
+    changePenAlpha(-75);
+}
+
+void Helper::changeCursorSize(int step)
+{
+    m_settings.setValue(QStringLiteral("_mouseSize"), qBound(25, mouseSize() + step, 300));
+    if (isDrawing())
+        refreshPageCursor(currentScene());
+    m_pointer->setCursorPicture(mouseSize(), mouseType());
+    update();
+}
+
+void Helper::growCursor()
+{
+    changeCursorSize(5);
+}
+
+void Helper::shrinkCursor()
+{
+    changeCursorSize(-5);
+}
+
+void Helper::setCursorImage(const QString &name)
+{
+    m_settings.setValue(QStringLiteral("_mouseType"), name);
+    refreshPageCursor(currentScene());
+    m_pointer->setCursorPicture(mouseSize(), mouseType());
+}
