@@ -59,7 +59,7 @@ private:
     // For each item, what lay right above it when it was removed.
     QList<ItemRef> m_above;
     QPointer<QGraphicsScene> m_page;
-    int m_mode = 2;
+    [[maybe_unused]] int m_mode = 2;
     bool m_holdsItems = false;
 };
 
