@@ -243,6 +243,7 @@ private slots:
     void everyShapeIdDrawsSavesAndOpens();
     void roundTripKeepsEveryShape();
     void stackingSurvivesARemovalAndASave();
+    void shapesOfNoKnownKindAreSavedAsTheirFamily();
     void valuesAreWrittenInTheDocumentEncoding();
     void handWrittenDocumentOpens();
     void badFiles_data();
@@ -521,6 +522,33 @@ void DocumentTest::stackingSurvivesARemovalAndASave()
     LumoReadResult opened = load(save({&page}, 0));
     QVERIFY2(opened.isComplete(), qPrintable(opened.summary()));
     QCOMPARE(largestDifference(pagePicture(opened.pages().first()), before), 0);
+}
+
+// A shape whose kind name is none of its family's kinds is saved as the
+// plain shape of its family, which opens again, not as an element no
+// reader takes.
+void DocumentTest::shapesOfNoKnownKindAreSavedAsTheirFamily()
+{
+    DrawScene page;
+    auto* box = new GraphicsRectItem(QRect(0, 0, 80, 50), false);
+    auto* round = new GraphicsEllipseItem(QRect(0, 0, 80, 50));
+    auto* line = new GraphicsLineItem;
+    line->setPoints(QPolygonF(QVector<QPointF>{{0, 0}, {60, 30}}));
+    line->setKindName(QStringLiteral("ruler"));
+    int x = 20;
+    for (GraphicsItem* item : QList<GraphicsItem*>{box, round, line}) {
+        styleShape(item, Qt::red, 3, true, Qt::SolidLine);
+        item->setPos(x, 40);
+        page.addItem(item);
+        x += 120;
+    }
+    QCOMPARE(box->kindName(), QStringLiteral("#"));
+    QCOMPARE(round->kindName(), QStringLiteral("#"));
+    const QByteArray saved = save({&page}, 0);
+    QCOMPARE(shapeElements(saved), (QStringList{"line", "ellipse", "rect"}));
+    LumoReadResult opened = load(saved);
+    QVERIFY2(opened.isComplete(), qPrintable(opened.summary()));
+    QCOMPARE(opened.shapeCount(), 3);
 }
 
 void DocumentTest::valuesAreWrittenInTheDocumentEncoding()
