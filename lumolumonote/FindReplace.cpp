@@ -110,6 +110,14 @@ void FindReplace::showReplace()
     ui->replaceWidget->show();
 }
 
+void FindReplace::present()
+{
+    show();
+    raise();
+    activateWindow();
+    ui->searchText->setFocus();
+}
+
 void FindReplace::on_replaceShow_clicked()
 {
     if (ui->replaceWidget->isHidden()) {

@@ -40,6 +40,9 @@ public:
     ~FindReplace() override;
 
     void showReplace();
+    // Shows the panel above the others with the keyboard in its search box,
+    // as 查找 and 替换 open it.
+    void present();
     const Ui_FindReplace *form() const { return ui; }
 
 signals:

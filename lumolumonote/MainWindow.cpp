@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "FindReplace.h"
+#include "BoxWatch.h"
 #include "LangMap.h"
 #include "MainWindowForm.h"
 #include "TextFeeder.h"
@@ -70,6 +71,7 @@ MainWindow::MainWindow(QWidget *parent)
                        static_cast<QWidget *>(ui->menu_4)})
         w->setFont(menuFont);
 
+    boxWatch = new BoxWatch(this, findReplace);
     connectActions();
 }
 
@@ -96,6 +98,7 @@ void MainWindow::connectActions()
     connect(findReplace, &FindReplace::closeFindReplace, this, [this] {
         findReplace->hide();
         replaceStarted = false;
+        boxWatch->giveBackLater();
     });
     connect(findReplace, &FindReplace::findFunc, this, &MainWindow::findInEditor);
     connect(findReplace, &FindReplace::replaceFunc, this, &MainWindow::replaceInEditor);
@@ -127,10 +130,10 @@ void MainWindow::connectActions()
     connect(ui->saveAsAct, &QAction::triggered, this, &MainWindow::saveDocumentAs);
     connect(ui->printAct, &QAction::triggered, this, &MainWindow::printText);
     connect(ui->exitAct, &QAction::triggered, this, &MainWindow::exitApp);
-    connect(ui->findAct, &QAction::triggered, findReplace, &QWidget::show);
+    connect(ui->findAct, &QAction::triggered, findReplace, &FindReplace::present);
     connect(ui->replaceAct, &QAction::triggered, this, [this] {
         findReplace->showReplace();
-        findReplace->show();
+        findReplace->present();
     });
     connect(ui->dateAct, &QAction::triggered, this, &MainWindow::insertDateTime);
     connect(ui->fontAct, &QAction::triggered, this, &MainWindow::chooseFont);

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 
 class FindReplace;
+class BoxWatch;
 class TextFeeder;
 class QPrinter;
 class Ui_MainWindow;
@@ -93,6 +94,7 @@ private:
 
     Ui_MainWindow *ui;
     FindReplace *findReplace;
+    BoxWatch *boxWatch;
     TextFeeder *feeder;
     DocumentFile file;
     int defaultFontSize = 11;

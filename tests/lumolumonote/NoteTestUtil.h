@@ -1,6 +1,6 @@
 #pragma once
 
-#include "XdoTool.h"
+#include "XDoTool.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -305,7 +305,7 @@ void NoteEditor::dropOpensFirstFile()
     QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(edit->viewport(), &drop);
     QCOMPARE(edit->toPlainText(), QStringLiteral("first"));
-    QTRY_COMPARE(shownTitle(w), first + QStringLiteral(" - lumo记事本"));
+    QTRY_COMPARE(XDoTool::title(w.winId()), first + QStringLiteral(" - lumo记事本"));
 
     QMimeData plain;
     plain.setText(QStringLiteral("dragged text"));

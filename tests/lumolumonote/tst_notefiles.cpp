@@ -157,7 +157,7 @@ void NoteFiles::roundTrip()
     QCOMPARE(::codec(w), codec);
     if (!text.isNull())
         QCOMPARE(editorText(w), text);
-    QTRY_COMPARE(shownTitle(w), file + QStringLiteral(" - lumo记事本"));
+    QTRY_COMPARE(XDoTool::title(w.winId()), file + QStringLiteral(" - lumo记事本"));
 
     QVERIFY(w.saveDocument());
     QCOMPARE(readAll(file), bytes);
@@ -178,7 +178,7 @@ void NoteFiles::unreadablePathOpensNothing()
     w.show();
     QVERIFY(!w.loadFile(path(QStringLiteral("missing.txt"))));
     QVERIFY(!w.loadFile(dir->path())); // a folder
-    QTRY_COMPARE(shownTitle(w), QStringLiteral("untitled.txt - lumo记事本"));
+    QTRY_COMPARE(XDoTool::title(w.winId()), QStringLiteral("untitled.txt - lumo记事本"));
     QCOMPARE(editorText(w), QString());
     QCOMPARE(w.document().state(), DocumentFile::State::Untitled);
 }
@@ -218,7 +218,7 @@ void NoteFiles::savesGbkLikeIconv()
     answerNextFileDialog(file);
     QVERIFY(w.saveDocument());
     QCOMPARE(readAll(file), iconv(text, "GBK"));
-    QTRY_COMPARE(shownTitle(w), file + QStringLiteral(" - lumo记事本"));
+    QTRY_COMPARE(XDoTool::title(w.winId()), file + QStringLiteral(" - lumo记事本"));
 }
 
 void NoteFiles::codecChange_data()
@@ -416,27 +416,27 @@ void NoteFiles::fullDiskKeepsOldFile()
     QTRY_VERIFY(editor->hasFocus());
     editor->moveCursor(QTextCursor::End);
     editor->insertPlainText(QString(newSize - oldSize - 1, QLatin1Char('b')));
-    xdotool({"type", "--delay", "10", "x"});
+    XDoTool::run({"type", "--delay", "10", "x"});
     QTRY_COMPARE(editor->toPlainText().size(), newSize);
     const QString unsaved = file + QStringLiteral("* - lumo记事本");
-    QTRY_COMPARE(shownTitle(w), unsaved);
+    QTRY_COMPARE(XDoTool::title(w.winId()), unsaved);
 
     QString warning;
     answerNextBox(QStringLiteral("OK"), &warning);
-    xdotool({"key", "ctrl+s"});
+    XDoTool::run({"key", "ctrl+s"});
     QTRY_VERIFY(!warning.isEmpty());
     QVERIFY2(warning.contains(QStringLiteral("保存文件失败！")), qPrintable(warning));
     QVERIFY2(warning.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(warning));
     QCOMPARE(readAll(file), old);
     QCOMPARE(fs.entries(), QStringList{QStringLiteral("lesson.txt")});
-    QCOMPARE(shownTitle(w), unsaved);
+    QCOMPARE(XDoTool::title(w.winId()), unsaved);
 
     // Without a window manager the closed box leaves the X focus nowhere.
-    xdotool({"windowfocus", "--sync", QString::number(w.winId())});
+    XDoTool::run({"windowfocus", "--sync", QString::number(w.winId())});
     QSignalSpy exitSpy(&w, &MainWindow::exitRequested);
     QString question;
     answerNextBox(QStringLiteral("不保存"), &question);
-    xdotool({"key", "ctrl+q"});
+    XDoTool::run({"key", "ctrl+q"});
     QTRY_COMPARE(question, QStringLiteral("退出lumo记事本前是否要保存当前内容吗？"));
     QTRY_COMPARE(exitSpy.count(), 1);
     QCOMPARE(readAll(file), old);
@@ -476,18 +476,18 @@ void NoteFiles::utf16KeepsItsEncoding()
     myTextEdit *editor = w.form()->textEdit;
     editor->setFocus();
     QTRY_VERIFY(editor->hasFocus());
-    xdotool({"key", "ctrl+End"});
-    xdotool({"type", "--delay", "10", "Done"});
+    XDoTool::run({"key", "ctrl+End"});
+    XDoTool::run({"type", "--delay", "10", "Done"});
     QTRY_VERIFY(editorText(w).endsWith(QLatin1String("Done")));
     if (!pick.isEmpty())
         w.form()->textCodeCombo->setCurrentText(pick);
     QCOMPARE(::codec(w), saved);
-    xdotool({"key", "ctrl+s"});
+    XDoTool::run({"key", "ctrl+s"});
     QTextCodec *out = QTextCodec::codecForName(saved.toLatin1());
     QTextCodec::ConverterState noHeader(QTextCodec::IgnoreHeader);
     const QString written = text + QStringLiteral("Done");
     QTRY_COMPARE(readAll(file), bom + out->fromUnicode(written.constData(), written.size(), &noHeader));
-    QTRY_COMPARE(shownTitle(w), file + QStringLiteral(" - lumo记事本"));
+    QTRY_COMPARE(XDoTool::title(w.winId()), file + QStringLiteral(" - lumo记事本"));
 
     // Opened again, it reads the same in the same codec.
     MainWindow again;
@@ -537,13 +537,13 @@ void NoteFiles::largeFileComesIn()
     QByteArray expectedBytes = bytes;
     bool edited = false;
     if (action == QLatin1String("type")) {
-        xdotool({"type", "--delay", "10", "Hi"});
+        XDoTool::run({"type", "--delay", "10", "Hi"});
         QTRY_VERIFY(editor->toPlainText().startsWith(QStringLiteral("Hi第0行")));
         expected = QStringLiteral("Hi") + folded;
         expectedBytes = "Hi" + bytes;
         edited = true;
     } else if (action == QLatin1String("save")) {
-        xdotool({"key", "ctrl+s"});
+        XDoTool::run({"key", "ctrl+s"});
         QTRY_VERIFY(!w.isLoading());
     } else if (action == QLatin1String("codec")) {
         w.form()->textCodeCombo->setCurrentText(QStringLiteral("UTF-8"));
@@ -558,7 +558,7 @@ void NoteFiles::largeFileComesIn()
     // The load leaves no history to undo (edits made meanwhile stay, for good).
     QVERIFY(!editor->document()->isUndoAvailable());
     if (action != QLatin1String("open") && action != QLatin1String("codec")) {
-        QTRY_COMPARE(shownTitle(w), file + (edited ? QStringLiteral("* - lumo记事本") : QStringLiteral(" - lumo记事本")));
+        QTRY_COMPARE(XDoTool::title(w.winId()), file + (edited ? QStringLiteral("* - lumo记事本") : QStringLiteral(" - lumo记事本")));
         QVERIFY(w.saveDocument());
         QCOMPARE(readAll(file), expectedBytes);
     }

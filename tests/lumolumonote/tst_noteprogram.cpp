@@ -1,74 +1,613 @@
-// The notepad program end to end on the X server: started with a file,
-// edited with real X key events, saved in the file's codec, and asking
-// before it ends with unsaved edits.
-#include "XdoTool.h"
+// The notepad program end to end on the X server, as a teacher meets it:
+// driven with real keys and clicks, its boxes and dialogs above its window
+// and holding the keyboard, and the keyboard back in the window once they
+// close. Built twice: for the bare X server and for a display that openbox
+// manages.
+#include "FindReplace.h"
+#include "MainWindow.h"
+#include "MainWindowForm.h"
+#include "RootStacking.h"
+#include "SmallTmpfs.h"
+#include "WindowManager.h"
+#include "XDoTool.h"
+#include "myTextEdit.h"
 
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QApplication>
+#include <QComboBox>
+#include <QDialog>
 #include <QFile>
+#include <QHash>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextCodec>
+#include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
+#include <functional>
+
 namespace {
+
+const QString appSuffix = QStringLiteral(" - lumo记事本");
+
 QByteArray readAll(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Where a widget's centre lies in its window, in device pixels.
+QPoint centreIn(const QWidget *widget)
+{
+    return widget->mapTo(widget->window(), widget->rect().center()) * widget->devicePixelRatioF();
+}
+
+QSize deviceSize(const QWidget *window)
+{
+    return window->windowHandle()->size() * window->devicePixelRatioF();
+}
+
+// A box or dialog as the test's own notepad window shows it: the same form
+// on the same display, so the program's box has the same size and its
+// buttons lie at the same places.
+struct BoxLayout
+{
+    QSize size;
+    QHash<QString, QPoint> buttons; // by their text, without the '&'
+    QString text;
+};
+
+// Brings up, in the test's own window, the box or dialog that `provoke`
+// opens, notes its layout and closes it unanswered.
+BoxLayout probeBox(const std::function<void()> &provoke)
+{
+    BoxLayout layout;
+    QTimer poll;
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!dialog || !dialog->windowHandle() || !dialog->windowHandle()->isExposed())
+            return;
+        poll.stop();
+        layout.size = deviceSize(dialog);
+        for (const QAbstractButton *b : dialog->findChildren<QAbstractButton *>()) {
+            if (b->isVisible() && !b->text().isEmpty())
+                layout.buttons.insert(QString(b->text()).remove(QLatin1Char('&')), centreIn(b));
+        }
+        if (const auto *box = qobject_cast<QMessageBox *>(dialog))
+            layout.text = box->text();
+        dialog->done(QDialog::Rejected);
+    });
+    poll.start();
+    provoke();
+    return layout;
+}
+
+// The lower right corner of the screen, where none of the program's windows
+// lies: keys typed with the pointer there reach only the window that holds
+// the keyboard, never one that merely lies under the pointer.
+void pointerAway()
+{
+    XDoTool::run({QStringLiteral("mousemove"), QStringLiteral("1919"), QStringLiteral("1079")});
+}
+
+quint32 focusedWindow()
+{
+    return XDoTool::run({QStringLiteral("getwindowfocus")}).toUInt();
+}
+
+// The notepad program, started with `arguments`; its window, once shown.
+class Note
+{
+public:
+    explicit Note(const QStringList &arguments)
+    {
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.start(QStringLiteral(NOTE_EXE), arguments);
+        if (!m_process.waitForStarted(10000))
+            return;
+        m_shown = QTest::qWaitFor([this] { return (m_window = XDoTool::window(pid(), appSuffix + QLatin1Char('$'))) != 0; },
+                        15000);
+    }
+    ~Note()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    quint32 window() const { return m_shown ? m_window : 0; }
+    qint64 pid() const { return m_process.processId(); }
+    QProcess &process() { return m_process; }
+    QString title() const { return XDoTool::title(m_window); }
+    // The program's visible window titled exactly `title`, 0 for none.
+    quint32 find(const QString &title) const
+    {
+        return XDoTool::window(pid(), QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$'));
+    }
+    int visibleWindows() const
+    {
+        const QByteArray found = XDoTool::run({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                               QStringLiteral("--pid"), QString::number(pid())});
+        return found.isEmpty() ? 0 : found.split('\n').size();
+    }
+    bool ended(int code)
+    {
+        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit
+               && m_process.exitCode() == code;
+    }
+
+private:
+    QProcess m_process;
+    quint32 m_window = 0;
+    bool m_shown = false;
+};
+
+// Waits for the program's box or dialog titled `title` and checks what the
+// teacher meets: it lies above the window, holds the keyboard and has the
+// probe's size, so that its buttons lie where the probe saw them. Empty
+// when all holds, else what did not.
+QString awaitBox(const Note &note, const QString &title, const QSize &size, quint32 *box)
+{
+    *box = 0;
+    if (!QTest::qWaitFor([&] { return (*box = note.find(title)) != 0; }, 15000))
+        return QStringLiteral("no box titled %1").arg(title);
+    if (!QTest::qWaitFor([&] { return RootStacking::read().isAbove(*box, note.window()); }, 10000))
+        return QStringLiteral("%1 lies under the window:\n%2").arg(title, RootStacking::read().text());
+    if (!QTest::qWaitFor([&] { return focusedWindow() == *box; }, 10000))
+        return QStringLiteral("%1 does not hold the keyboard (window %2 does)").arg(title).arg(focusedWindow());
+    if (!QTest::qWaitFor([&] { return XDoTool::geometry(*box).size() == size; }, 5000))
+        return QStringLiteral("%1 is %2x%3, the probe's %4x%5")
+            .arg(title)
+            .arg(XDoTool::geometry(*box).width())
+            .arg(XDoTool::geometry(*box).height())
+            .arg(size.width())
+            .arg(size.height());
+    return QString();
+}
+
 } // namespace
 
 class NoteProgram : public QObject
 {
     Q_OBJECT
-private slots:
-    void editSaveAndExit();
-};
 
-void NoteProgram::editSaveAndExit()
-{
-    QTemporaryDir dir;
-    const QString file = dir.filePath(QStringLiteral("lesson.txt"));
-    QTextCodec *gbk = QTextCodec::codecForName("GBK");
-    const QString original = QStringLiteral("Unit 1 review\r\n复习第一单元\r\n");
+private:
+    QTemporaryDir m_dir;
+
+    // A probe window of the test with `file` loaded and `typed` added at its
+    // end, as the program will hold it.
+    static void prepareProbe(MainWindow &probe, const QString &file, const QString &typed)
     {
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(gbk->fromUnicode(original));
+        if (!file.isEmpty())
+            probe.loadFile(file);
+        probe.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&probe));
+        QTRY_VERIFY(!probe.isLoading());
+        myTextEdit *edit = probe.form()->textEdit;
+        edit->moveCursor(QTextCursor::End);
+        edit->insertPlainText(typed);
     }
 
-    QProcess note;
-    note.setProcessChannelMode(QProcess::ForwardedChannels);
-    note.start(QStringLiteral(NOTE_EXE), {file, QStringLiteral("ignored-second-argument")});
-    QVERIFY(note.waitForStarted());
+    // The box that `action` brings up over a probe window holding `file`
+    // with `typed` added.
+    static BoxLayout probeAction(const QString &file, const QString &typed, QAction *Ui_MainWindow::*action)
+    {
+        MainWindow probe;
+        prepareProbe(probe, file, typed);
+        return probeBox([&] { (probe.form()->*action)->trigger(); });
+    }
 
-    const QString title = file + QStringLiteral(" - lumo记事本");
-    QString window;
-    QTRY_VERIFY_WITH_TIMEOUT(!(window = xdotool({"search", "--onlyvisible", "--name", "lumo记事本"})).isEmpty(), 15000);
-    window = window.section(QLatin1Char('\n'), 0, 0);
-    QCOMPARE(xdotool({"getwindowname", window}), title);
+    static void typeAtEnd(const Note &note, const QString &text)
+    {
+        QVERIFY(XDoTool::focus(note.window()));
+        QVERIFY(XDoTool::key(QStringLiteral("ctrl+End")));
+        QVERIFY(XDoTool::type(text));
+        QTRY_COMPARE_WITH_TIMEOUT(note.title().endsWith(QStringLiteral("*") + appSuffix), true, 10000);
+    }
 
-    xdotool({"windowfocus", "--sync", window});
-    xdotool({"key", "--window", window, "ctrl+End"});
-    xdotool({"type", "--delay", "20", "Homework"});
-    xdotool({"key", "ctrl+s"});
-    const QByteArray saved = gbk->fromUnicode(original + QStringLiteral("Homework"));
-    QTRY_COMPARE_WITH_TIMEOUT(readAll(file), saved, 10000);
+    // Clicks the box's button as a user would and takes the pointer away.
+    static bool clickButton(quint32 box, const BoxLayout &layout, const QString &button)
+    {
+        if (!layout.buttons.contains(button))
+            return false;
+        const bool clicked = XDoTool::click(box, layout.buttons.value(button));
+        pointerAway();
+        return clicked;
+    }
 
-    // An unsaved edit that keeps the length: Ctrl+Q asks, and the default
-    // answer saves.
-    xdotool({"key", "shift+Left"});
-    xdotool({"type", "--delay", "20", "K"});
-    xdotool({"key", "ctrl+q"});
-    QString question;
-    QTRY_VERIFY_WITH_TIMEOUT(!(question = xdotool({"search", "--onlyvisible", "--name", "^操作确认$"})).isEmpty(), 10000);
-    QCOMPARE(note.state(), QProcess::Running);
-    xdotool({"windowfocus", "--sync", question.section(QLatin1Char('\n'), 0, 0)});
-    xdotool({"key", "Return"});
-    QVERIFY(note.waitForFinished(10000));
-    QCOMPARE(note.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(note.exitCode(), 0);
+private slots:
+    void initTestCase();
+    void editSaveAndExit();
+    void exitQuestion_data();
+    void exitQuestion();
+    void replaceQuestion_data();
+    void replaceQuestion();
+    void saveFailsOnFullDisk();
+    void openDialog();
+    void findAndReplacePanel();
+    void codecWarning_data();
+    void codecWarning();
+};
+
+void NoteProgram::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    pointerAway();
+}
+
+// Started with a GBK file and a second argument that is ignored; the edit
+// is saved in the file's codec, and Return answers the exit question with
+// its default, "保存".
+void NoteProgram::editSaveAndExit()
+{
+    const QString file = m_dir.filePath(QStringLiteral("gbk.txt"));
+    QTextCodec *gbk = QTextCodec::codecForName("GBK");
+    const QString original = QStringLiteral("Unit 1 review\r\n复习第一单元\r\n");
+    QVERIFY(writeFile(file, gbk->fromUnicode(original)));
+
+    Note note({file, QStringLiteral("ignored-second-argument")});
+    QVERIFY(note.window());
+    QCOMPARE(note.title(), file + appSuffix);
+    typeAtEnd(note, QStringLiteral("Homework"));
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(file), gbk->fromUnicode(original + QStringLiteral("Homework")), 10000);
+
+    // An unsaved edit that keeps the length still asks.
+    QVERIFY(XDoTool::key(QStringLiteral("shift+Left")));
+    QVERIFY(XDoTool::type(QStringLiteral("K")));
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+q")));
+    quint32 question = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((question = note.find(QStringLiteral("操作确认"))) != 0, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), question, 10000);
+    QVERIFY(XDoTool::key(QStringLiteral("Return")));
+    QVERIFY(note.ended(0));
     QCOMPARE(readAll(file), gbk->fromUnicode(original + QStringLiteral("HomeworK")));
 }
 
-QTEST_MAIN(NoteProgram)
+void NoteProgram::exitQuestion_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("saves");
+    QTest::newRow("保存") << "保存" << true;
+    QTest::newRow("不保存") << "不保存" << false;
+}
+
+// Ctrl+Q with unsaved edits asks above the window; each of its buttons,
+// clicked, does what it says and the program ends.
+void NoteProgram::exitQuestion()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, saves);
+    const QString file = m_dir.filePath(QStringLiteral("exit.txt"));
+    const QByteArray original("Unit 1\n");
+    QVERIFY(writeFile(file, original));
+
+    const BoxLayout layout = probeAction(file, QStringLiteral("Homework"), &Ui_MainWindow::exitAct);
+    QCOMPARE(layout.text, QStringLiteral("退出lumo记事本前是否要保存当前内容吗？"));
+    QCOMPARE(layout.buttons.size(), 2);
+
+    Note note({file});
+    QVERIFY(note.window());
+    typeAtEnd(note, QStringLiteral("Homework"));
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+q")));
+    quint32 box = 0;
+    const QString problem = awaitBox(note, QStringLiteral("操作确认"), layout.size, &box);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(clickButton(box, layout, button));
+    QVERIFY(note.ended(0));
+    QCOMPARE(readAll(file), saves ? original + "Homework" : original);
+}
+
+void NoteProgram::replaceQuestion_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<bool>("saves");
+    QTest::addColumn<bool>("replaces");
+    QTest::newRow("保存") << "保存" << true << true;
+    QTest::newRow("不保存") << "不保存" << false << true;
+    QTest::newRow("取消") << "取消" << false << false;
+}
+
+// Ctrl+N over unsaved edits asks with three buttons: "保存" saves and
+// starts a new text, "不保存" starts it without saving, "取消" keeps the
+// text. Either way the window has the keyboard again afterwards.
+void NoteProgram::replaceQuestion()
+{
+    QFETCH(QString, button);
+    QFETCH(bool, saves);
+    QFETCH(bool, replaces);
+    const QString file = m_dir.filePath(QStringLiteral("new.txt"));
+    const QByteArray original("Unit 1\n");
+    QVERIFY(writeFile(file, original));
+
+    const BoxLayout layout = probeAction(file, QStringLiteral("Homework"), &Ui_MainWindow::newAct);
+    QCOMPARE(layout.buttons.size(), 3);
+
+    Note note({file});
+    QVERIFY(note.window());
+    typeAtEnd(note, QStringLiteral("Homework"));
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+n")));
+    quint32 box = 0;
+    const QString problem = awaitBox(note, QStringLiteral("操作确认"), layout.size, &box);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(clickButton(box, layout, button));
+    QTRY_COMPARE_WITH_TIMEOUT(note.find(QStringLiteral("操作确认")), 0u, 10000);
+
+    QCOMPARE(readAll(file), saves ? original + "Homework" : original);
+    QTRY_COMPARE_WITH_TIMEOUT(note.title(), replaces ? QStringLiteral("untitled.txt") + appSuffix
+                                                     : file + QStringLiteral("*") + appSuffix,
+                              10000);
+    // The keyboard is back in the window: the kept text is saved with
+    // Ctrl+S, the new one takes a typed letter.
+    if (replaces) {
+        QVERIFY(XDoTool::type(QStringLiteral("x")));
+        QTRY_COMPARE_WITH_TIMEOUT(note.title(), QStringLiteral("untitled.txt*") + appSuffix, 10000);
+    } else {
+        QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(file), original + "Homework", 10000);
+    }
+}
+
+// On a full disk, Ctrl+S shows why the save failed and the file stays as
+// it was; the edits stay unsaved, so the exit question comes, and its
+// "保存" failing again keeps the program and the text.
+void NoteProgram::saveFailsOnFullDisk()
+{
+    SmallTmpfs fs("16k");
+    if (!fs.isMounted())
+        QSKIP(qPrintable(fs.errorString()));
+    const QString file = fs.filePath(QStringLiteral("lesson.txt"));
+    QByteArray original;
+    while (original.size() < 8000)
+        original += "Unit 1 review, page " + QByteArray::number(original.size()) + '\n';
+    QVERIFY(writeFile(file, original));
+    QVERIFY(fs.fill());
+
+    BoxLayout failed, question;
+    {
+        MainWindow probe;
+        prepareProbe(probe, file, QStringLiteral("Homework"));
+        failed = probeBox([&] { probe.saveDocument(); });
+        question = probeBox([&] { probe.form()->exitAct->trigger(); });
+    }
+    QVERIFY2(failed.text.contains(QStringLiteral("保存文件失败")), qPrintable(failed.text));
+    QVERIFY2(failed.text.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(failed.text));
+    QCOMPARE(readAll(file), original);
+
+    Note note({file});
+    QVERIFY(note.window());
+    typeAtEnd(note, QStringLiteral("Homework"));
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
+    quint32 box = 0;
+    QString problem = awaitBox(note, QStringLiteral("操作提示"), failed.size, &box);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(clickButton(box, failed, QStringLiteral("OK")));
+    QTRY_COMPARE_WITH_TIMEOUT(note.find(QStringLiteral("操作提示")), 0u, 10000);
+    QCOMPARE(readAll(file), original);
+    QCOMPARE(fs.entries(), QStringList{QStringLiteral("lesson.txt")});
+    QCOMPARE(note.title(), file + QStringLiteral("*") + appSuffix);
+
+    // The keyboard is back in the window: Ctrl+Q asks, and its "保存"
+    // fails again, which keeps the program running with the text.
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+q")));
+    problem = awaitBox(note, QStringLiteral("操作确认"), question.size, &box);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(clickButton(box, question, QStringLiteral("保存")));
+    problem = awaitBox(note, QStringLiteral("操作提示"), failed.size, &box);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(clickButton(box, failed, QStringLiteral("OK")));
+    QTRY_COMPARE_WITH_TIMEOUT(note.find(QStringLiteral("操作提示")), 0u, 10000);
+    QCOMPARE(note.process().state(), QProcess::Running);
+    QCOMPARE(note.title(), file + QStringLiteral("*") + appSuffix);
+    QCOMPARE(readAll(file), original);
+
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+q")));
+    problem = awaitBox(note, QStringLiteral("操作确认"), question.size, &box);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(clickButton(box, question, QStringLiteral("不保存")));
+    QVERIFY(note.ended(0));
+    QCOMPARE(readAll(file), original);
+    QCOMPARE(fs.entries(), QStringList{QStringLiteral("lesson.txt")});
+}
+
+// Ctrl+O's dialog comes up above the window with the keyboard; the typed
+// name and a click on "Open" load the file, and the window's keys work
+// again at once.
+void NoteProgram::openDialog()
+{
+    const QString file = m_dir.filePath(QStringLiteral("open.txt"));
+    const QByteArray original("Unit 2\n");
+    QVERIFY(writeFile(file, original));
+
+    BoxLayout layout;
+    {
+        MainWindow probe;
+        prepareProbe(probe, QString(), QString());
+        layout = probeBox([&] { probe.form()->openAct->trigger(); });
+    }
+    QVERIFY(layout.buttons.contains(QStringLiteral("Open")));
+
+    Note note({});
+    QVERIFY(note.window());
+    QVERIFY(XDoTool::focus(note.window()));
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+o")));
+    quint32 dialog = 0;
+    const QString problem = awaitBox(note, QStringLiteral("请选择你要打开的文件"), layout.size, &dialog);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(XDoTool::type(file));
+    // Tab leaves the name box, closing its completion list, which may lie
+    // over the button.
+    QVERIFY(XDoTool::key(QStringLiteral("Tab")));
+    QVERIFY(clickButton(dialog, layout, QStringLiteral("Open")));
+    QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + appSuffix, 10000);
+    QCOMPARE(note.find(QStringLiteral("请选择你要打开的文件")), 0u);
+
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+End")));
+    QVERIFY(XDoTool::type(QStringLiteral("Homework")));
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(file), original + "Homework", 10000);
+}
+
+// Ctrl+H brings the panel up above the window with the keyboard in its
+// search box, and its replace box and buttons take clicks. The panel stays
+// on top of every window, so it steps aside while a box is open and comes
+// back after it; once it is closed the window has the keyboard again.
+void NoteProgram::findAndReplacePanel()
+{
+    const QString file = m_dir.filePath(QStringLiteral("find.txt"));
+    QVERIFY(writeFile(file, "one two one"));
+
+    QPoint replaceBox, replaceAll, close;
+    QSize size;
+    {
+        FindReplace probe;
+        probe.showReplace();
+        probe.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&probe));
+        replaceBox = centreIn(probe.form()->replaceText);
+        replaceAll = centreIn(probe.form()->replaceAllBtn);
+        close = centreIn(probe.form()->closeBtn);
+        size = deviceSize(&probe);
+    }
+    const BoxLayout question = probeAction(file, QStringLiteral("x"), &Ui_MainWindow::newAct);
+
+    Note note({file});
+    QVERIFY(note.window());
+    QVERIFY(XDoTool::focus(note.window()));
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+h")));
+    quint32 panel = 0;
+    QString problem = awaitBox(note, QStringLiteral("Form"), size, &panel);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(XDoTool::type(QStringLiteral("one")));
+    QVERIFY(XDoTool::click(panel, replaceBox));
+    QVERIFY(XDoTool::type(QStringLiteral("1")));
+    QVERIFY(XDoTool::click(panel, replaceAll));
+    pointerAway();
+    QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + QStringLiteral("*") + appSuffix, 10000);
+
+    // Back in the window, Ctrl+N asks about the replaced text; its "取消"
+    // keeps it, the panel returns, and Ctrl+S in the window saves.
+    QVERIFY(XDoTool::focus(note.window()));
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+n")));
+    quint32 box = 0;
+    problem = awaitBox(note, QStringLiteral("操作确认"), question.size, &box);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(note.find(QStringLiteral("Form")), 0u);
+    QVERIFY(clickButton(box, question, QStringLiteral("取消")));
+    QTRY_VERIFY_WITH_TIMEOUT(note.find(QStringLiteral("Form")) != 0, 10000);
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(file), QByteArray("1 two 1"), 10000);
+
+    QVERIFY(XDoTool::click(note.find(QStringLiteral("Form")), close));
+    pointerAway();
+    QTRY_COMPARE_WITH_TIMEOUT(note.find(QStringLiteral("Form")), 0u, 10000);
+    QVERIFY(XDoTool::type(QStringLiteral("x")));
+    QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + QStringLiteral("*") + appSuffix, 10000);
+}
+
+void NoteProgram::codecWarning_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QByteArray>("saved");
+    const QString text = QStringLiteral("Unit 1\nTő");
+    QTest::newRow("改用UTF-8") << "改用UTF-8" << text.toUtf8();
+    QTest::newRow("仍然保存") << "仍然保存" << QByteArray("Unit 1\nT?");
+    QTest::newRow("取消") << "取消" << QByteArray("Unit 1\n");
+}
+
+// A character that GBK cannot hold, typed into a text kept in GBK: Ctrl+S
+// first asks above the window, and each answer does what it says.
+void NoteProgram::codecWarning()
+{
+    QFETCH(QString, button);
+    QFETCH(QByteArray, saved);
+    QVERIFY(!QTextCodec::codecForName("GBK")->canEncode(QStringLiteral("ő")));
+    const QString file = m_dir.filePath(QStringLiteral("codec.txt"));
+    const QByteArray original("Unit 1\n");
+    QVERIFY(writeFile(file, original));
+
+    BoxLayout layout, question;
+    QPoint combo, editor;
+    QSize windowSize;
+    {
+        MainWindow probe;
+        prepareProbe(probe, file, QString());
+        combo = centreIn(probe.form()->textCodeCombo);
+        editor = centreIn(probe.form()->textEdit);
+        windowSize = deviceSize(&probe);
+        probe.form()->textCodeCombo->setCurrentText(QStringLiteral("GBK"));
+        probe.form()->textEdit->insertPlainText(QStringLiteral("Tő"));
+        layout = probeBox([&] { probe.saveDocument(); });
+        question = probeBox([&] { probe.form()->exitAct->trigger(); });
+    }
+    QCOMPARE(layout.buttons.size(), 3);
+
+    Note note({file});
+    QVERIFY(note.window());
+    QTRY_COMPARE(XDoTool::geometry(note.window()).size(), windowSize);
+    // The status row's codec list, opened with a click (the list is a window
+    // of its own); GBK is below UTF-8.
+    QVERIFY(XDoTool::click(note.window(), combo));
+    pointerAway();
+    QTRY_COMPARE_WITH_TIMEOUT(note.visibleWindows(), 2, 10000);
+    QVERIFY(XDoTool::key(QStringLiteral("Down")));
+    QVERIFY(XDoTool::key(QStringLiteral("Return")));
+    QTRY_COMPARE_WITH_TIMEOUT(note.visibleWindows(), 1, 10000);
+    // Back into the text, which the list took the keyboard from, to paste
+    // a copied text (typing a letter that is not on the keyboard may lose
+    // it while the key map changes).
+    QVERIFY(XDoTool::click(note.window(), editor));
+    pointerAway();
+    QApplication::clipboard()->setText(QStringLiteral("Tő"));
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+End")));
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+v")));
+    QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + QStringLiteral("*") + appSuffix, 10000);
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
+    quint32 box = 0;
+    QString problem = awaitBox(note, QStringLiteral("操作提示"), layout.size, &box);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(clickButton(box, layout, button));
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(file), saved, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(note.find(QStringLiteral("操作提示")), 0u, 10000);
+
+    // The keyboard is back in the window: a further edit is unsaved, and
+    // Ctrl+Q asks about it.
+    QVERIFY(XDoTool::type(QStringLiteral("x")));
+    QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + QStringLiteral("*") + appSuffix, 10000);
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+q")));
+    problem = awaitBox(note, QStringLiteral("操作确认"), question.size, &box);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(clickButton(box, question, QStringLiteral("不保存")));
+    QVERIFY(note.ended(0));
+    QCOMPARE(readAll(file), saved);
+}
+
+int main(int argc, char *argv[])
+{
+#ifdef NOTE_UNDER_OPENBOX
+    WindowManager manager;
+    if (!manager.start())
+        return 2;
+#endif
+    QApplication app(argc, argv);
+    NoteProgram test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_noteprogram.moc"

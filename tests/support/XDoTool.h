@@ -11,13 +11,18 @@
 // that drive another process's windows as a user would.
 namespace XDoTool {
 
-// Runs xdotool to its end; its output, or a null array when it failed.
-inline QByteArray run(const QStringList &arguments)
+// Runs xdotool to its end; its output, or a null array when it failed or
+// took longer than `timeoutMs`.
+inline QByteArray run(const QStringList &arguments, int timeoutMs = 30000)
 {
     QProcess xdotool;
     xdotool.start(QStringLiteral("xdotool"), arguments);
-    if (!xdotool.waitForFinished(30000) || xdotool.exitStatus() != QProcess::NormalExit
-        || xdotool.exitCode() != 0)
+    if (!xdotool.waitForFinished(timeoutMs)) {
+        xdotool.kill();
+        xdotool.waitForFinished(3000);
+        return QByteArray();
+    }
+    if (xdotool.exitStatus() != QProcess::NormalExit || xdotool.exitCode() != 0)
         return QByteArray();
     const QByteArray out = xdotool.readAllStandardOutput().trimmed();
     return out.isNull() ? QByteArray("") : out;
@@ -31,6 +36,12 @@ inline quint32 window(qint64 pid, const QString &title)
                                   QStringLiteral("--pid"), QString::number(pid),
                                   QStringLiteral("--name"), title});
     return found.isEmpty() ? 0 : found.split('\n').first().trimmed().toUInt();
+}
+
+// The title the X server holds for a window, as a window manager shows it.
+inline QString title(quint64 window)
+{
+    return QString::fromUtf8(run({QStringLiteral("getwindowname"), QString::number(window)}));
 }
 
 // Where the window lies on the root, in device pixels.
@@ -56,6 +67,13 @@ inline bool click(quint32 window, QPoint at)
     return !run({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
                  QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
                  QStringLiteral("1")})
+                .isNull();
+}
+
+// Gives the window the keyboard focus and waits until the server says so.
+inline bool focus(quint64 window)
+{
+    return !run({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}, 10000)
                 .isNull();
 }
 
