@@ -7,7 +7,8 @@
 // the longest wait for one to be handled is reported (one frame is 16 ms).
 // Run by hand on a display: scripts/with-xvfb.sh build/bench/bench_notepad
 // (without one it uses the offscreen platform). iconv's memory is its own,
-// as GNU time reports it for the process it starts.
+// as GNU time reports it for the process it starts (Debian's "time", one of
+// the tools in scripts/bench-packages.txt).
 #include "MainWindow.h"
 #include "MainWindowForm.h"
 #include "myTextEdit.h"
@@ -17,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QProcess>
 #include <QTest>
@@ -243,13 +245,23 @@ BENCHMARK(BM_OpenGbk50MB)->Unit(benchmark::kMillisecond)->UseManualTime()->Itera
 
 static void BM_IconvGbk50MB(benchmark::State &state)
 {
+    const QString gnuTime = QStringLiteral("/usr/bin/time");
+    if (!QFileInfo(gnuTime).isExecutable()) {
+        state.SkipWithError("GNU time (/usr/bin/time) is missing; install the benchmark tools with: "
+                            "sh scripts/install-deps.sh scripts/bench-packages.txt (Debian package \"time\")");
+        return;
+    }
     const QString path = gbkFile();
     long peakKb = 0;
     for (auto _ : state) {
         QProcess time;
         time.setStandardOutputFile(QProcess::nullDevice());
-        time.start(QStringLiteral("/usr/bin/time"), {"-f", "%M", "iconv", "-f", "GBK", "-t", "UTF-8", path});
+        time.start(gnuTime, {"-f", "%M", "iconv", "-f", "GBK", "-t", "UTF-8", path});
         time.waitForFinished(-1);
+        if (time.exitStatus() != QProcess::NormalExit || time.exitCode() != 0) {
+            state.SkipWithError("iconv under GNU time failed");
+            break;
+        }
         peakKb = std::max(peakKb, time.readAllStandardError().trimmed().split('\n').last().toLong());
     }
     state.counters["peak_MB"] = double(peakKb) / 1024.0;
