@@ -4,6 +4,7 @@
 #include "LongShot.h"
 #include "LongShotStitcher.h"
 #include "PreviewDialog.h"
+#include "ResidentShell.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -21,6 +22,7 @@ private slots:
     void jumpWithoutOverlapIsReported();
     void heightIsCapped();
     void scrolledWindowIsStitched();
+    void secondLongShotIsRefused();
 
 private:
     static QImage page(int height) { return makeNoise(QSize(300, height)); }
@@ -157,6 +159,66 @@ void TestLongShot::scrolledWindowIsStitched()
     QTRY_VERIFY(!shot->isRunning());
     QCOMPARE(result.convertToFormat(QImage::Format_RGB32), tall.copy(10, 10, 200, 300 + scrolled));
     QCOMPARE(shown, tall.copy(10, 10, 200, 300));
+}
+
+// Alt+S while a long shot runs starts no second one: one panel, one timer;
+// once it is stopped nothing reads the screen any more.
+void TestLongShot::secondLongShotIsRefused()
+{
+    PatternWindow pattern;
+    pattern.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pattern));
+    ResidentShell shell;
+    CaptureWidget *capture = shell.capture();
+    QTRY_VERIFY(capture->isCapturing() && capture->isInputGrabbed());
+    QTest::mousePress(capture, Qt::LeftButton, {}, QPoint(110, 110));
+    QTest::mouseMove(capture, QPoint(309, 409));
+    QTest::mouseRelease(capture, Qt::LeftButton, {}, QPoint(309, 409));
+    QVERIFY(capture->hasSelection());
+
+    const auto panels = [] {
+        int shown = 0;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            shown += w->objectName() == QLatin1String("longShotPanel") && w->isVisible();
+        return shown;
+    };
+    LongShot *shot = capture->longShot();
+    QVERIFY(runXdotool({"key", "alt+s"}));
+    QTRY_VERIFY(shot->isRunning());
+    QTRY_COMPARE(shot->height(), 300);
+    QWidget *panel = shot->panel();
+    QVERIFY(!capture->isVisible());
+    // Again, now through the global hot key; and once more from the overlay.
+    QVERIFY(runXdotool({"key", "alt+s"}));
+    capture->startLongShot();
+    QTest::qWait(600); // a few frames' time
+    QVERIFY(shot->isRunning());
+    QCOMPARE(shot->panel(), panel);
+    QCOMPARE(panels(), 1);
+    QVERIFY(!capture->isVisible());
+
+    // Every preview that opens is counted and closed.
+    int previews = 0;
+    QTimer answer;
+    answer.setInterval(20);
+    connect(&answer, &QTimer::timeout, &answer, [&previews] {
+        auto *preview = qobject_cast<PreviewDialog *>(QApplication::activeModalWidget());
+        if (!preview || preview->property("answered").toBool())
+            return;
+        preview->setProperty("answered", true);
+        ++previews;
+        QMetaObject::invokeMethod(preview, "accept", Qt::QueuedConnection);
+    });
+    answer.start();
+    QVERIFY(runXdotool({"key", "Escape"}));
+    QTRY_VERIFY(!shot->isRunning());
+    QTRY_COMPARE(previews, 1);
+    QTRY_COMPARE(panels(), 0);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QTest::qWait(1000); // four frames' time: no timer left reading the screen
+    QCOMPARE(shot->height(), 0);
+    QVERIFY(!shot->isRunning());
+    QCOMPARE(previews, 1);
 }
 
 QTEST_MAIN(TestLongShot)
