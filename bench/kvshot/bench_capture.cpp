@@ -156,6 +156,15 @@ public:
     }
     ~MapWatcher() { xcb_disconnect(m_connection); }
 
+    // Forgets what happened so far: the next wait sees only what follows.
+    void drain()
+    {
+        // A round trip: every event sent before it has arrived.
+        std::free(xcb_get_input_focus_reply(m_connection, xcb_get_input_focus(m_connection), nullptr));
+        while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection))
+            std::free(event);
+    }
+
     bool wait(bool mapped, int timeoutMs)
     {
         QElapsedTimer timer;
@@ -267,34 +276,32 @@ double settledMb(qint64 pid)
     return last;
 }
 
-// The kvshot program resident in the tray, as a user runs it; it opens a
-// capture as it starts, which is ended at once.
-class ResidentKvshot
+// A screenshot program on the display: something opens its full-screen
+// capture, Esc closes it.
+class CaptureProgram
 {
 public:
-    ResidentKvshot(Display *display, MapWatcher *watcher)
+    CaptureProgram(Display *display, MapWatcher *watcher)
         : m_display(display), m_watcher(watcher)
     {
-        m_program.start(QStringLiteral(KVSHOT_PROGRAM), QStringList());
-        m_ok = m_watcher->wait(true, 10000) && close();
     }
-    ~ResidentKvshot() { stopProgram(m_program); }
 
     bool ok() const { return m_ok; }
-    qint64 pid() const { return m_program.processId(); }
 
-    // Alt+X until the overlay is mapped; the time it took, negative when it did not come.
-    double open()
+    // Until the capture is mapped after `trigger`; negative when it did not come.
+    template <typename Trigger>
+    double timeToMapped(Trigger trigger)
     {
+        m_watcher->drain();
         QElapsedTimer timer;
         timer.start();
-        fakeKey(m_display, XK_Alt_L, XK_x);
-        return m_watcher->wait(true, 5000) ? timer.nsecsElapsed() / 1e6 : -1;
+        trigger();
+        return m_watcher->wait(true, 10000) ? timer.nsecsElapsed() / 1e6 : -1;
     }
 
-    bool close()
+    bool closeWithEscape()
     {
-        // Esc reaches the overlay once it holds the keyboard.
+        // Esc reaches the capture once it holds the keyboard.
         bool closed = false;
         for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
             QThread::msleep(200);
@@ -305,20 +312,41 @@ public:
         return closed;
     }
 
-private:
+protected:
     Display *m_display;
     MapWatcher *m_watcher;
-    QProcess m_program;
     bool m_ok = false;
+};
+
+// The kvshot program resident in the tray, as a user runs it; it opens a
+// capture as it starts, which is ended at once.
+class ResidentKvshot : public CaptureProgram
+{
+public:
+    ResidentKvshot(Display *display, MapWatcher *watcher)
+        : CaptureProgram(display, watcher)
+    {
+        m_program.start(QStringLiteral(KVSHOT_PROGRAM), QStringList());
+        m_ok = m_watcher->wait(true, 10000) && close();
+    }
+    ~ResidentKvshot() { stopProgram(m_program); }
+
+    qint64 pid() const { return m_program.processId(); }
+    // Alt+X.
+    double open() { return timeToMapped([this] { fakeKey(m_display, XK_Alt_L, XK_x); }); }
+    bool close() { return closeWithEscape(); }
+
+private:
+    QProcess m_program;
 };
 
 // Flameshot's daemon in the tray; `flameshot gui` is what a desktop runs
 // for its hot key. Its capture runs in the process that command starts.
-class Flameshot
+class Flameshot : public CaptureProgram
 {
 public:
     Flameshot(Display *display, MapWatcher *watcher)
-        : m_display(display), m_watcher(watcher)
+        : CaptureProgram(display, watcher)
     {
         if (QStandardPaths::findExecutable(QStringLiteral("flameshot")).isEmpty()
             || qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
@@ -338,37 +366,21 @@ public:
     }
     ~Flameshot() { stopProgram(m_daemon); }
 
-    bool ok() const { return m_ok; }
     qint64 pid() const { return m_daemon.processId(); }
-
-    // `flameshot gui` until its capture is mapped.
     double open()
     {
-        QElapsedTimer timer;
-        timer.start();
-        m_gui.start(QStringLiteral("flameshot"), {QStringLiteral("gui")});
-        return m_watcher->wait(true, 10000) ? timer.nsecsElapsed() / 1e6 : -1;
+        return timeToMapped([this] { m_gui.start(QStringLiteral("flameshot"), {QStringLiteral("gui")}); });
     }
-
     bool close()
     {
-        bool closed = false;
-        for (int attempt = 0; attempt < 10 && !closed; ++attempt) {
-            QThread::msleep(200);
-            fakeKey(m_display, 0, XK_Escape);
-            closed = m_watcher->wait(false, 1000);
-        }
+        const bool closed = closeWithEscape();
         m_gui.waitForFinished(5000);
-        QThread::msleep(100);
         return closed;
     }
 
 private:
-    Display *m_display;
-    MapWatcher *m_watcher;
     QProcess m_daemon;
     QProcess m_gui;
-    bool m_ok = false;
 };
 
 // Alt+X on a resident kvshot until its overlay is mapped, beside
@@ -388,8 +400,12 @@ void BM_HotKeyToMapped(benchmark::State &state)
     std::vector<double> ours, theirs;
     for (auto _ : state) {
         const double ms = kvshot.open();
-        if (ms < 0 || !kvshot.close()) {
-            state.SkipWithError("Alt+X did not open and Esc close the overlay");
+        if (ms < 0) {
+            state.SkipWithError("Alt+X did not open the overlay");
+            break;
+        }
+        if (!kvshot.close()) {
+            state.SkipWithError("Esc did not close the overlay");
             break;
         }
         ours.push_back(ms);
