@@ -3,6 +3,7 @@
 #include "DialogAbove.h"
 #include "SafeSave.h"
 
+#include <QBuffer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImageWriter>
@@ -38,13 +39,18 @@ bool write(const QImage &image, const QString &fileName, QString *error)
     // Set only where it differs: setting it makes a copy of a shared picture.
     if (picture.devicePixelRatio() != 1)
         picture.setDevicePixelRatio(1);
-    return SafeSave::write(fileName, [&](QIODevice *out, QString *why) {
-        QImageWriter writer(out, format);
-        if (writer.write(picture))
-            return true;
-        *why = writer.errorString();
+    // Encoded in memory first: Qt's PNG writer leaks when its device fails
+    // half-way (a full disk), and the file is written in one go anyway.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(picture)) {
+        if (error)
+            *error = writer.errorString();
         return false;
-    }, error);
+    }
+    return SafeSave::write(fileName, bytes, error);
 }
 
 bool saveWithDialog(QWidget *parent, const QImage &image, const QString &title,

@@ -142,6 +142,7 @@ class TestOcr : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void cleanup();
 
     void localEngineReadsTheSelection_data();
@@ -183,6 +184,13 @@ void TestOcr::initTestCase()
     m_window = new TextWindow;
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window));
+}
+
+void TestOcr::cleanupTestCase()
+{
+    delete m_server;
+    delete m_untrusted;
+    delete m_window;
 }
 
 void TestOcr::cleanup()

@@ -57,6 +57,7 @@ class TestStacking : public QObject
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -88,6 +89,11 @@ void TestStacking::initTestCase()
     m_bar->show();
     m_bar->raise();
     QVERIFY(QTest::qWaitForWindowExposed(m_bar));
+}
+
+void TestStacking::cleanupTestCase()
+{
+    delete m_bar;
 }
 
 void TestStacking::init()
