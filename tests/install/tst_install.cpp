@@ -265,6 +265,8 @@ private slots:
                      << QStringLiteral("share/applications/%1.desktop").arg(QLatin1String(p.name))
                      << QStringLiteral("share/icons/hicolor/") + QLatin1String(p.iconFile);
         }
+        // kvshot reads text through a program of its own, kept out of bin/.
+        expected << QStringLiteral("libexec/kvshot/kvshot-ocr");
         QStringList found;
         QDirIterator it(m_prefix, QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext())
@@ -274,6 +276,7 @@ private slots:
         QCOMPARE(found, expected);
         for (const Program &p : kPrograms)
             QVERIFY(QFileInfo(installed(QStringLiteral("bin/") + QLatin1String(p.name))).isExecutable());
+        QVERIFY(QFileInfo(installed(QStringLiteral("libexec/kvshot/kvshot-ocr"))).isExecutable());
     }
 
     void entries_data()
