@@ -11,12 +11,15 @@ QString Autostart::entryPath(const QString &name)
         + QStringLiteral("/autostart/") + name + QStringLiteral(".desktop");
 }
 
-bool Autostart::setEnabled(const QString &name, const QString &program, bool on)
+bool Autostart::setEnabled(const QString &name, const QString &program, bool on, const QString &title,
+                           const QString &icon)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return false;
     const QString path = entryPath(name);
-    return on ? DesktopEntry::write(path, name, program, false) : DesktopEntry::remove(path);
+    if (!on)
+        return DesktopEntry::remove(path);
+    return DesktopEntry::write(path, title.isEmpty() ? name : title, program, false, icon);
 }
 
 bool Autostart::isEnabled(const QString &name)

@@ -40,10 +40,10 @@ QString DesktopEntry::execLine(const QString &program)
 }
 
 bool DesktopEntry::write(const QString &path, const QString &name, const QString &program,
-                         bool executable)
+                         bool executable, const QString &icon)
 {
     const QString exec = execLine(program);
-    if (exec.isEmpty() || name.isEmpty() || hasControlCharacters(name))
+    if (exec.isEmpty() || name.isEmpty() || hasControlCharacters(name) || hasControlCharacters(icon))
         return false;
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
@@ -54,6 +54,9 @@ bool DesktopEntry::write(const QString &path, const QString &name, const QString
     text += QStringLiteral("Name=") + QString(name).replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
         + QLatin1Char('\n');
     text += QStringLiteral("Exec=") + exec + QLatin1Char('\n');
+    if (!icon.isEmpty())
+        text += QStringLiteral("Icon=") + QString(icon).replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            + QLatin1Char('\n');
     text += QStringLiteral("Terminal=false\n");
     file.write(text.toUtf8());
     if (!file.commit())

@@ -13,9 +13,11 @@ public:
     static QString execLine(const QString &program);
 
     // Writes the entry to `path` (folders made as needed); replaces an
-    // existing file whole, never leaving half an entry behind.
+    // existing file whole, never leaving half an entry behind. `name` is
+    // what the desktop shows; `icon` an icon's name in the theme or a
+    // picture's path, none when empty.
     static bool write(const QString &path, const QString &name, const QString &program,
-                      bool executable);
+                      bool executable, const QString &icon = QString());
 
     // True when no file remains at `path`.
     static bool remove(const QString &path);

@@ -11,12 +11,15 @@ QString DesktopLink::linkPath(const QString &name)
         + name + QStringLiteral(".desktop");
 }
 
-bool DesktopLink::setEnabled(const QString &name, const QString &program, bool on)
+bool DesktopLink::setEnabled(const QString &name, const QString &program, bool on, const QString &title,
+                             const QString &icon)
 {
     if (name.isEmpty() || name.contains(QLatin1Char('/')))
         return false;
     const QString path = linkPath(name);
-    return on ? DesktopEntry::write(path, name, program, true) : DesktopEntry::remove(path);
+    if (!on)
+        return DesktopEntry::remove(path);
+    return DesktopEntry::write(path, title.isEmpty() ? name : title, program, true, icon);
 }
 
 bool DesktopLink::isEnabled(const QString &name)

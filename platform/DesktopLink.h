@@ -8,7 +8,10 @@ class DesktopLink
 {
 public:
     // On: writes (or rewrites) the launcher; off: removes it. True on success.
-    static bool setEnabled(const QString &name, const QString &program, bool on);
+    // `title` is the name the desktop shows (`name` when empty), `icon` the
+    // entry's icon (none when empty).
+    static bool setEnabled(const QString &name, const QString &program, bool on,
+                           const QString &title = QString(), const QString &icon = QString());
     static bool isEnabled(const QString &name);
     static QString linkPath(const QString &name);
 };

@@ -114,6 +114,7 @@ void Helper::initWindow()
     m_xMenu->show();
 
     initPointerAndPrograms();
+    initTray();
     m_built = true;
     doAction(QStringLiteral("penBtn"));
 }

@@ -4,6 +4,7 @@
 #include <QLabel>
 #include <QList>
 #include <QPair>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
@@ -21,9 +22,11 @@ class PageSet;
 class PointerFeatures;
 class QDialog;
 class QGraphicsView;
+class Setting;
 class ShotPaste;
 class SiblingPrograms;
 class TextEntry;
+class TrayIcon;
 class XMenu;
 class touchPanel;
 
@@ -151,6 +154,30 @@ public:
     void onTouchPanel(const QString &name, int value);
     void connectTouchPanel(touchPanel *panel);
 
+    // The tray: hideToTray goes there (the menu hidden, mouse mode, the
+    // tray icon up) or comes back (the menu shown, drawing with the pen).
+    // onTrayIconShow is the settings centre's box: checked goes there.
+    TrayIcon *trayIcon() const { return m_tray; }
+    void hideToTray();
+    void onTrayIconShow(bool shown);
+    // Back from the tray: the tray menu's "打开助手" and a double click.
+    void openFromTray();
+    // The session's start-up entry and the desktop link follow the
+    // options "_isAutoRun" and "_isToDesk"; an option is on exactly while
+    // its file is there.
+    void updateAutoRunLink();
+    void updateDesktopLink();
+
+    // The settings centre while it is open (null otherwise). It opens on
+    // "settingBtn" (on the tool box with "kvxBtn"), filled with the
+    // window's state, and every change made in it is applied here.
+    Setting *settingCentre() const;
+    // A board: "transparent" or a colour's name; anything else (a colour
+    // choice cancelled) changes nothing.
+    void onBoardColor(const QString &name);
+    // 0 to 2 a main menu, 3 the touch tool bar.
+    void onDefaultMenuNum(int index);
+
     // State that several parts of the window read and change.
     bool isTrayHidden = false;
     bool isSettingOpen = false;
@@ -196,6 +223,20 @@ private:
     void showTakenKeys();
     void changePenAlpha(int step);
     void changeCursorSize(int step);
+    void initTray();
+    void goToTray();
+    void leaveTray();
+    // The main menu of "currentMenuId" (null for the touch tool bar).
+    QWidget *mainMenu() const;
+    // The options of the two links read from the files themselves, and
+    // shown in the open settings centre.
+    void readLinkOptions();
+    void openSettingCentre();
+    void fillSettingCentre(Setting *dialog);
+    void connectSettingCentre(Setting *dialog);
+    void closeSettingCentre();
+    // The drawing cursor's size ("_mouseSize") or picture ("_mouseType").
+    void applyCursorSetting(const QString &key, const QVariant &value);
     // Every box and dialog of the window opens above it (ModalOnTop).
     void execAboveWindow(QDialog *dialog);
     void showNoScreenBox();
@@ -235,6 +276,8 @@ private:
     ClipboardWatch *m_clipboardWatch = nullptr;
     ShotPaste *m_shotPaste = nullptr;
     HotKeys *m_hotKeys = nullptr;
+    TrayIcon *m_tray = nullptr;
+    QPointer<Setting> m_setting;
     QMetaObject::Connection m_exitShotConnection;
     // The cursor last given to the view, so a mouse move does not reload it.
     QPair<int, QString> m_pageCursor;

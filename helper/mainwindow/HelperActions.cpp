@@ -59,6 +59,11 @@ void Helper::doAction(const QString &name)
     } else if (name == QLatin1String("addSceneBtn")) {
         newPage();
         applyPenToScene();
+    } else if (name == QLatin1String("kvxBtn")) {
+        settingTab = 3;
+        doAction(QStringLiteral("settingBtn"));
+    } else if (name == QLatin1String("settingBtn")) {
+        openSettingCentre();
     } else if (name == QLatin1String("closeBtn")) {
         askExit();
     } else if (name == QLatin1String("shotBtn")) {
@@ -131,8 +136,9 @@ void Helper::askExit()
         QStringLiteral("exitBox"));
 
     if (answer == 0) {
-        // Hiding to the tray comes with the tray icon.
-        emit updateTouchPanelHideMenu(isTrayHidden);
+        // Asked from the tray's menu too: the program goes (back) to the
+        // tray, never out of it.
+        goToTray();
     } else if (answer == 2) {
         quitProgram();
     }

@@ -203,12 +203,14 @@ void Setting::setMouseType(const QString &name)
 
 void Setting::setMouseCursor(int size, const QString &name)
 {
+    if (size <= 0)
+        return; // a cursor of no size would be invisible: the preview stays
     const QString path = name.size() > kShortNameLength ? name : mouseDir + name;
-    // A picture that does not load (or a size of nothing) would make an
-    // invisible cursor: the preview keeps what it shows.
-    const QPixmap loaded(path);
-    if (loaded.isNull() || size <= 0)
-        return;
+    // A picture that does not load shows the default pen, as the pointer
+    // then does.
+    QPixmap loaded(path);
+    if (loaded.isNull())
+        loaded = QPixmap(mouseDir + QStringLiteral("pen0.png"));
     const QPixmap picture = loaded.scaled(size, size, Qt::KeepAspectRatio, Qt::FastTransformation);
     const QCursor cursor(picture, 0, 0);
     setCursor(cursor);

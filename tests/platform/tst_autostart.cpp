@@ -15,10 +15,11 @@ class TestAutostart : public QObject
 private:
     enum Kind { AutostartEntry, DesktopLauncher };
 
-    static bool setEnabled(Kind kind, const QString &name, const QString &program, bool on)
+    static bool setEnabled(Kind kind, const QString &name, const QString &program, bool on,
+                           const QString &title = QString(), const QString &icon = QString())
     {
-        return kind == AutostartEntry ? Autostart::setEnabled(name, program, on)
-                                      : DesktopLink::setEnabled(name, program, on);
+        return kind == AutostartEntry ? Autostart::setEnabled(name, program, on, title, icon)
+                                      : DesktopLink::setEnabled(name, program, on, title, icon);
     }
 
     static bool isEnabled(Kind kind, const QString &name)
@@ -62,14 +63,20 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QString>("fileName");
-        QTest::newRow("autostart helper") << int(AutostartEntry) << "helper" << "bin" << "helper";
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("autostart helper") << int(AutostartEntry) << "helper" << "bin" << "helper" << "" << "";
         QTest::newRow("autostart kvshot, blanks")
-            << int(AutostartEntry) << "kvshot" << "Program Files/lumo" << "kv shot";
+            << int(AutostartEntry) << "kvshot" << "Program Files/lumo" << "kv shot" << "" << "";
         QTest::newRow("autostart, shell characters")
-            << int(AutostartEntry) << "helper" << "a \"q\" $HOME `x` \\b" << "helper";
-        QTest::newRow("desktop helper") << int(DesktopLauncher) << "helper" << "bin" << "helper";
+            << int(AutostartEntry) << "helper" << "a \"q\" $HOME `x` \\b" << "helper" << "" << "";
+        QTest::newRow("autostart, title and icon")
+            << int(AutostartEntry) << "helper" << "bin" << "helper" << "lumo课堂助手" << "helper";
+        QTest::newRow("desktop helper") << int(DesktopLauncher) << "helper" << "bin" << "helper" << "" << "";
         QTest::newRow("desktop, shell characters")
-            << int(DesktopLauncher) << "helper" << "it's $x" << "课堂 helper";
+            << int(DesktopLauncher) << "helper" << "it's $x" << "课堂 helper" << "" << "";
+        QTest::newRow("desktop, title and icon picture")
+            << int(DesktopLauncher) << "helper" << "bin" << "helper" << "lumo课堂助手 v6" << "/opt/lumo/helper.png";
     }
 
     void entryStartsTheProgram()
@@ -78,6 +85,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, folder);
         QFETCH(QString, fileName);
+        QFETCH(QString, title);
+        QFETCH(QString, icon);
         const Kind k = Kind(kind);
 
         QTemporaryDir tmp;
@@ -87,10 +96,17 @@ private slots:
         const QString entry = expectedPath(k, name);
 
         QVERIFY(!isEnabled(k, name));
-        QVERIFY(setEnabled(k, name, program, true));
+        QVERIFY(setEnabled(k, name, program, true, title, icon));
         QVERIFY(isEnabled(k, name));
         QVERIFY(QFileInfo::exists(entry));
-        QVERIFY(setEnabled(k, name, program, true)); // on again rewrites it
+        QVERIFY(setEnabled(k, name, program, true, title, icon)); // on again rewrites it
+        QFile written(entry);
+        QVERIFY(written.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(written.readAll());
+        QVERIFY2(text.contains(QStringLiteral("\nName=") + (title.isEmpty() ? name : title) + QLatin1Char('\n')),
+                 qPrintable(text));
+        QCOMPARE(text.contains(QStringLiteral("\nIcon=") + icon + QLatin1Char('\n')), !icon.isEmpty());
+        QCOMPARE(text.contains(QStringLiteral("\nIcon=")), !icon.isEmpty());
         if (k == DesktopLauncher)
             QVERIFY(QFileInfo(entry).isExecutable());
 
@@ -136,18 +152,24 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("program");
-        QTest::newRow("line break in path") << "helper" << "/tmp/a\nExec=/bin/rm";
-        QTest::newRow("empty program") << "helper" << "";
-        QTest::newRow("name with a slash") << "../helper" << "/bin/true";
-        QTest::newRow("empty name") << "" << "/bin/true";
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("icon");
+        QTest::newRow("line break in path") << "helper" << "/tmp/a\nExec=/bin/rm" << "" << "";
+        QTest::newRow("empty program") << "helper" << "" << "" << "";
+        QTest::newRow("name with a slash") << "../helper" << "/bin/true" << "" << "";
+        QTest::newRow("empty name") << "" << "/bin/true" << "" << "";
+        QTest::newRow("line break in title") << "helper" << "/bin/true" << "lumo\nExec=/bin/rm" << "";
+        QTest::newRow("line break in icon") << "helper" << "/bin/true" << "" << "helper\nExec=/bin/rm";
     }
 
     void unusableInputWritesNothing()
     {
         QFETCH(QString, name);
         QFETCH(QString, program);
-        QVERIFY(!Autostart::setEnabled(name, program, true));
-        QVERIFY(!DesktopLink::setEnabled(name, program, true));
+        QFETCH(QString, title);
+        QFETCH(QString, icon);
+        QVERIFY(!Autostart::setEnabled(name, program, true, title, icon));
+        QVERIFY(!DesktopLink::setEnabled(name, program, true, title, icon));
         QVERIFY(QDir(qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/autostart"))
                     .entryList(QDir::Files).isEmpty());
         QVERIFY(QDir(QDir::homePath() + QStringLiteral("/Desktop")).entryList(QDir::Files).isEmpty());

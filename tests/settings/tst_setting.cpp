@@ -383,9 +383,13 @@ void tst_Setting::cursorPreview()
     QCOMPARE(cursorImage(s.child<QWidget>("system")), expectedPicture(":/res/mouse/pen3.png", 64));
     QCOMPARE(cursorImage(s.dialog), expectedPicture(":/res/mouse/pen3.png", 64));
 
-    // a picture that does not load keeps the preview as it is
+    // a picture that does not load shows the default pen, as the pointer
+    // then does; a size of nothing keeps the preview as it is
     s.dialog->setMouseCursor(64, "/nonexistent/folder/cursor.png");
-    QCOMPARE(cursorImage(s.dialog), expectedPicture(":/res/mouse/pen3.png", 64));
+    QCOMPARE(cursorImage(s.dialog), expectedPicture(":/res/mouse/pen0.png", 64));
+    s.dialog->setMouseCursor(48, "pen33.png");
+    QCOMPARE(cursorImage(s.dialog), expectedPicture(":/res/mouse/pen0.png", 48));
+    s.dialog->setMouseCursor(64, "pen3.png");
     s.dialog->setMouseCursor(0, "pen4.png");
     QCOMPARE(cursorImage(s.dialog), expectedPicture(":/res/mouse/pen3.png", 64));
 

@@ -1,0 +1,197 @@
+// The settings centre: opened filled with the window's state, and every
+// change made in it applied to the window and its current page.
+#include "Helper.h"
+
+#include "DrawScene.h"
+#include "ModeSwitch.h"
+#include "PointerFeatures.h"
+#include "Setting.h"
+
+#include <QColor>
+#include <QGraphicsView>
+
+namespace {
+
+constexpr int kToolBoxTab = 3;
+constexpr int kKeyHelpTab = 5;
+constexpr int kTouchToolBar = 3;
+
+// The board radio the dialog shows for a page's board name.
+QString boardMode(const QString &board)
+{
+    if (board == QLatin1String("#ffffff") || board == QLatin1String("white"))
+        return QStringLiteral("white");
+    if (board == QLatin1String("#0b3616"))
+        return QStringLiteral("black");
+    if (board == QLatin1String("transparent"))
+        return QStringLiteral("transparent");
+    return QStringLiteral("other");
+}
+
+} // namespace
+
+Setting *Helper::settingCentre() const
+{
+    return m_setting.data();
+}
+
+void Helper::openSettingCentre()
+{
+    if (isSettingOpen)
+        return;
+    isSettingOpen = true;
+    setAttribute(Qt::WA_QuitOnClose);
+    auto *dialog = new Setting(this);
+    m_setting = dialog;
+    // Filled before it is connected: what the filling provokes reaches
+    // nobody.
+    fillSettingCentre(dialog);
+    connectSettingCentre(dialog);
+    dialog->show();
+    // With the keyboard, also without a window manager to hand it over.
+    dialog->activateWindow();
+}
+
+void Helper::fillSettingCentre(Setting *dialog)
+{
+    for (const QString &key : HelperSettings::hotKeys())
+        dialog->setShortCutText(key, m_settings.text(key));
+    readLinkOptions();
+    const DrawScene *page = currentScene();
+    dialog->setIsAutoRun(m_settings.flag(QStringLiteral("_isAutoRun")));
+    dialog->setToDeskTop(m_settings.flag(QStringLiteral("_isToDesk")));
+    dialog->setIsShowGride(page->showGrid);
+    dialog->setGrideSize(page->gridSize);
+    dialog->setDefaultMenu(m_settings.integer(QStringLiteral("currentMenuId")));
+    dialog->setIsTrayIconShow(isTrayHidden);
+    dialog->setLockMenu(m_settings.flag(QStringLiteral("_isLockMenu")));
+    dialog->setIsSolid(m_pen.hollow);
+    dialog->setIsMagnify(m_pointer->isMagnify());
+    dialog->setIsGlobalMouse(m_pointer->isGlobalMouse());
+    dialog->setIsAiExam(isAiExam());
+    dialog->setMouseCursor(mouseSize(), mouseType());
+    dialog->setMouseType(mouseType());
+    dialog->setMouseSize(mouseSize());
+    dialog->setMouseAphla(m_pen.alpha);
+    dialog->setTrackSaveTime(m_settings.integer(QStringLiteral("_trackSavetime")));
+    dialog->setBoardMode(boardMode(page->bgColorName));
+    dialog->setCurrentTab(settingTab == kToolBoxTab || settingTab == kKeyHelpTab ? settingTab : 0);
+}
+
+void Helper::connectSettingCentre(Setting *dialog)
+{
+    connect(dialog, &Setting::sendTrayIconShow, this, &Helper::onTrayIconShow);
+    connect(dialog, &Setting::sendTrackSaveTime, this, [this](int ms) {
+        if (m_settings.setValue(QStringLiteral("_trackSavetime"), ms))
+            currentScene()->trackSaveTime = ms;
+    });
+    connect(dialog, &Setting::sendDefaultMenuNum, this, &Helper::onDefaultMenuNum);
+    connect(dialog, &Setting::sendLockMenuStatus, this,
+            [this](int state) { m_settings.setValue(QStringLiteral("_isLockMenu"), state == Qt::Checked); });
+    connect(dialog, &Setting::sendMouseSize, this,
+            [this](int size) { applyCursorSetting(QStringLiteral("_mouseSize"), size); });
+    connect(dialog, &Setting::sendMouseType, this,
+            [this](const QString &name) { applyCursorSetting(QStringLiteral("_mouseType"), name); });
+    connect(dialog, &Setting::sendMouseAphla, this, [this](int alpha) {
+        m_pen.alpha = qBound(30, alpha, 255);
+        applyPenToScene();
+    });
+    connect(dialog, &Setting::sendIsShowGride, this, [this](bool on) {
+        DrawScene *page = currentScene();
+        page->showGrid = on;
+        page->update();
+    });
+    connect(dialog, &Setting::sendGrideSize, this, [this](int size) {
+        if (size <= 0)
+            return;
+        DrawScene *page = currentScene();
+        page->gridSize = size;
+        page->update();
+    });
+    connect(dialog, &Setting::sendIsSolid, this, [this](int state) {
+        m_pen.hollow = (state != Qt::Checked);
+        handPenTo(currentScene());
+        currentScene()->update();
+        setPenType(m_pen.type);
+    });
+    connect(dialog, &QDialog::rejected, this, &Helper::closeSettingCentre);
+    connect(dialog, &Setting::sendIsAutoRun, this, [this](bool on) {
+        m_settings.setValue(QStringLiteral("_isAutoRun"), on);
+        updateAutoRunLink();
+    });
+    connect(dialog, &Setting::sendIsAiExam, this, &Helper::setAiExam);
+    connect(dialog, &Setting::sendIsMagnify, this, &Helper::onIsMagnify);
+    connect(dialog, &Setting::sendIsGlobalMouse, this, &Helper::onIsGlobalMouse);
+    connect(dialog, &Setting::sendIsToDesk, this, [this](bool on) {
+        m_settings.setValue(QStringLiteral("_isToDesk"), on);
+        updateDesktopLink();
+    });
+    connect(dialog, &Setting::sendHelperModelStr, this, &Helper::onBoardColor);
+    connect(dialog, &Setting::closeSetting, this, &Helper::closeSettingCentre);
+    connect(dialog, &Setting::sendRunTool, this, [this](const QString &path) {
+        // The dialog goes first, so that what the entry opens is not
+        // covered by it.
+        closeSettingCentre();
+        onToolString(path);
+    });
+    // Only while this dialog exists: a closed one is never reached.
+    connect(this, &Helper::updateSetting, dialog, [this, dialog] {
+        dialog->setLockMenu(m_settings.flag(QStringLiteral("_isLockMenu")));
+        dialog->update();
+    });
+}
+
+void Helper::closeSettingCentre()
+{
+    isSettingOpen = false;
+    settingTab = 0;
+    Setting *dialog = m_setting.data();
+    m_setting = nullptr;
+    if (!dialog)
+        return;
+    // It reports nothing more; it is still inside the handling of its own
+    // close, key or button and goes once that has returned.
+    disconnect(dialog, nullptr, this, nullptr);
+    disconnect(this, nullptr, dialog, nullptr);
+    dialog->hide();
+    dialog->deleteLater();
+}
+
+void Helper::onBoardColor(const QString &name)
+{
+    const bool transparent = (name == QLatin1String("transparent"));
+    if (!transparent && !QColor::isValidColor(name))
+        return;
+    DrawScene *page = currentScene();
+    page->sceneColor = transparent ? QColor(255, 255, 255, 1) : QColor(name);
+    page->isTransparent = transparent;
+    page->bgColorName = name;
+    m_settings.setValue(QStringLiteral("_bgColor"), name);
+    // In mouse mode the page stays clear, so that the desktop keeps the
+    // clicks; the board shows when drawing begins again.
+    if (!isDrawing())
+        return;
+    page->setBackgroundBrush(QBrush(page->sceneColor));
+    m_mode->showBoard(page);
+}
+
+void Helper::onDefaultMenuNum(int index)
+{
+    if (index == kTouchToolBar) {
+        emit resetToolAct();
+        return;
+    }
+    m_settings.setValue(QStringLiteral("currentMenuId"), index);
+}
+
+void Helper::applyCursorSetting(const QString &key, const QVariant &value)
+{
+    if (!m_settings.setValue(key, value))
+        return;
+    // The page's cursor and the big cursor show the new one; a picture that
+    // does not load shows the default pen.
+    if (isDrawing())
+        refreshPageCursor(currentScene());
+    m_pointer->setCursorPicture(mouseSize(), mouseType());
+    update();
+}

@@ -1,0 +1,332 @@
+// The tray as a teacher meets it, with trayer as the tray host: "隐藏到托盘"
+// takes every window of helper off the screen and leaves the desktop the
+// clicks, the icon in the tray brings them back; without a tray host a
+// small window in the corner stands in for the icon. Built twice: for the
+// bare X server and for a display that openbox manages.
+#include <QtTest>
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QSystemTrayIcon>
+
+#include "BoxKit.h"
+#include "DrawToolRegistry.h"
+#include "Helper.h"
+#include "Setting.h"
+#include "TrayIcon.h"
+#include "TrayKit.h"
+#include "XMenu.h"
+
+#include <memory>
+
+using namespace TrayKit;
+
+namespace {
+
+const QColor kDesktop(0, 160, 0);
+
+// A plain window standing for the desktop below the full-screen window; a
+// window manager keeps it below every other, the tray's panel too.
+class Desktop : public QWidget
+{
+public:
+    Desktop()
+    {
+        setWindowFlags(Qt::FramelessWindowHint);
+        setAttribute(Qt::WA_X11NetWmWindowTypeDesktop);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, kDesktop);
+        setPalette(p);
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+    }
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+} // namespace
+
+class TestTray : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Desktop> desktop;
+    std::unique_ptr<Helper> w;
+    TrayHost trayer;
+
+    // helper's own windows on the screen, but for the full-screen window
+    // and what sits in the tray.
+    QStringList helperWindowsShown() const
+    {
+        QStringList shown;
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            const QByteArray kind = top->metaObject()->className();
+            if (top == w.get() || top == desktop.get() || kind == "QSystemTrayIconSys" || kind == "QBalloonTip")
+                continue;
+            if (top->isVisible() && mappedOnServer(top))
+                shown << QString::fromLatin1(kind) + QLatin1Char(' ') + top->objectName();
+        }
+        return shown;
+    }
+
+    QRect iconArea() const { return w->trayIcon()->icon()->geometry(); }
+
+    // Where the tray's icon is on the screen, once the tray host shows it.
+    bool iconInTray() const
+    {
+        const QRect area = iconArea();
+        return area.isValid() && area.width() >= 16 && pixelsLike(area, logoYellow()) > 20;
+    }
+
+    // The whole of helper is off the screen: no window of it shows, the
+    // desktop shows where the menu was and takes the clicks.
+    void verifyGone(const QRect &menuArea)
+    {
+        QTRY_COMPARE(helperWindowsShown(), QStringList());
+        QVERIFY(!w->isDrawing());
+        QTRY_VERIFY(near(screenPixel(menuArea.center()), kDesktop));
+        const int before = desktop->presses;
+        QVERIFY(clickAt(QPoint(700, 400)));
+        QTRY_COMPARE(desktop->presses, before + 1);
+    }
+
+    void verifyBack()
+    {
+        QTRY_VERIFY(mappedOnServer(w->xMenu()));
+        QTRY_COMPARE(helperWindowsShown(), QStringList({QStringLiteral("XMenu XMenu")}));
+        QVERIFY(w->isDrawing());
+        QVERIFY(!w->isTrayHidden);
+        QVERIFY(!w->trayIcon()->icon()->isVisible());
+        // The window takes the pen again: a click lands on the page.
+        const int before = desktop->presses;
+        QVERIFY(clickAt(QPoint(700, 400)));
+        QTest::qWait(200);
+        QCOMPARE(desktop->presses, before);
+    }
+
+    // Through the exit box, clicked as the teacher does.
+    bool hideThroughExitBox()
+    {
+        bool clicked = false;
+        answerBox(QStringLiteral("退出lumo课堂助手"), QStringLiteral("隐藏到托盘"), &clicked);
+        w->doAction(QStringLiteral("closeBtn"));
+        return clicked;
+    }
+
+    // The tray menu's entry, picked with the mouse: the right button on
+    // the icon (or the stand-in) opens the menu.
+    bool pickFromTrayMenu(const QPoint &at, const QString &entry)
+    {
+        QMenu *menu = w->trayIcon()->menu();
+        if (!clickAt(at, 3) || !QTest::qWaitFor([menu] { return menu->isVisible() && mappedOnServer(menu); }, 10000))
+            return false;
+        for (QAction *action : menu->actions()) {
+            if (action->text() == entry)
+                return clickAt(menu->mapToGlobal(menu->actionGeometry(action).center()));
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerDrawTools();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void init()
+    {
+        desktop = std::make_unique<Desktop>();
+        desktop->show();
+        QVERIFY(QTest::qWaitForWindowExposed(desktop.get()));
+        // The tray's panel comes up above the desktop.
+        QVERIFY(trayer.start());
+        w = std::make_unique<Helper>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w->xMenu()));
+        QTRY_VERIFY(mappedOnServer(w->xMenu()));
+    }
+
+    void cleanup()
+    {
+        w.reset();
+        desktop.reset();
+        QVERIFY(trayer.stop());
+    }
+
+    // "隐藏到托盘" in the exit box, then back through the tray icon: its
+    // menu's "打开助手" or a double click.
+    void exitBoxToTrayAndBack_data()
+    {
+        QTest::addColumn<bool>("doubleClick");
+        QTest::newRow("打开助手") << false;
+        QTest::newRow("double click") << true;
+    }
+
+    void exitBoxToTrayAndBack()
+    {
+        QFETCH(bool, doubleClick);
+        const QRect menuArea = w->xMenu()->frameGeometry();
+        QVERIFY(hideThroughExitBox());
+        QVERIFY(w->isTrayHidden);
+        verifyGone(menuArea);
+        QTRY_VERIFY(iconInTray());
+        QVERIFY(!w->trayIcon()->fallback() || !w->trayIcon()->fallback()->isVisible());
+
+        const QRect icon = iconArea();
+        if (doubleClick)
+            QVERIFY(clickAt(icon.center(), 1, 2));
+        else
+            QVERIFY(pickFromTrayMenu(icon.center(), QStringLiteral("打开助手")));
+        verifyBack();
+        // The icon has left the tray.
+        QTRY_VERIFY(pixelsLike(icon, logoYellow()) == 0);
+    }
+
+    // The note beside the icon as it goes to the tray.
+    void noteBesideTheIcon()
+    {
+        w->hideToTray();
+        QWidget *note = nullptr;
+        QTRY_VERIFY([&] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (qstrcmp(top->metaObject()->className(), "QBalloonTip") == 0 && top->isVisible())
+                    note = top;
+            }
+            return note != nullptr;
+        }());
+        QString texts;
+        for (QLabel *label : note->findChildren<QLabel *>())
+            texts += label->text() + QLatin1Char('|');
+        QVERIFY2(texts.contains(QStringLiteral("lumo课堂助手v6.0")), qPrintable(texts));
+        QVERIFY2(texts.contains(QStringLiteral("你可以通过Alt+Space激活使用")), qPrintable(texts));
+    }
+
+    // Going to the tray and back twice over, as Alt+Enter does.
+    void hideToTrayTwice()
+    {
+        const QRect menuArea = w->xMenu()->frameGeometry();
+        for (int round = 0; round < 2; ++round) {
+            w->hideToTray();
+            verifyGone(menuArea);
+            QTRY_VERIFY(iconInTray());
+            w->hideToTray();
+            verifyBack();
+        }
+    }
+
+    // The tray menu's other entries reach the screenshot, the settings
+    // centre and the exit box.
+    void trayMenuEntries_data()
+    {
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("截图助手") << "截图助手" << "错误提示：" << "OK";
+        QTest::newRow("退出软件") << "退出软件" << "退出lumo课堂助手" << "不退出";
+        QTest::newRow("功能设置") << "功能设置" << "" << "";
+    }
+
+    void trayMenuEntries()
+    {
+        QFETCH(QString, entry);
+        QFETCH(QString, box);
+        QFETCH(QString, answer);
+        w->hideToTray();
+        QTRY_VERIFY(iconInTray());
+        bool answered = false;
+        if (!box.isEmpty())
+            answerBox(box, answer, &answered);
+        QVERIFY(pickFromTrayMenu(iconArea().center(), entry));
+        if (box.isEmpty()) {
+            QTRY_VERIFY(w->settingCentre());
+            QTRY_VERIFY(mappedOnServer(w->settingCentre()));
+            QCOMPARE(w->settingCentre()->windowTitle(), QStringLiteral("lumo课堂助手v6.0设置中心^_^"));
+            return;
+        }
+        QTRY_VERIFY(answered);
+    }
+
+    // Asked to hide to the tray from the tray's own menu, the program stays
+    // in the tray instead of coming out of it.
+    void exitBoxFromTheTrayKeepsItThere()
+    {
+        const QRect menuArea = w->xMenu()->frameGeometry();
+        w->hideToTray();
+        QTRY_VERIFY(iconInTray());
+        bool answered = false;
+        answerBox(QStringLiteral("退出lumo课堂助手"), QStringLiteral("隐藏到托盘"), &answered);
+        QVERIFY(pickFromTrayMenu(iconArea().center(), QStringLiteral("退出软件")));
+        QTRY_VERIFY(answered);
+        QTRY_VERIFY(w->isTrayHidden);
+        verifyGone(menuArea);
+        QTRY_VERIFY(iconInTray());
+    }
+
+    // Without a tray host a small window in the corner stands in for the
+    // icon: above the full-screen window, a click brings helper back and
+    // its right button opens the tray menu.
+    void withoutTrayHost()
+    {
+        QVERIFY(trayer.stop());
+        const QRect menuArea = w->xMenu()->frameGeometry();
+        QVERIFY(hideThroughExitBox());
+        QWidget *fallback = nullptr;
+        QTRY_VERIFY((fallback = w->trayIcon()->fallback()) && mappedOnServer(fallback));
+        QTRY_VERIFY(BoxKit::stackIndex(BoxKit::stackingOrder(), xid(fallback))
+                    < BoxKit::stackIndex(BoxKit::stackingOrder(), xid(w.get())));
+        const QRect corner = QGuiApplication::primaryScreen()->availableGeometry();
+        QVERIFY(corner.contains(fallback->frameGeometry()));
+        QVERIFY(fallback->frameGeometry().right() > corner.right() - 80);
+        QVERIFY(fallback->frameGeometry().bottom() > corner.bottom() - 80);
+        QTRY_VERIFY(pixelsLike(fallback->frameGeometry(), logoYellow()) > 20);
+        QTRY_VERIFY(near(screenPixel(menuArea.center()), kDesktop));
+
+        QVERIFY(pickFromTrayMenu(fallback->frameGeometry().center(), QStringLiteral("功能设置")));
+        QTRY_VERIFY(w->settingCentre() && mappedOnServer(w->settingCentre()));
+        QVERIFY(BoxKit::xdotool({"key", "Escape"}));
+        QTRY_VERIFY(!w->settingCentre());
+        // Settings do not bring helper out of the tray.
+        w->doAction(QStringLiteral("mouseBtnOne"));
+        QVERIFY(mappedOnServer(fallback));
+
+        QVERIFY(clickAt(fallback->frameGeometry().center()));
+        verifyBack();
+        QTRY_VERIFY(!mappedOnServer(fallback));
+    }
+
+    // A tray host that goes away while helper is in the tray leaves the
+    // stand-in in its place; one that comes takes the icon again.
+    void trayHostComesAndGoes()
+    {
+        w->hideToTray();
+        QTRY_VERIFY(iconInTray());
+        QVERIFY(trayer.stop());
+        QWidget *fallback = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT((fallback = w->trayIcon()->fallback()) && mappedOnServer(fallback), 10000);
+        QVERIFY(trayer.start());
+        QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), 10000);
+        QTRY_VERIFY(!mappedOnServer(fallback));
+        QVERIFY(pickFromTrayMenu(iconArea().center(), QStringLiteral("打开助手")));
+        verifyBack();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication::setApplicationName(QStringLiteral("lumo课堂助手"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("v6.0"));
+#ifdef TRAY_UNDER_OPENBOX
+    return BoxKit::runTest<TestTray>(argc, argv, true);
+#else
+    return BoxKit::runTest<TestTray>(argc, argv, false);
+#endif
+}
+
+#include "tst_tray.moc"
