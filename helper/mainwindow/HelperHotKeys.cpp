@@ -70,7 +70,7 @@ void Helper::onHotKey(const QString &name)
         {QStringLiteral("altSpace"), &Helper::toggleMouseMode},
         {QStringLiteral("ctrlAltEnter"), &Helper::toggleMouseMode},
         {QStringLiteral("shiftEnter"), &Helper::toggleGlobalHook},
-        // "altEnter" hides the window to the tray, which comes with the tray icon.
+        {QStringLiteral("altEnter"), &Helper::hideToTray},
         {QStringLiteral("ctrlS"), &Helper::saveFileByKey},
         {QStringLiteral("ctrlO"), &Helper::openFileDialog},
         {QStringLiteral("altX"), [](Helper *w) { w->doAction(QStringLiteral("shotBtn")); }},
@@ -82,10 +82,11 @@ void Helper::onHotKey(const QString &name)
         {QStringLiteral("altC"), &Helper::copyItems},
         {QStringLiteral("altV"), &Helper::pasteShapes},
         {QStringLiteral("altR"), [](Helper *) { drawTools().currentShapeId = 1; }},
-        // The desktop and autostart links follow these flags with the
-        // settings centre's handlers.
         {QStringLiteral("ctrlAltV"),
-         [](Helper *w) { w->settings().setValue(QStringLiteral("_isToDesk"), !w->settings().flag(QStringLiteral("_isToDesk"))); }},
+         [](Helper *w) {
+             w->settings().setValue(QStringLiteral("_isToDesk"), !w->settings().flag(QStringLiteral("_isToDesk")));
+             w->updateDesktopLink();
+         }},
         {QStringLiteral("altM"), &Helper::nextMenuType},
         {QStringLiteral("ctrlB"), &Helper::toggleItemsVisible},
         {QStringLiteral("altL"),
@@ -111,7 +112,10 @@ void Helper::onHotKey(const QString &name)
         {QStringLiteral("altB"), [](Helper *w) { w->doAction(QStringLiteral("kvxBtn")); }},
         {QStringLiteral("altQ"), [](Helper *w) { w->doAction(QStringLiteral("closeBtn")); }},
         {QStringLiteral("ctrlAltA"),
-         [](Helper *w) { w->settings().setValue(QStringLiteral("_isAutoRun"), !w->settings().flag(QStringLiteral("_isAutoRun"))); }},
+         [](Helper *w) {
+             w->settings().setValue(QStringLiteral("_isAutoRun"), !w->settings().flag(QStringLiteral("_isAutoRun")));
+             w->updateAutoRunLink();
+         }},
         {QStringLiteral("altG"),
          [](Helper *w) {
              w->currentScene()->toggleGrid(30);
@@ -280,6 +284,10 @@ void Helper::applyBoard(DrawScene *page, const QString &name, const QColor &colo
     page->isTransparent = (name == QLatin1String("transparent"));
     m_settings.setValue(QStringLiteral("_bgColor"), name);
     page->bgColorName = name;
+    // In mouse mode the page stays clear, so that the desktop keeps the
+    // clicks; the board shows when drawing begins again.
+    if (!isDrawing())
+        return;
     page->setBackgroundBrush(QBrush(page->sceneColor));
     m_mode->showBoard(page);
 }

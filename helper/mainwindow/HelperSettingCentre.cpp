@@ -3,7 +3,6 @@
 #include "Helper.h"
 
 #include "DrawScene.h"
-#include "ModeSwitch.h"
 #include "PointerFeatures.h"
 #include "Setting.h"
 
@@ -134,6 +133,7 @@ void Helper::connectSettingCentre(Setting *dialog)
         closeSettingCentre();
         onToolString(path);
     });
+    connect(dialog, &Setting::sendShortCutValue, this, &Helper::onSettingShortCut);
     // Only while this dialog exists: a closed one is never reached.
     connect(this, &Helper::updateSetting, dialog, [this, dialog] {
         dialog->setLockMenu(m_settings.flag(QStringLiteral("_isLockMenu")));
@@ -159,20 +159,10 @@ void Helper::closeSettingCentre()
 
 void Helper::onBoardColor(const QString &name)
 {
-    const bool transparent = (name == QLatin1String("transparent"));
-    if (!transparent && !QColor::isValidColor(name))
-        return;
-    DrawScene *page = currentScene();
-    page->sceneColor = transparent ? QColor(255, 255, 255, 1) : QColor(name);
-    page->isTransparent = transparent;
-    page->bgColorName = name;
-    m_settings.setValue(QStringLiteral("_bgColor"), name);
-    // In mouse mode the page stays clear, so that the desktop keeps the
-    // clicks; the board shows when drawing begins again.
-    if (!isDrawing())
-        return;
-    page->setBackgroundBrush(QBrush(page->sceneColor));
-    m_mode->showBoard(page);
+    if (name == QLatin1String("transparent"))
+        applyBoard(currentScene(), name, QColor(255, 255, 255, 1));
+    else if (QColor::isValidColor(name))
+        applyBoard(currentScene(), name, QColor(name));
 }
 
 void Helper::onDefaultMenuNum(int index)
@@ -182,6 +172,7 @@ void Helper::onDefaultMenuNum(int index)
         return;
     }
     m_settings.setValue(QStringLiteral("currentMenuId"), index);
+    setMenuType(index);
 }
 
 void Helper::applyCursorSetting(const QString &key, const QVariant &value)
