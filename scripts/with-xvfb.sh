@@ -18,7 +18,8 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 1920x1080x24 3>"$tmp/display" 2>"$tmp/xvfb.log" &
+# LUMO_XVFB_SCREEN asks for another screen, as WIDTHxHEIGHTxDEPTH.
+Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${LUMO_XVFB_SCREEN:-1920x1080x24}" 3>"$tmp/display" 2>"$tmp/xvfb.log" &
 xvfb_pid=$!
 i=0
 while [ ! -s "$tmp/display" ]; do

@@ -248,9 +248,14 @@ void DrawScene::keyPressEvent(QKeyEvent* event)
 
 void DrawScene::keyReleaseEvent(QKeyEvent* event)
 {
-    if (keyMoved && !selectedItems().isEmpty())
-        emit itemMoved(nullptr, keyMoveOffset);
-    keyMoveOffset = QPointF(0, 0);
+    // A key held down repeats its press and release; the moves of one hold
+    // are one step, reported when the key is really let go.
+    if (!event->isAutoRepeat()) {
+        if (keyMoved && !selectedItems().isEmpty())
+            emit itemMoved(nullptr, keyMoveOffset);
+        keyMoved = false;
+        keyMoveOffset = QPointF(0, 0);
+    }
     QGraphicsScene::keyReleaseEvent(event);
 }
 

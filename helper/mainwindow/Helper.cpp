@@ -1,6 +1,7 @@
 #include "Helper.h"
 
 #include "DrawScene.h"
+#include "ItemEditing.h"
 #include "PageView.h"
 #include "ModalOnTop.h"
 #include "ModeSwitch.h"
@@ -10,6 +11,7 @@
 #include "ShapeState.h"
 #include "TextEntry.h"
 #include "XMenu.h"
+#include "touchPanel.h"
 
 #include <QCursor>
 #include <QGraphicsItem>
@@ -82,7 +84,8 @@ void Helper::initWindow()
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_MouseTracking);
 
-    m_xMenu = new XMenu(this);
+    m_menus = new MainMenus(this);
+    m_xMenu = m_menus->xMenu();
     m_notePaper = new NotePaper(this);
     createView();
 
@@ -98,6 +101,7 @@ void Helper::initWindow()
     loadSettings();
 
     m_pages = new PageSet(this);
+    m_editing = new ItemEditing(this, m_view, m_pages, itemAttr);
     connect(m_pages, &PageSet::pageAdded, this, [this](DrawScene *page) {
         preparePage(page);
         connectPage(page);
@@ -106,12 +110,8 @@ void Helper::initWindow()
     connect(m_pages, &PageSet::currentChanged, this, &Helper::showPage);
     newPage();
 
-    // The horizontal menu sits centred on the bottom of the available area.
-    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
-    m_xMenu->move((m_view->width() - m_xMenu->width()) / 2,
-                  available.bottom() - available.top() + 1 - m_xMenu->height());
-    m_xMenu->setCurrentSceneId(currentPage());
-    m_xMenu->show();
+    setMenuType(m_settings.integer(QStringLiteral("currentMenuId")));
+    initRightMenu();
 
     initPointerAndPrograms();
     initTray();
@@ -151,37 +151,17 @@ void Helper::execAboveWindow(QDialog *dialog)
     ModalOnTop::exec(*dialog);
 }
 
-void Helper::connectMenu()
-{
-    connect(m_xMenu, &XMenu::clearSceneList, this, &Helper::clearAllScenes);
-    connect(m_xMenu, &XMenu::sendString, this, [this](const QString &name) {
-        // Switching to the vertical menu comes with the other menu types.
-        if (name == QLatin1String("mouseBtnTwo"))
-            return;
-        doAction(name);
-    });
-    connect(m_xMenu, &XMenu::sendPenType, this, [this](const QString &name) {
-        m_pen.type = name;
-        setPenType(name);
-        applyPenToScene();
-    });
-    connect(m_xMenu, &XMenu::sendPenColor, this, [this](const QColor &color) {
-        m_pen.color = color;
-        applyPenToScene();
-    });
-    connect(m_xMenu, &XMenu::sendPenSize, this, [this](int size) {
-        m_pen.size = size;
-        applyPenToScene();
-    });
-}
-
 void Helper::raiseMenus()
 {
     // No window manager stacks the full-screen window (it bypasses it): the
     // menus must be raised above it each time it is shown, or they would
     // show through it but never get a click.
-    if (m_xMenu && m_xMenu->isVisible())
-        m_xMenu->raise();
+    if (m_menus)
+        m_menus->raise();
+    if (m_editing)
+        m_editing->raise();
+    if (m_touchPanel)
+        m_touchPanel->raise();
     if (m_notePaper && m_notePaper->isVisible())
         m_notePaper->raise();
 }

@@ -10,12 +10,14 @@
 
 #include "HelperSettings.h"
 #include "ItemAttributes.h"
+#include "MainMenus.h"
 #include "PenState.h"
 
 class AiQuestions;
 class ClipboardWatch;
 class DrawScene;
 class HotKeys;
+class ItemEditing;
 class ModeSwitch;
 class NotePaper;
 class PageSet;
@@ -23,6 +25,8 @@ class PointerFeatures;
 class QDialog;
 class QGraphicsView;
 class Setting;
+class QKeyEvent;
+class RightMenu;
 class ShotPaste;
 class SiblingPrograms;
 class TextEntry;
@@ -127,6 +131,24 @@ public:
     void setCursorImage(const QString &name);
 
     XMenu *xMenu() const { return m_xMenu; }
+    // The three main menus, of which the type chosen is shown: 0 the
+    // horizontal bar, 1 the vertical column, 2 the floating logo. A type
+    // chosen is kept as "currentMenuId".
+    MainMenus *menus() const { return m_menus; }
+    void setMenuType(int type);
+    // The right-click menu, beside a menu that asked or where the page was
+    // clicked; the entry chosen is carried out once it has closed.
+    RightMenu *rightMenu() const { return m_rightMenu; }
+    void showRightMenuBeside(MainMenus::Type source);
+    void showRightMenuAt(const QPoint &global);
+    // The edit bar beside the selection, the attribute panel and the
+    // unlock buttons.
+    ItemEditing *itemEditing() const { return m_editing; }
+    // The touch tool bar, opened and closed from the right-click menu.
+    void toggleTouchPanel();
+    touchPanel *touchBar() const;
+    // A key pressed on a page.
+    void onSceneKeyPress(DrawScene *page, QKeyEvent *event);
     NotePaper *notePaper() const { return m_notePaper; }
     TextEntry *textEntry() const { return m_text; }
 
@@ -242,6 +264,10 @@ private:
     void showNoScreenBox();
     QString askFileToOpen();
     void connectMenu();
+    void initRightMenu();
+    void runRightMenu(const QPoint &at);
+    void onRightMenuEntry(const QString &entry);
+    void importPictures();
     // Gives a page made or read the window's view, board and pen, and
     // connects what it reports to the window.
     void preparePage(DrawScene *page);
@@ -264,7 +290,13 @@ private:
     PageSet *m_pages = nullptr;
     ModeSwitch *m_mode = nullptr;
     TextEntry *m_text = nullptr;
+    MainMenus *m_menus = nullptr;
     XMenu *m_xMenu = nullptr;
+    RightMenu *m_rightMenu = nullptr;
+    ItemEditing *m_editing = nullptr;
+    QPointer<touchPanel> m_touchPanel;
+    // The tool the page had when the right-click menu opened.
+    int m_toolBeforeRightMenu = 0;
     NotePaper *m_notePaper = nullptr;
     QGraphicsView *m_view = nullptr;
     QLabel m_angleLabel;

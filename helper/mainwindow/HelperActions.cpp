@@ -3,6 +3,7 @@
 
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
+#include "ItemEditing.h"
 #include "ModalOnTop.h"
 #include "ModeSwitch.h"
 #include "PageSet.h"
@@ -111,13 +112,13 @@ void Helper::undoTail()
 {
     DrawScene *page = currentScene();
     page->update();
-    // The page's own hover frame is its only item when nothing is drawn;
-    // the item edit bar that would then be hidden comes with the panels.
+    m_editing->afterUndo(page);
 }
 
 void Helper::clearPage()
 {
     DrawScene *page = currentScene();
+    m_editing->hideEditBar();
     emit deleteUnlock();
     for (QGraphicsItem *item : page->items())
         item->setSelected(true);
@@ -204,8 +205,8 @@ void Helper::applyPenToScene()
         return;
     handPenTo(page);
     page->bgColorName = m_settings.text(QStringLiteral("_bgColor"));
-    if (m_settings.integer(QStringLiteral("currentMenuId")) == 0 && m_xMenu)
-        m_xMenu->setPen(m_pen);
+    if (m_menus)
+        m_menus->setPen(m_pen);
     page->setBackgroundBrush(QBrush(page->sceneColor));
     page->update();
 }

@@ -3,13 +3,16 @@
 #include "Helper.h"
 
 #include "DrawScene.h"
+#include "ItemEditing.h"
 #include "ModalOnTop.h"
+#include "NotePaper.h"
 #include "PageSet.h"
 #include "TextEntry.h"
 #include "XMenu.h"
 
 #include <QCursor>
 #include <QGraphicsView>
+#include <QKeyEvent>
 #include <QMessageBox>
 
 const QList<DrawScene *> &Helper::pages() const
@@ -48,6 +51,7 @@ void Helper::clearAllScenes()
                                        QStringLiteral("clearAllBox"));
     if (answer == 0)
         m_pages->clearAll(size());
+    m_editing->hideEditBar();
     emit deleteUnlock();
 }
 
@@ -69,8 +73,8 @@ void Helper::showPage(DrawScene *page, int index)
     handPenTo(page);
     m_view->setScene(page);
     m_view->show();
-    if (m_settings.integer(QStringLiteral("currentMenuId")) == 0 && m_xMenu)
-        m_xMenu->setCurrentSceneId(index);
+    if (m_menus)
+        m_menus->setCurrentSceneId(index);
 }
 
 void Helper::handPenTo(DrawScene *page)
@@ -92,9 +96,16 @@ void Helper::connectPage(DrawScene *page)
         refreshPageCursor(page);
         m_text->followPointer();
     });
-    // The right-click menu comes with the menu handlers; a shown note paper
-    // finishes its text.
-    connect(page, &DrawScene::isClickRightButton, m_text, &TextEntry::finish);
+    connect(page, &DrawScene::showRightMenu, this, &Helper::showRightMenuAt);
+    // A shown note paper finishes its text.
+    connect(page, &DrawScene::isClickRightButton, this, [this] {
+        if (m_notePaper->isVisible())
+            m_text->finish();
+        else
+            showRightMenuAt(QCursor::pos());
+    });
+    m_editing->connectPage(page);
+    connect(page, &DrawScene::sendKeyPressEvent, this, [this, page](QKeyEvent *event) { onSceneKeyPress(page, event); });
 
     connect(page, &DrawScene::mouseInfoEvent, this, [this, page] {
         handPenTo(page);
@@ -117,6 +128,7 @@ void Helper::connectPage(DrawScene *page)
     connect(page, &DrawScene::closePenTypeDialog, this, [this] {
         if (m_xMenu)
             emit m_xMenu->closeMyType(1);
+        m_menus->hidePopOut();
     });
 
     connect(page, &DrawScene::prevPage, this, [this] { doAction(QStringLiteral("prevBtn")); });

@@ -6,6 +6,7 @@
 #include "ClipboardWatch.h"
 #include "DrawScene.h"
 #include "PointerFeatures.h"
+#include "RightMenu.h"
 #include "ShotPaste.h"
 #include "SiblingPrograms.h"
 
@@ -13,6 +14,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QGraphicsView>
+#include <QMenu>
 
 void Helper::initPointerAndPrograms()
 {
@@ -20,6 +22,7 @@ void Helper::initPointerAndPrograms()
     m_pointer->setCursorPicture(mouseSize(), mouseType());
     connect(m_pointer, &PointerFeatures::mouseModeWanted, this, [this] { doAction(QStringLiteral("mouseBtnOne")); });
     connect(m_pointer, &PointerFeatures::doubleRightClicked, this, [this] {
+        m_rightMenu->menu()->hide();
         doAction(isDrawing() ? QStringLiteral("mouseBtnOne") : QStringLiteral("penBtn"));
     });
     connect(m_pointer, &PointerFeatures::pageCursorWanted, this, [this](int size, const QString &name) {

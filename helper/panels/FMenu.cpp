@@ -2,6 +2,7 @@
 
 #include "ClickCounter.h"
 #include "Compositor.h"
+#include "MenuButtons.h"
 #include "MenuDrag.h"
 #include "PanelResources.h"
 
@@ -78,7 +79,7 @@ bool FMenu::eventFilter(QObject *watched, QEvent *event)
     if (watched == ui.logoBtn) {
         switch (event->type()) {
         case QEvent::Enter:
-            activateWindow();
+            activateWithinProgram(this);
             ui.logoBtn->setCursor(Qt::SizeAllCursor);
             toggleItemMenu();
             break;
@@ -142,7 +143,7 @@ void FMenu::enterEvent(QEvent *event)
     QDialog::enterEvent(event);
     setWindowOpacity(1.0);
     ui.logoBtn->setStyleSheet(QLatin1String(hoveredStyle));
-    activateWindow();
+    activateWithinProgram(this);
 }
 
 void FMenu::leaveEvent(QEvent *event)
@@ -150,7 +151,7 @@ void FMenu::leaveEvent(QEvent *event)
     QDialog::leaveEvent(event);
     setWindowOpacity(restingOpacity);
     ui.logoBtn->setStyleSheet(QLatin1String(restingStyle));
-    activateWindow();
+    activateWithinProgram(this);
     raise();
     repaint();
 }

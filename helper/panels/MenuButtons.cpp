@@ -1,5 +1,6 @@
 #include "MenuButtons.h"
 
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QWidget>
 
@@ -20,4 +21,10 @@ bool markMenuButton(QWidget *menu, const QString &name)
         matched = matched || isTarget;
     }
     return matched;
+}
+
+void activateWithinProgram(QWidget *menu)
+{
+    if (QGuiApplication::focusWindow())
+        menu->activateWindow();
 }

@@ -50,7 +50,7 @@ XMenu::XMenu(QWidget *parent)
     connect(sceneTimer, &ClickCounter::doubleClicked, this, &XMenu::clearSceneList);
 
     connect(this, &XMenu::closeMyType, this, [this] {
-        activateWindow();
+        activateWithinProgram(this);
         closePenType();
     });
 }
@@ -75,7 +75,7 @@ void XMenu::setCurrentSceneId(int n)
 
 void XMenu::selectBtn(const QString &name)
 {
-    activateWindow();
+    activateWithinProgram(this);
     if (markMenuButton(this, name))
         emit sendString(name);
 }
@@ -224,7 +224,7 @@ void XMenu::enterEvent(QEvent *event)
 {
     QDialog::enterEvent(event);
     emit hideYmenu();
-    activateWindow();
+    activateWithinProgram(this);
     update();
 }
 

@@ -47,7 +47,7 @@ YMenu::YMenu(QWidget *parent)
     connect(clearTimer, &ClickCounter::doubleClicked, this, reports("clearBtn"));
 
     connect(this, &YMenu::closeMyType, this, [this] {
-        activateWindow();
+        activateWithinProgram(this);
         closePenType();
     });
 }
@@ -69,7 +69,7 @@ void YMenu::setCurrentSceneId(int n)
 
 void YMenu::selectBtn(const QString &name)
 {
-    activateWindow();
+    activateWithinProgram(this);
     if (markMenuButton(this, name))
         emit sendString(name);
 }
@@ -196,7 +196,7 @@ void YMenu::mouseReleaseEvent(QMouseEvent *event)
 void YMenu::enterEvent(QEvent *event)
 {
     QDialog::enterEvent(event);
-    activateWindow();
+    activateWithinProgram(this);
     update();
 }
 
@@ -204,7 +204,7 @@ void YMenu::leaveEvent(QEvent *event)
 {
     QDialog::leaveEvent(event);
     emit leaveMenu();
-    activateWindow();
+    activateWithinProgram(this);
     update();
 }
 

@@ -149,6 +149,13 @@ private slots:
 
     void escapeLeavesTheMenuOpen()
     {
+        // The menu takes the keyboard from the program's own windows only.
+        QWidget page;
+        page.setGeometry(100, 100, 200, 200);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        page.activateWindow();
+        QTRY_VERIFY(page.isActiveWindow());
         QVERIFY(hoverLogo());
         QTRY_VERIFY(menu->isActiveWindow());
         EventCounter keys(qApp, QEvent::KeyRelease);

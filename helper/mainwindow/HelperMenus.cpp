@@ -1,0 +1,182 @@
+// The main menus, the right-click menu and the touch tool bar, wired to the
+// window.
+#include "Helper.h"
+
+#include "DrawScene.h"
+#include "DrawToolRegistry.h"
+#include "ItemEditing.h"
+#include "NotePaper.h"
+#include "PageSet.h"
+#include "PanelDialogs.h"
+#include "RightMenu.h"
+#include "XMenu.h"
+#include "touchPanel.h"
+
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+#include <QUndoStack>
+
+namespace {
+
+// No tool answers to it: the page ignores the mouse while a menu asks.
+constexpr int kNoTool = 35;
+
+} // namespace
+
+void Helper::connectMenu()
+{
+    connect(m_menus, &MainMenus::sendString, this, &Helper::doAction);
+    connect(m_menus, &MainMenus::switchWanted, this, [this](int type) {
+        if (isTrayHidden || m_settings.flag(QStringLiteral("_isLockMenu")))
+            return;
+        setMenuType(type);
+    });
+    connect(m_menus, &MainMenus::modeToggleWanted, this,
+            [this] { doAction(isDrawing() ? QStringLiteral("mouseBtnOne") : QStringLiteral("penBtn")); });
+    connect(m_menus, &MainMenus::sendPenType, this, [this](const QString &name) {
+        m_pen.type = name;
+        setPenType(name);
+        applyPenToScene();
+    });
+    connect(m_menus, &MainMenus::sendPenColor, this, [this](const QColor &color) {
+        m_pen.color = color;
+        applyPenToScene();
+    });
+    connect(m_menus, &MainMenus::sendPenSize, this, [this](int size) {
+        m_pen.size = size;
+        applyPenToScene();
+    });
+    connect(m_menus, &MainMenus::clearSceneList, this, &Helper::clearAllScenes);
+    connect(m_menus, &MainMenus::rightMenuWanted, this, &Helper::showRightMenuBeside);
+    connect(this, &Helper::deleteUnlock, m_editing, &ItemEditing::dropUnlockButtons);
+}
+
+void Helper::setMenuType(int type)
+{
+    if (!m_menus->setType(type))
+        return;
+    m_settings.setValue(QStringLiteral("currentMenuId"), type);
+    m_menus->setCurrentSceneId(currentPage());
+    m_menus->setPen(m_pen);
+}
+
+void Helper::initRightMenu()
+{
+    setAttribute(Qt::WA_QuitOnClose);
+    m_rightMenu = new RightMenu(this);
+    connect(m_rightMenu, &RightMenu::chosen, this, &Helper::onRightMenuEntry);
+    // The click that closes the menu is no stroke on the page: the page
+    // takes the mouse again only after it.
+    connect(m_rightMenu->menu(), &QMenu::aboutToHide, this, [this] {
+        QMetaObject::invokeMethod(this, [this] {
+            if (drawTools().currentShapeId == kNoTool)
+                drawTools().currentShapeId = m_toolBeforeRightMenu;
+        }, Qt::QueuedConnection);
+    });
+    connect(this, &Helper::updateRightMenu, this, [this] {
+        m_rightMenu->showState(isTrayHidden, m_touchPanel);
+        doAction(isTrayHidden ? QStringLiteral("mouseBtnOne") : QStringLiteral("penBtn"));
+    });
+}
+
+void Helper::showRightMenuBeside(MainMenus::Type source)
+{
+    // Without a selection the menu opens on the page in drawing mode.
+    if (currentScene()->selectedItems().isEmpty())
+        emit updateRightMenu();
+    runRightMenu(m_menus->rightMenuPoint(source, m_rightMenu->menu()->sizeHint()));
+}
+
+void Helper::showRightMenuAt(const QPoint &global)
+{
+    if (m_notePaper->isVisible())
+        return;
+    m_editing->hideEditBar();
+    runRightMenu(global);
+}
+
+void Helper::runRightMenu(const QPoint &at)
+{
+    m_rightMenu->showState(isTrayHidden, m_touchPanel);
+    if (drawTools().currentShapeId != kNoTool)
+        m_toolBeforeRightMenu = drawTools().currentShapeId;
+    drawTools().currentShapeId = kNoTool;
+    m_rightMenu->popup(at);
+}
+
+void Helper::onRightMenuEntry(const QString &entry)
+{
+    if (entry.isEmpty())
+        return;
+    DrawScene *page = currentScene();
+    if (entry == QLatin1String("touchPanel")) {
+        toggleTouchPanel();
+    } else if (entry == QLatin1String("openFile")) {
+        openFileFromMenu();
+    } else if (entry == QLatin1String("saveFile")) {
+        saveFileFromMenu();
+    } else if (entry == QLatin1String("undo")) {
+        page->undoStack->undo();
+        undoTail();
+    } else if (entry == QLatin1String("redo")) {
+        page->undoStack->redo();
+        undoTail();
+    } else if (entry == QLatin1String("importImages")) {
+        importPictures();
+    } else if (entry == QLatin1String("settingBtn")) {
+        settingTab = 0;
+        doAction(entry);
+    } else if (entry == QLatin1String("hideToTray")) {
+        // Hiding to the tray itself comes with the tray icon.
+        emit updateTouchPanelHideMenu(isTrayHidden);
+        doAction(QStringLiteral("penBtn"));
+    } else {
+        // "mouseBtnOne", "shotBtn", "ruberBtn", "clearBtn", "closeBtn".
+        doAction(entry);
+    }
+}
+
+void Helper::importPictures()
+{
+    QGuiApplication::setQuitOnLastWindowClosed(false);
+    for (const QString &path : PanelDialogs::askImageFiles(this)) {
+        currentScene()->imagePath = path;
+        doAction(QStringLiteral("loadImageBtn"));
+    }
+}
+
+touchPanel *Helper::touchBar() const
+{
+    return m_touchPanel;
+}
+
+void Helper::toggleTouchPanel()
+{
+    if (m_touchPanel) {
+        m_touchPanel->deleteLater();
+        m_touchPanel = nullptr;
+        m_rightMenu->showState(isTrayHidden, false);
+        return;
+    }
+    setAttribute(Qt::WA_QuitOnClose);
+    auto *panel = new touchPanel(this);
+    m_touchPanel = panel;
+    // Over the horizontal bar when it is shown, else on the bottom of the
+    // available area, in the middle.
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const bool overBar = m_xMenu->isVisible();
+    const int y = overBar ? m_xMenu->y() - panel->height() : available.bottom() - available.top() + 1 - panel->height();
+    const int x = overBar ? m_xMenu->x() + m_xMenu->width() / 2 - panel->width() / 2 : (width() - panel->width()) / 2;
+    panel->move(x, y);
+    DrawScene *page = currentScene();
+    panel->setHideMenuCb(isTrayHidden);
+    panel->setGrideCb(page->showGrid);
+    panel->setDashLineCb(m_pen.dashed);
+    panel->setCtrlCb(page->isCtrlMode);
+    panel->show();
+    panel->raise();
+    connectTouchPanel(panel);
+    connect(panel, &touchPanel::sendClose, this, [this] { m_touchPanel = nullptr; });
+    m_rightMenu->showState(isTrayHidden, true);
+}

@@ -1,0 +1,159 @@
+#include "MainMenus.h"
+
+#include "FMenu.h"
+#include "XMenu.h"
+#include "YMenu.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <QWidget>
+
+namespace {
+
+const QString switchName = QStringLiteral("mouseBtnTwo");
+
+// Height of the primary screen's available area, bottom - top + 1.
+int availableHeight()
+{
+    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
+    return a.bottom() - a.top() + 1;
+}
+
+} // namespace
+
+MainMenus::MainMenus(QWidget *window)
+    : QObject(window)
+    , m_window(window)
+    , m_xMenu(new XMenu(window))
+    , m_yMenu(new YMenu(window))
+    , m_fMenu(new FMenu(window))
+{
+    connect(m_xMenu, &XMenu::sendString, this, [this](const QString &name) {
+        if (name == switchName)
+            emit switchWanted(Vertical);
+        else
+            emit sendString(name);
+    });
+    connect(m_yMenu, &YMenu::sendString, this, [this](const QString &name) {
+        if (name == switchName)
+            emit switchWanted(Floating);
+        else
+            emit sendString(name);
+    });
+    connect(m_fMenu, &FMenu::sendString, this, [this](const QString &name) {
+        if (name == switchName)
+            emit switchWanted(Horizontal);
+        else
+            emit modeToggleWanted();
+    });
+
+    connect(m_xMenu, &XMenu::sendPenType, this, &MainMenus::sendPenType);
+    connect(m_yMenu, &YMenu::sendPenType, this, &MainMenus::sendPenType);
+    connect(m_xMenu, &XMenu::sendPenColor, this, &MainMenus::sendPenColor);
+    connect(m_yMenu, &YMenu::sendPenColor, this, &MainMenus::sendPenColor);
+    connect(m_xMenu, &XMenu::sendPenSize, this, &MainMenus::sendPenSize);
+    connect(m_yMenu, &YMenu::sendPenSize, this, &MainMenus::sendPenSize);
+    connect(m_xMenu, &XMenu::clearSceneList, this, &MainMenus::clearSceneList);
+    connect(m_yMenu, &YMenu::clearSceneList, this, &MainMenus::clearSceneList);
+
+    connect(m_xMenu, &XMenu::hideYmenu, this, &MainMenus::hidePopOut);
+    connect(m_fMenu, &FMenu::hideYmenu, this, &MainMenus::hidePopOut);
+    connect(m_fMenu, &FMenu::showItemMenu, this, &MainMenus::showPopOut);
+
+    connect(m_xMenu, &XMenu::showRightMenu, this, [this] { emit rightMenuWanted(Horizontal); });
+    connect(m_yMenu, &YMenu::showRightMenu, this, [this] { emit rightMenuWanted(Vertical); });
+    connect(m_fMenu, &FMenu::showRightMenu, this, [this] { emit rightMenuWanted(Floating); });
+}
+
+bool MainMenus::setType(int type)
+{
+    const int w = m_window->width();
+    const int h = m_window->height();
+    switch (type) {
+    case Horizontal:
+        emit m_yMenu->closeMyType();
+        m_fMenu->hide();
+        m_xMenu->move((w - m_xMenu->width()) / 2, availableHeight() - m_xMenu->height());
+        m_xMenu->show();
+        m_yMenu->hide();
+        break;
+    case Vertical:
+        emit m_xMenu->closeMyType(0);
+        m_xMenu->hide();
+        m_fMenu->hide();
+        m_yMenu->move(w - m_yMenu->width() - 18, (h - m_yMenu->height()) / 2 - 20);
+        m_yMenu->show();
+        break;
+    case Floating:
+        emit m_yMenu->closeMyType();
+        m_xMenu->hide();
+        m_yMenu->hide();
+        // Above where the horizontal bar would stand.
+        m_fMenu->move(w - m_fMenu->width() - 18, availableHeight() - m_xMenu->height() - 10);
+        m_fMenu->show();
+        break;
+    default:
+        return false;
+    }
+    m_type = type;
+    return true;
+}
+
+void MainMenus::setCurrentSceneId(int index)
+{
+    if (m_type == Horizontal)
+        m_xMenu->setCurrentSceneId(index);
+    else
+        m_yMenu->setCurrentSceneId(index);
+}
+
+void MainMenus::setPen(const PenState &pen)
+{
+    if (m_type == Horizontal)
+        m_xMenu->setPen(pen);
+    else
+        m_yMenu->setPen(pen);
+}
+
+void MainMenus::raise()
+{
+    for (QWidget *menu : {static_cast<QWidget *>(m_xMenu), static_cast<QWidget *>(m_yMenu),
+                          static_cast<QWidget *>(m_fMenu)}) {
+        if (menu->isVisible())
+            menu->raise();
+    }
+}
+
+QPoint MainMenus::rightMenuPoint(Type source, const QSize &size) const
+{
+    const int w = m_window->width();
+    const int h = m_window->height();
+    if (source == Horizontal) {
+        const QRect bar = m_xMenu->geometry();
+        return QPoint(bar.x(), bar.y() > h / 2 ? bar.y() - size.height() : bar.y() + bar.height());
+    }
+    // The column and the logo: beside them, towards the middle.
+    const QRect menu = source == Vertical ? m_yMenu->geometry() : m_fMenu->geometry();
+    const int x = menu.x() > w / 2 ? menu.x() - size.width() : menu.x() + menu.width();
+    const int y = menu.y() > h / 2 ? menu.y() - size.height() : menu.y();
+    return QPoint(x, y);
+}
+
+void MainMenus::showPopOut(bool shown)
+{
+    if (!shown || m_yMenu->isVisible()) {
+        m_yMenu->hide();
+        return;
+    }
+    const QRect logo = m_fMenu->geometry();
+    const int y = logo.y() < m_window->height() / 2 ? logo.y() + logo.height() : logo.y() - m_yMenu->height();
+    m_yMenu->move(logo.x(), y);
+    m_yMenu->setWindowOpacity(1);
+    m_yMenu->show();
+}
+
+void MainMenus::hidePopOut()
+{
+    if (m_yMenu->isVisible() && m_type == Floating)
+        m_yMenu->hide();
+}

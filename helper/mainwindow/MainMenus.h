@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QColor>
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include "PenState.h"
+
+class FMenu;
+class QWidget;
+class XMenu;
+class YMenu;
+
+// The window's three main menus, of which one is shown at a time: the
+// horizontal bar at the bottom (type 0), the vertical column at the right
+// edge (type 1) and the floating logo near the lower right corner (type 2),
+// which pops the column out beside itself. Places the menu shown, hands it
+// the page number and the pen, and passes on what the menus report; the
+// window decides what a switch or a button name does.
+class MainMenus : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum Type { Horizontal = 0, Vertical = 1, Floating = 2 };
+
+    // The menus are made as children of `window`, hidden.
+    explicit MainMenus(QWidget *window);
+
+    XMenu *xMenu() const { return m_xMenu; }
+    YMenu *yMenu() const { return m_yMenu; }
+    FMenu *fMenu() const { return m_fMenu; }
+
+    int type() const { return m_type; }
+    // Shows the menu of that type at its place and hides the others; an
+    // unknown type changes nothing and gives false.
+    bool setType(int type);
+
+    // The page number and the pen go to the bar the type shows: the
+    // horizontal one for type 0, the column for the others.
+    void setCurrentSceneId(int index);
+    void setPen(const PenState &pen);
+
+    // The full-screen window bypasses the window manager, so nothing keeps
+    // the menus above it but raising them each time it is shown.
+    void raise();
+
+    // Where a right-click menu of `size` opens beside the menu `source`:
+    // on the side of it that faces the middle of the window.
+    QPoint rightMenuPoint(Type source, const QSize &size) const;
+
+    // The column popped out by the floating logo goes, as when the pointer
+    // leaves the logo for the page.
+    void hidePopOut();
+
+signals:
+    // A button name to act on.
+    void sendString(const QString &name);
+    // A double click on a menu's mouse button asks for the next type.
+    void switchWanted(int type);
+    // The floating logo's single click: between mouse and drawing mode.
+    void modeToggleWanted();
+    void sendPenType(const QString &name);
+    void sendPenColor(const QColor &color);
+    void sendPenSize(int size);
+    void clearSceneList();
+    void rightMenuWanted(MainMenus::Type source);
+
+private:
+    void showPopOut(bool shown);
+
+    QWidget *m_window;
+    XMenu *m_xMenu;
+    YMenu *m_yMenu;
+    FMenu *m_fMenu;
+    int m_type = -1;
+};

@@ -1,0 +1,112 @@
+#include "RightMenu.h"
+
+#include "EditPanelResources.h"
+
+#include <QAction>
+#include <QIcon>
+#include <QMenu>
+
+// The library is static: its pictures are registered on first use.
+static void initRightMenuResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(mainwindow);
+        return true;
+    }();
+    Q_UNUSED(registered);
+    initEditPanelResources();
+}
+
+namespace {
+
+struct Entry
+{
+    const char *name;
+    const char *icon;
+    const char *text;
+    // A separator follows the entry.
+    bool bar;
+};
+
+const Entry entries[] = {
+    {"mouseBtnOne", ":/res/style/mouseBtn.png", "释放鼠标(Alt+Space)", false},
+    {"touchPanel", ":/res/style/ytj.png", "启动一体机工具栏", true},
+    {"openFile", ":/res/style/openFile.png", "打开文件(Ctrl+O)", false},
+    {"saveFile", ":/res/style/saveFile.png", "保存文件(Ctrl+S)", true},
+    {"undo", ":/res/style/undoBtn.png", "撤消(Alt+Z)", false},
+    {"redo", ":/res/style/redoBtn.png", "重做(Alt+Y)", true},
+    {"shotBtn", ":/res/style/cutBtn.png", "自由截图(Alt+X)", false},
+    {"importImages", ":/res/style/imageBtn.png", "导入图片(Alt+O)", true},
+    {"ruberBtn", ":/res/style/ruber.png", "橡皮擦(Alt+E)", false},
+    {"clearBtn", ":/res/style/clearBtn.png", "清屏(Alt+D)", true},
+    {"settingBtn", ":/res/style/settingBtn.png", "设置(Alt+S)", true},
+    {"hideToTray", ":/res/style/hide.png", "最小化(Alt+Enter)", false},
+    {"closeBtn", ":/res/style/close.png", "退出(Alt+Q)", false},
+};
+
+// The menu's size as it is shown: Qt places a menu by its size hint,
+// which its maximum width does not bound, and would push a menu that
+// opens left of the column further left than its width.
+class BoundedMenu : public QMenu
+{
+public:
+    using QMenu::QMenu;
+    QSize sizeHint() const override { return QMenu::sizeHint().boundedTo(maximumSize()); }
+};
+
+} // namespace
+
+RightMenu::RightMenu(QObject *parent)
+    : QObject(parent)
+    , m_menu(std::make_unique<BoundedMenu>(QStringLiteral("右键菜单")))
+{
+    initRightMenuResources();
+    m_menu->setObjectName(QStringLiteral("rightMenu"));
+    m_menu->setWindowTitle(m_menu->title());
+    m_menu->setStyleSheet(QStringLiteral("QMenu {background-color:#ffffff;color:#000000;}"
+                                         "QMenu::item:selected {background-color: rgba(255,255,255,60);color:red }"));
+    m_menu->setFont(QFont(QStringLiteral("YaHei"), 11));
+    m_menu->setMaximumWidth(180);
+    for (const Entry &entry : entries) {
+        QAction *action = m_menu->addAction(QIcon(QLatin1String(entry.icon)), QString::fromUtf8(entry.text));
+        action->setObjectName(QLatin1String(entry.name));
+        if (entry.bar)
+            m_menu->addSeparator();
+    }
+    action(QStringLiteral("mouseBtnOne"))->setToolTip(QStringLiteral("释放鼠标返回电脑操作，Alt+Space重新启动画笔"));
+    m_menu->setToolTipsVisible(true);
+    m_menu->hide();
+    // Reported from the event loop, once the menu is gone: an entry may
+    // open a box of its own.
+    connect(m_menu.get(), &QMenu::triggered, this, [this](const QAction *action) {
+        const QString name = action->objectName();
+        QMetaObject::invokeMethod(this, [this, name] { emit chosen(name); }, Qt::QueuedConnection);
+    });
+}
+
+RightMenu::~RightMenu() = default;
+
+QAction *RightMenu::action(const QString &name) const
+{
+    return m_menu->findChild<QAction *>(name);
+}
+
+void RightMenu::showState(bool trayHidden, bool touchBarShown)
+{
+    QAction *tray = action(QStringLiteral("hideToTray"));
+    if (trayHidden) {
+        tray->setText(QStringLiteral("显示(Alt+Enter)"));
+        tray->setIcon(QIcon(QStringLiteral(":/res/style/showMenu.png")));
+    } else {
+        tray->setText(QStringLiteral("最小化(Alt+Enter)"));
+        tray->setIcon(QIcon(QStringLiteral(":/res/style/hide.png")));
+    }
+    action(QStringLiteral("touchPanel"))
+        ->setText(touchBarShown ? QStringLiteral("关闭一体机工具栏") : QStringLiteral("启动一体机工具栏"));
+    m_menu->update();
+}
+
+void RightMenu::popup(const QPoint &at)
+{
+    m_menu->popup(at);
+}

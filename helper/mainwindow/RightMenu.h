@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QObject>
+#include <QPoint>
+#include <QString>
+
+#include <memory>
+
+class QAction;
+class QMenu;
+
+// The window's right-click menu "右键菜单": mouse mode, the touch tool bar,
+// open, save, undo, redo, screenshot, import pictures, eraser, clear,
+// settings, hide to the tray and exit. Each entry is known by a name (its
+// action's object name), which `exec` reports once the menu has closed;
+// what an entry does is the window's.
+class RightMenu : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RightMenu(QObject *parent = nullptr);
+    ~RightMenu() override;
+
+    QMenu *menu() const { return m_menu.get(); }
+    // The entry of that name, or null.
+    QAction *action(const QString &name) const;
+
+    // The captions that follow the window's state: the touch entry opens or
+    // closes the tool bar, the tray entry hides or shows the window.
+    void showState(bool trayHidden, bool touchBarShown);
+
+    // Opens the menu at a global point and returns at once; `chosen` follows
+    // once the menu has closed on an entry.
+    void popup(const QPoint &at);
+
+signals:
+    void chosen(const QString &entry);
+
+private:
+    // A menu without a parent window: it opens above every window.
+    std::unique_ptr<QMenu> m_menu;
+};
