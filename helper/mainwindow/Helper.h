@@ -133,9 +133,8 @@ public:
     XMenu *xMenu() const { return m_xMenu; }
     // The three main menus, of which the type chosen is shown: 0 the
     // horizontal bar, 1 the vertical column, 2 the floating logo. A type
-    // chosen is kept as "currentMenuId".
+    // chosen is kept as "currentMenuId" (setMenuType).
     MainMenus *menus() const { return m_menus; }
-    void setMenuType(int type);
     // The right-click menu, beside a menu that asked or where the page was
     // clicked; the entry chosen is carried out once it has closed.
     RightMenu *rightMenu() const { return m_rightMenu; }
@@ -267,7 +266,6 @@ private:
     void initRightMenu();
     void runRightMenu(const QPoint &at);
     void onRightMenuEntry(const QString &entry);
-    void importPictures();
     // Gives a page made or read the window's view, board and pen, and
     // connects what it reports to the window.
     void preparePage(DrawScene *page);

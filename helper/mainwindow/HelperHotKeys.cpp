@@ -255,11 +255,6 @@ void Helper::nextMenuType()
     setMenuType(next);
 }
 
-void Helper::setMenuType(int)
-{
-    // The vertical and floating menus come with the menu switching.
-}
-
 void Helper::toggleItemsVisible()
 {
     for (DrawScene *page : pages()) {

@@ -7,7 +7,6 @@
 #include "ItemEditing.h"
 #include "NotePaper.h"
 #include "PageSet.h"
-#include "PanelDialogs.h"
 #include "RightMenu.h"
 #include "XMenu.h"
 #include "touchPanel.h"
@@ -134,15 +133,6 @@ void Helper::onRightMenuEntry(const QString &entry)
     } else {
         // "mouseBtnOne", "shotBtn", "ruberBtn", "clearBtn", "closeBtn".
         doAction(entry);
-    }
-}
-
-void Helper::importPictures()
-{
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-    for (const QString &path : PanelDialogs::askImageFiles(this)) {
-        currentScene()->imagePath = path;
-        doAction(QStringLiteral("loadImageBtn"));
     }
 }
 
