@@ -127,9 +127,9 @@ void Helper::onRightMenuEntry(const QString &entry)
         settingTab = 0;
         doAction(entry);
     } else if (entry == QLatin1String("hideToTray")) {
-        // Hiding to the tray itself comes with the tray icon.
-        emit updateTouchPanelHideMenu(isTrayHidden);
-        doAction(QStringLiteral("penBtn"));
+        // To the tray in mouse mode, or back from it drawing: the window
+        // never takes the mouse while its menu is hidden.
+        hideToTray();
     } else {
         // "mouseBtnOne", "shotBtn", "ruberBtn", "clearBtn", "closeBtn".
         doAction(entry);

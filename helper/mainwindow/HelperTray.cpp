@@ -41,12 +41,7 @@ void Helper::initTray()
 
 QWidget *Helper::mainMenu() const
 {
-    switch (m_settings.integer(QStringLiteral("currentMenuId"))) {
-    case 0:
-        return m_xMenu;
-    default:
-        return nullptr;
-    }
+    return m_menus ? m_menus->shown() : nullptr;
 }
 
 void Helper::hideToTray()

@@ -99,6 +99,20 @@ bool MainMenus::setType(int type)
     return true;
 }
 
+QWidget *MainMenus::shown() const
+{
+    switch (m_type) {
+    case Horizontal:
+        return m_xMenu;
+    case Vertical:
+        return m_yMenu;
+    case Floating:
+        return m_fMenu;
+    default:
+        return nullptr;
+    }
+}
+
 void MainMenus::setCurrentSceneId(int index)
 {
     if (m_type == Horizontal)

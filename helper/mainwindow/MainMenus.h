@@ -34,6 +34,9 @@ public:
     FMenu *fMenu() const { return m_fMenu; }
 
     int type() const { return m_type; }
+    // The menu of the type chosen (the column popped out by the logo is
+    // the logo's); null before a type is chosen.
+    QWidget *shown() const;
     // Shows the menu of that type at its place and hides the others; an
     // unknown type changes nothing and gives false.
     bool setType(int type);
