@@ -12,6 +12,7 @@
 
 #include <QCursor>
 #include <QGraphicsView>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMessageBox>
 
@@ -129,6 +130,10 @@ void Helper::connectPage(DrawScene *page)
         if (m_xMenu)
             emit m_xMenu->closeMyType(1);
         m_menus->hidePopOut();
+        // A press on the page gives it the keyboard back from a menu that
+        // took it as the pointer crossed it: the page keys act on it.
+        if (isDrawing() && QGuiApplication::focusWindow() && !isActiveWindow())
+            activateWindow();
     });
 
     connect(page, &DrawScene::prevPage, this, [this] { doAction(QStringLiteral("prevBtn")); });

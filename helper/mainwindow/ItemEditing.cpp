@@ -147,7 +147,9 @@ DrawScene *ItemEditing::page() const
 
 QPoint ItemEditing::toGlobal(const QPointF &scenePoint) const
 {
-    return m_view->viewport()->mapToGlobal(m_view->mapFromScene(scenePoint));
+    // Whole pixels, cut rather than rounded.
+    const QPointF shown = m_view->viewportTransform().map(scenePoint);
+    return m_view->viewport()->mapToGlobal(QPoint(int(shown.x()), int(shown.y())));
 }
 
 void ItemEditing::connectPage(DrawScene *page)
@@ -171,11 +173,12 @@ void ItemEditing::connectPage(DrawScene *page)
 
 void ItemEditing::placeEditBar(DrawScene *page)
 {
-    hideEditBar();
     emit m_bar->hideItemAttr();
     const QList<QGraphicsItem *> selection = page->selectedItems();
-    if (selection.isEmpty())
+    if (selection.isEmpty()) {
+        hideEditBar();
         return;
+    }
     QPoint at;
     if (selection.size() == 1) {
         const QGraphicsItem *item = selection.first();

@@ -49,8 +49,11 @@ XMenu::XMenu(QWidget *parent)
     connect(sceneTimer, &ClickCounter::singleClicked, this, &XMenu::showSceneChooser);
     connect(sceneTimer, &ClickCounter::doubleClicked, this, &XMenu::clearSceneList);
 
+    // The keyboard comes back from an open picker; a menu without one
+    // leaves it where it is (on the page that asked).
     connect(this, &XMenu::closeMyType, this, [this] {
-        activateWithinProgram(this);
+        if (isPenTypeShow && penTypeDialog)
+            activateWithinProgram(this);
         closePenType();
     });
 }

@@ -46,8 +46,11 @@ YMenu::YMenu(QWidget *parent)
     connect(clearTimer, &ClickCounter::singleClicked, this, reports("ruberBtn"));
     connect(clearTimer, &ClickCounter::doubleClicked, this, reports("clearBtn"));
 
+    // The keyboard comes back from an open picker; a menu without one
+    // leaves it where it is (on the page that asked).
     connect(this, &YMenu::closeMyType, this, [this] {
-        activateWithinProgram(this);
+        if (isPenTypeShow && penTypeDialog)
+            activateWithinProgram(this);
         closePenType();
     });
 }
