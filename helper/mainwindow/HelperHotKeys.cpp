@@ -262,6 +262,10 @@ void Helper::toggleItemsVisible()
             shape->setVisible(!itemsVisible);
     }
     itemsVisible = !itemsVisible;
+    // In mouse mode the window may show only where drawings are: that area
+    // follows the drawings shown or hidden.
+    if (!isDrawing())
+        m_mode->enterMouseMode(currentScene());
 }
 
 void Helper::selectAll()

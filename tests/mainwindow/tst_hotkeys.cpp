@@ -1,0 +1,464 @@
+// The 53 global hot keys of the real window, pressed through the X server
+// while another program holds the keyboard.
+#include <QtTest>
+
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include "DrawScene.h"
+#include "DrawToolRegistry.h"
+#include "Helper.h"
+#include "HelperSettings.h"
+#include "HotKeyKit.h"
+#include "HotKeys.h"
+#include "PageKit.h"
+#include "PointerFeatures.h"
+#include "ProcessTools.h"
+#include "QTMagnifier.h"
+#include "QxtGlobalShortcut.h"
+#include "ShapeMimeData.h"
+#include "ShotKit.h"
+
+#include <cstdio>
+
+using namespace HotKeyKit;
+using PageKit::shapeCount;
+
+namespace {
+
+const QColor kDesktopColour(0, 160, 0);
+// A red stroke of the default pen crosses this point, away from its
+// handles; kEmpty stays clear.
+const QPoint kStroke(550, 500);
+const QPoint kEmpty(150, 700);
+const QRect kClickTarget(860, 300, 1, 1);
+
+bool isRed(const QColor &c)
+{
+    return c.red() > 200 && c.green() < 60 && c.blue() < 60;
+}
+
+bool strokeShown()
+{
+    return isRed(screenPixel(kStroke));
+}
+
+// A window of another program below the full-screen window, counting the
+// clicks it gets. The desktop around it is the root window, painted in
+// kDesktopColour by the X server itself: what the window uncovers when it
+// steps aside is repainted at once, whatever this process is doing.
+class Desktop : public QWidget
+{
+public:
+    Desktop()
+    {
+        setWindowFlags(Qt::FramelessWindowHint);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, kDesktopColour);
+        setPalette(p);
+        setGeometry(kClickTarget.adjusted(-100, -100, 100, 100));
+    }
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
+
+// The picture the page's cursor shows.
+QImage pageCursor(const Helper &w)
+{
+    return w.view()->viewport()->cursor().pixmap().toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage cursorPicture(const QString &name, int size)
+{
+    return QPixmap(QStringLiteral(":/res/mouse/") + name)
+        .scaled(size, size, Qt::KeepAspectRatio, Qt::FastTransformation)
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
+}
+
+// Whether another X client is refused the key: this program holds it.
+bool heldHere(const QString &sequence)
+{
+    Holder other;
+    return other.start({sequence}) && other.refused() == QStringList{sequence};
+}
+
+// Non-white pixels on a row of the screen between two columns.
+int marksOnRow(int y, int x0, int x1)
+{
+    const QImage row = QGuiApplication::primaryScreen()->grabWindow(0, x0, y, x1 - x0, 1).toImage();
+    int marks = 0;
+    for (int x = 0; x < row.width(); ++x)
+        marks += near(row.pixelColor(x, 0), Qt::white, 10) ? 0 : 1;
+    return marks;
+}
+
+struct KeyCase
+{
+    QString name;
+    QString keys;
+    std::function<void(Helper &)> before;
+    std::function<bool(Helper &)> effect;
+    // The title of the modal window the key opens, if any; it is answered
+    // with `answer`, or with Escape.
+    QString modal = {};
+    ModalWatch::Answer answer = {};
+    // What follows once the effect shows (a second press, a clean-up).
+    std::function<void(Helper &, FocusWindow &, Desktop &)> after = {};
+};
+
+void draw(Helper &w)
+{
+    QVERIFY(PageKit::strokeOn(w.currentScene(), {500, 500}, {700, 500}));
+    QTRY_VERIFY(strokeShown());
+}
+
+void drawAndSelect(Helper &w)
+{
+    draw(w);
+    for (QGraphicsItem *item : w.currentScene()->items()) {
+        if (!item->parentItem() && item->type() > QGraphicsItem::UserType)
+            item->setSelected(true);
+    }
+}
+
+void whiteBoard(Helper &w)
+{
+    w.setWhiteBoard();
+    QTRY_VERIFY(near(screenPixel(kEmpty), Qt::white));
+}
+
+std::function<bool(Helper &)> flagIs(const char *key, bool value)
+{
+    return [=](Helper &w) { return w.settings().flag(QLatin1String(key)) == value; };
+}
+
+// A key whose action belongs to a part of the window still to come: it is
+// held, and pressing it leaves the window drawing.
+std::function<bool(Helper &)> heldOnly(const QString &sequence)
+{
+    return [=](Helper &w) { return w.isDrawing() && heldHere(sequence); };
+}
+
+std::function<bool(Helper &)> cursorIs(const QString &picture)
+{
+    return [=](Helper &w) {
+        return w.settings().text(QStringLiteral("_mouseType")) == picture
+               && pageCursor(w) == cursorPicture(picture, 30);
+    };
+}
+
+std::function<bool(Helper &)> modalClosed()
+{
+    return [](Helper &) { return !QApplication::activeModalWidget(); };
+}
+
+const QVector<KeyCase> &keyCases()
+{
+    static const QVector<KeyCase> cases = [] {
+        QVector<KeyCase> c = {
+            {"altSpace", "alt+space", draw, [](Helper &w) { return !w.isDrawing(); }, {}, {},
+             [](Helper &w, FocusWindow &focus, Desktop &desktop) {
+                 // Mouse mode: the click reaches the desktop, the drawing stays.
+                 QVERIFY(xdotool({"mousemove", "860", "300", "click", "1"}));
+                 QTRY_COMPARE(desktop.presses, 1);
+                 QVERIFY(strokeShown());
+                 QVERIFY(press(&focus, "alt+space"));
+                 QTRY_VERIFY(w.isDrawing());
+                 QVERIFY(xdotool({"mousemove", "860", "300", "click", "1"}));
+                 QTRY_VERIFY(w.currentScene()->undoStack->count() == 1);
+                 QCOMPARE(desktop.presses, 1);
+             }},
+            {"ctrlAltEnter", "ctrl+alt+Return", nullptr, [](Helper &w) { return !w.isDrawing(); }, {}, {},
+             [](Helper &w, FocusWindow &focus, Desktop &) {
+                 // Off in mouse mode: only Alt+Space brings drawing back.
+                 QVERIFY(press(&focus, "ctrl+alt+KP_Enter"));
+                 QVERIFY(press(&focus, "alt+space"));
+                 QTRY_VERIFY(w.isDrawing());
+                 QTest::qWait(200);
+                 QVERIFY(w.isDrawing());
+             }},
+            {"shiftEnter", "shift+Return", nullptr, [](Helper &w) { return w.pointerFeatures()->isGlobalHook(); }},
+            {"altEnter", "alt+Return", nullptr, heldOnly("Alt+Return")},
+            {"ctrlS", "ctrl+s", nullptr, modalClosed(), QStringLiteral("保存文件到：")},
+            {"ctrlO", "ctrl+o", nullptr, modalClosed(), QStringLiteral("请选择要打开的文件：")},
+            {"altX", "alt+x", nullptr, [](Helper &) { return ShotKit::overlayHasKeyboard(); }, {}, {},
+             [](Helper &w, FocusWindow &, Desktop &) {
+                 QVERIFY(!w.isDrawing());
+                 QVERIFY(xdotool({"key", "Escape"}));
+                 QTRY_VERIFY(!ShotKit::overlayHasKeyboard());
+                 // The resident screenshot program holds keys of its own.
+                 QVERIFY(ProcessTools::terminate(QStringLiteral("kvshot")));
+             }},
+            {"altP", "alt+p", nullptr, modalClosed(), QStringLiteral("全屏截图文件另存为：")},
+            {"altF", "alt+f", nullptr, [](Helper &) { return drawTools().currentShapeId == 0; }},
+            {"altO", "alt+o", nullptr, modalClosed(), QStringLiteral("请选择要导入的图片：")},
+            {"altZ", "alt+z", draw, [](Helper &) { return !strokeShown(); }},
+            {"altY", "alt+y",
+             [](Helper &w) {
+                 draw(w);
+                 w.doAction(QStringLiteral("undoBtn"));
+                 QTRY_VERIFY(!strokeShown());
+             },
+             [](Helper &) { return strokeShown(); }},
+            {"altC", "alt+c", drawAndSelect,
+             [](Helper &) {
+                 const ShapeMimeData *copied = ShapeMimeData::fromClipboard();
+                 return copied && copied->items().size() == 1;
+             }},
+            {"altV", "alt+v",
+             [](Helper &w) {
+                 drawAndSelect(w);
+                 w.copyItems();
+             },
+             [](Helper &w) {
+                 return shapeCount(w.currentScene()) == 2 && isRed(screenPixel(kStroke + QPoint(0, 10)))
+                        && w.currentScene()->undoStack->count() == 2;
+             }},
+            {"altR", "alt+r", nullptr, [](Helper &) { return drawTools().currentShapeId == 1; }},
+            {"ctrlAltV", "ctrl+alt+v", nullptr, flagIs("_isToDesk", true)},
+            {"altM", "alt+m", nullptr,
+             [](Helper &w) { return w.settings().integer(QStringLiteral("currentMenuId")) == 1; }},
+            {"ctrlB", "ctrl+b", draw, [](Helper &) { return !strokeShown(); }, {}, {},
+             [](Helper &w, FocusWindow &focus, Desktop &) {
+                 // On in mouse mode too: the drawings come back.
+                 w.doAction(QStringLiteral("mouseBtnOne"));
+                 QVERIFY(press(&focus, "ctrl+b"));
+                 QTRY_VERIFY(strokeShown());
+             }},
+            {"altL", "alt+l", nullptr, flagIs("_isLockMenu", true)},
+            {"altA", "alt+a",
+             [](Helper &w) {
+                 draw(w);
+                 QVERIFY(PageKit::strokeOn(w.currentScene(), {500, 600}, {700, 600}));
+             },
+             [](Helper &w) {
+                 return w.currentScene()->selectedItems().size() == 2 && drawTools().currentShapeId == 0;
+             }},
+            {"altF1", "alt+F1", whiteBoard, [](Helper &) { return near(screenPixel(kEmpty), kDesktopColour); }},
+            {"altF2", "alt+F2", nullptr, [](Helper &) { return near(screenPixel(kEmpty), Qt::white); }},
+            {"altF3", "alt+F3", nullptr, [](Helper &) { return near(screenPixel(kEmpty), QColor(0x0b, 0x36, 0x16)); }},
+            {"ctrlAltC", "ctrl+alt+c", whiteBoard,
+             [](Helper &w) { return !QApplication::activeModalWidget() && near(screenPixel(kEmpty), Qt::white)
+                                    && w.settings().text(QStringLiteral("_bgColor")) == QLatin1String("white"); },
+             QStringLiteral("请选择背景颜色:")},
+            {"ctrlAltE", "ctrl+alt+e", nullptr, [](Helper &w) { return w.isAiExam() && !w.isDrawing(); }},
+            {"ctrlAltM", "ctrl+alt+m", nullptr, [](Helper &w) { return w.bigCursorShown(); }},
+            {"altE", "alt+e", nullptr,
+             [](Helper &w) { return w.currentScene()->isEraser && pageCursor(w) == cursorPicture("ruber.png", 30); }},
+            {"altD", "alt+d", draw, [](Helper &w) { return !strokeShown() && shapeCount(w.currentScene()) == 0; }},
+            {"altN", "alt+n", draw,
+             [](Helper &w) { return w.pages().size() == 2 && w.currentPage() == 1 && !strokeShown(); }},
+            {"altS", "alt+s", nullptr, heldOnly("Alt+S")},
+            {"altB", "alt+b", nullptr, heldOnly("Alt+B")},
+            {"altQ", "alt+q", nullptr, [](Helper &w) { return !QApplication::activeModalWidget() && w.isVisible(); },
+             QStringLiteral("退出lumo课堂助手")},
+            {"ctrlAltA", "ctrl+alt+a", nullptr, flagIs("_isAutoRun", false)},
+            {"altG", "alt+g", whiteBoard,
+             [](Helper &w) {
+                 // Grid lines every 30 pixels: on the row y = 690, not on 700.
+                 return w.currentScene()->showGrid && marksOnRow(690, 90, 210) > 0 && marksOnRow(700, 90, 210) == 0;
+             }},
+            {"altH", "alt+h", nullptr, [](Helper &w) { return !w.currentScene()->pen.hollow && !w.pen().hollow; }},
+            {"altT", "alt+t", nullptr,
+             [](Helper &w) {
+                 return w.currentScene()->pen.type == QLatin1String("trapezium") && drawTools().currentShapeId == 26;
+             }},
+            {"ctrlAltD", "ctrl+alt+d", nullptr, [](Helper &w) { return w.currentScene()->pen.dashed; }},
+            {"altUp", "alt+Up",
+             [](Helper &w) {
+                 PenState pen = w.pen();
+                 pen.alpha = 200;
+                 w.setPen(pen);
+             },
+             [](Helper &w) { return w.currentScene()->pen.alpha == 255; }},
+            {"altDown", "alt+Down",
+             [](Helper &w) {
+                 PenState pen = w.pen();
+                 pen.alpha = 90;
+                 w.setPen(pen);
+             },
+             [](Helper &w) { return w.currentScene()->pen.alpha == 30; }},
+            {"ctrlM", "ctrl+m", nullptr,
+             [](Helper &w) {
+                 return w.pointerFeatures()->isMagnify() && w.pointerFeatures()->magnifier()
+                        && w.pointerFeatures()->magnifier()->isVisible();
+             }},
+            {"ctrlAltF", "ctrl+alt+f", nullptr, flagIs("_isMouseFollow", false)},
+            {"shiftUp", "shift+Up", nullptr,
+             [](Helper &w) {
+                 return w.settings().integer(QStringLiteral("_mouseSize")) == 35
+                        && pageCursor(w) == cursorPicture("pen0.png", 35);
+             }},
+            {"shiftDown", "shift+Down",
+             [](Helper &w) { w.settings().setValue(QStringLiteral("_mouseSize"), 27); },
+             [](Helper &w) {
+                 return w.settings().integer(QStringLiteral("_mouseSize")) == 25
+                        && pageCursor(w) == cursorPicture("pen0.png", 25);
+             }},
+        };
+        // The cursor pictures of Alt+1 ... Alt+0.
+        const char *pictures[] = {"pen5.png", "pen4.png", "pen3.png", "pen1.png", "pen2.png",
+                                  "pen6.png", "pen7.png", "pen9.png", "pen8.png", "pen0.png"};
+        for (int i = 0; i < 10; ++i) {
+            const QString digit = QString::number((i + 1) % 10);
+            // Alt+0 is tried from another picture.
+            const auto before = i == 9 ? std::function<void(Helper &)>([](Helper &w) { w.setCursorImage("pen3.png"); })
+                                       : std::function<void(Helper &)>();
+            c.append({"alt" + digit, "alt+" + digit, before, cursorIs(QLatin1String(pictures[i]))});
+        }
+        return c;
+    }();
+    return cases;
+}
+
+} // namespace
+
+class TestHotKeys : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<Desktop> m_desktop;
+    std::unique_ptr<FocusWindow> m_focus;
+    std::unique_ptr<Helper> w;
+
+    void start()
+    {
+        w = std::make_unique<Helper>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(w->isDrawing());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerDrawTools();
+        QVERIFY(m_dir.isValid());
+        // The screenshot program is started from the working folder.
+        QVERIFY(QFile::link(ShotKit::program(), m_dir.filePath(QStringLiteral("kvshot"))));
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        QCOMPARE(QProcess::execute(QStringLiteral("xsetroot"), {"-solid", kDesktopColour.name()}), 0);
+        m_desktop = std::make_unique<Desktop>();
+        m_desktop->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_desktop.get()));
+        m_focus = std::make_unique<FocusWindow>();
+    }
+
+    void cleanupTestCase()
+    {
+        w.reset();
+        m_focus.reset();
+        m_desktop.reset();
+    }
+
+    void init()
+    {
+        QFile::remove(HelperSettings::defaultPath());
+        drawTools().currentShapeId = 19;
+        m_desktop->presses = 0;
+        m_focus->clear();
+        start();
+    }
+
+    void cleanup()
+    {
+        w.reset();
+        ProcessTools::terminate(QStringLiteral("kvshot"));
+    }
+
+    void everyKeyIsPressed()
+    {
+        QStringList names;
+        for (const KeyCase &c : keyCases())
+            names << c.name;
+        QCOMPARE(names, HelperSettings::hotKeys());
+    }
+
+    void eachKeyActs_data()
+    {
+        QTest::addColumn<int>("index");
+        const QVector<KeyCase> &cases = keyCases();
+        for (int i = 0; i < cases.size(); ++i)
+            QTest::newRow(qPrintable(cases.at(i).name)) << i;
+    }
+
+    // Each default key, pressed while another program has the keyboard,
+    // does what the teacher expects, and the other program gets nothing.
+    void eachKeyActs()
+    {
+        QFETCH(int, index);
+        const KeyCase &c = keyCases().at(index);
+        if (c.before)
+            c.before(*w);
+        if (QTest::currentTestFailed())
+            return;
+        ModalWatch modals(c.answer);
+        QVERIFY(press(m_focus.get(), c.keys));
+        if (!c.modal.isEmpty())
+            QTRY_VERIFY_WITH_TIMEOUT(!modals.titles.isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(c.effect(*w), 20000);
+        if (!c.modal.isEmpty())
+            QCOMPARE(modals.titles, QStringList{c.modal});
+        else
+            QCOMPARE(modals.titles, QStringList());
+        if (c.after)
+            c.after(*w, *m_focus, *m_desktop);
+        QCOMPARE(m_focus->text(), QString());
+    }
+
+    // The board colour chosen in the colour dialog.
+    void chosenBoardColour()
+    {
+        ModalWatch modals([](QWidget *modal) {
+            if (auto *dialog = qobject_cast<QColorDialog *>(modal)) {
+                dialog->setCurrentColor(QColor(0x33, 0x66, 0xcc));
+                xdotool({"key", "Return"});
+            }
+        });
+        QVERIFY(press(m_focus.get(), "ctrl+alt+c"));
+        QTRY_VERIFY(near(screenPixel(kEmpty), QColor(0x33, 0x66, 0xcc)));
+        QCOMPARE(modals.titles, QStringList{"请选择背景颜色:"});
+        QCOMPARE(w->settings().text(QStringLiteral("_bgColor")), QStringLiteral("#3366cc"));
+    }
+};
+
+// With --hold, the program is another X client holding the keys given
+// until it is killed; it says which it got and which were pressed.
+int holdKeys(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    for (int i = 2; i < argc; ++i) {
+        const QString sequence = QString::fromUtf8(argv[i]);
+        auto *shortcut = new QxtGlobalShortcut(&app);
+        const bool held = shortcut->setShortcut(QKeySequence::fromString(sequence, QKeySequence::NativeText));
+        printf("%s %s\n", held ? "held" : "refused", argv[i]);
+        QObject::connect(shortcut, &QxtGlobalShortcut::activated, [sequence] {
+            printf("fired %s\n", qPrintable(sequence));
+            fflush(stdout);
+        });
+    }
+    printf("ready\n");
+    fflush(stdout);
+    return app.exec();
+}
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && qstrcmp(argv[1], "--hold") == 0)
+        return holdKeys(argc, argv);
+    QApplication app(argc, argv);
+    TestHotKeys test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_hotkeys.moc"
