@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -68,6 +69,12 @@ inline bool press(FocusWindow *focus, const QString &keys)
     return focus->takeKeyboard() && xdotool({"key", "--clearmodifiers", keys});
 }
 
+// Types a text into whatever holds the keyboard, then Return.
+inline bool typeAndReturn(const QString &text)
+{
+    return xdotool({"type", "--delay", "10", text}) && xdotool({"key", "Return"});
+}
+
 // Every modal window of this process that comes up is recorded (its
 // window title and object name) and answered, by default with Escape
 // through the X server once it holds the keyboard.
@@ -85,6 +92,8 @@ public:
 
     QStringList titles;
     QStringList names;
+    // The text of each message box.
+    QStringList texts;
 
 private:
     void look()
@@ -95,6 +104,8 @@ private:
         m_answered = modal;
         titles << modal->windowTitle();
         names << modal->objectName();
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            texts << box->text();
         if (m_answer)
             m_answer(modal);
         else

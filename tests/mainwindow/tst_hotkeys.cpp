@@ -2,13 +2,16 @@
 // while another program holds the keyboard.
 #include <QtTest>
 
+#include <QAbstractButton>
 #include <QColorDialog>
 #include <QFileDialog>
 #include <QGraphicsItem>
 #include <QGraphicsView>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
+#include "BoxKit.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "Helper.h"
@@ -21,6 +24,8 @@
 #include "QTMagnifier.h"
 #include "QxtGlobalShortcut.h"
 #include "ShapeMimeData.h"
+#include "Setting.h"
+#include "XMenu.h"
 #include "ShotKit.h"
 
 #include <cstdio>
@@ -100,6 +105,19 @@ int marksOnRow(int y, int x0, int x1)
     return marks;
 }
 
+// The default sequences of the hot keys that stay on in mouse mode, or of
+// the others.
+QStringList defaultSequences(bool onInMouseMode)
+{
+    QStringList sequences;
+    for (const HelperSettings::Row &row : HelperSettings::rows()) {
+        const QString key = QLatin1String(row.key);
+        if (HelperSettings::hotKeys().contains(key) && HelperSettings::staysOnInMouseMode(key) == onInMouseMode)
+            sequences << row.fallback.toString();
+    }
+    return sequences;
+}
+
 struct KeyCase
 {
     QString name;
@@ -140,11 +158,14 @@ std::function<bool(Helper &)> flagIs(const char *key, bool value)
     return [=](Helper &w) { return w.settings().flag(QLatin1String(key)) == value; };
 }
 
-// A key whose action belongs to a part of the window still to come: it is
-// held, and pressing it leaves the window drawing.
-std::function<bool(Helper &)> heldOnly(const QString &sequence)
+// The settings centre is shown, open on that page.
+std::function<bool(Helper &)> settingCentreOn(int tab)
 {
-    return [=](Helper &w) { return w.isDrawing() && heldHere(sequence); };
+    return [=](Helper &w) {
+        const QWidget *centre = w.settingCentre();
+        const auto *tabs = centre ? centre->findChild<QTabWidget *>() : nullptr;
+        return centre && centre->isVisible() && tabs && tabs->currentIndex() == tab;
+    };
 }
 
 std::function<bool(Helper &)> cursorIs(const QString &picture)
@@ -186,7 +207,13 @@ const QVector<KeyCase> &keyCases()
                  QVERIFY(w.isDrawing());
              }},
             {"shiftEnter", "shift+Return", nullptr, [](Helper &w) { return w.pointerFeatures()->isGlobalHook(); }},
-            {"altEnter", "alt+Return", nullptr, heldOnly("Alt+Return")},
+            {"altEnter", "alt+Return", nullptr,
+             [](Helper &w) { return w.isTrayHidden && !w.isDrawing() && !w.xMenu()->isVisible(); }, {}, {},
+             [](Helper &w, FocusWindow &focus, Desktop &) {
+                 // On in mouse mode: the same key brings the window back.
+                 QVERIFY(press(&focus, "alt+Return"));
+                 QTRY_VERIFY(!w.isTrayHidden && w.isDrawing() && w.xMenu()->isVisible());
+             }},
             {"ctrlS", "ctrl+s", nullptr, modalClosed(), QStringLiteral("保存文件到：")},
             {"ctrlO", "ctrl+o", nullptr, modalClosed(), QStringLiteral("请选择要打开的文件：")},
             {"altX", "alt+x", nullptr, [](Helper &) { return ShotKit::overlayHasKeyboard(); }, {}, {},
@@ -256,8 +283,8 @@ const QVector<KeyCase> &keyCases()
             {"altD", "alt+d", draw, [](Helper &w) { return !strokeShown() && shapeCount(w.currentScene()) == 0; }},
             {"altN", "alt+n", draw,
              [](Helper &w) { return w.pages().size() == 2 && w.currentPage() == 1 && !strokeShown(); }},
-            {"altS", "alt+s", nullptr, heldOnly("Alt+S")},
-            {"altB", "alt+b", nullptr, heldOnly("Alt+B")},
+            {"altS", "alt+s", nullptr, settingCentreOn(0)},
+            {"altB", "alt+b", nullptr, settingCentreOn(3)},
             {"altQ", "alt+q", nullptr, [](Helper &w) { return !QApplication::activeModalWidget() && w.isVisible(); },
              QStringLiteral("退出lumo课堂助手")},
             {"ctrlAltA", "ctrl+alt+a", nullptr, flagIs("_isAutoRun", false)},
@@ -413,6 +440,124 @@ private slots:
             QCOMPARE(modals.titles, QStringList());
         if (c.after)
             c.after(*w, *m_focus, *m_desktop);
+        QCOMPARE(m_focus->text(), QString());
+    }
+
+    // In mouse mode the 44 drawing keys are released: another program takes
+    // them and gets their presses, while the 9 others stay here. Back in
+    // drawing mode all 53 are held here again.
+    void mouseModeReleasesTheDrawingKeys()
+    {
+        QVERIFY(heldHere(QStringLiteral("Alt+Z")));
+        draw(*w);
+        QVERIFY(press(m_focus.get(), "alt+space"));
+        QTRY_VERIFY(!w->isDrawing());
+        const QStringList off = defaultSequences(false);
+        const QStringList on = defaultSequences(true);
+        QCOMPARE(off.size(), 44);
+        QCOMPARE(on.size(), 9);
+        {
+            Holder other;
+            QVERIFY(other.start(off + on));
+            QCOMPARE(other.held(), off);
+            QCOMPARE(other.refused(), on);
+            QVERIFY(press(m_focus.get(), "alt+z"));
+            QTRY_COMPARE(other.fired(), QStringList{"Alt+Z"});
+            QVERIFY(strokeShown());
+            QCOMPARE(w->currentScene()->undoStack->index(), 1);
+        }
+        QVERIFY(press(m_focus.get(), "alt+space"));
+        QTRY_VERIFY(w->isDrawing());
+        Holder again;
+        QVERIFY(again.start(off + on));
+        QCOMPARE(again.held(), QStringList());
+        QVERIFY(press(m_focus.get(), "alt+z"));
+        QTRY_VERIFY(!strokeShown());
+        QCOMPARE(again.fired(), QStringList());
+    }
+
+    // Keys held by another X client when the window starts are named in one
+    // box above the window; every other key is held here and acts.
+    void keysHeldElsewhereAreNamed_data()
+    {
+        QTest::addColumn<bool>("openbox");
+        QTest::addColumn<QStringList>("heldElsewhere");
+        QTest::newRow("another program") << false << QStringList{"Ctrl+Alt+M", "Alt+Z"};
+        // openbox's own bindings hold Alt+Space.
+        QTest::newRow("openbox") << true << QStringList();
+    }
+
+    void keysHeldElsewhereAreNamed()
+    {
+        QFETCH(bool, openbox);
+        QFETCH(QStringList, heldElsewhere);
+        w.reset();
+        BoxKit::WindowManager windowManager;
+        if (openbox)
+            QVERIFY(windowManager.start(true));
+        Holder holder;
+        if (!heldElsewhere.isEmpty()) {
+            QVERIFY(holder.start(heldElsewhere));
+            QCOMPARE(holder.held(), heldElsewhere);
+        }
+        int boxAbove = -1;
+        ModalWatch modals([&](QWidget *box) {
+            const QList<QList<quint64>> order = BoxKit::stackingOrder();
+            boxAbove = BoxKit::stackIndex(order, box->winId()) < BoxKit::stackIndex(order, w->winId()) ? 1 : 0;
+            auto *ok = qobject_cast<QMessageBox *>(box)->buttons().value(0);
+            BoxKit::clickAt(ok->mapToGlobal(ok->rect().center()));
+        });
+        start();
+        QTRY_COMPARE(modals.titles, QStringList{"温馨提示"});
+        QCOMPARE(modals.names, QStringList{"hotKeysTakenBox"});
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(boxAbove, 1);
+        const QStringList named = modals.texts.value(0).section(QStringLiteral("："), 1).split(QStringLiteral("、"));
+        if (openbox) {
+            QVERIFY2(named.contains(QStringLiteral("Alt+Space")), qPrintable(modals.texts.value(0)));
+            heldElsewhere = named;
+        } else {
+            // In the order of the table.
+            QCOMPARE(named, (QStringList{"Alt+Z", "Ctrl+Alt+M"}));
+        }
+        QStringList others = defaultSequences(false) + defaultSequences(true);
+        for (const QString &key : heldElsewhere)
+            others.removeAll(key);
+        Holder probe;
+        QVERIFY(probe.start(others));
+        QCOMPARE(probe.refused(), others);
+        // The other keys act; the one held elsewhere reaches its holder.
+        QVERIFY(press(m_focus.get(), "alt+F2"));
+        QTRY_VERIFY(near(screenPixel(kEmpty), Qt::white));
+        QVERIFY(press(m_focus.get(), "alt+n"));
+        QTRY_COMPARE(w->pages().size(), 2);
+        if (!openbox) {
+            QVERIFY(press(m_focus.get(), "ctrl+alt+m"));
+            QTRY_COMPARE(holder.fired(), QStringList{"Ctrl+Alt+M"});
+            QVERIFY(!w->bigCursorShown());
+        }
+        w.reset();
+    }
+
+    // A key edited in the settings centre is stored at once and acts from
+    // the next start; the running keys stay as they were.
+    void changedKeyActsAtTheNextStart()
+    {
+        w->onSettingShortCut(QStringLiteral("altF2"), QStringLiteral("Ctrl+Alt+W"));
+        HelperSettings stored;
+        stored.load();
+        QCOMPARE(stored.text(QStringLiteral("altF2")), QStringLiteral("Ctrl+Alt+W"));
+        QVERIFY(press(m_focus.get(), "alt+F2"));
+        QTRY_VERIFY(near(screenPixel(kEmpty), Qt::white));
+        QVERIFY(!heldHere(QStringLiteral("Ctrl+Alt+W")));
+
+        w.reset();
+        start();
+        QVERIFY(!near(screenPixel(kEmpty), Qt::white));
+        QVERIFY(heldHere(QStringLiteral("Ctrl+Alt+W")));
+        QVERIFY(!heldHere(QStringLiteral("Alt+F2")));
+        QVERIFY(press(m_focus.get(), "ctrl+alt+w"));
+        QTRY_VERIFY(near(screenPixel(kEmpty), Qt::white));
         QCOMPARE(m_focus->text(), QString());
     }
 
