@@ -5,6 +5,7 @@
 // holds keys, and the modal windows the keys open, answered as they come.
 
 #include <QApplication>
+#include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -67,6 +68,30 @@ public:
 inline bool press(FocusWindow *focus, const QString &keys)
 {
     return focus->takeKeyboard() && xdotool({"key", "--clearmodifiers", keys});
+}
+
+// The native window shown now.
+inline quint32 xid(const QWidget *widget)
+{
+    return quint32(widget->windowHandle() ? widget->windowHandle()->winId() : widget->winId());
+}
+
+// The pointer goes there and the X server has it there (a synced move to
+// where it is already would wait in vain).
+inline bool pointerTo(const QPoint &p)
+{
+    return QCursor::pos() == p
+           || xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
+}
+
+// Copies a text the way another program would, through xclip.
+inline bool copyText(const QString &text)
+{
+    QProcess p;
+    p.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-i"});
+    p.write(text.toUtf8());
+    p.closeWriteChannel();
+    return QTest::qWaitFor([&p] { return p.state() == QProcess::NotRunning; }, 15000) && p.exitCode() == 0;
 }
 
 // Types a text into whatever holds the keyboard, then Return.

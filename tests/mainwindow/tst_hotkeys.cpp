@@ -27,6 +27,12 @@
 #include "Setting.h"
 #include "XMenu.h"
 #include "ShotKit.h"
+#include "AiQuestions.h"
+#include "LumoLumoAI.h"
+#include "customMouse.h"
+#include "followMouseInfo.h"
+// Brings in Xlib, whose macros clash with Qt names: last.
+#include "../panels/PointerTestSupport.h"
 
 #include <cstdio>
 
@@ -168,6 +174,19 @@ std::function<bool(Helper &)> settingCentreOn(int tab)
     };
 }
 
+bool mappedOnServer(const QWidget *window)
+{
+    return window && window->windowHandle() && PointerTest::mappedOnServer(xid(window));
+}
+
+// The pen label shows beside the pointer with that alpha.
+bool penLabelSays(Helper &w, const QString &alpha)
+{
+    const QWidget *label = w.pointerFeatures()->penLabel();
+    const auto *text = label->findChild<QLabel *>(QStringLiteral("penAlpha"));
+    return mappedOnServer(label) && text && text->text() == alpha;
+}
+
 std::function<bool(Helper &)> cursorIs(const QString &picture)
 {
     return [=](Helper &w) {
@@ -206,7 +225,16 @@ const QVector<KeyCase> &keyCases()
                  QTest::qWait(200);
                  QVERIFY(w.isDrawing());
              }},
-            {"shiftEnter", "shift+Return", nullptr, [](Helper &w) { return w.pointerFeatures()->isGlobalHook(); }},
+            // Not seen by itself: two right clicks on the desktop now switch modes.
+            {"shiftEnter", "shift+Return", nullptr, [](Helper &w) { return w.pointerFeatures()->isGlobalHook(); }, {},
+             {},
+             [](Helper &w, FocusWindow &focus, Desktop &) {
+                 QVERIFY(press(&focus, "alt+space"));
+                 QTRY_VERIFY(!w.isDrawing());
+                 QVERIFY(pointerTo({860, 300}));
+                 QVERIFY(xdotool({"click", "--repeat", "2", "--delay", "40", "3"}));
+                 QTRY_VERIFY(w.isDrawing());
+             }},
             {"altEnter", "alt+Return", nullptr,
              [](Helper &w) { return w.isTrayHidden && !w.isDrawing() && !w.xMenu()->isVisible(); }, {}, {},
              [](Helper &w, FocusWindow &focus, Desktop &) {
@@ -276,8 +304,29 @@ const QVector<KeyCase> &keyCases()
              [](Helper &w) { return !QApplication::activeModalWidget() && near(screenPixel(kEmpty), Qt::white)
                                     && w.settings().text(QStringLiteral("_bgColor")) == QLatin1String("white"); },
              QStringLiteral("请选择背景颜色:")},
-            {"ctrlAltE", "ctrl+alt+e", nullptr, [](Helper &w) { return w.isAiExam() && !w.isDrawing(); }},
-            {"ctrlAltM", "ctrl+alt+m", nullptr, [](Helper &w) { return w.bigCursorShown(); }},
+            // A text copied in any program now opens the AI window.
+            {"ctrlAltE", "ctrl+alt+e", nullptr, [](Helper &w) { return w.isAiExam() && !w.isDrawing(); }, {}, {},
+             [](Helper &w, FocusWindow &, Desktop &) {
+                 QVERIFY(copyText(QStringLiteral("What is 7 times 8?")));
+                 QWidget *ai = w.aiQuestions()->window();
+                 QTRY_VERIFY_WITH_TIMEOUT(ai->isVisible() && mappedOnServer(ai), 20000);
+                 w.aiQuestions()->hide();
+             }},
+            // The pen rides beside the pointer and follows it; pressed again it goes.
+            {"ctrlAltM", "ctrl+alt+m", nullptr,
+             [](Helper &w) { return w.bigCursorShown() && mappedOnServer(w.pointerFeatures()->bigCursor()); }, {},
+             {},
+             [](Helper &w, FocusWindow &focus, Desktop &) {
+                 const QWidget *cursor = w.pointerFeatures()->bigCursor();
+                 QVERIFY(pointerTo({400, 300}));
+                 QVERIFY(xdotool({"mousemove_relative", "--sync", "20", "10"}));
+                 const QPoint p(420, 310);
+                 QTRY_COMPARE(PointerTest::serverGeometry(xid(cursor)).topLeft(),
+                              QPoint(p.x() - cursor->width() / 6 + 3, p.y() + 2));
+                 QVERIFY(press(&focus, "ctrl+alt+m"));
+                 QTRY_VERIFY(!mappedOnServer(cursor));
+                 QVERIFY(!w.bigCursorShown());
+             }},
             {"altE", "alt+e", nullptr,
              [](Helper &w) { return w.currentScene()->isEraser && pageCursor(w) == cursorPicture("ruber.png", 30); }},
             {"altD", "alt+d", draw, [](Helper &w) { return !strokeShown() && shapeCount(w.currentScene()) == 0; }},
@@ -305,20 +354,40 @@ const QVector<KeyCase> &keyCases()
                  pen.alpha = 200;
                  w.setPen(pen);
              },
-             [](Helper &w) { return w.currentScene()->pen.alpha == 255; }},
+             [](Helper &w) { return w.currentScene()->pen.alpha == 255 && penLabelSays(w, "255"); }},
             {"altDown", "alt+Down",
              [](Helper &w) {
                  PenState pen = w.pen();
                  pen.alpha = 90;
                  w.setPen(pen);
              },
-             [](Helper &w) { return w.currentScene()->pen.alpha == 30; }},
+             [](Helper &w) { return w.currentScene()->pen.alpha == 30 && penLabelSays(w, "30"); }},
+            // The magnifier beside the pointer, on the side away from the
+            // nearer edges; pressed again it goes.
             {"ctrlM", "ctrl+m", nullptr,
              [](Helper &w) {
-                 return w.pointerFeatures()->isMagnify() && w.pointerFeatures()->magnifier()
-                        && w.pointerFeatures()->magnifier()->isVisible();
+                 return !w.isDrawing() && w.pointerFeatures()->isMagnify()
+                        && mappedOnServer(w.pointerFeatures()->magnifier());
+             },
+             {}, {},
+             [](Helper &w, FocusWindow &focus, Desktop &) {
+                 const QWidget *magnifier = w.pointerFeatures()->magnifier();
+                 QVERIFY(pointerTo({1400, 800}));
+                 QVERIFY(xdotool({"mousemove_relative", "--sync", "20", "10"}));
+                 QTRY_COMPARE(PointerTest::serverGeometry(xid(magnifier)).topLeft(),
+                              QPoint(1420 - magnifier->width() + 10, 810 - magnifier->height() - 35));
+                 QVERIFY(press(&focus, "ctrl+m"));
+                 QTRY_VERIFY(!mappedOnServer(magnifier));
+                 QVERIFY(!w.isDrawing());
              }},
-            {"ctrlAltF", "ctrl+alt+f", nullptr, flagIs("_isMouseFollow", false)},
+            // The pen label no longer shows on a pen change.
+            {"ctrlAltF", "ctrl+alt+f", nullptr, flagIs("_isMouseFollow", false), {}, {},
+             [](Helper &w, FocusWindow &focus, Desktop &) {
+                 QVERIFY(press(&focus, "alt+Down"));
+                 QTRY_COMPARE(w.pen().alpha, 180);
+                 QCoreApplication::processEvents();
+                 QVERIFY(!w.pointerFeatures()->penLabel()->isVisible());
+             }},
             {"shiftUp", "shift+Up", nullptr,
              [](Helper &w) {
                  return w.settings().integer(QStringLiteral("_mouseSize")) == 35
