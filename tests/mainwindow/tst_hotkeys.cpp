@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QGraphicsItem>
 #include <QGraphicsView>
+#include <QSettings>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QUndoStack>
@@ -122,6 +123,20 @@ QStringList defaultSequences(bool onInMouseMode)
             sequences << row.fallback.toString();
     }
     return sequences;
+}
+
+// The group of the hot keys with every default sequence, one of them
+// replaced by `changed`.
+QByteArray defaultKeyGroup(const QString &key = {}, const QString &changed = {})
+{
+    QByteArray group = "[shortCut]\n";
+    for (const HelperSettings::Row &row : HelperSettings::rows()) {
+        if (HelperSettings::hotKeys().contains(QLatin1String(row.key))) {
+            const QString sequence = key == QLatin1String(row.key) ? changed : row.fallback.toString();
+            group += QByteArray(row.key) + '=' + sequence.toUtf8() + '\n';
+        }
+    }
+    return group;
 }
 
 struct KeyCase
@@ -628,6 +643,84 @@ private slots:
         QVERIFY(press(m_focus.get(), "ctrl+alt+w"));
         QTRY_VERIFY(near(screenPixel(kEmpty), Qt::white));
         QCOMPARE(m_focus->text(), QString());
+    }
+
+    void brokenFileStartsTheWindow_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QColor>("colour");
+        QTest::addColumn<int>("size");
+        QByteArray binary;
+        for (int i = 0; i < 4096; ++i)
+            binary.append(char((i * 7919 + 13) % 256));
+        const QByteArray keys = defaultKeyGroup();
+        // Each file holds one bad value beside good ones, which are kept.
+        QTest::newRow("unknown menu id") << "[HelperSettings]\ncurrentMenuId=7\n_penSize=9\n" + keys
+                                         << QColor(Qt::red) << 9;
+        QTest::newRow("pen size abc") << "[HelperSettings]\n_penSize=abc\n_penColor=#0000ff\n" + keys
+                                      << QColor(Qt::blue) << 5;
+        QTest::newRow("pen size 0") << "[HelperSettings]\n_penSize=0\n_penColor=#0000ff\n" + keys
+                                    << QColor(Qt::blue) << 5;
+        QTest::newRow("colour zzz") << "[HelperSettings]\n_penColor=zzz\n_penSize=9\n" + keys
+                                    << QColor(Qt::red) << 9;
+        QTest::newRow("negative alpha") << "[HelperSettings]\n_penAlpha=-5\n_penSize=9\n" + keys
+                                        << QColor(Qt::red) << 9;
+        QTest::newRow("unknown key name")
+            << "[HelperSettings]\n_penSize=9\n" + defaultKeyGroup(QStringLiteral("altF2"), QStringLiteral("Alt+Foo"))
+            << QColor(Qt::red) << 9;
+        QTest::newRow("empty file") << QByteArray() << QColor(Qt::red) << 5;
+        QTest::newRow("binary file") << binary << QColor(Qt::red) << 5;
+        QTest::newRow("no hot-key group") << QByteArray("[HelperSettings]\n_penSize=9\n") << QColor(Qt::red) << 9;
+    }
+
+    // A damaged helper.ini starts the window with its menu, a pen that
+    // draws and all 53 default keys; the next save writes a good file.
+    void brokenFileStartsTheWindow()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QColor, colour);
+        QFETCH(int, size);
+        w.reset();
+        const QString path = HelperSettings::defaultPath();
+        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        QCOMPARE(file.write(bytes), qint64(bytes.size()));
+        file.close();
+        start();
+        QTRY_VERIFY(mappedOnServer(w->xMenu()));
+        QCOMPARE(w->pen().color, colour);
+        QCOMPARE(w->pen().size, size);
+        QCOMPARE(w->pen().alpha, 255);
+        QCOMPARE(w->pen().type, QStringLiteral("penPath"));
+        QVERIFY(PageKit::strokeOn(w->currentScene(), {500, 500}, {700, 500}));
+        QTRY_VERIFY(near(screenPixel(kStroke), colour, 10));
+
+        const QStringList all = defaultSequences(false) + defaultSequences(true);
+        {
+            Holder probe;
+            QVERIFY(probe.start(all));
+            QCOMPARE(probe.refused(), all);
+        }
+        QVERIFY(press(m_focus.get(), "alt+F2"));
+        QTRY_VERIFY(near(screenPixel(kEmpty), Qt::white));
+
+        QVERIFY(w->saveSettings());
+        QSettings written(path, QSettings::IniFormat);
+        QCOMPARE(written.childGroups(), (QStringList{"HelperSettings", "shortCut"}));
+        written.beginGroup(QStringLiteral("shortCut"));
+        QCOMPARE(written.childKeys().size(), 53);
+        for (const HelperSettings::Row &row : HelperSettings::rows()) {
+            if (HelperSettings::hotKeys().contains(QLatin1String(row.key)))
+                QCOMPARE(written.value(QLatin1String(row.key)).toString(), row.fallback.toString());
+        }
+        written.endGroup();
+        written.beginGroup(QStringLiteral("HelperSettings"));
+        QCOMPARE(written.childKeys().size(), 14);
+        QCOMPARE(written.value(QStringLiteral("currentMenuId")).toString(), QStringLiteral("0"));
+        QCOMPARE(written.value(QStringLiteral("_penColor")).toString(), colour.name());
+        QCOMPARE(written.value(QStringLiteral("_penSize")).toString(), QString::number(size));
+        QCOMPARE(written.value(QStringLiteral("_penAlpha")).toString(), QStringLiteral("255"));
     }
 
     // The board colour chosen in the colour dialog.

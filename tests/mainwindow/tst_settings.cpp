@@ -9,6 +9,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
+#include <csignal>
+#include <cstdio>
 #include <unistd.h>
 
 #include "BoxKit.h"
@@ -371,6 +373,37 @@ private slots:
         QCOMPARE(fs.entries(), {"helper.ini"});
     }
 
+    // kill -9 while the settings are saved over and over: the file left
+    // is always a whole one, the last or the one before.
+    void killDuringSaveLeavesAWholeFile()
+    {
+        for (int round = 0; round < 6; ++round) {
+            QProcess saver;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            // Its scratch files stay with the test's.
+            env.insert(QStringLiteral("TMPDIR"), dir.path());
+            saver.setProcessEnvironment(env);
+            saver.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-forever"), path()});
+            QVERIFY(saver.waitForStarted());
+            QByteArray said;
+            // A different number of saves each round before the kill.
+            QTRY_VERIFY((said += saver.readAllStandardOutput()).count('\n') > 2 + 5 * round);
+            ::kill(pid_t(saver.processId()), SIGKILL);
+            QVERIFY(saver.waitForFinished());
+            QCOMPARE(saver.exitStatus(), QProcess::CrashExit);
+
+            const QByteArray ini = readAll(path());
+            QCOMPARE(groupLines(ini, "HelperSettings").size(), 14);
+            QCOMPARE(groupLines(ini, "shortCut").size(), 53);
+            HelperSettings s(path());
+            s.load();
+            QVERIFY(!s.lacksHotKeys());
+            const int size = s.integer("_penSize");
+            QVERIFY2(size == 12 || size == 33, qPrintable(QString::number(size)));
+            QCOMPARE(s.keySequence("altX"), QKeySequence(QStringLiteral("Ctrl+Alt+X")));
+        }
+    }
+
     // The window starts with the stored pen and writes the hot keys out on
     // a first start.
     void windowStartsWithTheStoredPen()
@@ -427,5 +460,30 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestSettings)
+// With --save-forever the program saves the settings file given again and
+// again, changing the pen size each time, until it is killed.
+int saveForever(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    HelperSettings s(QString::fromLocal8Bit(argv[2]));
+    if (!s.setValue("altX", "Ctrl+Alt+X"))
+        return 1;
+    for (int i = 0;; ++i) {
+        s.setValue("_penSize", i % 2 ? 12 : 33);
+        if (!s.save())
+            return 1;
+        printf("saved\n");
+        fflush(stdout);
+    }
+}
+
+int main(int argc, char **argv)
+{
+    if (argc > 2 && qstrcmp(argv[1], "--save-forever") == 0)
+        return saveForever(argc, argv);
+    QApplication app(argc, argv);
+    TestSettings test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_settings.moc"
