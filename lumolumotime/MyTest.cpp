@@ -181,8 +181,11 @@ void MyTest::resetDigits()
 void MyTest::mousePressEvent(QMouseEvent *event)
 {
     QWidget::mousePressEvent(event);
+    // Where the pointer holds the window, from the screen's corner: a
+    // motion the X server reports before it has moved the window still
+    // puts the window under the pointer.
     if (event->button() == Qt::LeftButton)
-        dragOffset = event->localPos().toPoint();
+        dragOffset = event->globalPos() - pos();
 }
 
 void MyTest::mouseReleaseEvent(QMouseEvent *event)
@@ -195,7 +198,7 @@ void MyTest::mouseMoveEvent(QMouseEvent *event)
 {
     QWidget::mouseMoveEvent(event);
     if (event->buttons() & Qt::LeftButton)
-        move(pos() + (event->localPos().toPoint() - dragOffset));
+        move(event->globalPos() - dragOffset);
 }
 
 void MyTest::enterEvent(QEvent *event)

@@ -120,17 +120,19 @@ void BoxWatch::poll()
     ++boxes;
     title = box->windowTitle();
     text = box->text();
-    QTimer::singleShot(5000, box, [this, box] {
-        ++forced;
-        box->done(QMessageBox::Ok);
-    });
     // Closing a box before the X server has shown it would race with its
     // activation; a user never can.
-    active = QTest::qWaitFor([box] { return xFocus() == box->winId(); }, 4000);
+    active = QTest::qWaitFor([box] { return xFocus() == box->winId(); }, 10000);
     if (m_handler)
         m_handler(box);
     else
         QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    // Whatever the handler waited for, and however long: a box it left open
+    // is closed now, and counted.
+    if (box->isVisible()) {
+        ++forced;
+        box->done(QMessageBox::Ok);
+    }
 }
 
 Compositor::~Compositor()

@@ -44,7 +44,9 @@ bool realClick(const QWidget *widget);
 // Watches for the time-up box while a tick blocks in it. For each box it
 // waits until the box holds the keyboard, records what it saw and hands the
 // box to the handler, which must close it (the default clicks OK); a box
-// still open 5 s later is closed by force and counted.
+// the handler left open is closed then and counted in `forced`. No deadline
+// closes a box while the handler still waits: a slow machine only makes the
+// test slower.
 class BoxWatch : public QObject
 {
     Q_OBJECT

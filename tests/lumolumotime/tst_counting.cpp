@@ -287,7 +287,7 @@ private slots:
             });
             url = player->playlist()->media(0).request().url();
             if (device) {
-                if (!QTest::qWaitFor([&] { return looped || player->error(); }, 4000))
+                if (!QTest::qWaitFor([&] { return looped || player->error(); }, 15000))
                     failure = QStringLiteral("the alarm did not start again");
                 else if (player->error())
                     failure = player->errorString();

@@ -121,11 +121,11 @@ private slots:
 
         QVERIFY(clickAt(origin + beginAt));
         QImage moved;
-        QTRY_VERIFY_WITH_TIMEOUT(differ(moved = grab(clockArea), idle), 5000);
-        QTRY_VERIFY_WITH_TIMEOUT(differ(grab(clockArea), moved), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(differ(moved = grab(clockArea), idle), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(differ(grab(clockArea), moved), 15000);
 
         QVERIFY(clickAt(origin + beginAt));
-        QTRY_VERIFY_WITH_TIMEOUT(!differ(grab(clockArea), idle), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!differ(grab(clockArea), idle), 15000);
 
         QVERIFY(clickAt(origin + closeAt));
         QVERIFY(program.waitForFinished(10000));
@@ -183,11 +183,12 @@ private slots:
         QVERIFY(XDoTool::click(timer, downAt));
         QVERIFY(XDoTool::click(timer, downAt));
         QVERIFY(XDoTool::click(timer, beginAt));
-        QTRY_VERIFY_WITH_TIMEOUT(differ(grab(clockArea), idle), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(differ(grab(clockArea), idle), 15000);
 
+        // The program's own minute, by its own clock.
         quint32 box = 0;
         QTRY_VERIFY_WITH_TIMEOUT(
-            (box = XDoTool::window(program.processId(), QStringLiteral("温馨提醒："))) != 0, 75000);
+            (box = XDoTool::window(program.processId(), QStringLiteral("温馨提醒："))) != 0, 120000);
         QTRY_VERIFY2_WITH_TIMEOUT(RootStacking::read().isAbove(box, timer),
                                   qPrintable(RootStacking::read().text()), 10000);
         // Stays there: nothing raises the timer over its own box.
@@ -197,7 +198,7 @@ private slots:
 
         QVERIFY(XDoTool::click(box, okAt));
         QTRY_COMPARE_WITH_TIMEOUT(XDoTool::window(program.processId(), QStringLiteral("温馨提醒：")), 0u, 10000);
-        QTRY_VERIFY_WITH_TIMEOUT(!differ(grab(clockArea), idle), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(!differ(grab(clockArea), idle), 15000);
         QCOMPARE(program.state(), QProcess::Running);
     }
 

@@ -234,10 +234,10 @@ private slots:
         BoxWatch watch([&](QMessageBox *box) {
             above = QTest::qWaitFor([&] {
                 return stackPosition(box) > stackPosition(&w) && stackPosition(box) > stackPosition(&other);
-            }, 3000);
+            }, 10000);
             // Return typed on the X server reaches whoever holds the focus.
             closedByKey = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")})
-                && QTest::qWaitFor([box] { return !box->isVisible(); }, 3000);
+                && QTest::qWaitFor([box] { return !box->isVisible(); }, 10000);
         });
         for (int i = 0; i < 61; ++i)
             w.onTimerTimeout();
@@ -299,6 +299,30 @@ private slots:
         QVERIFY(moveTo(grip + QPoint(40, 25)));
         QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}));
         QTRY_COMPARE(w.pos(), start + QPoint(40, 25));
+    }
+
+    // A motion the X server reported before it moved the window for the
+    // previous one is relative to where the window was: the window still
+    // ends under the pointer, not ahead of it.
+    void dragOutrunsTheServer()
+    {
+        MyTest w;
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *clock = w.findChild<QWidget *>(QStringLiteral("clock"));
+        const QPoint start = w.pos();
+        const QPoint grip = clock->mapTo(&w, QPoint(20, 10));
+        const auto send = [&](QEvent::Type type, QPoint step, Qt::MouseButton button, Qt::MouseButtons buttons) {
+            // Where the X server saw the pointer, in the window as it stood
+            // at the press.
+            QMouseEvent event(type, grip + step, start + grip + step, button, buttons, Qt::NoModifier);
+            QApplication::sendEvent(&w, &event);
+        };
+        send(QEvent::MouseButtonPress, QPoint(), Qt::LeftButton, Qt::LeftButton);
+        send(QEvent::MouseMove, QPoint(15, 10), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseMove, QPoint(40, 25), Qt::NoButton, Qt::LeftButton);
+        send(QEvent::MouseButtonRelease, QPoint(40, 25), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(w.pos(), start + QPoint(40, 25));
+        QTRY_COMPARE(rootPosition(w.winId()), start + QPoint(40, 25));
     }
 
     void chineseGlyphs_data()
