@@ -43,6 +43,18 @@ for r, v in enumerate(["张三", "李四", "王五"]): ws.write(r, 0, v)
 ws.write(0, 1, "不是姓名"); ws.write(500, 0, "第五百零一")
 for r in range(3, 20000): ws.write(r, 255, r)
 wb.save(p("beside.xls"))
+
+# The same class beside one thing far away that a whole-sheet read would
+# refuse the file for.
+def far(name, extra):
+    wb = openpyxl.Workbook(); ws = wb.active; ws.title = "三年级2班"
+    for r, v in enumerate(["张三", "李四", "王五"]): ws.cell(row=r + 1, column=1, value=v)
+    extra(ws)
+    wb.save(p(name))
+far("empty-row-200000.xlsx", lambda ws: setattr(ws.row_dimensions[200000], "height", 30))
+far("value-row-150000.xlsx", lambda ws: ws.cell(row=150000, column=1, value="末尾"))
+far("stray-5000-1000.xlsx", lambda ws: ws.cell(row=5000, column=1000, value="x"))
+far("value-column-2000.xlsx", lambda ws: ws.cell(row=2, column=2000, value="x"))
 )PY";
 #endif
 
@@ -127,6 +139,9 @@ private slots:
                                                  << "";
         QTest::newRow("xls, only A1:A500 read") << "beside.xls" << QByteArray() << three << "三年级2班" << true
                                                 << "";
+        for (const char *far : {"empty-row-200000.xlsx", "value-row-150000.xlsx", "stray-5000-1000.xlsx",
+                                "value-column-2000.xlsx"})
+            QTest::newRow(far) << far << QByteArray() << three << "三年级2班" << true << "";
         QTest::newRow("xls") << "Sheet1.xls" << QByteArray() << QStringList{"赵六", "1001"} << "Sheet1"
                              << true << "";
         QTest::newRow("workbook saved as .txt")
