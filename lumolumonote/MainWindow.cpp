@@ -291,11 +291,13 @@ bool MainWindow::writeTo(const QString &path)
                         QStringLiteral("文件中有无法按 %1 解码的字节，保存修改后它们会变成“\uFFFD”。\n"
                                        "可以先在状态栏换一种编码重新读取。是否仍要保存？").arg(file.codecName()),
                         QMessageBox::NoButton, this);
-        box.addButton(QStringLiteral("仍然保存"), QMessageBox::DestructiveRole);
+        QPushButton *keep = box.addButton(QStringLiteral("仍然保存"), QMessageBox::DestructiveRole);
         QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);
         box.setDefaultButton(cancel);
         box.exec();
-        if (box.clickedButton() == cancel)
+        // Only the explicit answer writes the damaged text; a box closed any
+        // other way keeps the file.
+        if (box.clickedButton() != keep)
             return false;
     }
     if (!file.save(path, text, !doc->isModified())) {

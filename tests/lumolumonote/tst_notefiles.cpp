@@ -84,6 +84,7 @@ private slots:
     void utf16KeepsItsEncoding();
     void largeFileComesIn_data();
     void largeFileComesIn();
+    void undoAfterLargeFileKeepsTyping();
     void exitQuestion_data();
     void exitQuestion();
     void replacingUnsavedText_data();
@@ -566,6 +567,56 @@ void NoteFiles::largeFileComesIn()
     QSignalSpy exitSpy(&w, &MainWindow::exitRequested);
     QTest::keyClick(editor, Qt::Key_Q, Qt::ControlModifier);
     QCOMPARE(exitSpy.count(), 1);
+}
+
+// Keys typed while a large file comes in are kept; Ctrl+Z, during the load
+// or after it, never takes back any of the file nor what was typed during
+// it: it undoes the later edits only, and the saved bytes are whole.
+void NoteFiles::undoAfterLargeFileKeepsTyping()
+{
+    QString text;
+    for (int i = 0; text.size() < 600000; ++i)
+        text += QStringLiteral("第%1行：课堂练习 line %1\n").arg(i);
+    const QString file = path(QStringLiteral("large.txt"));
+    writeBytes(file, text.toUtf8());
+
+    // The keys typed at the start, each noted with whether the file was
+    // still coming in.
+    QVector<bool> typedWhileLoading;
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    myTextEdit *editor = w.form()->textEdit;
+    editor->setFocus();
+    QVERIFY(w.loadFile(file));
+    QVERIFY(w.isLoading());
+    const auto noting = connect(editor->document(), &QTextDocument::contentsChange, this,
+                                [&](int position, int removed, int added) {
+                                    if (position < 3 && removed == 0 && added == 1)
+                                        typedWhileLoading.append(w.isLoading());
+                                });
+    XDoTool::run({"type", "--delay", "10", "Hi"});
+    XDoTool::run({"key", "ctrl+z"});
+    XDoTool::run({"type", "--delay", "10", "!"});
+    QTRY_VERIFY(editor->toPlainText().startsWith(QStringLiteral("Hi!第0行")));
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isLoading(), 30000);
+    disconnect(noting);
+    QCOMPARE(typedWhileLoading, QVector<bool>(3, true));
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Hi!") + text);
+
+    XDoTool::run({"key", "ctrl+End"});
+    XDoTool::run({"type", "--delay", "10", "end"});
+    QTRY_COMPARE(editor->toPlainText(), QStringLiteral("Hi!") + text + QStringLiteral("end"));
+    for (int i = 0; i < 3; ++i)
+        XDoTool::run({"key", "ctrl+z"});
+    // A key typed after the undos shows when they are all done.
+    XDoTool::run({"type", "--delay", "10", "."});
+    QTRY_VERIFY(editor->toPlainText().endsWith(QLatin1Char('.')));
+    QCOMPARE(editor->toPlainText(), QStringLiteral("Hi!") + text + QStringLiteral("."));
+
+    XDoTool::run({"key", "ctrl+s"});
+    QTRY_COMPARE(readAll(file), QStringLiteral("Hi!").toUtf8() + text.toUtf8() + ".");
 }
 
 void NoteFiles::exitQuestion_data()

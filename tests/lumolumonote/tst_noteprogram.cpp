@@ -239,11 +239,14 @@ private slots:
     void exitQuestion();
     void replaceQuestion_data();
     void replaceQuestion();
+    void saveFailsOnFullDisk_data();
     void saveFailsOnFullDisk();
     void openDialog();
     void findAndReplacePanel();
     void codecWarning_data();
     void codecWarning();
+    void utf16Saved_data();
+    void utf16Saved();
 };
 
 void NoteProgram::initTestCase()
@@ -368,14 +371,25 @@ void NoteProgram::replaceQuestion()
 // On a full disk, Ctrl+S shows why the save failed and the file stays as
 // it was; the edits stay unsaved, so the exit question comes, and its
 // "保存" failing again keeps the program and the text.
+void NoteProgram::saveFailsOnFullDisk_data()
+{
+    QTest::addColumn<QByteArray>("disk");
+    QTest::addColumn<int>("bytes");
+    // Below and above the 16 KB that a file's buffer holds until the end.
+    QTest::newRow("8 KB file") << QByteArray("16k") << 8000;
+    QTest::newRow("40 KB file") << QByteArray("64k") << 40000;
+}
+
 void NoteProgram::saveFailsOnFullDisk()
 {
-    SmallTmpfs fs("16k");
+    QFETCH(QByteArray, disk);
+    QFETCH(int, bytes);
+    SmallTmpfs fs(disk);
     if (!fs.isMounted())
         QSKIP(qPrintable(fs.errorString()));
     const QString file = fs.filePath(QStringLiteral("lesson.txt"));
     QByteArray original;
-    while (original.size() < 8000)
+    while (original.size() < bytes)
         original += "Unit 1 review, page " + QByteArray::number(original.size()) + '\n';
     QVERIFY(writeFile(file, original));
     QVERIFY(fs.fill());
@@ -597,6 +611,75 @@ void NoteProgram::codecWarning()
     QVERIFY(clickButton(box, question, QStringLiteral("不保存")));
     QVERIFY(note.ended(0));
     QCOMPARE(readAll(file), saved);
+}
+
+void NoteProgram::utf16Saved_data()
+{
+    QTest::addColumn<QString>("codec");
+    QTest::addColumn<QByteArray>("tail");  // bytes after the text, which no UTF-16 unit holds
+    QTest::addColumn<QString>("button");   // the answer to the box, empty where none comes
+    QTest::newRow("UTF-16LE") << "UTF-16LE" << QByteArray() << "";
+    QTest::newRow("UTF-16BE") << "UTF-16BE" << QByteArray() << "";
+    QTest::newRow("UTF-16LE, odd last byte, 仍然保存") << "UTF-16LE" << QByteArray("\x41", 1) << "仍然保存";
+    QTest::newRow("UTF-16BE, odd last byte, 取消") << "UTF-16BE" << QByteArray("\x41", 1) << "取消";
+}
+
+// A UTF-16 file, edited with typed keys and saved with Ctrl+S, is written
+// in its own byte order with its byte-order mark. One that ends in half a
+// unit asks first, above the window; "仍然保存" writes the text without the
+// stray byte, "取消" keeps the file, and the keyboard comes back either way.
+void NoteProgram::utf16Saved()
+{
+    QFETCH(QString, codec);
+    QFETCH(QByteArray, tail);
+    QFETCH(QString, button);
+    const QString file = m_dir.filePath(QStringLiteral("wide.txt"));
+    const QString text = QStringLiteral("第一课 Lesson 1\r\n课后作业\r\n");
+    QTextCodec *wide = QTextCodec::codecForName(codec.toLatin1());
+    QTextCodec::ConverterState noHeader(QTextCodec::IgnoreHeader);
+    const QByteArray bom = codec == QLatin1String("UTF-16LE") ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    const QByteArray original = bom + wide->fromUnicode(text.constData(), text.size(), &noHeader) + tail;
+    QVERIFY(writeFile(file, original));
+    const QString edited = text + QStringLiteral("Done");
+    QTextCodec::ConverterState again(QTextCodec::IgnoreHeader);
+    const QByteArray saved = bom + wide->fromUnicode(edited.constData(), edited.size(), &again);
+
+    BoxLayout layout;
+    if (!button.isEmpty()) {
+        MainWindow probe;
+        prepareProbe(probe, file, QStringLiteral("Done"));
+        QCOMPARE(probe.form()->textCodeCombo->currentText(), codec);
+        layout = probeBox([&] { probe.saveDocument(); });
+        QVERIFY2(layout.text.contains(QStringLiteral("无法按 %1 解码").arg(codec)), qPrintable(layout.text));
+        QCOMPARE(readAll(file), original);
+    }
+
+    Note note({file});
+    QVERIFY(note.window());
+    typeAtEnd(note, QStringLiteral("Done"));
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
+    const bool saves = button != QStringLiteral("取消");
+    if (!button.isEmpty()) {
+        quint32 box = 0;
+        const QString problem = awaitBox(note, QStringLiteral("操作提示"), layout.size, &box);
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(clickButton(box, layout, button));
+        QTRY_COMPARE_WITH_TIMEOUT(note.find(QStringLiteral("操作提示")), 0u, 10000);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(readAll(file), saves ? saved : original, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + (saves ? QString() : QStringLiteral("*")) + appSuffix, 10000);
+
+    // The keyboard is back in the window: one more key, saved in the same
+    // encoding.
+    QVERIFY(XDoTool::type(QStringLiteral("!")));
+    QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + QStringLiteral("*") + appSuffix, 10000);
+    if (saves) {
+        QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
+        const QString more = edited + QStringLiteral("!");
+        QTextCodec::ConverterState third(QTextCodec::IgnoreHeader);
+        QTRY_COMPARE_WITH_TIMEOUT(readAll(file), bom + wide->fromUnicode(more.constData(), more.size(), &third),
+                                  10000);
+    }
 }
 
 int main(int argc, char *argv[])
