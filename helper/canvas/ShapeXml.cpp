@@ -420,7 +420,18 @@ bool GraphicsItem::readCommonXml(QXmlStreamReader* r)
     QPen pen = m_pen;
     pen.setWidth(m_penSize);
     pen.setColor(m_penColor);
-    pen.setStyle(border == 1 ? Qt::SolidLine : border == 4 ? Qt::DashDotLine : Qt::DashLine);
+    // The dotted strokes of the dashed pen are written as 3 and open dotted;
+    // a style the program never draws opens dashed.
+    switch (border) {
+    case Qt::SolidLine:
+    case Qt::DotLine:
+    case Qt::DashDotLine:
+        pen.setStyle(Qt::PenStyle(border));
+        break;
+    default:
+        pen.setStyle(Qt::DashLine);
+        break;
+    }
     // Every shape is drawn with round ends and corners, and the document
     // does not say otherwise: without them a thick outline opens with
     // square ends and cut corners.

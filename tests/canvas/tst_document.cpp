@@ -259,14 +259,20 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens_data()
     QTest::addColumn<int>("shapeId");
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("element");
+    QTest::addColumn<bool>("dashed");
     for (const ShapeKind& kind : ShapeKinds::all())
-        QTest::addRow("%d %s", kind.shapeId, kind.element) << kind.shapeId << 0 << kind.elementName();
+        QTest::addRow("%d %s", kind.shapeId, kind.element) << kind.shapeId << 0 << kind.elementName() << false;
     // Variants the tools make of a kind.
-    QTest::newRow("6 spring line") << 6 << int(Qt::ShiftModifier) << "line";
-    QTest::newRow("10 roundrect square") << 10 << int(Qt::ControlModifier) << "roundrect";
-    QTest::newRow("11 circle") << 11 << int(Qt::ControlModifier) << "ellipse";
-    QTest::newRow("22 zjtriangle at 30") << 22 << int(Qt::ShiftModifier) << "zjtriangle";
-    QTest::newRow("19 pen with a head") << 19 << int(Qt::ControlModifier) << "penPath";
+    QTest::newRow("6 spring line") << 6 << int(Qt::ShiftModifier) << "line" << false;
+    QTest::newRow("10 roundrect square") << 10 << int(Qt::ControlModifier) << "roundrect" << false;
+    QTest::newRow("11 circle") << 11 << int(Qt::ControlModifier) << "ellipse" << false;
+    QTest::newRow("22 zjtriangle at 30") << 22 << int(Qt::ShiftModifier) << "zjtriangle" << false;
+    QTest::newRow("19 pen with a head") << 19 << int(Qt::ControlModifier) << "penPath" << false;
+    // The dashed pen draws fine dots, and they open as dots.
+    for (const ShapeKind& kind : ShapeKinds::all()) {
+        if (kind.family != ShapeFamily::Text && kind.family != ShapeFamily::Picture)
+            QTest::addRow("%d %s dashed", kind.shapeId, kind.element) << kind.shapeId << 0 << kind.elementName() << true;
+    }
 }
 
 // Each shape id the tools are registered under, drawn with the mouse as
@@ -277,6 +283,7 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens()
     QFETCH(int, shapeId);
     QFETCH(int, modifiers);
     QFETCH(QString, element);
+    QFETCH(bool, dashed);
     const ShapeKind* kind = ShapeKinds::byId(shapeId);
     QVERIFY(kind);
     CanvasFixture f;
@@ -286,6 +293,7 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens()
     page->pen.size = 5;
     page->pen.alpha = 180;
     page->pen.hollow = true;
+    page->pen.dashed = dashed;
     page->pen.type = element;
     const Qt::KeyboardModifiers m(modifiers);
     const QPointF from(120, 140), to(380, 300);
@@ -604,7 +612,7 @@ void DocumentTest::handWrittenDocumentOpens()
     auto* rect = static_cast<GraphicsRectItem*>(top.at(0));
     QCOMPARE(rect->pos(), QPointF(100, 120));
     QCOMPARE(rect->rotation(), 15.0);
-    QCOMPARE(rect->pen().style(), Qt::DashLine);   // 3 reads back dashed
+    QCOMPARE(rect->pen().style(), Qt::DotLine);   // 3, as the dashed pen writes it
     QCOMPARE(rect->brush().color(), QColor(255, 0, 0));
     auto* flag = static_cast<GraphicsEllipseItem*>(top.at(1));
     QCOMPARE(flag->width(), 40.0);
