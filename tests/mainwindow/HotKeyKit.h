@@ -94,10 +94,11 @@ inline bool copyText(const QString &text)
     return QTest::qWaitFor([&p] { return p.state() == QProcess::NotRunning; }, 15000) && p.exitCode() == 0;
 }
 
-// Types a text into whatever holds the keyboard, then Return.
+// Types a text in place of what the field holding the keyboard shows,
+// then Return.
 inline bool typeAndReturn(const QString &text)
 {
-    return xdotool({"type", "--delay", "10", text}) && xdotool({"key", "Return"});
+    return xdotool({"key", "ctrl+a"}) && xdotool({"type", "--delay", "10", text}) && xdotool({"key", "Return"});
 }
 
 // Every modal window of this process that comes up is recorded (its

@@ -450,6 +450,26 @@ private:
         QVERIFY(w->isDrawing());
     }
 
+    void withAndWithoutWindowManager()
+    {
+        QTest::addColumn<bool>("openbox");
+        QTest::newRow("no window manager") << false;
+        QTest::newRow("openbox") << true;
+    }
+
+    // The window started again under openbox when the row asks for it.
+    bool startUnder(BoxKit::WindowManager &windowManager)
+    {
+        QFETCH(bool, openbox);
+        if (!openbox)
+            return true;
+        w.reset();
+        if (!windowManager.start())
+            return false;
+        start();
+        return !QTest::currentTestFailed();
+    }
+
 private slots:
     void initTestCase()
     {
@@ -721,6 +741,93 @@ private slots:
         QCOMPARE(written.value(QStringLiteral("_penColor")).toString(), colour.name());
         QCOMPARE(written.value(QStringLiteral("_penSize")).toString(), QString::number(size));
         QCOMPARE(written.value(QStringLiteral("_penAlpha")).toString(), QStringLiteral("255"));
+    }
+
+    // Ctrl+S through the save dialog writes the pages to a *.lumo file,
+    // Ctrl+O through the open dialog brings them back on the screen.
+    void documentsThroughTheirDialogs_data() { withAndWithoutWindowManager(); }
+
+    void documentsThroughTheirDialogs()
+    {
+        BoxKit::WindowManager windowManager;
+        QVERIFY(startUnder(windowManager));
+        draw(*w);
+        const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        QVERIFY(QDir().mkpath(desktop));
+        const QString path = desktop + QStringLiteral("/lesson");
+        {
+            ModalWatch saving([&](QWidget *modal) {
+                if (qobject_cast<QFileDialog *>(modal))
+                    typeAndReturn(path);
+                else
+                    xdotool({"key", "Return"});
+            });
+            QVERIFY(press(m_focus.get(), "ctrl+s"));
+            QTRY_COMPARE_WITH_TIMEOUT(saving.titles, (QStringList{"保存文件到：", "操作提示"}), 20000);
+            QCOMPARE(saving.texts, QStringList{"保存文件成功！"});
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+        }
+        QFile saved(path + QStringLiteral(".lumo"));
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        QVERIFY2(bytes.startsWith("<?xml") && bytes.contains("pen"), bytes.left(300).constData());
+
+        QVERIFY(press(m_focus.get(), "alt+d"));
+        QTRY_VERIFY(!strokeShown());
+        {
+            ModalWatch opening([&](QWidget *modal) {
+                if (qobject_cast<QFileDialog *>(modal))
+                    typeAndReturn(path + QStringLiteral(".lumo"));
+            });
+            QVERIFY(press(m_focus.get(), "ctrl+o"));
+            QTRY_COMPARE_WITH_TIMEOUT(opening.titles, QStringList{"请选择要打开的文件："}, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(strokeShown(), 20000);
+        }
+        QCOMPARE(shapeCount(w->currentScene()), 1);
+    }
+
+    // Alt+P writes the screen as the teacher sees it; Alt+O places the
+    // pictures chosen.
+    void screenShotAndPictureImport_data() { withAndWithoutWindowManager(); }
+
+    void screenShotAndPictureImport()
+    {
+        BoxKit::WindowManager windowManager;
+        QVERIFY(startUnder(windowManager));
+        draw(*w);
+        w->setWhiteBoard();
+        QTRY_VERIFY(near(screenPixel(kEmpty), Qt::white));
+        const QString shot = m_dir.filePath(QStringLiteral("board"));
+        {
+            ModalWatch saving([&](QWidget *) { typeAndReturn(shot); });
+            QVERIFY(press(m_focus.get(), "alt+p"));
+            QTRY_COMPARE_WITH_TIMEOUT(saving.titles, QStringList{"全屏截图文件另存为："}, 20000);
+            QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(shot + QStringLiteral(".png")), 20000);
+        }
+        QImage written;
+        QTRY_VERIFY(written.load(shot + QStringLiteral(".png")));
+        QCOMPARE(written.size(), QGuiApplication::primaryScreen()->size());
+        QVERIFY(isRed(written.pixelColor(kStroke)));
+        QVERIFY(near(written.pixelColor(kEmpty), Qt::white));
+
+        QImage picture(200, 100, QImage::Format_RGB32);
+        picture.fill(QColor(0, 0, 255));
+        const QString file = m_dir.filePath(QStringLiteral("blue.png"));
+        QVERIFY(picture.save(file));
+        {
+            ModalWatch importing([&](QWidget *) { typeAndReturn(file); });
+            QVERIFY(press(m_focus.get(), "alt+o"));
+            QTRY_COMPARE_WITH_TIMEOUT(importing.titles, QStringList{"请选择要导入的图片："}, 20000);
+            QTRY_COMPARE_WITH_TIMEOUT(shapeCount(w->currentScene()), 2, 20000);
+        }
+        const QGraphicsItem *placed = nullptr;
+        for (QGraphicsItem *item : w->currentScene()->items()) {
+            if (!item->parentItem() && item->type() > QGraphicsItem::UserType && item->boundingRect().width() > 150)
+                placed = item;
+        }
+        QVERIFY(placed);
+        const QPoint middle = w->view()->mapToGlobal(w->view()->mapFromScene(placed->sceneBoundingRect().center()));
+        QTRY_VERIFY(near(screenPixel(middle), QColor(0, 0, 255)));
     }
 
     // The board colour chosen in the colour dialog.
