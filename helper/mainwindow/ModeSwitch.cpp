@@ -4,6 +4,7 @@
 #include "DrawScene.h"
 #include "InputShape.h"
 
+#include <QApplication>
 #include <QGraphicsView>
 #include <QWidget>
 
@@ -46,6 +47,11 @@ void ModeSwitch::enterDrawingMode(DrawScene *page)
     m_window->showFullScreen();
     emit windowShown();
     m_window->activateWindow();
+    // Hidden a moment for the desktop's picture, the window lost Qt's active
+    // window while the X server's keyboard stayed on it or came straight
+    // back: no change of focus follows to give the page its keys again.
+    if (QGuiApplication::focusWindow() == m_window->windowHandle() && QApplication::activeWindow() != m_window)
+        QApplication::setActiveWindow(m_window);
 }
 
 void ModeSwitch::showBoard(const DrawScene *page)
