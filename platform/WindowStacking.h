@@ -1,10 +1,15 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QStringList>
+#include <QTimer>
 
+class QSocketNotifier;
 class QWidget;
+struct xcb_connection_t;
 
 // Keeps `lower`, a window that bypasses the window manager, under `upper`
 // while `upper` is on the screen, moving it directly under `upper` when it
@@ -29,6 +34,46 @@ private:
     QPointer<QWidget> m_lower;
     QWidget *m_upper;
     // The window that stood directly above `lower` before it was moved.
+    quint32 m_above = 0;
+    bool m_placed = false;
+};
+
+// Keeps `lower`, a window that bypasses the window manager, under every
+// window shown by the programs named in `programs` (executable file names
+// such as "kvdm"), for as long as one is shown: another program's window
+// that the window manager stacks, or that was mapped before `lower` was
+// raised, would otherwise stay hidden below it. Windows that stood above
+// `lower` keep standing above it. When no such window is shown any more,
+// `lower` goes back to where it stood.
+class StackUnderPrograms : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Becomes a child of `lower`.
+    StackUnderPrograms(QWidget *lower, const QStringList &programs);
+    ~StackUnderPrograms() override;
+
+    // Whether `lower` is now kept under such a window.
+    bool isPlaced() const { return m_placed; }
+
+private:
+    void readEvents();
+    void check();
+    void place();
+    bool isProgramWindow(quint32 rootChild);
+    bool isProgramProcess(quint32 pid);
+    void putBack(quint32 lower);
+
+    QPointer<QWidget> m_lower;
+    const QStringList m_programs;
+    // A connection of its own that watches the root window's children.
+    xcb_connection_t *m_connection = nullptr;
+    QSocketNotifier *m_notifier = nullptr;
+    QTimer m_checkTimer;
+    quint32 m_pidAtom = 0;
+    QHash<quint32, quint32> m_pidOfWindow;
+    QHash<quint32, bool> m_isProgram;
     quint32 m_above = 0;
     bool m_placed = false;
 };

@@ -11,6 +11,7 @@
 #include "ShapeState.h"
 #include "TextEntry.h"
 #include "XMenu.h"
+#include "myPenType.h"
 #include "touchPanel.h"
 
 #include <QCursor>
@@ -158,6 +159,11 @@ void Helper::raiseMenus()
     // show through it but never get a click.
     if (m_menus)
         m_menus->raise();
+    // An open pen-type picker stays usable above its menu.
+    for (myPenType *picker : findChildren<myPenType *>()) {
+        if (picker->isVisible())
+            picker->raise();
+    }
     if (m_editing)
         m_editing->raise();
     if (m_touchPanel)

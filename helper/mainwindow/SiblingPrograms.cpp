@@ -3,6 +3,7 @@
 #include "Launcher.h"
 #include "ModalOnTop.h"
 #include "ProcessTools.h"
+#include "WindowStacking.h"
 
 #include <QCoreApplication>
 #include <QWidget>
@@ -11,6 +12,12 @@ SiblingPrograms::SiblingPrograms(QWidget *window)
     : QObject(window)
     , m_window(window)
 {
+    // The siblings keep themselves on top; the full-screen window, which
+    // no window manager stacks, must not hide them.
+    if (window)
+        new StackUnderPrograms(window, {QStringLiteral("kvshot"), QStringLiteral("kvdm"),
+                                        QStringLiteral("lumolumotime"), QStringLiteral("lumolumonote"),
+                                        QStringLiteral("lumoImage")});
 }
 
 bool SiblingPrograms::startProgram(const QString &command)

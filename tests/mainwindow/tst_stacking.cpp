@@ -1,0 +1,266 @@
+// What lies above the full-screen page, read on the X server and on the
+// screen, with openbox and without a window manager: the pen-type picker
+// after a second click on the pen button and after another menu button,
+// the edit bar's old place once it moved, and a sibling program started
+// from the touch tool bar, above the drawing while the teacher still draws.
+#include <QtTest>
+
+#include <QApplication>
+#include <QGraphicsView>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QUndoStack>
+
+#include "BoxKit.h"
+#include "DrawScene.h"
+#include "DrawToolRegistry.h"
+#include "Helper.h"
+#include "ItemEditing.h"
+#include "MenuKit.h"
+#include "PageKit.h"
+#include "RightMenu.h"
+#include "ProcessTools.h"
+#include "XMenu.h"
+#include "itemEditTool.h"
+#include "myPenType.h"
+#include "touchPanel.h"
+
+#include <csignal>
+#include <memory>
+
+using namespace MenuKit;
+using PageKit::shapeCount;
+
+namespace {
+
+constexpr int kEllipseType = QGraphicsItem::UserType + 2;
+
+bool drag(const QPoint &from, const QPoint &to)
+{
+    const QPoint middle = (from + to) / 2;
+    return xdotool({"mousemove", "--sync", arg(from.x()), arg(from.y()), "mousedown", "1"})
+        && xdotool({"mousemove", "--sync", arg(middle.x()), arg(middle.y())})
+        && xdotool({"mousemove", "--sync", arg(to.x()), arg(to.y()), "mouseup", "1"});
+}
+
+// Pixels of two pictures of one area that differ clearly.
+int differing(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QColor p = a.pixelColor(x, y);
+            const QColor q = b.pixelColor(x, y);
+            n += near(p, q, 40) ? 0 : 1;
+        }
+    }
+    return n;
+}
+
+// The top-level window on the root that holds a window of that title.
+quint32 windowTitled(const QString &title)
+{
+    const QString id = BoxKit::run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", title})
+                           .section('\n', 0, 0);
+    bool ok = false;
+    const quint32 xid = id.toUInt(&ok);
+    return ok ? xid : 0;
+}
+
+} // namespace
+
+class StackingTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Helper> w;
+
+    DrawScene *page() const { return w->currentScene(); }
+    XMenu *bar() const { return w->xMenu(); }
+    QPushButton *barButton(const char *name) const { return bar()->findChild<QPushButton *>(QLatin1String(name)); }
+
+    // A white board, which shows the same with a compositor and without.
+    void whiteBoard()
+    {
+        w->doAction(QStringLiteral("penBtn"));
+        page()->sceneColor = Qt::white;
+        page()->setBackgroundBrush(Qt::white);
+        page()->update();
+    }
+
+    // What the page alone paints there, as the screen must show it.
+    QImage pagePicture(const QRect &area) const
+    {
+        return w->grab(QRect(w->mapFromGlobal(area.topLeft()), area.size())).toImage();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerDrawTools();
+        w = std::make_unique<Helper>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_VERIFY(bar()->isVisible() && mapped(bar()));
+        whiteBoard();
+    }
+
+    void cleanupTestCase()
+    {
+        w.reset();
+        for (const pid_t pid : ProcessTools::findProcesses(QStringLiteral("kvdm")))
+            ::kill(pid, SIGKILL);
+    }
+
+    // A second click on the pen button leaves the picker above the page and
+    // working: the ellipse chosen in it is what the page then draws. Another
+    // menu button leaves no picker mapped under the page.
+    void pickerStaysUsableAboveThePage()
+    {
+        whiteBoard();
+        QPushButton *pen = barButton("penBtn");
+        QVERIFY(clickAt(centreOf(pen)));
+        QTRY_VERIFY(bar()->penTypePicker() && mapped(bar()->penTypePicker()));
+        QPointer<myPenType> picker = bar()->penTypePicker();
+        QVERIFY(clickAt(centreOf(pen)));
+        // The second click's mode switch ran.
+        QTRY_VERIFY(w->isDrawing());
+        QVERIFY(picker);
+        QTRY_VERIFY2(above(picker, w.get()), qPrintable(RootStacking::read().text()));
+
+        QPushButton *ellipse = picker->findChild<QPushButton *>(QStringLiteral("ellipse"));
+        QVERIFY(hover(centreOf(ellipse) + QPoint(0, 3)));
+        QVERIFY(clickAt(centreOf(ellipse)));
+        QTRY_COMPARE(w->pen().type, QStringLiteral("ellipse"));
+        // Away from the picker, which asks to close.
+        const int before = shapeCount(page());
+        QVERIFY(drag(QPoint(400, 300), QPoint(560, 420)));
+        QTRY_COMPARE(shapeCount(page()), before + 1);
+        int ellipses = 0;
+        for (QGraphicsItem *item : page()->items())
+            ellipses += item->type() == kEllipseType ? 1 : 0;
+        QCOMPARE(ellipses, 1);
+
+        // Open again, then another button of the bar: the picker stays open
+        // above the page and takes the next click.
+        QVERIFY(clickAt(centreOf(pen)));
+        QTRY_VERIFY(bar()->penTypePicker() && mapped(bar()->penTypePicker()));
+        picker = bar()->penTypePicker();
+        QVERIFY(clickAt(centreOf(barButton("undoBtn"))));
+        QTRY_COMPARE(shapeCount(page()), before);
+        QVERIFY(picker && mapped(picker));
+        QTRY_VERIFY2(above(picker, w.get()), qPrintable(RootStacking::read().text()));
+        QVERIFY(clickAt(centreOf(picker->findChild<QPushButton *>(QStringLiteral("rect")))));
+        QTRY_COMPARE(w->pen().type, QStringLiteral("rectangle"));
+
+        // Closed by leaving it over the page: the page shows where it was.
+        const QRect last = onServer(picker);
+        QVERIFY(hover(QPoint(last.center().x(), last.top() - 60)));
+        QTRY_VERIFY(!picker);
+        QTRY_COMPARE(differing(grab(last), pagePicture(last)), 0);
+    }
+
+    // The edit bar moved to another selection leaves the page showing where
+    // it stood, with a compositor or without.
+    void editBarLeavesNoPictureBehind()
+    {
+        whiteBoard();
+        PenState pen = w->pen();
+        pen.type = QStringLiteral("rectangle");
+        pen.color = Qt::blue;
+        pen.size = 6;
+        pen.hollow = true;
+        w->setPen(pen);
+        w->doAction(QStringLiteral("penBtn"));
+        const QRect first(300, 200, 160, 120), second(1100, 600, 160, 120);
+        for (const QRect &box : {first, second}) {
+            const int n = shapeCount(page());
+            QVERIFY(drag(box.topLeft(), box.bottomRight()));
+            QTRY_COMPARE(shapeCount(page()), n + 1);
+        }
+        w->doAction(QStringLiteral("selectBtn"));
+        itemEditTool *editBar = w->itemEditing()->editBar();
+        const auto selectAt = [this, editBar](const QRect &box) {
+            const QPoint edge(box.left(), box.center().y());
+            if (!clickAt(edge))
+                return false;
+            return QTest::qWaitFor([&] {
+                const QList<QGraphicsItem *> chosen = page()->selectedItems();
+                return chosen.size() == 1 && chosen.first()->sceneBoundingRect().contains(edge)
+                    && editBar->isVisible() && mapped(editBar) && onServer(editBar) == editBar->geometry();
+            }, 10000);
+        };
+        QVERIFY(selectAt(first));
+        QTRY_VERIFY(above(editBar, w.get()));
+        const QRect old = onServer(editBar);
+        QVERIFY(selectAt(second));
+        QVERIFY(!onServer(editBar).intersects(old));
+        QTRY_COMPARE(differing(grab(old), pagePicture(old)), 0);
+        // The shape dragged away takes its bar along.
+        const QRect before = onServer(editBar);
+        QVERIFY(drag(QPoint(second.left(), second.center().y()), QPoint(second.left() - 500, second.center().y() - 300)));
+        QTRY_VERIFY(editBar->isVisible() && mapped(editBar) && onServer(editBar) == editBar->geometry()
+                    && !onServer(editBar).intersects(before));
+        QTRY_COMPARE(differing(grab(before), pagePicture(before)), 0);
+    }
+
+    // The roll call started from the touch tool bar shows above the drawing
+    // with its own pixels; the menus stay above the page and the teacher
+    // still draws on it. Once it ends, the page is back above the rest.
+    void siblingShowsAboveThePage()
+    {
+        // Right click on the bar's mouse button, then the menu's entry.
+        const QMenu *menu = w->rightMenu()->menu();
+        QVERIFY(clickAt(centreOf(barButton("mouseBtn")), 3));
+        QTRY_VERIFY(mapped(menu));
+        QVERIFY(choose(menu, QStringLiteral("touchPanel")));
+        QTRY_VERIFY(w->touchBar());
+        touchPanel *panel = w->touchBar();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        // A dark-green board, which no part of the roll call shows.
+        w->doAction(QStringLiteral("penBtn"));
+        const QColor board(0x36, 0x8D, 0x78);
+        page()->sceneColor = board;
+        page()->setBackgroundBrush(board);
+        page()->update();
+        QVERIFY(clickAt(centreOf(panel->findChild<QPushButton *>(QStringLiteral("randCallBtn")))));
+        QTRY_VERIFY_WITH_TIMEOUT(windowTitled(QStringLiteral("lumo随机点名")) != 0, 20000);
+        const quint32 rollCall = windowTitled(QStringLiteral("lumo随机点名"));
+        QTRY_VERIFY2(RootStacking::read().isAbove(rollCall, xid(w.get())), qPrintable(RootStacking::read().text()));
+        QVERIFY(w->isDrawing());
+        const QRect area = PointerTest::serverGeometry(rollCall).adjusted(4, 4, -4, -4);
+        QVERIFY(area.width() > 100 && area.height() > 60);
+        // Its own pixels, not the board's.
+        QTRY_VERIFY(count(grab(area), board, 12) < area.width() * area.height() / 10);
+        QVERIFY(above(bar(), w.get()));
+        QVERIFY(above(panel, w.get()));
+
+        // The page still takes the pen, beside the roll call.
+        w->setPenType(QStringLiteral("penPath"));
+        const int n = shapeCount(page());
+        QVERIFY(drag(QPoint(100, 100), QPoint(300, 200)));
+        QTRY_COMPARE(shapeCount(page()), n + 1);
+        QVERIFY(RootStacking::read().isAbove(rollCall, xid(w.get())));
+
+        // Ended, it leaves the page above everything but its menus again.
+        ProcessTools::terminate(QStringLiteral("kvdm"));
+        QTRY_VERIFY(windowTitled(QStringLiteral("lumo随机点名")) == 0);
+        QTRY_VERIFY(above(bar(), w.get()));
+        QTRY_VERIFY(above(panel, w.get()));
+    }
+};
+
+int main(int argc, char **argv)
+{
+#ifdef STACKING_UNDER_OPENBOX
+    return BoxKit::runTest<StackingTest>(argc, argv, true);
+#else
+    return BoxKit::runTest<StackingTest>(argc, argv, false);
+#endif
+}
+
+#include "tst_stacking.moc"
