@@ -1,0 +1,265 @@
+// The real helper program worked with the mouse alone, as a teacher at a
+// touch screen does: the right-click menu opens the touch tool bar, whose
+// taps change the board and the pen (read from the screen), and closes it;
+// the right-click menu's exit entry and the exit box's "退出" end the
+// program with status 0, without a window manager and under openbox.
+//
+// Where an entry or a button stands inside its window is read from a copy
+// of that window made here with the same code, fonts and style; where the
+// window stands is read from the X server.
+#include <QtTest>
+
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+
+#include "BoxKit.h"
+#include "RightMenu.h"
+#include "XMenu.h"
+#include "touchPanel.h"
+
+using BoxKit::run;
+using BoxKit::xdotool;
+
+namespace {
+
+QString program()
+{
+    return QStringLiteral(LUMO_BINARY_DIR "/helper/helper");
+}
+
+QString windowNamed(const QString &name)
+{
+    return run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", QLatin1Char('^') + name + QLatin1Char('$')})
+        .section('\n', 0, 0);
+}
+
+QRect geometryOf(const QString &id)
+{
+    QHash<QString, int> v;
+    for (const QString &line : run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id}).split('\n')) {
+        const QStringList kv = line.split('=');
+        if (kv.size() == 2)
+            v.insert(kv.at(0), kv.at(1).toInt());
+    }
+    return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
+}
+
+// The window of that name once it is on the screen, or an empty rectangle.
+QRect waitForWindow(const QString &name, int ms = 20000)
+{
+    QRect found;
+    const bool shown = QTest::qWaitFor([&] {
+        const QString id = windowNamed(name);
+        found = id.isEmpty() ? QRect() : geometryOf(id);
+        return found.isValid();
+    }, ms);
+    return shown ? found : QRect();
+}
+
+bool gone(const QString &name)
+{
+    return QTest::qWaitFor([&] { return windowNamed(name).isEmpty(); }, 10000);
+}
+
+bool clickAt(const QPoint &at, int button = 1)
+{
+    return xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click",
+                    QString::number(button)});
+}
+
+QImage screen(const QRect &area)
+{
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+bool near(const QColor &a, const QColor &b, int tolerance)
+{
+    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
+        && qAbs(a.blue() - b.blue()) <= tolerance;
+}
+
+// A plain grey window standing for the desktop below helper.
+class Desktop : public QWidget
+{
+public:
+    Desktop()
+    {
+        setWindowFlags(Qt::FramelessWindowHint);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(128, 128, 128));
+        setPalette(p);
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+    }
+};
+
+} // namespace
+
+class TestHelperByMouse : public QObject
+{
+    Q_OBJECT
+
+private:
+    QProcess compositor;
+    BoxKit::WindowManager windowManager;
+    QProcess helper;
+    // The copies that tell where entries and buttons stand in their window.
+    RightMenu rightMenu;
+
+    // helper started, its bar on the screen.
+    QRect start()
+    {
+        helper.setProcessChannelMode(QProcess::ForwardedChannels);
+        helper.start(program(), QStringList());
+        if (!helper.waitForStarted())
+            return QRect();
+        return waitForWindow(QStringLiteral("XMenu"));
+    }
+
+    // The right-click menu opened with the right button on the bar, and an
+    // entry of it clicked.
+    bool chooseFromRightMenu(const QRect &bar, const QString &entry)
+    {
+        XMenu barCopy;
+        barCopy.adjustSize();
+        const QWidget *mouseButton = barCopy.findChild<QPushButton *>(QStringLiteral("mouseBtn"));
+        // The mouse button stands first, at the left end.
+        if (!mouseButton
+            || !clickAt(bar.topLeft() + mouseButton->mapTo(&barCopy, mouseButton->rect().center()), 3)) {
+            qWarning() << "bar" << bar << "its copy" << barCopy.size();
+            return false;
+        }
+        const QRect shown = waitForWindow(QStringLiteral("右键菜单"));
+        QMenu *copy = rightMenu.menu();
+        copy->ensurePolished();
+        if (!shown.isValid() || shown.size() != copy->sizeHint()) {
+            qWarning() << "right-click menu" << shown << "its copy" << copy->sizeHint();
+            return false;
+        }
+        const QRect item = copy->actionGeometry(rightMenu.action(entry));
+        return clickAt(shown.topLeft() + item.center()) && gone(QStringLiteral("右键菜单"));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        compositor.start(QStringLiteral("xcompmgr"), QStringList());
+        QVERIFY(compositor.waitForStarted());
+    }
+
+    void cleanupTestCase()
+    {
+        windowManager.stop();
+        compositor.terminate();
+        compositor.waitForFinished(3000);
+    }
+
+    void cleanup()
+    {
+        if (helper.state() != QProcess::NotRunning) {
+            helper.terminate();
+            QVERIFY(helper.waitForFinished(10000));
+        }
+    }
+
+    // Opened from the right-click menu above the bar; a tap on 切换模式 puts
+    // up the white board, 10 and the blue make the next stroke 10 pixels
+    // wide and blue; 关闭 takes the bar away.
+    void touchToolBar()
+    {
+        Desktop desktop;
+        desktop.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
+        const QRect bar = start();
+        QVERIFY(bar.isValid());
+        const QPoint spot(200, 200);
+        QTRY_VERIFY(near(screen(QRect(spot, QSize(1, 1))).pixelColor(0, 0), QColor(128, 128, 128), 4));
+
+        QVERIFY(chooseFromRightMenu(bar, QStringLiteral("touchPanel")));
+        const QRect shown = waitForWindow(QStringLiteral("touchPanel"));
+        QVERIFY(shown.isValid());
+        touchPanel copy;
+        copy.setAttribute(Qt::WA_DontShowOnScreen);
+        copy.resize(shown.size());
+        copy.show();
+        // Over the bar, in its middle.
+        QCOMPARE(shown.bottom() + 1, bar.top());
+        QVERIFY2(qAbs(shown.center().x() - bar.center().x()) <= 2, qPrintable(QStringLiteral("%1 %2").arg(shown.x()).arg(bar.x())));
+        const auto tap = [&](const char *name) {
+            const QWidget *button = copy.findChild<QPushButton *>(QLatin1String(name));
+            return button && clickAt(shown.topLeft() + button->mapTo(&copy, button->rect().center()));
+        };
+
+        QVERIFY(tap("changeTypeBtn"));
+        QTRY_COMPARE(screen(QRect(spot, QSize(1, 1))).pixelColor(0, 0), QColor(Qt::white));
+        QVERIFY(tap("size10"));
+        QVERIFY(tap("color2"));
+
+        // A stroke across the middle of the screen: blue, 10 pixels wide.
+        QVERIFY(xdotool({"mousemove", "--sync", "600", "500", "mousedown", "1"}));
+        QVERIFY(xdotool({"mousemove", "--sync", "800", "500"}));
+        QVERIFY(xdotool({"mousemove", "--sync", "1000", "500", "mouseup", "1"}));
+        const auto strokeWidth = [&] {
+            const QImage column = screen(QRect(800, 470, 1, 61));
+            int blue = 0;
+            for (int y = 0; y < column.height(); ++y)
+                blue += near(column.pixelColor(0, y), Qt::blue, 40) ? 1 : 0;
+            return blue;
+        };
+        QTRY_VERIFY2(qAbs(strokeWidth() - 10) <= 1, qPrintable(QString::number(strokeWidth())));
+        // The board stays white round the stroke.
+        QCOMPARE(screen(QRect(spot, QSize(1, 1))).pixelColor(0, 0), QColor(Qt::white));
+
+        QVERIFY(tap("closeBtn"));
+        QVERIFY(gone(QStringLiteral("touchPanel")));
+        // Asked again, the right-click menu opens a new one.
+        QVERIFY(chooseFromRightMenu(bar, QStringLiteral("touchPanel")));
+        QVERIFY(waitForWindow(QStringLiteral("touchPanel")).isValid());
+    }
+
+    // The right-click menu's 退出 opens the exit box; its 退出 ends helper
+    // with status 0.
+    void quitWithTheMouse_data()
+    {
+        QTest::addColumn<bool>("underOpenbox");
+        QTest::newRow("no window manager") << false;
+        QTest::newRow("openbox") << true; // runs from here on
+    }
+
+    void quitWithTheMouse()
+    {
+        QFETCH(bool, underOpenbox);
+        if (underOpenbox && !windowManager.isRunning())
+            QVERIFY(windowManager.start());
+        const QRect bar = start();
+        QVERIFY(bar.isValid());
+        QVERIFY(chooseFromRightMenu(bar, QStringLiteral("closeBtn")));
+
+        const QString title = QStringLiteral("退出lumo课堂助手");
+        QRect shown = waitForWindow(title);
+        QVERIFY(shown.isValid());
+        // The box as helper makes it: its buttons left to right.
+        QMessageBox copy(QMessageBox::Information, title,
+                         QStringLiteral("你确定要退出本软件吗？\n建议把软件隐藏到托盘（Alt+Enter）\n方便您随时使用本工具！"),
+                         QMessageBox::NoButton);
+        copy.setAttribute(Qt::WA_DontShowOnScreen);
+        copy.addButton(QStringLiteral("隐藏到托盘"), QMessageBox::ActionRole);
+        copy.addButton(QStringLiteral("不退出"), QMessageBox::ActionRole);
+        const QPushButton *quit = copy.addButton(QStringLiteral("退出"), QMessageBox::ActionRole);
+        copy.show();
+        QTRY_COMPARE(shown = waitForWindow(title), QRect(shown.topLeft(), copy.size()));
+        QVERIFY(clickAt(shown.topLeft() + quit->mapTo(&copy, quit->rect().center())));
+
+        QVERIFY(helper.waitForFinished(15000));
+        QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(helper.exitCode(), 0);
+    }
+};
+
+QTEST_MAIN(TestHelperByMouse)
+#include "tst_helperbymouse.moc"
