@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -27,9 +28,9 @@ TextFeeder::TextFeeder(QPlainTextEdit *editor)
 {
     m_timer.setInterval(0);
     connect(&m_timer, &QTimer::timeout, this, &TextFeeder::feedSlice);
-    connect(editor->document(), &QTextDocument::contentsChange, this, [this] {
+    connect(editor->document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
         if (m_feeding && !m_appending)
-            m_edited = true;
+            noteEdit(from, removed, added);
     });
 }
 
@@ -42,6 +43,7 @@ void TextFeeder::start(const QString &text)
     }
     m_feeding = true;
     m_edited = false;
+    m_editGrowth = 0;
     m_text = text;
     m_pos = lineEndAfter(text, firstChars);
     m_batch = 16 * 1024;
@@ -61,6 +63,69 @@ void TextFeeder::appendUpTo(int end)
     cursor.insertText(m_text.mid(m_pos, end - m_pos));
     m_appending = false;
     m_pos = end;
+}
+
+void TextFeeder::noteEdit(int from, int removed, int added)
+{
+    if (!m_edited) {
+        m_edited = true;
+        m_editFrom = from;
+        m_editTo = from + added;
+    } else {
+        // Text after the stretch moves with the edit; an edit reaching past
+        // the stretch's end ends it with the edit.
+        m_editTo = from + removed >= m_editTo ? from + added : m_editTo + added - removed;
+        m_editFrom = qMin(m_editFrom, from);
+    }
+    m_editGrowth += added - removed;
+}
+
+// The slices stayed out of the history, and so did the edits made between
+// them. With the whole text in, the stretch the edits span is put back as
+// the file had it, outside the history, and then edited again, as one step
+// of it: the text, the cursor and the view stay as the user left them.
+void TextFeeder::makeEditsUndoable()
+{
+    QTextDocument *doc = m_editor->document();
+    const int originalLength = m_editTo - m_editFrom - m_editGrowth;
+    // Each character of the text is one position of the document (line
+    // ends were folded to one character); anything else is left alone.
+    if (doc->characterCount() - 1 != m_text.size() + m_editGrowth || m_editFrom < 0 || originalLength < 0
+        || m_editFrom + originalLength > m_text.size()) {
+        doc->setUndoRedoEnabled(true);
+        doc->setModified(true);
+        return;
+    }
+    const QTextCursor user = m_editor->textCursor();
+    const int anchor = user.anchor();
+    const int position = user.position();
+    QScrollBar *vertical = m_editor->verticalScrollBar();
+    QScrollBar *horizontal = m_editor->horizontalScrollBar();
+    const int top = vertical->value();
+    const int left = horizontal->value();
+
+    QTextCursor stretch(doc);
+    stretch.setPosition(m_editFrom);
+    stretch.setPosition(m_editTo, QTextCursor::KeepAnchor);
+    const QString edited = stretch.selectedText();
+    m_appending = true;
+    stretch.insertText(m_text.mid(m_editFrom, originalLength));
+    doc->setUndoRedoEnabled(true);
+    // The file's own text is the state an undo comes back to unmodified.
+    doc->setModified(false);
+    stretch.setPosition(m_editFrom);
+    stretch.setPosition(m_editFrom + originalLength, QTextCursor::KeepAnchor);
+    stretch.beginEditBlock();
+    stretch.insertText(edited);
+    stretch.endEditBlock();
+    m_appending = false;
+
+    QTextCursor restored(doc);
+    restored.setPosition(anchor);
+    restored.setPosition(position, QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(restored);
+    vertical->setValue(top);
+    horizontal->setValue(left);
 }
 
 void TextFeeder::feedSlice()
@@ -107,11 +172,15 @@ void TextFeeder::finish()
 void TextFeeder::done()
 {
     m_timer.stop();
+    QTextDocument *doc = m_editor->document();
+    if (m_edited) {
+        makeEditsUndoable();
+    } else {
+        doc->setUndoRedoEnabled(true);
+        doc->setModified(false);
+    }
     m_text = QString();
     m_feeding = false;
-    QTextDocument *doc = m_editor->document();
-    doc->setUndoRedoEnabled(true);
-    doc->setModified(m_edited);
     emit finished();
 }
 

@@ -9,7 +9,9 @@ class QPlainTextEdit;
 // Puts a text into the editor a slice at a time from the event loop: the
 // first screens at once, the rest in slices of a few milliseconds, so that
 // a large file shows at once and the window answers keys while the rest
-// comes in. The user may edit meanwhile; those edits cannot be undone.
+// comes in. The user may edit meanwhile: once the whole text is in, those
+// edits become one step of the history, which Ctrl+Z takes back to the
+// file's own text.
 class TextFeeder : public QObject
 {
     Q_OBJECT
@@ -34,6 +36,8 @@ signals:
 private:
     void feedSlice();
     void appendUpTo(int end);
+    void noteEdit(int from, int removed, int added);
+    void makeEditsUndoable();
     void done();
 
     QPlainTextEdit *m_editor;
@@ -43,5 +47,10 @@ private:
     bool m_feeding = false;
     bool m_appending = false;
     bool m_edited = false;
+    // The stretch of the document the user's edits span, and how many
+    // characters they added in all (negative for fewer).
+    int m_editFrom = 0;
+    int m_editTo = 0;
+    int m_editGrowth = 0;
     QTimer m_timer;
 };

@@ -84,6 +84,7 @@ private slots:
     void utf16KeepsItsEncoding();
     void largeFileComesIn_data();
     void largeFileComesIn();
+    void undoAfterLargeFileKeepsTyping_data();
     void undoAfterLargeFileKeepsTyping();
     void exitQuestion_data();
     void exitQuestion();
@@ -556,8 +557,8 @@ void NoteFiles::largeFileComesIn()
     }
     QTRY_VERIFY_WITH_TIMEOUT(!w.isLoading(), 30000);
     QCOMPARE(editor->toPlainText(), expected);
-    // The load leaves no history to undo (edits made meanwhile stay, for good).
-    QVERIFY(!editor->document()->isUndoAvailable());
+    // The load leaves no history to undo, only the edits made meanwhile.
+    QCOMPARE(editor->document()->isUndoAvailable(), edited);
     if (action != QLatin1String("open") && action != QLatin1String("codec")) {
         QTRY_COMPARE(XDoTool::title(w.winId()), file + (edited ? QStringLiteral("* - lumo记事本") : QStringLiteral(" - lumo记事本")));
         QVERIFY(w.saveDocument());
@@ -569,20 +570,36 @@ void NoteFiles::largeFileComesIn()
     QCOMPARE(exitSpy.count(), 1);
 }
 
-// Keys typed while a large file comes in are kept; Ctrl+Z, during the load
-// or after it, never takes back any of the file nor what was typed during
-// it: it undoes the later edits only, and the saved bytes are whole.
+void NoteFiles::undoAfterLargeFileKeepsTyping_data()
+{
+    QTest::addColumn<QStringList>("keys"); // xdotool commands while the file comes in
+    QTest::addColumn<QString>("typed");    // what they insert, in one place
+    QTest::addColumn<int>("deleted");      // characters they delete at the start
+    QTest::newRow("typed at the start, Ctrl+Z between")
+        << QStringList{"type Hi", "key ctrl+z", "type !"} << "Hi!" << 0;
+    QTest::newRow("typed where the load stands") << QStringList{"key ctrl+End", "type XY"} << "XY" << 0;
+    QTest::newRow("deleted at the start") << QStringList{"key Delete Delete Delete"} << "" << 3;
+}
+
+// Keys typed while a large file comes in are kept, and Ctrl+Z during the
+// load takes nothing away. After it, Ctrl+Z takes back the later edits,
+// then everything done during the load in one step, which leaves the
+// file's own text, unmodified; nothing of the file is ever lost.
 void NoteFiles::undoAfterLargeFileKeepsTyping()
 {
+    QFETCH(QStringList, keys);
+    QFETCH(QString, typed);
+    QFETCH(int, deleted);
     QString text;
     for (int i = 0; text.size() < 600000; ++i)
         text += QStringLiteral("第%1行：课堂练习 line %1\n").arg(i);
     const QString file = path(QStringLiteral("large.txt"));
     writeBytes(file, text.toUtf8());
+    const QString title = file + QStringLiteral(" - lumo记事本");
 
-    // The keys typed at the start, each noted with whether the file was
-    // still coming in.
-    QVector<bool> typedWhileLoading;
+    // Each change the keys make, noted with whether the file was still
+    // coming in.
+    QVector<bool> changedWhileLoading;
     MainWindow w;
     w.show();
     w.activateWindow();
@@ -592,31 +609,43 @@ void NoteFiles::undoAfterLargeFileKeepsTyping()
     QVERIFY(w.loadFile(file));
     QVERIFY(w.isLoading());
     const auto noting = connect(editor->document(), &QTextDocument::contentsChange, this,
-                                [&](int position, int removed, int added) {
-                                    if (position < 3 && removed == 0 && added == 1)
-                                        typedWhileLoading.append(w.isLoading());
+                                [&](int, int removed, int added) {
+                                    if (added + removed == 1)
+                                        changedWhileLoading.append(w.isLoading());
                                 });
-    XDoTool::run({"type", "--delay", "10", "Hi"});
-    XDoTool::run({"key", "ctrl+z"});
-    XDoTool::run({"type", "--delay", "10", "!"});
-    QTRY_VERIFY(editor->toPlainText().startsWith(QStringLiteral("Hi!第0行")));
+    // Queued on the X server before the window reads any of them.
+    for (const QString &command : keys)
+        XDoTool::run(command.split(QLatin1Char(' ')));
     QTRY_VERIFY_WITH_TIMEOUT(!w.isLoading(), 30000);
     disconnect(noting);
-    QCOMPARE(typedWhileLoading, QVector<bool>(3, true));
-    QCOMPARE(editor->toPlainText(), QStringLiteral("Hi!") + text);
+    QCOMPARE(changedWhileLoading, QVector<bool>(typed.size() + deleted, true));
+    const QString loaded = editor->toPlainText();
+    if (typed.isEmpty()) {
+        QCOMPARE(loaded, text.mid(deleted));
+    } else {
+        const int at = loaded.indexOf(typed);
+        QVERIFY(at >= 0 && at < text.size());
+        QCOMPARE(loaded.left(at) + loaded.mid(at + typed.size()), text);
+    }
+    QTRY_COMPARE(XDoTool::title(w.winId()), file + QStringLiteral("* - lumo记事本"));
 
     XDoTool::run({"key", "ctrl+End"});
     XDoTool::run({"type", "--delay", "10", "end"});
-    QTRY_COMPARE(editor->toPlainText(), QStringLiteral("Hi!") + text + QStringLiteral("end"));
-    for (int i = 0; i < 3; ++i)
-        XDoTool::run({"key", "ctrl+z"});
-    // A key typed after the undos shows when they are all done.
+    QTRY_COMPARE(editor->toPlainText(), loaded + QStringLiteral("end"));
+    XDoTool::run({"key", "ctrl+z"});
+    QTRY_COMPARE(editor->toPlainText(), loaded);
+    XDoTool::run({"key", "ctrl+z"});
+    QTRY_COMPARE(editor->toPlainText(), text);
+    QTRY_COMPARE(XDoTool::title(w.winId()), title);
+    XDoTool::run({"key", "ctrl+z"});
+    // A key typed after the last undo shows when it is done.
+    XDoTool::run({"key", "ctrl+End"});
     XDoTool::run({"type", "--delay", "10", "."});
     QTRY_VERIFY(editor->toPlainText().endsWith(QLatin1Char('.')));
-    QCOMPARE(editor->toPlainText(), QStringLiteral("Hi!") + text + QStringLiteral("."));
+    QCOMPARE(editor->toPlainText(), text + QStringLiteral("."));
 
     XDoTool::run({"key", "ctrl+s"});
-    QTRY_COMPARE(readAll(file), QStringLiteral("Hi!").toUtf8() + text.toUtf8() + ".");
+    QTRY_COMPARE(readAll(file), text.toUtf8() + ".");
 }
 
 void NoteFiles::exitQuestion_data()

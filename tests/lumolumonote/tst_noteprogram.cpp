@@ -466,9 +466,12 @@ void NoteProgram::openDialog()
     const QString problem = awaitBox(note, QStringLiteral("请选择你要打开的文件"), layout.size, &dialog);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
     QVERIFY(XDoTool::type(file));
-    // Tab leaves the name box, closing its completion list, which may lie
-    // over the button.
+    // The name box lists the folder's matching names once the folder has
+    // been read, however late that is, in a list of its own that may lie
+    // over the button. Tab closes it, once it is there.
+    QTRY_COMPARE_WITH_TIMEOUT(note.visibleWindows(), 3, 15000);
     QVERIFY(XDoTool::key(QStringLiteral("Tab")));
+    QTRY_COMPARE_WITH_TIMEOUT(note.visibleWindows(), 2, 10000);
     QVERIFY(clickButton(dialog, layout, QStringLiteral("Open")));
     QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + appSuffix, 10000);
     QCOMPARE(note.find(QStringLiteral("请选择你要打开的文件")), 0u);
