@@ -36,6 +36,15 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
+// What a program prints, once it has ended.
+QByteArray run(const char *program, const QStringList &args)
+{
+    QProcess p;
+    p.start(QLatin1String(program), args);
+    p.waitForFinished(15000);
+    return p.readAllStandardOutput();
+}
+
 // The "key=value" lines of one group of an ini text.
 QMap<QString, QString> groupLines(const QByteArray &ini, const QString &group)
 {
@@ -402,6 +411,47 @@ private slots:
             QVERIFY2(size == 12 || size == 33, qPrintable(QString::number(size)));
             QCOMPARE(s.keySequence("altX"), QKeySequence(QStringLiteral("Ctrl+Alt+X")));
         }
+    }
+
+    // SIGTERM, as at a shutdown, ends the real program writing what the
+    // run changed beside what the file held.
+    void signalWritesTheSettings()
+    {
+        // The bar menu: the window starts drawing. Of the hot keys only
+        // those in the file are held.
+        QByteArray file = goodFile();
+        file.replace("currentMenuId=2", "currentMenuId=0");
+        QVERIFY(writeFile(HelperSettings::defaultPath(), file + "altF3=Alt+F3\n"));
+        QProcess helper;
+        helper.setProcessChannelMode(QProcess::ForwardedChannels);
+        helper.start(QStringLiteral(LUMO_BINARY_DIR "/helper/helper"), QStringList());
+        QVERIFY(helper.waitForStarted());
+        const auto pixel = [] {
+            return QGuiApplication::primaryScreen()->grabWindow(0, 150, 700, 1, 1).toImage().pixelColor(0, 0);
+        };
+        // Its window shows once its hot keys are held.
+        QTRY_VERIFY_WITH_TIMEOUT(!run("xdotool", {"search", "--onlyvisible", "--classname", "^helper$"}).isEmpty(), 20000);
+        // Pressed again until the board shows: the window may still be
+        // taking its keys.
+        const auto blackBoard = [&] {
+            if (pixel() == QColor(0x0b, 0x36, 0x16))
+                return true;
+            run("xdotool", {"key", "alt+F3"});
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(blackBoard(), 20000);
+        helper.terminate();
+        QVERIFY(helper.waitForFinished(20000));
+        QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+
+        const QByteArray ini = readAll(HelperSettings::defaultPath());
+        const QMap<QString, QString> options = groupLines(ini, "HelperSettings");
+        QCOMPARE(options.value("_bgColor"), QStringLiteral("#0b3616"));
+        QCOMPARE(options.value("_penSize"), QStringLiteral("12"));
+        QCOMPARE(options.value("_mouseType"), QStringLiteral("pen3.png"));
+        QCOMPARE(options.value("currentMenuId"), QStringLiteral("0"));
+        QCOMPARE(groupLines(ini, "shortCut").value("altSpace"), QStringLiteral("Ctrl+Space"));
+        QCOMPARE(groupLines(ini, "shortCut").size(), 53);
     }
 
     // The window starts with the stored pen and writes the hot keys out on
