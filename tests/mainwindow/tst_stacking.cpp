@@ -2,7 +2,8 @@
 // screen, with openbox and without a window manager: the pen-type picker
 // after a second click on the pen button and after another menu button,
 // the edit bar's old place once it moved, and a sibling program started
-// from the touch tool bar, above the drawing while the teacher still draws.
+// from the touch tool bar or the tool box, above the drawing while the
+// teacher still draws.
 #include <QtTest>
 
 #include <QApplication>
@@ -20,6 +21,7 @@
 #include "MenuKit.h"
 #include "PageKit.h"
 #include "RightMenu.h"
+#include "Setting.h"
 #include "ProcessTools.h"
 #include "XMenu.h"
 #include "itemEditTool.h"
@@ -251,6 +253,31 @@ private slots:
         QTRY_VERIFY(windowTitled(QStringLiteral("lumo随机点名")) == 0);
         QTRY_VERIFY(above(bar(), w.get()));
         QTRY_VERIFY(above(panel, w.get()));
+    }
+
+    // The tool box's roll call: the window goes to mouse mode and the roll
+    // call shows above the drawings, not the page's picture.
+    void toolBoxProgramShowsAboveThePage()
+    {
+        QVERIFY(clickAt(centreOf(barButton("settingBtn"))));
+        QTRY_VERIFY(w->settingCentre() && w->settingCentre()->isVisible());
+        Setting *centre = w->settingCentre();
+        centre->setCurrentTab(3);
+        QPushButton *rollCall = centre->findChild<QPushButton *>(QStringLiteral("kvdmBtn"));
+        QVERIFY(QTest::qWaitForWindowExposed(rollCall));
+        QTRY_VERIFY(mapped(centre) && PointerTest::serverGeometry(xid(centre)).contains(centreOf(rollCall)));
+        QVERIFY(clickAt(centreOf(rollCall)));
+        QTRY_VERIFY_WITH_TIMEOUT(windowTitled(QStringLiteral("lumo随机点名")) != 0, 20000);
+        QTRY_VERIFY(!w->settingCentre());
+        QVERIFY(!w->isDrawing());
+        const quint32 window = windowTitled(QStringLiteral("lumo随机点名"));
+        QTRY_VERIFY2(RootStacking::read().isAbove(window, xid(w.get())), qPrintable(RootStacking::read().text()));
+        const QRect area = PointerTest::serverGeometry(window).adjusted(4, 4, -4, -4);
+        QTRY_VERIFY(differing(grab(area), pagePicture(area)) > area.width() * area.height() / 2);
+        QVERIFY(above(bar(), w.get()));
+        ProcessTools::terminate(QStringLiteral("kvdm"));
+        QTRY_VERIFY(windowTitled(QStringLiteral("lumo随机点名")) == 0);
+        QTRY_VERIFY(above(bar(), w.get()));
     }
 };
 
