@@ -56,33 +56,38 @@ private slots:
     {
         QTest::addColumn<QString>("sequence");
         QTest::addColumn<QString>("keys");
-        QTest::addColumn<bool>("numLock");
-        QTest::newRow("ctrl+alt+m") << "Ctrl+Alt+M" << "ctrl+alt+m" << false;
-        QTest::newRow("ctrl+alt+m, NumLock on") << "Ctrl+Alt+M" << "ctrl+alt+m" << true;
-        QTest::newRow("Enter is Return") << "Ctrl+Alt+Enter" << "ctrl+alt+Return" << false;
-        QTest::newRow("Enter is keypad Enter") << "Ctrl+Alt+Enter" << "ctrl+alt+KP_Enter" << false;
-        QTest::newRow("shift+up, NumLock on") << "Shift+Up" << "shift+Up" << true;
-        QTest::newRow("alt+F1") << "Alt+F1" << "alt+F1" << false;
-        QTest::newRow("alt+1") << "Alt+1" << "alt+1" << false;
-        QTest::newRow("alt+space") << "Alt+Space" << "alt+space" << false;
+        // Lock keys switched on while the keys are pressed.
+        QTest::addColumn<QStringList>("locks");
+        const QStringList none;
+        const QStringList numLock{"Num_Lock"};
+        QTest::newRow("ctrl+alt+m") << "Ctrl+Alt+M" << "ctrl+alt+m" << none;
+        QTest::newRow("ctrl+alt+m, NumLock on") << "Ctrl+Alt+M" << "ctrl+alt+m" << numLock;
+        QTest::newRow("ctrl+alt+m, CapsLock on") << "Ctrl+Alt+M" << "ctrl+alt+m" << QStringList{"Caps_Lock"};
+        QTest::newRow("alt+z, CapsLock and NumLock on") << "Alt+Z" << "alt+z" << QStringList{"Caps_Lock", "Num_Lock"};
+        QTest::newRow("Enter is Return") << "Ctrl+Alt+Enter" << "ctrl+alt+Return" << none;
+        QTest::newRow("Enter is keypad Enter") << "Ctrl+Alt+Enter" << "ctrl+alt+KP_Enter" << none;
+        QTest::newRow("shift+up, NumLock on") << "Shift+Up" << "shift+Up" << numLock;
+        QTest::newRow("alt+F1") << "Alt+F1" << "alt+F1" << none;
+        QTest::newRow("alt+1") << "Alt+1" << "alt+1" << none;
+        QTest::newRow("alt+space") << "Alt+Space" << "alt+space" << none;
     }
 
     void firesFromAnyWindow()
     {
         QFETCH(QString, sequence);
         QFETCH(QString, keys);
-        QFETCH(bool, numLock);
+        QFETCH(QStringList, locks);
 
         QxtGlobalShortcut shortcut(QKeySequence(sequence, QKeySequence::NativeText));
         QCOMPARE(shortcut.shortcut(), QKeySequence(sequence));
         QVERIFY(shortcut.isEnabled());
         QSignalSpy spy(&shortcut, &QxtGlobalShortcut::activated);
 
-        if (numLock)
-            xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
+        for (const QString &lock : locks)
+            xdotool({QStringLiteral("key"), lock});
         xdotool({QStringLiteral("key"), keys});
-        if (numLock)
-            xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock")});
+        for (const QString &lock : locks)
+            xdotool({QStringLiteral("key"), lock});
         QTRY_COMPARE(spy.count(), 1);
         QVERIFY(m_focus->text().isEmpty());
     }
