@@ -56,5 +56,12 @@ void ModeSwitch::enterDrawingMode(DrawScene *page)
 
 void ModeSwitch::showBoard(const DrawScene *page)
 {
+    const bool shown = m_window->isVisible();
     m_backdrop->beginDrawing(page->isTransparent);
+    // The desktop's picture is taken with the window off the screen: it
+    // comes back, or helper would be gone until the next mode switch.
+    if (shown && !m_window->isVisible()) {
+        m_window->showFullScreen();
+        emit windowShown();
+    }
 }

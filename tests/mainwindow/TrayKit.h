@@ -9,6 +9,7 @@
 #include <QDeadlineTimer>
 #include <QPointer>
 #include <QProcess>
+#include <QScreen>
 #include <QSystemTrayIcon>
 #include <QTest>
 #include <QThread>
@@ -17,6 +18,7 @@
 #include <QWindow>
 
 #include <X11/Xlib.h>
+#include <memory>
 #include <QX11Info>
 
 namespace TrayKit {
@@ -78,33 +80,65 @@ inline QColor logoYellow()
     return QColor(0xf4, 0xb4, 0x00);
 }
 
-// Once a visible modal box titled `title` is up, clicks its button `text`
-// through the X server; `clicked` tells whether it was found and clicked.
-// The caller meanwhile sits in the call that opened the box.
-inline void answerBox(const QString &title, const QString &text, bool *clicked)
+// While it lives: once a visible modal box titled `title` is up, its
+// button `text` is clicked through the X server. The caller meanwhile sits
+// in the call that opened the box, or waits for clicked().
+class BoxAnswer
 {
-    *clicked = false;
-    auto *poll = new QTimer(qApp);
-    QDeadlineTimer deadline(30000);
-    QObject::connect(poll, &QTimer::timeout, poll, [=] {
-        QWidget *box = QApplication::activeModalWidget();
-        if (deadline.hasExpired()) {
-            poll->deleteLater();
-            return;
-        }
-        if (!box || !box->isVisible() || box->windowTitle() != title || !mappedOnServer(box))
-            return;
-        poll->stop();
-        poll->deleteLater();
-        for (QAbstractButton *b : box->findChildren<QAbstractButton *>()) {
-            if (b->isVisible() && b->text().remove(QLatin1Char('&')) == text) {
-                *clicked = clickAt(b->mapToGlobal(b->rect().center()));
+public:
+    BoxAnswer(const QString &title, const QString &text)
+        : m_clicked(std::make_shared<bool>(false))
+        , m_poll(new QTimer)
+    {
+        QTimer *poll = m_poll;
+        const std::shared_ptr<bool> clicked = m_clicked;
+        QObject::connect(poll, &QTimer::timeout, poll, [=] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible() || box->windowTitle() != title || !mappedOnServer(box))
                 return;
+            poll->stop();
+            for (QAbstractButton *b : box->findChildren<QAbstractButton *>()) {
+                if (b->isVisible() && b->text().remove(QLatin1Char('&')) == text) {
+                    *clicked = clickAt(b->mapToGlobal(b->rect().center()));
+                    return;
+                }
             }
-        }
-    });
-    poll->start(30);
-}
+        });
+        poll->start(30);
+    }
+    ~BoxAnswer() { delete m_poll; }
+    BoxAnswer(const BoxAnswer &) = delete;
+    BoxAnswer &operator=(const BoxAnswer &) = delete;
+
+    bool clicked() const { return *m_clicked; }
+
+private:
+    std::shared_ptr<bool> m_clicked;
+    QTimer *m_poll;
+};
+
+// A plain window standing for the desktop below the full-screen window; a
+// window manager keeps it below every other, the tray's panel too.
+class Desktop : public QWidget
+{
+public:
+    static QColor colour() { return QColor(0, 160, 0); }
+
+    Desktop()
+    {
+        setWindowFlags(Qt::FramelessWindowHint);
+        setAttribute(Qt::WA_X11NetWmWindowTypeDesktop);
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, colour());
+        setPalette(p);
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+    }
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *) override { ++presses; }
+};
 
 // `trayer`, the tray host of the tests.
 class TrayHost

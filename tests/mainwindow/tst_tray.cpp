@@ -25,28 +25,7 @@ using namespace TrayKit;
 
 namespace {
 
-const QColor kDesktop(0, 160, 0);
-
-// A plain window standing for the desktop below the full-screen window; a
-// window manager keeps it below every other, the tray's panel too.
-class Desktop : public QWidget
-{
-public:
-    Desktop()
-    {
-        setWindowFlags(Qt::FramelessWindowHint);
-        setAttribute(Qt::WA_X11NetWmWindowTypeDesktop);
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, kDesktop);
-        setPalette(p);
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-    }
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent *) override { ++presses; }
-};
+const QColor kDesktop = Desktop::colour();
 
 } // namespace
 
@@ -112,10 +91,9 @@ private:
     // Through the exit box, clicked as the teacher does.
     bool hideThroughExitBox()
     {
-        bool clicked = false;
-        answerBox(QStringLiteral("退出lumo课堂助手"), QStringLiteral("隐藏到托盘"), &clicked);
+        const BoxAnswer answer(QStringLiteral("退出lumo课堂助手"), QStringLiteral("隐藏到托盘"));
         w->doAction(QStringLiteral("closeBtn"));
-        return clicked;
+        return answer.clicked();
     }
 
     // The tray menu's entry, picked with the mouse: the right button on
@@ -240,9 +218,7 @@ private slots:
         QFETCH(QString, answer);
         w->hideToTray();
         QTRY_VERIFY(iconInTray());
-        bool answered = false;
-        if (!box.isEmpty())
-            answerBox(box, answer, &answered);
+        const BoxAnswer answered(box, answer);
         QVERIFY(pickFromTrayMenu(iconArea().center(), entry));
         if (box.isEmpty()) {
             QTRY_VERIFY(w->settingCentre());
@@ -250,7 +226,7 @@ private slots:
             QCOMPARE(w->settingCentre()->windowTitle(), QStringLiteral("lumo课堂助手v6.0设置中心^_^"));
             return;
         }
-        QTRY_VERIFY(answered);
+        QTRY_VERIFY(answered.clicked());
     }
 
     // Asked to hide to the tray from the tray's own menu, the program stays
@@ -260,10 +236,9 @@ private slots:
         const QRect menuArea = w->xMenu()->frameGeometry();
         w->hideToTray();
         QTRY_VERIFY(iconInTray());
-        bool answered = false;
-        answerBox(QStringLiteral("退出lumo课堂助手"), QStringLiteral("隐藏到托盘"), &answered);
+        const BoxAnswer answered(QStringLiteral("退出lumo课堂助手"), QStringLiteral("隐藏到托盘"));
         QVERIFY(pickFromTrayMenu(iconArea().center(), QStringLiteral("退出软件")));
-        QTRY_VERIFY(answered);
+        QTRY_VERIFY(answered.clicked());
         QTRY_VERIFY(w->isTrayHidden);
         verifyGone(menuArea);
         QTRY_VERIFY(iconInTray());

@@ -1,0 +1,958 @@
+// The settings centre connected to the real window, used as a teacher does:
+// opened from the menu's gear, every control changed by a real click or
+// key, and what follows looked at on the screen, in the files and on the
+// pointer. Built twice: for the bare X server and for a display that
+// openbox manages.
+#include <QtTest>
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QGraphicsView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+#include <QSettings>
+#include <QSlider>
+#include <QSpinBox>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTextEdit>
+
+#include "AiQuestions.h"
+#include "Autostart.h"
+#include "BoxKit.h"
+#include "DesktopLink.h"
+#include "DrawScene.h"
+#include "DrawToolRegistry.h"
+#include "Helper.h"
+#include "LumoLumoAI.h"
+#include "PageKit.h"
+#include "PointerFeatures.h"
+#include "ProcessTools.h"
+#include "QTMagnifier.h"
+#include "Setting.h"
+#include "TrayIcon.h"
+#include "TrayKit.h"
+#include "XMenu.h"
+#include "customMouse.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <cstdio>
+#include <memory>
+
+using namespace TrayKit;
+
+namespace {
+
+// An empty spot of the page, away from the menu and the settings centre.
+const QPoint kSpot(150, 150);
+
+// The pointer's picture as the X server shows it.
+QImage pointerPicture()
+{
+    XFixesCursorImage *cursor = XFixesGetCursorImage(QX11Info::display());
+    if (!cursor)
+        return QImage();
+    QImage image(cursor->width, cursor->height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < cursor->height; ++y)
+        for (int x = 0; x < cursor->width; ++x)
+            image.setPixel(x, y, QRgb(cursor->pixels[y * cursor->width + x] & 0xffffffffu));
+    XFree(cursor);
+    return image;
+}
+
+QImage expectedPicture(const QString &path, int size)
+{
+    return QPixmap(path)
+        .scaled(size, size, Qt::KeepAspectRatio, Qt::FastTransformation)
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+bool samePicture(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size() || a.isNull())
+        return false;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            if (qAbs(qAlpha(p) - qAlpha(q)) > 3 || qAbs(qRed(p) - qRed(q)) > 3 || qAbs(qGreen(p) - qGreen(q)) > 3
+                || qAbs(qBlue(p) - qBlue(q)) > 3)
+                return false;
+        }
+    return true;
+}
+
+// The pointer shows that picture once it is moved to `at`.
+bool pointerShows(const QPoint &at, const QImage &expected)
+{
+    return xdotool({"mousemove", QString::number(at.x() + 7), QString::number(at.y() + 7), "mousemove",
+                    QString::number(at.x()), QString::number(at.y())})
+        && QTest::qWaitFor([&] { return samePicture(pointerPicture(), expected); }, 5000);
+}
+
+bool click(const QWidget *widget)
+{
+    return clickAt(widget->mapToGlobal(widget->rect().center()));
+}
+
+// On the box of a check box or radio button.
+bool clickBox(const QWidget *button)
+{
+    return clickAt(button->mapToGlobal(QPoint(8, button->height() / 2)));
+}
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The value of a key of the entry's [Desktop Entry] group.
+QString entryValue(const QString &path, const QString &key)
+{
+    for (const QString &line : QString::fromUtf8(fileBytes(path)).split(QLatin1Char('\n'))) {
+        if (line.startsWith(key + QLatin1Char('=')))
+            return line.mid(key.size() + 1);
+    }
+    return QString();
+}
+
+// Columns of the screen area (relative to its left) holding the grid's
+// grey on a white page; a line smoothed over two columns counts at its
+// first.
+QList<int> gridColumns(const QRect &area)
+{
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                             .toImage();
+    QList<int> columns;
+    bool previous = false;
+    for (int x = 0; x < image.width(); ++x) {
+        int grey = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            const QColor c = image.pixelColor(x, y);
+            grey += (c.red() < 245 && c.red() > 200 && c.red() == c.green() && c.green() == c.blue()) ? 1 : 0;
+        }
+        const bool line = grey > image.height() / 3;
+        if (line && !previous)
+            columns << x;
+        previous = line;
+    }
+    return columns;
+}
+
+QString helperIni()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/helper/helper.ini");
+}
+
+QString storedHotKey(const QString &name)
+{
+    QSettings ini(helperIni(), QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    return ini.value(QStringLiteral("shortCut/") + name).toString();
+}
+
+} // namespace
+
+class TestSettingCentre : public QObject
+{
+    Q_OBJECT
+
+private:
+    // Typed into a file dialog: a path of keys the keyboard has.
+    QTemporaryDir m_dir{QDir::tempPath() + QStringLiteral("/settingcentre-XXXXXX")};
+    std::unique_ptr<Desktop> desktop;
+    std::unique_ptr<Helper> w;
+
+    Setting *centre() const { return w->settingCentre(); }
+
+    template<typename W>
+    W *control(const char *name) const
+    {
+        W *widget = centre() ? centre()->findChild<W *>(QLatin1String(name)) : nullptr;
+        if (!widget)
+            qWarning("no control %s", name);
+        return widget;
+    }
+
+    void startWindow()
+    {
+        w = std::make_unique<Helper>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QTRY_VERIFY(mappedOnServer(w->xMenu()));
+    }
+
+    // The menu's gear (or its tool box button), clicked once the menu lies
+    // above the page; the settings centre on the screen with the keyboard,
+    // on the page of that tab.
+    bool openCentre(const char *button = "settingBtn", int tab = -1)
+    {
+        if (centre())
+            return false;
+        const auto menuOnTop = [this] {
+            const QList<QList<quint64>> order = BoxKit::stackingOrder();
+            const int menu = BoxKit::stackIndex(order, xid(w->xMenu()));
+            return mappedOnServer(w->xMenu()) && menu >= 0 && menu < BoxKit::stackIndex(order, xid(w.get()));
+        };
+        if (!QTest::qWaitFor(menuOnTop, 10000)
+            || !click(w->xMenu()->findChild<QPushButton *>(QLatin1String(button)))
+            || !QTest::qWaitFor([this] { return centre() && mappedOnServer(centre()) && centre()->isActiveWindow(); },
+                                10000))
+            return false;
+        if (tab < 0)
+            return true;
+        auto *tabs = control<QTabWidget>("tabWidget");
+        return clickAt(tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(tab).center()))
+            && QTest::qWaitFor([tabs, tab] { return tabs->currentIndex() == tab; }, 5000);
+    }
+
+    // Escape, as the teacher closes it; gone for good afterwards.
+    bool closeCentre()
+    {
+        QPointer<Setting> dialog = centre();
+        return dialog && xdotool({"key", "Escape"})
+            && QTest::qWaitFor([&] { return !centre() && dialog.isNull(); }, 10000) && !w->isSettingOpen;
+    }
+
+    bool chooseItem(QComboBox *combo, int index)
+    {
+        if (!click(combo))
+            return false;
+        QAbstractItemView *list = combo->view();
+        if (!QTest::qWaitFor([list] { return list->isVisible() && mappedOnServer(list->window()); }, 5000))
+            return false;
+        // The item's row, in the middle of the list's window (the view may
+        // be wider than the window showing it). Pointed at first: the list
+        // may still be settling where it opens, and the item under the
+        // pointer is the one marked.
+        const QModelIndex item = combo->model()->index(index, 0);
+        const auto itemCentre = [list, item] {
+            return QPoint(list->window()->frameGeometry().center().x(),
+                          list->viewport()->mapToGlobal(list->visualRect(item).center()).y());
+        };
+        const auto pointAt = [&] {
+            const QPoint at = itemCentre();
+            return xdotool({"mousemove", QString::number(at.x() + 1), QString::number(at.y()), "mousemove",
+                            QString::number(at.x()), QString::number(at.y())});
+        };
+        if (!QTest::qWaitFor([&] { return pointAt() && list->currentIndex() == item; }, 5000))
+            return false;
+        return clickAt(itemCentre())
+            && QTest::qWaitFor([combo, index] { return combo->currentIndex() == index; }, 5000);
+    }
+
+    bool typeInto(QLineEdit *edit, const QString &text)
+    {
+        return click(edit) && xdotool({"key", "ctrl+a"})
+            && xdotool({"type", "--delay", "30", text})
+            && QTest::qWaitFor([edit, text] { return edit->text() == text; }, 5000);
+    }
+
+    // A file dialog comes up above the settings centre: the path typed
+    // into its name field, then Return.
+    void answerFileDialog(const QString &path, bool *answered)
+    {
+        *answered = false;
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, poll, [=] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible() || !mappedOnServer(dialog) || !dialog->isActiveWindow())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            *answered = name && typeInto(name, path) && xdotool({"key", "Return"});
+            // Should the answer not reach it, the dialog goes so that the
+            // test fails instead of hanging.
+            QPointer<QFileDialog> guard(dialog);
+            QTimer::singleShot(10000, dialog, [guard] {
+                if (guard && guard->isVisible())
+                    guard->reject();
+            });
+        });
+        poll->start(50);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        registerDrawTools();
+        QApplication::setQuitOnLastWindowClosed(false);
+        // Sibling programs start from the working folder when they do not
+        // lie beside the program: stand-ins there.
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        QVERIFY(QFile::copy(QStringLiteral(LUMO_BINARY_DIR "/tests/mainwindow/mainwindow_sibling_stub"),
+                            m_dir.filePath(QStringLiteral("kvdm"))));
+        QVERIFY(QFile::setPermissions(m_dir.filePath(QStringLiteral("kvdm")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    }
+
+    void init()
+    {
+        desktop = std::make_unique<Desktop>();
+        desktop->show();
+        QVERIFY(QTest::qWaitForWindowExposed(desktop.get()));
+        startWindow();
+    }
+
+    void cleanup()
+    {
+        w.reset();
+        desktop.reset();
+        ProcessTools::terminate(QStringLiteral("kvdm"));
+        QFile::remove(helperIni());
+        Autostart::setEnabled(QStringLiteral("helper"), QString(), false);
+        DesktopLink::setEnabled(QStringLiteral("helper"), QString(), false);
+    }
+
+    // Opened, the centre shows the window's state, and filling it changes
+    // nothing of the window, its files or its links.
+    void fillingShowsTheStateAndChangesNothing()
+    {
+        HelperSettings &settings = w->settings();
+        QVERIFY(settings.setValue(QStringLiteral("_mouseSize"), 80));
+        QVERIFY(settings.setValue(QStringLiteral("_mouseType"), QStringLiteral("pen5.png")));
+        QVERIFY(settings.setValue(QStringLiteral("_trackSavetime"), 1000));
+        QVERIFY(settings.setValue(QStringLiteral("_isLockMenu"), true));
+        QVERIFY(settings.setValue(QStringLiteral("altQ"), QStringLiteral("Ctrl+Q")));
+        QVERIFY(settings.setValue(QStringLiteral("_isAutoRun"), true));
+        w->updateAutoRunLink();
+        QVERIFY(settings.setValue(QStringLiteral("_isToDesk"), true));
+        w->updateDesktopLink();
+        PenState pen = w->pen();
+        pen.alpha = 105;
+        pen.hollow = false;
+        w->setPen(pen);
+        w->onBoardColor(QStringLiteral("#ffffff"));
+        DrawScene *page = w->currentScene();
+        page->showGrid = true;
+        page->gridSize = 64;
+        w->onIsMagnify(true);
+        w->setAiExam(true);
+
+        QStringList before;
+        for (const HelperSettings::Row &row : HelperSettings::rows())
+            before << QLatin1String(row.key) + QLatin1Char('=') + settings.text(QLatin1String(row.key));
+        const QStringList files{helperIni(), Autostart::entryPath(QStringLiteral("helper")),
+                                DesktopLink::linkPath(QStringLiteral("helper"))};
+        QList<QPair<QByteArray, QDateTime>> filesBefore;
+        for (const QString &file : files) {
+            QVERIFY2(QFile::exists(file), qPrintable(file));
+            filesBefore.append({fileBytes(file), QFileInfo(file).lastModified()});
+        }
+
+        QVERIFY(openCentre());
+        QVERIFY(control<QCheckBox>("isAutoRun")->isChecked());
+        QVERIFY(control<QCheckBox>("toDeskTop")->isChecked());
+        QVERIFY(control<QCheckBox>("isShowGride")->isChecked());
+        QCOMPARE(control<QComboBox>("grideSize")->currentText(), QStringLiteral("64"));
+        QCOMPARE(control<QComboBox>("defaultMenu")->currentIndex(), 0);
+        QVERIFY(!control<QCheckBox>("isTrayIconShow")->isChecked());
+        QVERIFY(control<QCheckBox>("lockMenu")->isChecked());
+        QVERIFY(control<QCheckBox>("isSolid")->isChecked());
+        QVERIFY(control<QCheckBox>("isMagnify")->isChecked());
+        QVERIFY(!control<QCheckBox>("isGlobalMouse")->isChecked());
+        QVERIFY(control<QCheckBox>("isAiExam")->isChecked());
+        QCOMPARE(control<QLineEdit>("mouseSize")->text(), QStringLiteral("80"));
+        QCOMPARE(control<QSlider>("horizontalSlider")->value(), 80);
+        QCOMPARE(control<QComboBox>("mouseType")->currentIndex(), 5);
+        QCOMPARE(control<QSpinBox>("mouseAphla")->value(), 105);
+        QCOMPARE(control<QComboBox>("trackSaveTime")->currentText(), QStringLiteral("1000"));
+        QVERIFY(control<QRadioButton>("whiteBoardRadio")->isChecked());
+        QCOMPARE(control<QLineEdit>("altQLine")->text(), QStringLiteral("Ctrl+Q"));
+        QCOMPARE(control<QLineEdit>("altFLine")->text(), QStringLiteral("Alt+F"));
+        QCOMPARE(control<QLineEdit>("altF1Line")->text(), QStringLiteral("Alt+F1"));
+        QCOMPARE(control<QTabWidget>("tabWidget")->currentIndex(), 0);
+        // The preview over its page is the teacher's cursor.
+        const QWidget *system = control<QWidget>("system");
+        QVERIFY(pointerShows(system->mapToGlobal(QPoint(system->width() / 2, system->height() - 20)),
+                             expectedPicture(QStringLiteral(":/res/mouse/pen5.png"), 80)));
+
+        QStringList after;
+        for (const HelperSettings::Row &row : HelperSettings::rows())
+            after << QLatin1String(row.key) + QLatin1Char('=') + settings.text(QLatin1String(row.key));
+        QCOMPARE(after, before);
+        for (int i = 0; i < files.size(); ++i) {
+            QCOMPARE(fileBytes(files.at(i)), filesBefore.at(i).first);
+            QCOMPARE(QFileInfo(files.at(i)).lastModified(), filesBefore.at(i).second);
+        }
+        QCOMPARE(w->pen(), pen);
+        QVERIFY(page->showGrid);
+        QCOMPARE(page->gridSize, 64);
+        QVERIFY(w->pointerFeatures()->isMagnify());
+        QVERIFY(w->isAiExam());
+        QVERIFY(!w->isTrayHidden);
+        QVERIFY(closeCentre());
+    }
+
+    // The board radios: the page shows the board at once; a custom colour
+    // chosen shows, a cancelled choice changes nothing.
+    void boards_data()
+    {
+        QTest::addColumn<QString>("radio");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QColor>("shown");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("助手模式") << "helperRadio" << "" << Desktop::colour() << "transparent";
+        QTest::newRow("白板模式") << "whiteBoardRadio" << "" << QColor(Qt::white) << "#ffffff";
+        QTest::newRow("黑板模式") << "blackBoardRadio" << "" << QColor(0x0b, 0x36, 0x16) << "#0b3616";
+        QTest::newRow("custom colour") << "customBoardRadio" << "OK" << QColor(0x12, 0x34, 0x56) << "#123456";
+        QTest::newRow("custom cancelled") << "customBoardRadio" << "Cancel" << QColor(0xaa, 0x77, 0x33) << "#aa7733";
+    }
+
+    void boards()
+    {
+        QFETCH(QString, radio);
+        QFETCH(QString, answer);
+        QFETCH(QColor, shown);
+        QFETCH(QString, stored);
+        // The desktop of another program: helper's picture of it, taken
+        // while it steps off the screen, must find it painted. The X server
+        // paints the root window itself.
+        desktop->hide();
+        QCOMPARE(QProcess::execute(QStringLiteral("xsetroot"), {"-solid", Desktop::colour().name()}), 0);
+        // A board to begin with that no row leads to.
+        w->onBoardColor(QStringLiteral("#aa7733"));
+        QTRY_VERIFY(near(screenPixel(kSpot), QColor(0xaa, 0x77, 0x33)));
+        QVERIFY(openCentre());
+        QVERIFY(control<QRadioButton>("customBoardRadio")->isChecked());
+        bool answered = answer.isEmpty();
+        if (!answer.isEmpty()) {
+            auto *poll = new QTimer(this);
+            connect(poll, &QTimer::timeout, poll, [&answered, answer, poll] {
+                auto *colours = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
+                if (!colours || !mappedOnServer(colours))
+                    return;
+                poll->stop();
+                poll->deleteLater();
+                colours->setCurrentColor(QColor(0x12, 0x34, 0x56));
+                for (QAbstractButton *b : colours->findChildren<QAbstractButton *>()) {
+                    if (b->isVisible() && b->text().remove(QLatin1Char('&')) == answer)
+                        answered = click(b);
+                }
+            });
+            poll->start(50);
+        }
+        QVERIFY(clickBox(control<QRadioButton>(qPrintable(radio))));
+        QTRY_VERIFY(answered);
+        QTRY_VERIFY2(near(screenPixel(kSpot), shown), qPrintable(screenPixel(kSpot).name()));
+        QCOMPARE(w->settings().text(QStringLiteral("_bgColor")), stored);
+        QCOMPARE(w->currentScene()->bgColorName, stored);
+        QCOMPARE(w->currentScene()->isTransparent, stored == QLatin1String("transparent"));
+        QVERIFY(closeCentre());
+        // Drawing goes on on that board.
+        QVERIFY(PageKit::strokeOn(w->currentScene(), {300, 600}, {400, 600}));
+        QVERIFY(near(screenPixel(kSpot), shown));
+    }
+
+    // The window's own handler leaves the board as it is for a name that is
+    // no colour (what a cancelled colour dialog once reported).
+    void boardNamedNoColourChangesNothing()
+    {
+        w->onBoardColor(QStringLiteral("#ffffff"));
+        QVERIFY(openCentre());
+        for (const QString &name : {QString(), QStringLiteral("#12345"), QStringLiteral("nocolour")})
+            emit centre()->sendHelperModelStr(name);
+        QTRY_VERIFY(near(screenPixel(kSpot), Qt::white));
+        QCOMPARE(w->settings().text(QStringLiteral("_bgColor")), QStringLiteral("#ffffff"));
+        QCOMPARE(w->currentScene()->sceneColor, QColor(Qt::white));
+        QVERIFY(closeCentre());
+    }
+
+    // The start-up entry and the desktop link appear with their boxes and
+    // go with them; each is a valid entry that starts this program.
+    void links_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<bool>("autostart");
+        QTest::newRow("开机自动启动") << "isAutoRun" << true;
+        QTest::newRow("添加到桌面") << "toDeskTop" << false;
+    }
+
+    void links()
+    {
+        QFETCH(QString, box);
+        QFETCH(bool, autostart);
+        const QString entry = autostart ? Autostart::entryPath(QStringLiteral("helper"))
+                                        : DesktopLink::linkPath(QStringLiteral("helper"));
+        QVERIFY(!QFile::exists(entry));
+        QVERIFY(openCentre());
+        auto *check = control<QCheckBox>(qPrintable(box));
+        QVERIFY(!check->isChecked());
+        QVERIFY(clickBox(check));
+        QTRY_VERIFY(QFile::exists(entry));
+        QVERIFY(check->isChecked());
+        QVERIFY(w->settings().flag(autostart ? QStringLiteral("_isAutoRun") : QStringLiteral("_isToDesk")));
+
+        QProcess validate;
+        validate.setProcessChannelMode(QProcess::MergedChannels);
+        validate.start(QStringLiteral("desktop-file-validate"), {entry});
+        QVERIFY(validate.waitForFinished(30000));
+        QCOMPARE(validate.readAll(), QByteArray());
+        QCOMPARE(validate.exitCode(), 0);
+        QCOMPARE(entryValue(entry, QStringLiteral("Exec")),
+                 QLatin1Char('"') + QCoreApplication::applicationFilePath() + QLatin1Char('"'));
+        QCOMPARE(entryValue(entry, QStringLiteral("Name")), QStringLiteral("lumo课堂助手"));
+        QCOMPARE(entryValue(entry, QStringLiteral("Icon")), QStringLiteral("helper"));
+        QCOMPARE(QFileInfo(entry).isExecutable(), !autostart);
+
+        // Launched as the desktop does, it starts this very program.
+        const QString marker = m_dir.filePath(QStringLiteral("launched"));
+        QProcess launch;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LUMO_LAUNCH_MARKER"), marker);
+        launch.setProcessEnvironment(env);
+        launch.start(QStringLiteral("gio"), {QStringLiteral("launch"), entry});
+        QVERIFY(launch.waitForFinished(30000));
+        QCOMPARE(launch.exitCode(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(fileBytes(marker), QCoreApplication::applicationFilePath().toUtf8(), 20000);
+        QFile::remove(marker);
+
+        QVERIFY(clickBox(check));
+        QTRY_VERIFY(!QFile::exists(entry));
+        QVERIFY(!check->isChecked());
+        QVERIFY(!w->settings().flag(autostart ? QStringLiteral("_isAutoRun") : QStringLiteral("_isToDesk")));
+        QVERIFY(closeCentre());
+    }
+
+    // A link the teacher removed by hand is not shown as on.
+    void removedLinkShowsOff()
+    {
+        QVERIFY(w->settings().setValue(QStringLiteral("_isToDesk"), true));
+        w->updateDesktopLink();
+        QVERIFY(QFile::exists(DesktopLink::linkPath(QStringLiteral("helper"))));
+        QVERIFY(QFile::remove(DesktopLink::linkPath(QStringLiteral("helper"))));
+        QVERIFY(openCentre());
+        QVERIFY(!control<QCheckBox>("toDeskTop")->isChecked());
+        QVERIFY(!control<QCheckBox>("isAutoRun")->isChecked());
+        QVERIFY(!w->settings().flag(QStringLiteral("_isToDesk")));
+        QVERIFY(closeCentre());
+    }
+
+    // The switches of the magnifier and the big cursor bring their windows
+    // up and take them away; the tool box's magnifier only brings it up.
+    void pointerWindows_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::newRow("开启放大镜") << "isMagnify";
+        QTest::newRow("全局鼠标") << "isGlobalMouse";
+        QTest::newRow("百宝箱 放大镜") << "kvshot";
+    }
+
+    void pointerWindows()
+    {
+        QFETCH(QString, box);
+        const bool fromToolBox = box == QLatin1String("kvshot");
+        QVERIFY(openCentre("settingBtn", fromToolBox ? 3 : -1));
+        QWidget *window = box == QLatin1String("isGlobalMouse") ? static_cast<QWidget *>(w->pointerFeatures()->bigCursor())
+                                                                : w->pointerFeatures()->magnifier();
+        QVERIFY(!mappedOnServer(window));
+        QWidget *target = fromToolBox ? static_cast<QWidget *>(control<QPushButton>("kvshot"))
+                                      : control<QCheckBox>(qPrintable(box));
+        const QPoint at = fromToolBox ? target->mapToGlobal(target->rect().center())
+                                      : target->mapToGlobal(QPoint(8, target->height() / 2));
+        QSignalSpy magnify(centre(), &Setting::sendIsMagnify);
+        QVERIFY(clickAt(at));
+        QTRY_VERIFY(mappedOnServer(window));
+        // The magnifier comes up at the pointer and steps beside it as the
+        // pointer moves on.
+        QVERIFY(xdotool({"mousemove_relative", "--", "30", "0"}) && xdotool({"mousemove_relative", "--", "-30", "0"}));
+        QTRY_VERIFY(!window->frameGeometry().contains(at));
+        QVERIFY(clickAt(at));
+        if (fromToolBox) {
+            QTRY_COMPARE(magnify.count(), 2);
+            QVERIFY(mappedOnServer(window));
+            QVERIFY(centre());
+            QVERIFY(!control<QCheckBox>("isMagnify")->isChecked());
+        } else {
+            QTRY_VERIFY(!mappedOnServer(window));
+        }
+        QVERIFY(closeCentre());
+    }
+
+    // The cursor's size and picture: the pointer over the page shows them
+    // at once; a picture that does not load shows the default pen.
+    void cursor_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<int>("size");
+        // A colour of the picture, for the big cursor.
+        QTest::addColumn<QColor>("mark");
+        const QColor pen0(Qt::black);
+        QTest::newRow("size typed") << "type 80" << ":/res/mouse/pen0.png" << 80 << pen0;
+        QTest::newRow("size slider") << "slider" << ":/res/mouse/pen0.png" << 35 << pen0;
+        QTest::newRow("style") << "style 5" << ":/res/mouse/pen5.png" << 30 << QColor(0x43, 0xa0, 0x47);
+        QTest::newRow("own picture") << "upload good.png" << "good.png" << 30 << QColor(200, 30, 30);
+        // The big cursor's own pen is its green one.
+        const QColor pen5(0x43, 0xa0, 0x47);
+        QTest::newRow("picture that is none") << "upload broken.png" << ":/res/mouse/pen0.png" << 30 << pen5;
+        QTest::newRow("own picture gone") << "upload gone.png" << ":/res/mouse/pen0.png" << 30 << pen5;
+    }
+
+    void cursor()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, picture);
+        QFETCH(int, size);
+        QFETCH(QColor, mark);
+        const QString folder = m_dir.filePath(QStringLiteral("pictures"));
+        QVERIFY(QDir().mkpath(folder));
+        QImage own(40, 40, QImage::Format_ARGB32);
+        own.fill(Qt::transparent);
+        QPainter(&own).fillRect(0, 0, 20, 40, QColor(200, 30, 30));
+        QVERIFY(own.save(folder + QStringLiteral("/good.png")));
+        QVERIFY(own.save(folder + QStringLiteral("/gone.png")));
+        QFile broken(folder + QStringLiteral("/broken.png"));
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write("not a picture at all");
+        broken.close();
+        if (!picture.startsWith(QLatin1Char(':')))
+            picture = folder + QLatin1Char('/') + picture;
+        QVERIFY(pointerShows(kSpot, expectedPicture(QStringLiteral(":/res/mouse/pen0.png"), 30)));
+
+        QVERIFY(openCentre());
+        if (how.startsWith(QLatin1String("type"))) {
+            QVERIFY(typeInto(control<QLineEdit>("mouseSize"), how.section(' ', 1)));
+        } else if (how == QLatin1String("slider")) {
+            auto *slider = control<QSlider>("horizontalSlider");
+            QVERIFY(clickAt(slider->mapToGlobal(QPoint(slider->width() - 4, slider->height() / 2))));
+            QTRY_COMPARE(slider->value(), size);
+        } else if (how.startsWith(QLatin1String("style"))) {
+            QVERIFY(chooseItem(control<QComboBox>("mouseType"), how.section(' ', 1).toInt()));
+        } else {
+            bool answered = false;
+            answerFileDialog(folder + QLatin1Char('/') + how.section(' ', 1), &answered);
+            QVERIFY(click(control<QPushButton>("uploadMousePic")));
+            QTRY_VERIFY_WITH_TIMEOUT(answered, 20000);
+            QTRY_VERIFY(!qobject_cast<QFileDialog *>(QApplication::activeModalWidget()));
+            if (how.contains(QLatin1String("gone"))) {
+                // Taken away after it was chosen: the next start shows the
+                // default pen.
+                QTRY_COMPARE(w->settings().text(QStringLiteral("_mouseType")), folder + QStringLiteral("/gone.png"));
+                QVERIFY(QFile::remove(folder + QStringLiteral("/gone.png")));
+                QVERIFY(closeCentre());
+                QVERIFY(w->saveSettings());
+                w.reset();
+                startWindow();
+                QVERIFY(openCentre());
+            }
+        }
+        // The preview in the centre, then the page's pointer once the
+        // centre has gone (while it is open it holds the page).
+        QTRY_COMPARE(w->settings().integer(QStringLiteral("_mouseSize")), size);
+        const QImage expected = expectedPicture(picture, size);
+        const QWidget *system = control<QWidget>("system");
+        QVERIFY(pointerShows(system->mapToGlobal(QPoint(system->width() / 2, system->height() - 20)), expected));
+        QVERIFY(closeCentre());
+        QVERIFY(pointerShows(kSpot, expected));
+        // The big cursor wears it too.
+        w->onIsGlobalMouse(true);
+        customMouse *big = w->pointerFeatures()->bigCursor();
+        QTRY_VERIFY(mappedOnServer(big));
+        QTRY_VERIFY(pixelsLike(big->frameGeometry(), mark) > 10);
+        w->onIsGlobalMouse(false);
+    }
+
+    // Options of the page: the grid and its size on the screen, filled
+    // shapes, the pen's alpha and the trail's time.
+    void grid()
+    {
+        w->onBoardColor(QStringLiteral("#ffffff"));
+        QVERIFY(openCentre());
+        const QRect area(100, 100, 400, 30);
+        QTRY_VERIFY(near(screenPixel(kSpot), Qt::white));
+        QCOMPARE(gridColumns(area), QList<int>());
+        QVERIFY(clickBox(control<QCheckBox>("isShowGride")));
+        QTRY_VERIFY(gridColumns(area).size() >= 2);
+        const auto spacing = [&area] {
+            const QList<int> columns = gridColumns(area);
+            QList<int> gaps;
+            for (int i = 1; i < columns.size(); ++i)
+                gaps << columns.at(i) - columns.at(i - 1);
+            return gaps;
+        };
+        QTRY_COMPARE(spacing().value(0), w->currentScene()->gridSize);
+        QVERIFY(chooseItem(control<QComboBox>("grideSize"), 3)); // "64"
+        QTRY_COMPARE(spacing(), QList<int>({64, 64, 64, 64, 64}).mid(0, spacing().size()));
+        QTRY_VERIFY(spacing().size() >= 5);
+        QCOMPARE(w->currentScene()->gridSize, 64);
+        QVERIFY(clickBox(control<QCheckBox>("isShowGride")));
+        QTRY_COMPARE(gridColumns(area), QList<int>());
+        QVERIFY(closeCentre());
+    }
+
+    void filledShapes()
+    {
+        w->onBoardColor(QStringLiteral("#ffffff"));
+        PenState pen = w->pen();
+        pen.type = QStringLiteral("rectangle");
+        w->setPen(pen);
+        w->setPenType(pen.type);
+        QVERIFY(openCentre());
+        QVERIFY(!control<QCheckBox>("isSolid")->isChecked());
+        QVERIFY(clickBox(control<QCheckBox>("isSolid")));
+        QTRY_VERIFY(!w->pen().hollow);
+        QVERIFY(closeCentre());
+        QVERIFY(PageKit::strokeOn(w->currentScene(), {300, 500}, {500, 640}));
+        // Inside, away from the selection's marks.
+        QTRY_VERIFY2(near(screenPixel({350, 530}), Qt::red, 10), qPrintable(screenPixel({350, 530}).name()));
+
+        QVERIFY(openCentre());
+        QVERIFY(clickBox(control<QCheckBox>("isSolid")));
+        QTRY_VERIFY(w->pen().hollow);
+        QVERIFY(closeCentre());
+        QVERIFY(PageKit::strokeOn(w->currentScene(), {600, 500}, {800, 640}));
+        QTRY_VERIFY(near(screenPixel({650, 530}), Qt::white));
+    }
+
+    void penAlpha()
+    {
+        w->onBoardColor(QStringLiteral("#ffffff"));
+        QVERIFY(openCentre());
+        auto *alpha = control<QSpinBox>("mouseAphla");
+        QCOMPARE(alpha->value(), 255);
+        QVERIFY(click(alpha));
+        QVERIFY(xdotool({"key", "Down"}));
+        QTRY_COMPARE(w->pen().alpha, 180);
+        QVERIFY(closeCentre());
+        QVERIFY(PageKit::strokeOn(w->currentScene(), {300, 500}, {500, 500}));
+        // Red at 180 of 255 over white, away from where the stroke's two
+        // pieces meet.
+        QTRY_VERIFY2(near(screenPixel({350, 500}), QColor(255, 75, 75), 8), qPrintable(screenPixel({350, 500}).name()));
+    }
+
+    void trailTime()
+    {
+        QVERIFY(openCentre());
+        QVERIFY(chooseItem(control<QComboBox>("trackSaveTime"), 3)); // "1000"
+        QTRY_COMPARE(w->settings().integer(QStringLiteral("_trackSavetime")), 1000);
+        QCOMPARE(w->currentScene()->trackSaveTime, 1000);
+        QVERIFY(closeCentre());
+    }
+
+    // The menu: the one chosen is kept for the next start, the lock keeps
+    // Alt+M from switching menus, the touch tool bar is asked for.
+    void menuOptions()
+    {
+        QVERIFY(openCentre());
+        QVERIFY(chooseItem(control<QComboBox>("defaultMenu"), 1));
+        QTRY_COMPARE(w->settings().integer(QStringLiteral("currentMenuId")), 1);
+        QSignalSpy touchBar(w.get(), &Helper::resetToolAct);
+        QVERIFY(chooseItem(control<QComboBox>("defaultMenu"), 3));
+        QTRY_COMPARE(touchBar.count(), 1);
+        QCOMPARE(w->settings().integer(QStringLiteral("currentMenuId")), 1);
+        QVERIFY(chooseItem(control<QComboBox>("defaultMenu"), 0));
+        QTRY_COMPARE(w->settings().integer(QStringLiteral("currentMenuId")), 0);
+
+        QVERIFY(clickBox(control<QCheckBox>("lockMenu")));
+        QTRY_VERIFY(w->settings().flag(QStringLiteral("_isLockMenu")));
+        QVERIFY(closeCentre());
+        // Locked, Alt+M switches nothing; a new page tells when the keys
+        // before it were handled.
+        const int pages = w->pages().size();
+        QVERIFY(xdotool({"key", "alt+m", "alt+n"}));
+        QTRY_COMPARE(w->pages().size(), pages + 1);
+        QCOMPARE(w->settings().integer(QStringLiteral("currentMenuId")), 0);
+        QVERIFY(openCentre());
+        QVERIFY(clickBox(control<QCheckBox>("lockMenu")));
+        QTRY_VERIFY(!w->settings().flag(QStringLiteral("_isLockMenu")));
+        QVERIFY(closeCentre());
+        QVERIFY(xdotool({"key", "alt+m"}));
+        QTRY_COMPARE(w->settings().integer(QStringLiteral("currentMenuId")), 1);
+    }
+
+    // Alt+L while the centre is open shows in its box; once it is closed
+    // and gone, nothing reaches it any more.
+    void lockFollowsAltL()
+    {
+        QVERIFY(openCentre());
+        QPointer<Setting> dialog = centre();
+        auto *lock = control<QCheckBox>("lockMenu");
+        QVERIFY(!lock->isChecked());
+        QVERIFY(w->settings().setValue(QStringLiteral("_isLockMenu"), true));
+        emit w->updateSetting();
+        QVERIFY(lock->isChecked());
+        QVERIFY(closeCentre());
+        QVERIFY(dialog.isNull());
+        QVERIFY(w->settings().setValue(QStringLiteral("_isLockMenu"), false));
+        emit w->updateSetting();
+        QVERIFY(!w->settings().flag(QStringLiteral("_isLockMenu")));
+        QVERIFY(openCentre());
+        QVERIFY(!control<QCheckBox>("lockMenu")->isChecked());
+        QVERIFY(closeCentre());
+    }
+
+    // The tray box takes the menu off the screen and switches to mouse
+    // mode; without a tray host the corner's stand-in shows. Cleared, all
+    // comes back.
+    void trayBox()
+    {
+        QVERIFY(openCentre());
+        auto *tray = control<QCheckBox>("isTrayIconShow");
+        QVERIFY(clickBox(tray));
+        QTRY_VERIFY(!mappedOnServer(w->xMenu()));
+        QVERIFY(w->isTrayHidden);
+        QVERIFY(!w->isDrawing());
+        QTRY_VERIFY(w->trayIcon()->fallback() && mappedOnServer(w->trayIcon()->fallback()));
+        QVERIFY(mappedOnServer(centre()));
+        QVERIFY(clickBox(tray));
+        QTRY_VERIFY(mappedOnServer(w->xMenu()));
+        QVERIFY(!w->isTrayHidden);
+        QVERIFY(w->isDrawing());
+        QTRY_VERIFY(!mappedOnServer(w->trayIcon()->fallback()));
+        QVERIFY(closeCentre());
+    }
+
+    // With the AI-exam box on, a text copied anywhere is asked in the AI
+    // window.
+    void aiExam()
+    {
+        QVERIFY(openCentre());
+        QVERIFY(clickBox(control<QCheckBox>("isAiExam")));
+        QTRY_VERIFY(w->isAiExam());
+        QVERIFY(closeCentre());
+        QProcess xclip;
+        xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-i"});
+        QVERIFY(xclip.waitForStarted());
+        xclip.write("光合作用需要哪些条件？");
+        xclip.closeWriteChannel();
+        QVERIFY(xclip.waitForFinished(10000));
+        LumoLumoAI *ai = w->aiQuestions()->window();
+        QTRY_VERIFY(mappedOnServer(ai));
+        QTRY_VERIFY([ai] {
+            for (const QTextEdit *edit : ai->findChildren<QTextEdit *>()) {
+                if (edit->toPlainText().contains(QStringLiteral("光合作用需要哪些条件？")))
+                    return true;
+            }
+            for (const QLineEdit *edit : ai->findChildren<QLineEdit *>()) {
+                if (edit->text().contains(QStringLiteral("光合作用需要哪些条件？")))
+                    return true;
+            }
+            return false;
+        }());
+    }
+
+    // The tool box's entries close the centre and open what they name.
+    void toolBox_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::newRow("随机点名") << "kvdmBtn";
+        QTest::newRow("AI助手") << "aiHelper";
+        QTest::newRow("取色器") << "pickColor";
+    }
+
+    void toolBox()
+    {
+        QFETCH(QString, button);
+        QVERIFY(openCentre("kvxBtn"));
+        QCOMPARE(control<QTabWidget>("tabWidget")->currentIndex(), 3);
+        QPointer<Setting> dialog = centre();
+        // No screenshot program lies here: the picker's box says so.
+        const bool boxed = button == QLatin1String("pickColor");
+        const BoxAnswer answer(boxed ? QStringLiteral("错误提示：") : QString(), QStringLiteral("OK"));
+        QVERIFY(click(control<QPushButton>(qPrintable(button))));
+        QTRY_VERIFY(dialog.isNull());
+        QVERIFY(!w->isSettingOpen);
+        QTRY_COMPARE(answer.clicked(), boxed);
+        if (button == QLatin1String("kvdmBtn")) {
+            QTRY_COMPARE(ProcessTools::findProcesses(QStringLiteral("kvdm")).size(), 1);
+            QVERIFY(!w->isDrawing());
+        } else if (button == QLatin1String("aiHelper")) {
+            QTRY_VERIFY(mappedOnServer(w->aiQuestions()->window()));
+        }
+        // The gear opens the first page again.
+        w->doAction(QStringLiteral("penBtn"));
+        QVERIFY(openCentre());
+        QCOMPARE(control<QTabWidget>("tabWidget")->currentIndex(), 0);
+        QVERIFY(closeCentre());
+    }
+
+    // A hot key edited on its page is stored at once and acts from the next
+    // start, as the page's red note says; until then the old key acts.
+    void hotKeyAtNextStart()
+    {
+        QVERIFY(openCentre("settingBtn", 2));
+        QVERIFY(centre()->findChild<QLabel *>(QStringLiteral("label_30"))->isVisible());
+        QVERIFY(typeInto(control<QLineEdit>("altQLine"), QStringLiteral("Ctrl+Q")));
+        QTRY_COMPARE(storedHotKey(QStringLiteral("altQ")), QStringLiteral("Ctrl+Q"));
+        QVERIFY(closeCentre());
+
+        // Whether the keys open the exit box. A new page after them tells,
+        // once it comes, that they were handled without a box (the page key
+        // is not taken while a box is open).
+        const auto exitBoxFrom = [this](const QString &keys) {
+            const BoxAnswer answer(QStringLiteral("退出lumo课堂助手"), QStringLiteral("不退出"));
+            const int pages = w->pages().size();
+            if (!xdotool({"key", keys, "alt+n"}))
+                return false;
+            return QTest::qWaitFor([&] { return answer.clicked() || w->pages().size() > pages; }, 15000)
+                && answer.clicked();
+        };
+        QVERIFY(!exitBoxFrom(QStringLiteral("ctrl+q")));
+        QVERIFY(exitBoxFrom(QStringLiteral("alt+q")));
+
+        w.reset();
+        startWindow();
+        QVERIFY(exitBoxFrom(QStringLiteral("ctrl+q")));
+        QVERIFY(!exitBoxFrom(QStringLiteral("alt+q")));
+    }
+
+    // Opened and closed many times, by Escape and by its close button: each
+    // dialog goes once its own handling has returned.
+    void openedAndClosedManyTimes()
+    {
+        for (int round = 0; round < 12; ++round) {
+            w->doAction(round % 3 == 0 ? QStringLiteral("kvxBtn") : QStringLiteral("settingBtn"));
+            QTRY_VERIFY(centre() && mappedOnServer(centre()));
+            QPointer<Setting> dialog = centre();
+            // A second opening while it is up makes no second one.
+            w->doAction(QStringLiteral("settingBtn"));
+            QCOMPARE(centre(), dialog.data());
+            if (round % 2 == 0) {
+                QTRY_VERIFY(dialog->isActiveWindow());
+                QVERIFY(xdotool({"key", "Escape"}));
+            } else {
+                QVERIFY(dialog->close());
+            }
+            QTRY_VERIFY(dialog.isNull());
+            QVERIFY(!w->isSettingOpen);
+            emit w->updateSetting();
+        }
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // Started from its desktop entry, the program only says so.
+    const QByteArray marker = qgetenv("LUMO_LAUNCH_MARKER");
+    if (!marker.isEmpty()) {
+        QCoreApplication app(argc, argv);
+        QFile file(QString::fromLocal8Bit(marker));
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(QCoreApplication::applicationFilePath().toUtf8());
+        return 0;
+    }
+    QCoreApplication::setApplicationName(QStringLiteral("lumo课堂助手"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("v6.0"));
+#ifdef SETTINGCENTRE_UNDER_OPENBOX
+    return BoxKit::runTest<TestSettingCentre>(argc, argv, true);
+#else
+    return BoxKit::runTest<TestSettingCentre>(argc, argv, false);
+#endif
+}
+
+#include "tst_settingcentre.moc"
