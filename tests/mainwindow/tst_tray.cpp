@@ -9,11 +9,14 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QScreen>
+#include <QSettings>
 #include <QSystemTrayIcon>
 
 #include "BoxKit.h"
 #include "DrawToolRegistry.h"
 #include "Helper.h"
+#include "HelperSettings.h"
+#include "PageKit.h"
 #include "Setting.h"
 #include "TrayIcon.h"
 #include "TrayKit.h"
@@ -81,10 +84,10 @@ private:
         QVERIFY(w->isDrawing());
         QVERIFY(!w->isTrayHidden);
         QVERIFY(!w->trayIcon()->icon()->isVisible());
-        // The window takes the pen again: a click lands on the page.
+        // The window takes the pen again: a stroke lands on the page, none
+        // of it on the desktop.
         const int before = desktop->presses;
-        QVERIFY(clickAt(QPoint(700, 400)));
-        QTest::qWait(200);
+        QVERIFY(PageKit::strokeOn(w->currentScene(), {600, 400}, {800, 400}));
         QCOMPARE(desktop->presses, before);
     }
 
@@ -151,6 +154,9 @@ private slots:
     {
         QFETCH(bool, doubleClick);
         const QRect menuArea = w->xMenu()->frameGeometry();
+        // The pen-type picker open beside the menu goes too.
+        QVERIFY(clickAt(w->xMenu()->findChild<QWidget *>(QStringLiteral("penBtn"))->mapToGlobal(QPoint(15, 14))));
+        QTRY_COMPARE(helperWindowsShown().size(), 2);
         QVERIFY(hideThroughExitBox());
         QVERIFY(w->isTrayHidden);
         verifyGone(menuArea);
@@ -290,6 +296,22 @@ private slots:
         QTRY_VERIFY(!mappedOnServer(fallback));
         QVERIFY(pickFromTrayMenu(iconArea().center(), QStringLiteral("打开助手")));
         verifyBack();
+    }
+
+    // "退出" asked from the tray's menu ends helper through the one way out
+    // of the exit box: the settings of the run are written. Last: the
+    // application is then asked to end, and no event loop would run again.
+    void exitFromTheTrayWritesTheSettings()
+    {
+        QVERIFY(w->settings().setValue(QStringLiteral("_mouseSize"), 77));
+        w->hideToTray();
+        QTRY_VERIFY(iconInTray());
+        const BoxAnswer answered(QStringLiteral("退出lumo课堂助手"), QStringLiteral("退出"));
+        QVERIFY(pickFromTrayMenu(iconArea().center(), QStringLiteral("退出软件")));
+        QTRY_VERIFY(answered.clicked());
+        QTRY_VERIFY(!w->isVisible());
+        QSettings ini(w->settings().path(), QSettings::IniFormat);
+        QCOMPARE(ini.value(QStringLiteral("HelperSettings/_mouseSize")).toInt(), 77);
     }
 };
 
