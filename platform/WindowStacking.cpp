@@ -265,25 +265,22 @@ bool StackUnderPrograms::isProgramProcess(quint32 pid)
     return found;
 }
 
-bool StackUnderPrograms::isProgramWindow(quint32 rootChild)
+quint32 StackUnderPrograms::pidOf(quint32 rootChild)
 {
     auto known = m_pidOfWindow.constFind(rootChild);
-    quint32 pid = 0;
-    if (known != m_pidOfWindow.constEnd()) {
-        pid = *known;
-    } else {
-        pid = windowPid(m_connection, rootChild, m_pidAtom);
-        // Under a window manager the client sits in its frame.
-        if (!pid) {
-            if (const TreeReply tree = queryTree(m_connection, rootChild)) {
-                const xcb_window_t *children = xcb_query_tree_children(tree.get());
-                for (int i = 0; !pid && i < xcb_query_tree_children_length(tree.get()); ++i)
-                    pid = windowPid(m_connection, children[i], m_pidAtom);
-            }
+    if (known != m_pidOfWindow.constEnd())
+        return *known;
+    quint32 pid = windowPid(m_connection, rootChild, m_pidAtom);
+    // Under a window manager the client sits in its frame.
+    if (!pid) {
+        if (const TreeReply tree = queryTree(m_connection, rootChild)) {
+            const xcb_window_t *children = xcb_query_tree_children(tree.get());
+            for (int i = 0; !pid && i < xcb_query_tree_children_length(tree.get()); ++i)
+                pid = windowPid(m_connection, children[i], m_pidAtom);
         }
-        m_pidOfWindow.insert(rootChild, pid);
     }
-    return isProgramProcess(pid);
+    m_pidOfWindow.insert(rootChild, pid);
+    return pid;
 }
 
 void StackUnderPrograms::check()
@@ -305,30 +302,32 @@ void StackUnderPrograms::place()
         return;
     int lowest = -1;
     for (int i = 0; i < shown.size() && lowest < 0; ++i) {
-        if (shown.at(i) != lower && isProgramWindow(shown.at(i)))
+        if (shown.at(i) != lower && isProgramProcess(pidOf(shown.at(i))))
             lowest = i;
     }
     if (lowest < 0) {
-        putBack(lower);
+        putBack(lower, shown);
         return;
     }
     if (lowerAt < lowest)
         return;
-    if (!m_placed) {
-        m_above = lowerAt + 1 < shown.size() ? shown.at(lowerAt + 1) : 0;
-        m_placed = true;
-    }
+    m_placed = true;
     restack(QX11Info::connection(), lower, shown.at(lowest), XCB_STACK_MODE_BELOW);
 }
 
-void StackUnderPrograms::putBack(quint32 lower)
+void StackUnderPrograms::putBack(quint32 lower, const QVector<quint32> &shown)
 {
     if (!m_placed)
         return;
     m_placed = false;
-    xcb_connection_t *c = QX11Info::connection();
-    // Under the window that stood above it, if that one is still there;
-    // on top otherwise.
-    const bool aboveStays = m_above && rootChildren(c).contains(m_above);
-    restack(c, lower, aboveStays ? m_above : 0, aboveStays ? XCB_STACK_MODE_BELOW : XCB_STACK_MODE_ABOVE);
+    // Above every other program's window again, and under this program's
+    // own windows (its menus and panels), which stand above it.
+    const quint32 self = quint32(getpid());
+    for (int i = shown.indexOf(lower) + 1; i > 0 && i < shown.size(); ++i) {
+        if (pidOf(shown.at(i)) == self) {
+            restack(QX11Info::connection(), lower, shown.at(i), XCB_STACK_MODE_BELOW);
+            return;
+        }
+    }
+    restack(QX11Info::connection(), lower, 0, XCB_STACK_MODE_ABOVE);
 }

@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QStringList>
 #include <QTimer>
+#include <QVector>
 
 class QSocketNotifier;
 class QWidget;
@@ -44,7 +45,8 @@ private:
 // that the window manager stacks, or that was mapped before `lower` was
 // raised, would otherwise stay hidden below it. Windows that stood above
 // `lower` keep standing above it. When no such window is shown any more,
-// `lower` goes back to where it stood.
+// `lower` goes back above the other programs' windows, under its own
+// program's.
 class StackUnderPrograms : public QObject
 {
     Q_OBJECT
@@ -61,9 +63,10 @@ private:
     void readEvents();
     void check();
     void place();
-    bool isProgramWindow(quint32 rootChild);
+    // The process that made the window on the root, or its frame's client.
+    quint32 pidOf(quint32 rootChild);
     bool isProgramProcess(quint32 pid);
-    void putBack(quint32 lower);
+    void putBack(quint32 lower, const QVector<quint32> &shown);
 
     QPointer<QWidget> m_lower;
     const QStringList m_programs;
@@ -74,6 +77,5 @@ private:
     quint32 m_pidAtom = 0;
     QHash<quint32, quint32> m_pidOfWindow;
     QHash<quint32, bool> m_isProgram;
-    quint32 m_above = 0;
     bool m_placed = false;
 };
