@@ -29,6 +29,8 @@
 #include "XMenu.h"
 #include "ShotKit.h"
 #include "AiQuestions.h"
+#include "Autostart.h"
+#include "DesktopLink.h"
 #include "LumoLumoAI.h"
 #include "customMouse.h"
 #include "followMouseInfo.h"
@@ -189,6 +191,22 @@ std::function<bool(Helper &)> settingCentreOn(int tab)
     };
 }
 
+bool autostartBefore = false;
+
+QString autostartEntry()
+{
+    return Autostart::entryPath(QStringLiteral("helper"));
+}
+
+QWidget *topLevel(const QString &name)
+{
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == name)
+            return widget;
+    }
+    return nullptr;
+}
+
 bool mappedOnServer(const QWidget *window)
 {
     return window && window->windowHandle() && PointerTest::mappedOnServer(xid(window));
@@ -268,6 +286,7 @@ const QVector<KeyCase> &keyCases()
                  QVERIFY(ProcessTools::terminate(QStringLiteral("kvshot")));
              }},
             {"altP", "alt+p", nullptr, modalClosed(), QStringLiteral("全屏截图文件另存为：")},
+            // Not seen by itself: the select tool.
             {"altF", "alt+f", nullptr, [](Helper &) { return drawTools().currentShapeId == 0; }},
             {"altO", "alt+o", nullptr, modalClosed(), QStringLiteral("请选择要导入的图片：")},
             {"altZ", "alt+z", draw, [](Helper &) { return !strokeShown(); }},
@@ -292,10 +311,20 @@ const QVector<KeyCase> &keyCases()
                  return shapeCount(w.currentScene()) == 2 && isRed(screenPixel(kStroke + QPoint(0, 10)))
                         && w.currentScene()->undoStack->count() == 2;
              }},
+            // Not seen by itself: the rotate tool.
             {"altR", "alt+r", nullptr, [](Helper &) { return drawTools().currentShapeId == 1; }},
-            {"ctrlAltV", "ctrl+alt+v", nullptr, flagIs("_isToDesk", true)},
+            // The link appears on the desktop.
+            {"ctrlAltV", "ctrl+alt+v", nullptr,
+             [](Helper &w) {
+                 return QFile::exists(DesktopLink::linkPath(QStringLiteral("helper")))
+                        && w.settings().flag(QStringLiteral("_isToDesk"));
+             }},
+            // The column menu takes the bar's place.
             {"altM", "alt+m", nullptr,
-             [](Helper &w) { return w.settings().integer(QStringLiteral("currentMenuId")) == 1; }},
+             [](Helper &w) {
+                 return w.settings().integer(QStringLiteral("currentMenuId")) == 1 && !mappedOnServer(w.xMenu())
+                        && mappedOnServer(topLevel(QStringLiteral("YMenu")));
+             }},
             {"ctrlB", "ctrl+b", draw, [](Helper &) { return !strokeShown(); }, {}, {},
              [](Helper &w, FocusWindow &focus, Desktop &) {
                  // On in mouse mode too: the drawings come back.
@@ -303,6 +332,7 @@ const QVector<KeyCase> &keyCases()
                  QVERIFY(press(&focus, "ctrl+b"));
                  QTRY_VERIFY(strokeShown());
              }},
+            // Not seen by itself: the menu no longer moves or switches.
             {"altL", "alt+l", nullptr, flagIs("_isLockMenu", true)},
             {"altA", "alt+a",
              [](Helper &w) {
@@ -351,17 +381,25 @@ const QVector<KeyCase> &keyCases()
             {"altB", "alt+b", nullptr, settingCentreOn(3)},
             {"altQ", "alt+q", nullptr, [](Helper &w) { return !QApplication::activeModalWidget() && w.isVisible(); },
              QStringLiteral("退出lumo课堂助手")},
-            {"ctrlAltA", "ctrl+alt+a", nullptr, flagIs("_isAutoRun", false)},
+            // The start-up entry comes or goes.
+            {"ctrlAltA", "ctrl+alt+a", [](Helper &) { autostartBefore = QFile::exists(autostartEntry()); },
+             [](Helper &w) {
+                 const bool now = QFile::exists(autostartEntry());
+                 return now != autostartBefore && w.settings().flag(QStringLiteral("_isAutoRun")) == now;
+             }},
             {"altG", "alt+g", whiteBoard,
              [](Helper &w) {
                  // Grid lines every 30 pixels: on the row y = 690, not on 700.
                  return w.currentScene()->showGrid && marksOnRow(690, 90, 210) > 0 && marksOnRow(700, 90, 210) == 0;
              }},
+            // Not seen until a shape is drawn: the pen and page fill shapes.
             {"altH", "alt+h", nullptr, [](Helper &w) { return !w.currentScene()->pen.hollow && !w.pen().hollow; }},
+            // Not seen until a shape is drawn: the trapezium tool.
             {"altT", "alt+t", nullptr,
              [](Helper &w) {
                  return w.currentScene()->pen.type == QLatin1String("trapezium") && drawTools().currentShapeId == 26;
              }},
+            // Not seen until a line is drawn: dashed lines.
             {"ctrlAltD", "ctrl+alt+d", nullptr, [](Helper &w) { return w.currentScene()->pen.dashed; }},
             {"altUp", "alt+Up",
              [](Helper &w) {
