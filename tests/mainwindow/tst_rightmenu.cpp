@@ -1,0 +1,276 @@
+// The right-click menu opened with a real right click on the page, each of
+// its entries clicked and doing its work; two quick right clicks hide it
+// and switch the mode; a left press on the page folds the column the
+// floating logo popped out.
+#include <QtTest>
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QGraphicsItem>
+#include <QGraphicsView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QUndoStack>
+
+#include "ClickCounter.h"
+#include "Compositor.h"
+#include "DrawScene.h"
+#include "DrawToolRegistry.h"
+#include "FMenu.h"
+#include "Helper.h"
+#include "HelperSettings.h"
+#include "MainMenus.h"
+#include "MenuKit.h"
+#include "PageKit.h"
+#include "PointerFeatures.h"
+#include "RightMenu.h"
+#include "XMenu.h"
+#include "YMenu.h"
+#include "touchPanel.h"
+
+#include "../panels/PanelTestSupport.h"
+
+#include <memory>
+
+using namespace MenuKit;
+using PageKit::shapeCount;
+using PageKit::strokeOn;
+
+namespace {
+
+const QPoint onPage(900, 400);
+
+// What a modal dialog showed, and its answer given.
+struct Asked
+{
+    QString kind;
+    QString title;
+    bool answered = false;
+};
+
+// The next modal dialog is read and answered: a file dialog with a path
+// typed (or Escape when none), a box with a click on the named button;
+// then the box that follows, if one is expected.
+void answerNext(Asked *asked, const QString &answer, Asked *then = nullptr, const QString &thenAnswer = QString())
+{
+    PanelTest::whenModalDialog([asked, answer, then, thenAnswer](QWidget *dialog) {
+        if (!dialog)
+            return;
+        PanelTest::closeIfStillOpen(dialog);
+        asked->title = dialog->windowTitle();
+        asked->kind = QString::fromLatin1(dialog->metaObject()->className());
+        if (!QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 5000))
+            return;
+        if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == answer)
+                    asked->answered = clickAt(centreOf(button));
+            }
+        } else if (answer.isEmpty()) {
+            asked->answered = keys({"Escape"});
+        } else {
+            asked->answered = keys({"ctrl+a", "BackSpace"}) && xdotool({"type", "--delay", "20", answer})
+                && keys({"Return"});
+        }
+        if (then && asked->answered)
+            answerNext(then, thenAnswer);
+    });
+}
+
+} // namespace
+
+class TestRightMenu : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Helper> w;
+    QProcess compositor;
+    QTemporaryDir folder;
+
+    QMenu *menu() const { return w->rightMenu()->menu(); }
+    DrawScene *page() const { return w->currentScene(); }
+
+    void start(int menuType = 0)
+    {
+        QVERIFY(hover(QPoint(500, 300)));
+        HelperSettings settings;
+        settings.load();
+        settings.setValue(QStringLiteral("currentMenuId"), menuType);
+        QVERIFY(settings.save());
+        w = std::make_unique<Helper>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+
+    // A right click on the page opens the menu under the pointer.
+    bool openOnPage()
+    {
+        return clickAt(onPage, 3) && QTest::qWaitFor([this] { return mapped(menu()); }, 10000)
+            && QTest::qWaitFor([this] { return onServer(menu()).topLeft() == onPage; }, 5000);
+    }
+
+    bool chooseEntry(const QString &entry)
+    {
+        return choose(menu(), entry) && QTest::qWaitFor([this] { return !mapped(menu()); }, 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(folder.isValid());
+        registerDrawTools();
+        compositor.start(QStringLiteral("xcompmgr"), QStringList());
+        QVERIFY(compositor.waitForStarted());
+        QTRY_VERIFY(Compositor::isRunning());
+    }
+
+    void cleanupTestCase()
+    {
+        compositor.terminate();
+        compositor.waitForFinished();
+    }
+
+    void cleanup()
+    {
+        if (w)
+            menu()->hide();
+        w.reset();
+    }
+
+    void entries_data()
+    {
+        QTest::addColumn<QString>("entry");
+        for (const char *entry : {"mouseBtnOne", "touchPanel", "openFile", "saveFile", "undo", "redo", "shotBtn",
+                                  "importImages", "ruberBtn", "clearBtn", "settingBtn", "hideToTray", "closeBtn"})
+            QTest::newRow(entry) << QString::fromLatin1(entry);
+    }
+
+    void entries()
+    {
+        QFETCH(QString, entry);
+        start();
+        // A stroke on the page, undone for the redo.
+        QVERIFY(strokeOn(page(), QPoint(300, 300), QPoint(500, 360)));
+        if (entry == QLatin1String("redo"))
+            page()->undoStack->undo();
+        const int shapes = shapeCount(page());
+        QVERIFY(openOnPage());
+        // The page took the right click for the menu, not for a stroke.
+        QCOMPARE(shapeCount(page()), shapes);
+
+        Asked asked;
+        Asked told;
+        const QString picture = folder.filePath(QStringLiteral("picture.png"));
+        const QString document = folder.filePath(QStringLiteral("lesson.lumo"));
+        if (entry == QLatin1String("openFile"))
+            answerNext(&asked, QString());
+        else if (entry == QLatin1String("saveFile"))
+            answerNext(&asked, document, &told, QStringLiteral("OK"));
+        else if (entry == QLatin1String("importImages")) {
+            QImage image(60, 40, QImage::Format_RGB32);
+            image.fill(Qt::blue);
+            QVERIFY(image.save(picture));
+            answerNext(&asked, picture);
+        } else if (entry == QLatin1String("shotBtn"))
+            answerNext(&asked, QStringLiteral("OK"));
+        else if (entry == QLatin1String("closeBtn"))
+            answerNext(&asked, QStringLiteral("不退出"));
+        QVERIFY(chooseEntry(entry));
+
+        if (entry == QLatin1String("mouseBtnOne")) {
+            QTRY_VERIFY(!w->isDrawing());
+        } else if (entry == QLatin1String("touchPanel")) {
+            QTRY_VERIFY(w->touchBar() && mapped(w->touchBar()));
+            QVERIFY(above(w->touchBar(), w.get()));
+            // The entry now closes it; and once it closed itself, opens
+            // a new one.
+            QVERIFY(openOnPage());
+            QCOMPARE(w->rightMenu()->action(entry)->text(), QStringLiteral("关闭一体机工具栏"));
+            QVERIFY(chooseEntry(entry));
+            QTRY_VERIFY(!w->touchBar());
+            QVERIFY(openOnPage());
+            QCOMPARE(w->rightMenu()->action(entry)->text(), QStringLiteral("启动一体机工具栏"));
+            QVERIFY(chooseEntry(entry));
+            QTRY_VERIFY(w->touchBar());
+            QPointer<touchPanel> bar = w->touchBar();
+            QVERIFY(clickAt(centreOf(bar->findChild<QPushButton *>(QStringLiteral("closeBtn")))));
+            QTRY_VERIFY(bar.isNull());
+            QVERIFY(!w->touchBar());
+            QVERIFY(openOnPage());
+            QCOMPARE(w->rightMenu()->action(entry)->text(), QStringLiteral("启动一体机工具栏"));
+        } else if (entry == QLatin1String("openFile")) {
+            QTRY_VERIFY(asked.answered);
+            QVERIFY(asked.kind == QLatin1String("QFileDialog"));
+        } else if (entry == QLatin1String("saveFile")) {
+            QTRY_VERIFY(asked.answered);
+            QVERIFY(asked.kind == QLatin1String("QFileDialog"));
+            QTRY_VERIFY(told.answered);
+            QCOMPARE(told.title, QStringLiteral("操作提示"));
+            QVERIFY(QFileInfo(document).size() > 0);
+        } else if (entry == QLatin1String("undo")) {
+            QTRY_COMPARE(shapeCount(page()), shapes - 1);
+        } else if (entry == QLatin1String("redo")) {
+            QTRY_COMPARE(shapeCount(page()), shapes + 1);
+        } else if (entry == QLatin1String("shotBtn")) {
+            // No screenshot program lies beside the test: helper says so.
+            QTRY_VERIFY(asked.answered);
+            QCOMPARE(asked.title, QStringLiteral("错误提示："));
+        } else if (entry == QLatin1String("importImages")) {
+            QTRY_VERIFY(asked.answered);
+            QCOMPARE(asked.title, QStringLiteral("请选择要导入的图片："));
+            QTRY_COMPARE(shapeCount(page()), shapes + 1);
+        } else if (entry == QLatin1String("ruberBtn")) {
+            QTRY_VERIFY(page()->isEraser);
+        } else if (entry == QLatin1String("clearBtn")) {
+            QTRY_COMPARE(shapeCount(page()), 0);
+        } else if (entry == QLatin1String("settingBtn")) {
+            QTRY_VERIFY(w->isSettingOpen);
+            QCOMPARE(w->settingTab, 0);
+        } else if (entry == QLatin1String("hideToTray")) {
+            QTRY_VERIFY(w->isTrayHidden);
+            QTRY_VERIFY(!mapped(w->xMenu()));
+            QVERIFY(!w->isDrawing());
+        } else if (entry == QLatin1String("closeBtn")) {
+            QTRY_VERIFY(asked.answered);
+            QCOMPARE(asked.title, QStringLiteral("退出lumo课堂助手"));
+            QVERIFY(w->isVisible());
+        }
+    }
+
+    // Two right clicks in quick succession, the first of which opened the
+    // menu: the menu goes and the mode switches.
+    void doubleRightClickHidesTheMenu()
+    {
+        start();
+        w->toggleGlobalHook();
+        QVERIFY(hover(onPage));
+        QVERIFY(w->isDrawing());
+        auto *counter = w->pointerFeatures()->findChild<ClickCounter *>();
+        QVERIFY(counter);
+        QVERIFY(xdotool({"click", "--repeat", "2", "--delay", "60", "3"}));
+        QTRY_VERIFY(!w->isDrawing());
+        QTRY_VERIFY(!counter->isCounting());
+        QTRY_VERIFY(!mapped(menu()));
+    }
+
+    // The column popped out of the floating logo folds at a left press on
+    // the page.
+    void leftPressFoldsThePoppedColumn()
+    {
+        start(MainMenus::Floating);
+        const FMenu *logo = w->menus()->fMenu();
+        const YMenu *column = w->menus()->yMenu();
+        QTRY_VERIFY(mapped(logo));
+        QVERIFY(hover(centreOf(logo)));
+        QTRY_VERIFY(mapped(column));
+        QVERIFY(clickAt(onPage));
+        QTRY_VERIFY(!mapped(column));
+        QVERIFY(mapped(logo));
+    }
+};
+
+QTEST_MAIN(TestRightMenu)
+#include "tst_rightmenu.moc"
