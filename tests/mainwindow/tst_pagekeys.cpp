@@ -183,16 +183,33 @@ private:
         return QTest::qWaitFor([this] { return w->isActiveWindow() && w->view()->hasFocus(); }, 5000);
     }
 
-    // How wide the stroke shows across its middle, and in which colour.
-    int strokeWidth(QColor *colour) const
+    // How wide the stroke of that colour shows across its middle, over the
+    // white desktop: the coverage of each pixel summed (smoothed edges
+    // count in part), and the colour of its most covered pixel.
+    double strokeWidth(const QColor &wanted, QColor *core) const
     {
         const QPoint middle = (strokeFrom + strokeTo) / 2;
         const QImage column = grab(QRect(middle.x(), middle.y() - 50, 1, 101));
-        *colour = column.pixelColor(0, 50);
-        int n = 0;
-        for (int y = 0; y < column.height(); ++y)
-            n += near(column.pixelColor(0, y), *colour, 60) ? 1 : 0;
-        return n;
+        const int channels[3][2] = {{255 - wanted.red(), 0}, {255 - wanted.green(), 1}, {255 - wanted.blue(), 2}};
+        int channel = 0;
+        for (int c = 1; c < 3; ++c) {
+            if (channels[c][0] > channels[channel][0])
+                channel = c;
+        }
+        const auto value = [channel](const QColor &c) {
+            return channel == 0 ? c.red() : (channel == 1 ? c.green() : c.blue());
+        };
+        const double span = 255 - value(wanted);
+        double width = 0, most = -1;
+        for (int y = 0; y < column.height(); ++y) {
+            const double covered = qBound(0.0, (255 - value(column.pixelColor(0, y))) / span, 1.0);
+            width += covered;
+            if (covered > most) {
+                most = covered;
+                *core = column.pixelColor(0, y);
+            }
+        }
+        return width;
     }
 
 private slots:
@@ -410,10 +427,12 @@ private slots:
             QVERIFY(strokeOn(page(), strokeFrom, strokeTo));
             const QColor wanted = w->pen().color;
             const int width = w->pen().size;
-            QColor shown;
-            QTRY_VERIFY2(near(pixel((strokeFrom + strokeTo) / 2), wanted, 40),
-                         qPrintable(pixel((strokeFrom + strokeTo) / 2).name()));
-            QTRY_VERIFY2(qAbs(strokeWidth(&shown) - width) <= 2, qPrintable(QString::number(strokeWidth(&shown))));
+            QColor core;
+            QTRY_VERIFY2(qAbs(strokeWidth(wanted, &core) - width) <= 1.5,
+                         qPrintable(QString::number(strokeWidth(wanted, &core))));
+            // A line of one pixel may lie across two, each half covered.
+            if (width >= 3)
+                QVERIFY2(near(core, wanted, 40), qPrintable(core.name()));
         }
     }
 
