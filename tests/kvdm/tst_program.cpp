@@ -240,11 +240,14 @@ private slots:
                  qPrintable(RootStacking::read().text()));
 
         // The file name is typed where the dialog opens with the keyboard
-        // (its folder is kvdm's working folder); Tab leaves the name box,
-        // closing any completion list, for the "Open" button, which space
-        // presses.
+        // (its folder is kvdm's working folder). Once the dialog has read
+        // the folder, however late, the name box lists the matching names
+        // in a window of its own, which takes the keys; Tab closes it and
+        // leaves the box for the "Open" button, which space presses.
         QVERIFY(XDoTool::type(QStringLiteral("class3.txt")));
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::visibleWindows(kvdm.processId()), 3, 15000);
         QVERIFY(XDoTool::key(QStringLiteral("Tab")));
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::visibleWindows(kvdm.processId()), 2, 10000);
         QVERIFY(XDoTool::key(QStringLiteral("space")));
         QTRY_COMPARE_WITH_TIMEOUT(XDoTool::window(kvdm.processId(), QStringLiteral("请选择导入数据文件")), 0u, 10000);
         QByteArray output;

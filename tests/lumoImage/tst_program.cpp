@@ -90,11 +90,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((folderDialog = XDoTool::window(pid, folderTitle)) != 0, 10000);
         QTRY_VERIFY2_WITH_TIMEOUT(stacksAbove(folderDialog, window), qPrintable(RootStacking::read().text()),
                                   10000);
-        // The folder is typed into the name box, which has the keyboard;
-        // Tab leaves it (closing any completion list) for the "Choose"
-        // button, which space presses.
+        // The folder is typed into the name box, which has the keyboard.
+        // Once the dialog has read the folder, however late, the box lists
+        // the matching names in a window of its own, which takes the keys;
+        // Tab closes it and leaves the box for the "Choose" button, which
+        // space presses.
         QVERIFY(XDoTool::type(photos));
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::visibleWindows(pid), 3, 15000);
         QVERIFY(XDoTool::key(QStringLiteral("Tab")));
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::visibleWindows(pid), 2, 10000);
         QVERIFY(XDoTool::key(QStringLiteral("space")));
         QTRY_COMPARE_WITH_TIMEOUT(XDoTool::window(pid, folderTitle), 0u, 10000);
 

@@ -141,12 +141,7 @@ public:
     {
         return XDoTool::window(pid(), QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$'));
     }
-    int visibleWindows() const
-    {
-        const QByteArray found = XDoTool::run({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                                               QStringLiteral("--pid"), QString::number(pid())});
-        return found.isEmpty() ? 0 : found.split('\n').size();
-    }
+    int visibleWindows() const { return XDoTool::visibleWindows(pid()); }
     bool ended(int code)
     {
         return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit

@@ -38,6 +38,15 @@ inline quint32 window(qint64 pid, const QString &title)
     return found.isEmpty() ? 0 : found.split('\n').first().trimmed().toUInt();
 }
 
+// How many windows of the process are visible; a list that drops down from
+// a combo box or a name box is a window of its own.
+inline int visibleWindows(qint64 pid)
+{
+    const QByteArray found = run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                  QString::number(pid)});
+    return found.isEmpty() ? 0 : found.split('\n').size();
+}
+
 // The title the X server holds for a window, as a window manager shows it.
 inline QString title(quint64 window)
 {
