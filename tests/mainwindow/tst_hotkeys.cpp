@@ -868,6 +868,42 @@ private slots:
         QTRY_VERIFY(near(screenPixel(middle), QColor(0, 0, 255)));
     }
 
+    // Ctrl+M over a 10 x 10 red square: the magnifier beside the pointer
+    // shows it as a red block twice as large, the default zoom.
+    void magnifierEnlargesWhatLiesBelow()
+    {
+        QWidget square(m_desktop.get());
+        square.setAutoFillBackground(true);
+        QPalette red = square.palette();
+        red.setColor(QPalette::Window, QColor(255, 0, 0));
+        square.setPalette(red);
+        square.setGeometry(95, 95, 10, 10);
+        square.show();
+        QCOMPARE(square.mapToGlobal(QPoint(0, 0)), QPoint(855, 295));
+        QVERIFY(pointerTo({850, 290}));
+        QVERIFY(press(m_focus.get(), "ctrl+m"));
+        const QWidget *magnifier = w->pointerFeatures()->magnifier();
+        QTRY_VERIFY(mappedOnServer(magnifier));
+        // A move the mouse hook sees.
+        QVERIFY(xdotool({"mousemove_relative", "--sync", "10", "10"}));
+        const QRect area(870, 330, magnifier->width(), magnifier->height());
+        QTRY_COMPARE(PointerTest::serverGeometry(xid(magnifier)), area);
+        QRect block;
+        const auto redBlock = [&] {
+            const QImage shot = PointerTest::grabScreen(area);
+            block = QRect();
+            for (int y = 0; y < shot.height(); ++y) {
+                for (int x = 0; x < shot.width(); ++x) {
+                    if (isRed(shot.pixelColor(x, y)))
+                        block |= QRect(x, y, 1, 1);
+                }
+            }
+            return block;
+        };
+        QTRY_VERIFY2(qAbs(redBlock().width() - 20) <= 2 && qAbs(block.height() - 20) <= 2,
+                     qPrintable(QStringLiteral("red block %1x%2").arg(block.width()).arg(block.height())));
+    }
+
     // The board colour chosen in the colour dialog.
     void chosenBoardColour()
     {
