@@ -56,9 +56,6 @@ public:
     StackUnderPrograms(QWidget *lower, const QStringList &programs);
     ~StackUnderPrograms() override;
 
-    // Whether `lower` is now kept under such a window.
-    bool isPlaced() const { return m_placed; }
-
 private:
     void readEvents();
     void check();
