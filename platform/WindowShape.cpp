@@ -1,7 +1,7 @@
 #include "WindowShape.h"
 
+#include <QByteArray>
 #include <QImage>
-#include <QVector>
 #include <QWidget>
 #include <QWindow>
 #include <QX11Info>
@@ -20,25 +20,45 @@ Window nativeWindow(QWidget *window)
     return Window(window->windowHandle() ? window->windowHandle()->winId() : window->winId());
 }
 
+// One bit a pixel, set where the image is not fully transparent: rows of
+// whole bytes, the leftmost pixel in the lowest bit, as X bitmaps are read.
+QByteArray opaqueBits(const QImage &image)
+{
+    const QImage argb = image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32
+                            ? image
+                            : image.convertToFormat(QImage::Format_ARGB32);
+    const int width = argb.width();
+    const int rowBytes = (width + 7) / 8;
+    QByteArray bits(rowBytes * argb.height(), '\0');
+    auto *out = reinterpret_cast<uchar *>(bits.data());
+    for (int y = 0; y < argb.height(); ++y, out += rowBytes) {
+        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
+        for (int x = 0; x < width; ++x) {
+            if (qAlpha(line[x]) != 0)
+                out[x >> 3] |= uchar(1u << (x & 7));
+        }
+    }
+    return bits;
+}
+
 } // namespace
 
-void setVisibleRegion(QWidget *window, const QRegion &region)
+void setVisibleMask(QWidget *window, const QImage &image)
 {
-    if (!QX11Info::isPlatformX11() || !window)
+    if (!QX11Info::isPlatformX11() || !window || image.isNull())
         return;
-    QVector<XRectangle> rects;
-    rects.reserve(region.rectCount());
-    for (const QRect &r : region) {
-        XRectangle x;
-        x.x = short(r.x());
-        x.y = short(r.y());
-        x.width = static_cast<unsigned short>(r.width());
-        x.height = static_cast<unsigned short>(r.height());
-        rects.append(x);
-    }
-    XShapeCombineRectangles(QX11Info::display(), nativeWindow(window), ShapeBounding, 0, 0,
-                            rects.data(), rects.size(), ShapeSet, Unsorted);
-    XFlush(QX11Info::display());
+    Display *display = QX11Info::display();
+    const Window id = nativeWindow(window);
+    const QByteArray bits = opaqueBits(image);
+    // Xlib sends the bitmap in pieces that each fit the server's request
+    // size, however large the window.
+    const Pixmap mask = XCreateBitmapFromData(display, id, bits.constData(), unsigned(image.width()),
+                                              unsigned(image.height()));
+    if (!mask)
+        return;
+    XShapeCombineMask(display, id, ShapeBounding, 0, 0, mask, ShapeSet);
+    XFreePixmap(display, mask);
+    XFlush(display);
 }
 
 void clearVisibleRegion(QWidget *window)
@@ -47,28 +67,6 @@ void clearVisibleRegion(QWidget *window)
         return;
     XShapeCombineMask(QX11Info::display(), nativeWindow(window), ShapeBounding, 0, 0, None, ShapeSet);
     XFlush(QX11Info::display());
-}
-
-QRegion opaqueRegion(const QImage &image)
-{
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    QRegion region;
-    QVector<QRect> rowRects;
-    for (int y = 0; y < argb.height(); ++y) {
-        const auto *line = reinterpret_cast<const QRgb *>(argb.constScanLine(y));
-        int x = 0;
-        while (x < argb.width()) {
-            while (x < argb.width() && qAlpha(line[x]) == 0)
-                ++x;
-            const int start = x;
-            while (x < argb.width() && qAlpha(line[x]) != 0)
-                ++x;
-            if (x > start)
-                rowRects.append(QRect(start, y, x - start, 1));
-        }
-    }
-    region.setRects(rowRects.constData(), rowRects.size());
-    return region;
 }
 
 } // namespace WindowShape

@@ -1,7 +1,5 @@
 #pragma once
 
-#include <QRegion>
-
 class QImage;
 class QWidget;
 
@@ -10,12 +8,13 @@ class QWidget;
 // outline to what it paints lets the desktop show through everywhere else.
 namespace WindowShape {
 
-// Only the region, in the window's device pixels, is drawn and takes input.
-void setVisibleRegion(QWidget *window, const QRegion &region);
+// Only the pixels of `image` that are not fully transparent are drawn and
+// take input; the image lies at the window's top left, in the window's
+// device pixels. The outline goes to the X server as a one-bit mask, so its
+// size follows the window's, never the number of pieces the drawing has:
+// a grid or thousands of dots cost what one line does.
+void setVisibleMask(QWidget *window, const QImage &image);
 // The whole window is drawn again.
 void clearVisibleRegion(QWidget *window);
-// The region of an ARGB image whose pixels are not fully transparent, in
-// the image's own pixels (device pixels for an image with a pixel ratio).
-QRegion opaqueRegion(const QImage &image);
 
 } // namespace WindowShape

@@ -77,5 +77,5 @@ void DesktopBackdrop::beginMouseMode(QWidget *content)
         content->render(&painter, content->mapTo(m_window, QPoint(0, 0)), QRegion(),
                         QWidget::DrawChildren);
     }
-    WindowShape::setVisibleRegion(m_window, WindowShape::opaqueRegion(drawn));
+    WindowShape::setVisibleMask(m_window, drawn);
 }
