@@ -908,6 +908,26 @@ private slots:
         startWindow();
         QVERIFY(exitBoxFrom(QStringLiteral("ctrl+q")));
         QVERIFY(!exitBoxFrom(QStringLiteral("alt+q")));
+
+        // The program itself, started as the desktop starts it, reads the
+        // stored key too, once this process has let go of its keys.
+        w.reset();
+        XSync(QX11Info::display(), False);
+        const auto shownWindow = [](const QString &title) {
+            return !BoxKit::run(QStringLiteral("xdotool"),
+                                {"search", "--onlyvisible", "--name", QLatin1Char('^') + title + QLatin1Char('$')})
+                        .isEmpty();
+        };
+        QProcess helper;
+        helper.start(QStringLiteral(LUMO_BINARY_DIR "/helper/helper"), QStringList());
+        QVERIFY(helper.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(shownWindow(QStringLiteral("XMenu")), 20000);
+        // Pressed until the box shows: the program takes its keys as it
+        // settles into drawing, and a key while its box is open does nothing.
+        QTRY_VERIFY_WITH_TIMEOUT(xdotool({"key", "ctrl+q"}) && shownWindow(QStringLiteral("退出lumo课堂助手")), 20000);
+        helper.terminate();
+        QVERIFY(helper.waitForFinished(15000));
+        QCOMPARE(helper.exitCode(), 0);
     }
 
     // Opened and closed many times, by Escape and by its close button: each
