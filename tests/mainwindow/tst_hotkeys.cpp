@@ -445,6 +445,18 @@ const QVector<KeyCase> &keyCases()
              [](Helper &w) {
                  return w.settings().integer(QStringLiteral("_mouseSize")) == 35
                         && pageCursor(w) == cursorPicture("pen0.png", 35);
+             },
+             {}, {},
+             [](Helper &w, FocusWindow &focus, Desktop &) {
+                 // The big cursor takes the new size, and grows with the key.
+                 const QWidget *cursor = w.pointerFeatures()->bigCursor();
+                 QVERIFY(press(&focus, "ctrl+alt+m"));
+                 QTRY_VERIFY(mappedOnServer(cursor));
+                 QTRY_COMPARE(PointerTest::serverGeometry(xid(cursor)).size(), QSize(35, 35));
+                 QVERIFY(press(&focus, "shift+Up"));
+                 QTRY_COMPARE(PointerTest::serverGeometry(xid(cursor)).size(), QSize(40, 40));
+                 QVERIFY(press(&focus, "ctrl+alt+m"));
+                 QTRY_VERIFY(!mappedOnServer(cursor));
              }},
             {"shiftDown", "shift+Down",
              [](Helper &w) { w.settings().setValue(QStringLiteral("_mouseSize"), 27); },
