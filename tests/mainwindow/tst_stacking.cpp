@@ -94,10 +94,16 @@ private:
         page()->update();
     }
 
-    // What the page alone paints there, as the screen must show it.
+    // What the page alone paints there, as the screen must show it without
+    // a compositor: the window's premultiplied pixels, alpha unseen.
     QImage pagePicture(const QRect &area) const
     {
-        return w->grab(QRect(w->mapFromGlobal(area.topLeft()), area.size())).toImage();
+        const QImage painted = w->grab(QRect(w->mapFromGlobal(area.topLeft()), area.size()))
+                                   .toImage()
+                                   .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        return QImage(painted.constBits(), painted.width(), painted.height(), painted.bytesPerLine(),
+                      QImage::Format_RGB32)
+            .copy();
     }
 
 private slots:
@@ -168,9 +174,21 @@ private slots:
 
     // The edit bar moved to another selection leaves the page showing where
     // it stood, with a compositor or without.
+    void editBarLeavesNoPictureBehind_data()
+    {
+        QTest::addColumn<bool>("transparent");
+        QTest::newRow("white board") << false;
+        QTest::newRow("transparent board") << true;
+    }
+
     void editBarLeavesNoPictureBehind()
     {
+        QFETCH(bool, transparent);
         whiteBoard();
+        if (transparent) {
+            page()->sceneColor = QColor(255, 255, 255, 1);
+            page()->setBackgroundBrush(page()->sceneColor);
+        }
         PenState pen = w->pen();
         pen.type = QStringLiteral("rectangle");
         pen.color = Qt::blue;
@@ -178,7 +196,10 @@ private slots:
         pen.hollow = true;
         w->setPen(pen);
         w->doAction(QStringLiteral("penBtn"));
-        const QRect first(300, 200, 160, 120), second(1100, 600, 160, 120);
+        // Apart from the shapes the other row left.
+        const QPoint shift = transparent ? QPoint(350, 60) : QPoint();
+        const QRect first = QRect(300, 200, 160, 120).translated(shift);
+        const QRect second = QRect(1100, 600, 160, 120).translated(shift);
         for (const QRect &box : {first, second}) {
             const int n = shapeCount(page());
             QVERIFY(drag(box.topLeft(), box.bottomRight()));
