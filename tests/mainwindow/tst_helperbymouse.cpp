@@ -15,6 +15,7 @@
 #include <QScreen>
 
 #include "BoxKit.h"
+#include "DesktopKit.h"
 #include "RightMenu.h"
 #include "XMenu.h"
 #include "touchPanel.h"
@@ -83,21 +84,6 @@ bool near(const QColor &a, const QColor &b, int tolerance)
         && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
-// A plain grey window standing for the desktop below helper.
-class Desktop : public QWidget
-{
-public:
-    Desktop()
-    {
-        setWindowFlags(Qt::FramelessWindowHint);
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, QColor(128, 128, 128));
-        setPalette(p);
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-    }
-};
-
 } // namespace
 
 class TestHelperByMouse : public QObject
@@ -105,7 +91,7 @@ class TestHelperByMouse : public QObject
     Q_OBJECT
 
 private:
-    QProcess compositor;
+    DesktopKit::CompositorProcess compositor;
     BoxKit::WindowManager windowManager;
     QProcess helper;
     // The copies that tell where entries and buttons stand in their window.
@@ -148,15 +134,12 @@ private:
 private slots:
     void initTestCase()
     {
-        compositor.start(QStringLiteral("xcompmgr"), QStringList());
-        QVERIFY(compositor.waitForStarted());
+        QVERIFY(compositor.start());
     }
 
     void cleanupTestCase()
     {
         windowManager.stop();
-        compositor.terminate();
-        compositor.waitForFinished(3000);
     }
 
     void cleanup()
@@ -172,9 +155,8 @@ private slots:
     // wide and blue; 关闭 takes the bar away.
     void touchToolBar()
     {
-        Desktop desktop;
-        desktop.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&desktop));
+        DesktopKit::Desktop desktop(QColor(128, 128, 128));
+        QVERIFY(desktop.showOnScreen());
         const QRect bar = start();
         QVERIFY(bar.isValid());
         const QPoint spot(200, 200);

@@ -20,7 +20,7 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 
-#include "Compositor.h"
+#include "DesktopKit.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "GraphicsItem.h"
@@ -45,21 +45,6 @@ constexpr int kGroupType = QGraphicsItem::UserType + 8;
 const QRect leftBox(200, 150, 200, 150);
 const QRect rightBox(600, 150, 200, 150);
 const QRect lowBox(300, 700, 200, 150);
-
-// A plain white window standing for the desktop below the drawings.
-class Desktop : public QWidget
-{
-public:
-    Desktop()
-    {
-        setWindowFlags(Qt::FramelessWindowHint);
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Qt::white);
-        setPalette(p);
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-    }
-};
 
 QList<QGraphicsItem *> shapesOf(const DrawScene *page)
 {
@@ -102,11 +87,11 @@ class TestItemEditing : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<Desktop> desktop;
     std::unique_ptr<Helper> w;
     QTemporaryDir folder;
     // The desktop shows through the window, as the teacher's screen does.
-    QProcess compositor;
+    DesktopKit::CompositorProcess compositor;
+    DesktopKit::Desktop desktop;
 
     DrawScene *page() const { return w->currentScene(); }
     itemEditTool *bar() const { return w->itemEditing()->editBar(); }
@@ -216,18 +201,8 @@ private slots:
     {
         QVERIFY(folder.isValid());
         registerDrawTools();
-        compositor.start(QStringLiteral("xcompmgr"), QStringList());
-        QVERIFY(compositor.waitForStarted());
-        QTRY_VERIFY(Compositor::isRunning());
-        desktop = std::make_unique<Desktop>();
-        desktop->show();
-        QVERIFY(QTest::qWaitForWindowExposed(desktop.get()));
-    }
-
-    void cleanupTestCase()
-    {
-        compositor.terminate();
-        compositor.waitForFinished();
+        QVERIFY(compositor.start());
+        QVERIFY(desktop.showOnScreen());
     }
 
     void init()

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QUndoStack>
 
-#include "Compositor.h"
+#include "DesktopKit.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "GraphicsItem.h"
@@ -37,21 +37,6 @@ const QRect box(300, 200, 240, 160);
 const QPoint strokeFrom(300, 600);
 const QPoint strokeTo(700, 600);
 
-// A plain white window standing for the desktop below the page.
-class Desktop : public QWidget
-{
-public:
-    Desktop()
-    {
-        setWindowFlags(Qt::FramelessWindowHint);
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, Qt::white);
-        setPalette(p);
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-    }
-};
-
 struct Expected
 {
     QColor colour;      // the pen's colour after the key (invalid: as before)
@@ -74,10 +59,10 @@ class TestPageKeys : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<Desktop> desktop;
     std::unique_ptr<Helper> w;
     // The desktop shows through the page, as on the teacher's screen.
-    QProcess compositor;
+    DesktopKit::CompositorProcess compositor;
+    DesktopKit::Desktop desktop;
 
     DrawScene *page() const { return w->currentScene(); }
 
@@ -216,18 +201,8 @@ private slots:
     void initTestCase()
     {
         registerDrawTools();
-        compositor.start(QStringLiteral("xcompmgr"), QStringList());
-        QVERIFY(compositor.waitForStarted());
-        QTRY_VERIFY(Compositor::isRunning());
-        desktop = std::make_unique<Desktop>();
-        desktop->show();
-        QVERIFY(QTest::qWaitForWindowExposed(desktop.get()));
-    }
-
-    void cleanupTestCase()
-    {
-        compositor.terminate();
-        compositor.waitForFinished();
+        QVERIFY(compositor.start());
+        QVERIFY(desktop.showOnScreen());
     }
 
     void init()

@@ -15,7 +15,7 @@
 #include <QUndoStack>
 
 #include "ClickCounter.h"
-#include "Compositor.h"
+#include "DesktopKit.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "FMenu.h"
@@ -87,7 +87,7 @@ class TestRightMenu : public QObject
 
 private:
     std::unique_ptr<Helper> w;
-    QProcess compositor;
+    DesktopKit::CompositorProcess compositor;
     QTemporaryDir folder;
 
     QMenu *menu() const { return w->rightMenu()->menu(); }
@@ -122,15 +122,7 @@ private slots:
     {
         QVERIFY(folder.isValid());
         registerDrawTools();
-        compositor.start(QStringLiteral("xcompmgr"), QStringList());
-        QVERIFY(compositor.waitForStarted());
-        QTRY_VERIFY(Compositor::isRunning());
-    }
-
-    void cleanupTestCase()
-    {
-        compositor.terminate();
-        compositor.waitForFinished();
+        QVERIFY(compositor.start());
     }
 
     void cleanup()

@@ -30,6 +30,25 @@ QStringList strings(const QSignalSpy &spy)
 }
 } // namespace
 
+// The X server's times of the left presses on a widget.
+class PressTimes : public QObject
+{
+public:
+    explicit PressTimes(QWidget *widget) { widget->installEventFilter(this); }
+    QList<ulong> times;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) {
+            auto *press = static_cast<QMouseEvent *>(event);
+            if (press->button() == Qt::LeftButton && (times.isEmpty() || times.last() != press->timestamp()))
+                times << press->timestamp();
+        }
+        return false;
+    }
+};
+
 class TestFMenu : public QObject
 {
     Q_OBJECT
@@ -115,21 +134,34 @@ private slots:
         QFETCH(QList<bool>, popOut);
         QFETCH(QStringList, names);
         QFETCH(int, doubleClicks);
-        QSignalSpy shown(menu, &FMenu::showItemMenu);
-        QSignalSpy sent(menu, &FMenu::sendString);
-        QSignalSpy dbl(menu, &FMenu::dbClickChangeMenu);
-        QVERIFY(hoverLogo());
-        QTRY_COMPARE(flags(shown), QList<bool>{true});
+        // A loaded machine may deliver the clicks of one burst further
+        // apart than a click period: the X server's times tell, and such a
+        // burst is clicked again.
+        for (int attempt = 1;; ++attempt) {
+            QSignalSpy shown(menu, &FMenu::showItemMenu);
+            QSignalSpy sent(menu, &FMenu::sendString);
+            QSignalSpy dbl(menu, &FMenu::dbClickChangeMenu);
+            QVERIFY(hoverLogo());
+            QTRY_COMPARE(flags(shown), QList<bool>{true});
 
-        QElapsedTimer clock;
-        clock.start();
-        QVERIFY(xdotool({"click", "--repeat", QString::number(clicks), "--delay", "40", "1"}));
-        QTRY_COMPARE(flags(shown).mid(1), popOut);
-        QTRY_VERIFY(clickTimerIdle());
-        QVERIFY2(names.isEmpty() || clock.elapsed() >= 299,
-                 qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(strings(sent), names);
-        QCOMPARE(dbl.count(), doubleClicks);
+            PressTimes presses(logo());
+            QElapsedTimer clock;
+            clock.start();
+            QVERIFY(xdotool({"click", "--repeat", QString::number(clicks), "--delay", "40", "1"}));
+            QTRY_COMPARE(presses.times.size(), clicks);
+            QTRY_VERIFY(clickTimerIdle());
+            if (presses.times.last() - presses.times.first() >= 250 && attempt < 5) {
+                qInfo("clicks %lu ms apart: again", presses.times.last() - presses.times.first());
+                QCursor::setPos(away);
+                QTRY_VERIFY(!logo()->underMouse());
+                continue;
+            }
+            QTRY_COMPARE(flags(shown).mid(1), popOut);
+            QVERIFY2(names.isEmpty() || clock.elapsed() >= 299, qPrintable(QString::number(clock.elapsed())));
+            QCOMPARE(strings(sent), names);
+            QCOMPARE(dbl.count(), doubleClicks);
+            break;
+        }
     }
 
     void rightClickAsksForTheMenuOnce()
