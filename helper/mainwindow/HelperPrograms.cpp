@@ -57,8 +57,11 @@ void Helper::onTouchPanel(const QString &name, int value)
     };
 
     if (name == QLatin1String("hideMenuCb")) {
-        // Hiding to the tray comes with the tray icon.
-        isTrayHidden = !checked;
+        // Ticked: the menus go to the tray and the bar stays as the tool
+        // bar; unticked: the menu comes back. The box also follows the tray
+        // when it is entered or left otherwise, and then finds it done.
+        if (checked != isTrayHidden)
+            hideToTray();
         doAction(QStringLiteral("penBtn"));
     } else if (name == QLatin1String("ctrlCb")) {
         page->isCtrlMode = checked;

@@ -9,9 +9,14 @@
 #include <QColor>
 #include <QCursor>
 #include <QDebug>
+#include <QLoggingCategory>
 #include <QWidget>
 
 namespace {
+
+// Wheel turns seen anywhere: silent unless asked for with
+// QT_LOGGING_RULES="lumo.helper.wheel.info=true".
+Q_LOGGING_CATEGORY(wheelLog, "lumo.helper.wheel", QtWarningMsg)
 
 // Two right presses within this time switch between drawing and mouse mode.
 constexpr int doubleRightClickMs = 250;
@@ -195,7 +200,7 @@ void PointerFeatures::onGlobalMouseEvent(QSharedPointer<QMouseEvent> event)
 
 void PointerFeatures::onGlobalWheelEvent(QSharedPointer<QWheelEvent> event)
 {
-    qInfo() << "wheel" << event->angleDelta() << event->pixelDelta();
+    qCInfo(wheelLog) << "wheel" << event->angleDelta() << event->pixelDelta();
 }
 
 void PointerFeatures::showPenInfo(int size, const QString &type, const QColor &colour, int alpha, bool follow,

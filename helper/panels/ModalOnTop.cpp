@@ -1,10 +1,13 @@
 #include "ModalOnTop.h"
 
+#include "KeyboardFocus.h"
+
 #include <QColorDialog>
 #include <QDialog>
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 namespace ModalOnTop {
 
@@ -16,13 +19,27 @@ int exec(QDialog &dialog)
     if (auto *colours = qobject_cast<QColorDialog *>(&dialog))
         colours->setOption(QColorDialog::DontUseNativeDialog);
     dialog.setWindowFlag(Qt::X11BypassWindowManagerHint, true);
+    // The keyboard goes back where it was once the dialog closes. Handed
+    // over before the dialog leaves the screen: a dialog that goes with the
+    // keyboard leaves it to the root window, and a window manager then gives
+    // it to the last program it managed, not to our window it knows nothing
+    // of.
+    const unsigned long focusBefore = KeyboardFocus::focusedWindow();
+    dialog.winId();
+    const QMetaObject::Connection giveBack = QObject::connect(
+        dialog.windowHandle(), &QWindow::visibleChanged, &dialog, [focusBefore](bool visible) {
+            if (!visible)
+                KeyboardFocus::restoreFocus(focusBefore);
+        });
     // Raised and given the keyboard from the dialog's own event loop, once
     // it is shown: no window manager hands the keyboard to such a window.
     QTimer::singleShot(0, &dialog, [&dialog] {
         dialog.raise();
         dialog.activateWindow();
     });
-    return dialog.exec();
+    const int result = dialog.exec();
+    QObject::disconnect(giveBack);
+    return result;
 }
 
 int ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,

@@ -60,6 +60,9 @@ followMouseInfo::followMouseInfo(QWidget *parent)
     initPanelResources();
     initPointerResources();
     ui->setupUi(this);
+    // The alpha runs to three digits: room for them at the label's font.
+    const int threeDigits = ui->penAlpha->fontMetrics().horizontalAdvance(QStringLiteral("255")) + 2;
+    ui->penAlpha->setFixedWidth(qMax(ui->penAlpha->minimumWidth(), threeDigits));
     // Without a compositing manager a translucent box would show black
     // behind its dark captions; it keeps its plain background then.
     makePointerFollower(this, Compositor::isRunning());

@@ -210,8 +210,9 @@ void Ui_touchPanel::setupUi(QDialog *panel)
         box->setObjectName(QLatin1String(entry.name));
         box->setText(QString::fromUtf8(entry.text));
         box->setToolTip(QString::fromUtf8(entry.toolTip));
-        box->setFixedSize(entry.width, 25);
         box->setFont(pointFont(box, 11, false));
+        // Wider where the font needs it: the label is never cut.
+        box->setFixedSize(qMax(entry.width, box->sizeHint().width()), 25);
         horizontalLayout_3->addWidget(box);
         this->*entry.member = box;
     }

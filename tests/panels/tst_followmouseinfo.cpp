@@ -70,6 +70,22 @@ private slots:
                  QStringLiteral("background-color:#0000ff;border:0px;"));
     }
 
+    // Every alpha shows whole, at the label's font, inside the box.
+    void alphaFitsThreeDigits()
+    {
+        followMouseInfo box;
+        box.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&box));
+        auto *label = box.findChild<QLabel *>(QStringLiteral("penAlpha"));
+        for (int alpha : {180, 255, 100}) {
+            box.setPenAlpha(alpha);
+            const int needed = label->fontMetrics().horizontalAdvance(QString::number(alpha));
+            QVERIFY2(label->contentsRect().width() >= needed,
+                     qPrintable(QStringLiteral("%1 px for %2 px").arg(label->contentsRect().width()).arg(needed)));
+            QVERIFY(box.rect().contains(label->geometry()));
+        }
+    }
+
     void penTypeIcons_data()
     {
         QTest::addColumn<QString>("name");

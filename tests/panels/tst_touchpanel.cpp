@@ -1,6 +1,8 @@
 #include <QtTest>
 #include <QCheckBox>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 
 #include "ClickCounter.h"
 #include "EditPanelTestSupport.h"
@@ -367,6 +369,25 @@ private slots:
             QVERIFY2(inkPixels(grabOnScreen(b)) > 15, name);
         }
         QCOMPARE(box("hideMenuCb")->text(), QStringLiteral("隐藏菜单"));
+    }
+
+    // Each box's label has the room its text takes at the box's font, and
+    // the box lies within the bar.
+    void checkBoxLabelsWhole()
+    {
+        for (const char *name : {"dashLineCb", "grideCb", "hollowCb", "ctrlCb", "hideMenuCb"}) {
+            QCheckBox *b = box(name);
+            QStyleOptionButton option;
+            option.initFrom(b);
+            option.text = b->text();
+            const QRect label = b->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, b);
+            const int needed = b->fontMetrics().horizontalAdvance(b->text());
+            QVERIFY2(label.width() >= needed, qPrintable(QStringLiteral("%1: %2 px for %3 px")
+                                                             .arg(QLatin1String(name))
+                                                             .arg(label.width())
+                                                             .arg(needed)));
+            QVERIFY2(panel->rect().contains(QRect(b->mapTo(panel, QPoint()), b->size())), name);
+        }
     }
 };
 

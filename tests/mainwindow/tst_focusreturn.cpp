@@ -1,0 +1,214 @@
+// Where the keyboard goes once a box or dialog of the main window closes:
+// back to the page that had it, or, in mouse mode, back to the other
+// program that had it. Another program (an xterm) holds the keyboard at
+// first; keys go through the X server to whatever has the keyboard and
+// their result is read from the screen and from the xterm's file. Built
+// twice: for the bare X server and for a display that openbox manages.
+#include <QtTest>
+
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QGraphicsView>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+#include "BoxKit.h"
+#include "DrawToolRegistry.h"
+#include "Helper.h"
+#include "KeyboardFocus.h"
+#include "MenuKit.h"
+#include "ModalOnTop.h"
+#include "PageKit.h"
+
+using PageKit::strokeOn;
+
+namespace {
+
+const QPoint strokeFrom(300, 600);
+const QPoint strokeTo(700, 600);
+
+// The name of the window that has the keyboard, as xdotool tells it.
+QString focusName()
+{
+    return BoxKit::run(QStringLiteral("xdotool"), {"getwindowfocus", "getwindowname"});
+}
+
+// Answers the next modal dialog with a key once it is up and holds the
+// keyboard; stops when it has.
+class Answerer : public QObject
+{
+public:
+    explicit Answerer(const QString &key)
+        : m_key(key)
+    {
+        m_poll.setInterval(20);
+        connect(&m_poll, &QTimer::timeout, this, [this] {
+            QWidget *dialog = QApplication::activeModalWidget();
+            if (!dialog || !dialog->isVisible() || KeyboardFocus::focusedWindow() != dialog->winId())
+                return;
+            m_poll.stop();
+            m_title = dialog->windowTitle();
+            QPointer<QWidget> guard(dialog);
+            // Should the key miss the dialog, it goes after a while, so
+            // that the test fails instead of hanging.
+            QTimer::singleShot(15000, dialog, [guard] {
+                if (auto *d = qobject_cast<QDialog *>(guard.data()))
+                    d->reject();
+            });
+            BoxKit::xdotool({"key", m_key});
+        });
+        m_poll.start();
+    }
+
+    QString title() const { return m_title; }
+
+private:
+    QString m_key;
+    QString m_title;
+    QTimer m_poll;
+};
+
+} // namespace
+
+class TestFocusReturn : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Helper> w;
+    QTemporaryDir dir;
+    QProcess xterm;
+    QString xtermId;
+    QString typed;
+
+    bool focusXterm()
+    {
+        return BoxKit::xdotool({"windowactivate", "--sync", xtermId})
+               || BoxKit::xdotool({"windowfocus", "--sync", xtermId});
+    }
+
+    // Whatever the xterm's shell has written of the lines typed into it.
+    QByteArray typedIntoXterm() const
+    {
+        QFile file(typed);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The colour the stroke across the middle of the page shows in.
+    static QColor strokeColour()
+    {
+        return MenuKit::pixel((strokeFrom + strokeTo) / 2);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(dir.isValid());
+        registerDrawTools();
+        typed = dir.filePath(QStringLiteral("typed.txt"));
+        xterm.start(QStringLiteral("xterm"), {"-T", "other", "-geometry", "60x10+40+40", "-e", "sh", "-c",
+                                              QStringLiteral("cat > '%1'").arg(typed)});
+        QVERIFY(xterm.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !(xtermId = BoxKit::run(QStringLiteral("xdotool"), {"search", "--name", "^other$"}).section('\n', 0, 0))
+                 .isEmpty(),
+            15000);
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(typed), 15000);
+    }
+
+    void cleanupTestCase()
+    {
+        xterm.terminate();
+        if (!xterm.waitForFinished(3000))
+            xterm.kill();
+    }
+
+    void init()
+    {
+        w = std::make_unique<Helper>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+
+    void cleanup()
+    {
+        w.reset();
+    }
+
+    // The teacher draws, a box or dialog comes and goes, and the next keys
+    // are the page's again.
+    void drawingKeepsTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("open dialog, cancelled") << "ctrl+o" << "Escape" << "请选择要打开的文件：";
+        QTest::newRow("save dialog, cancelled") << "ctrl+s" << "Escape" << "保存文件到：";
+        QTest::newRow("open-failed box") << "missing file" << "Return" << "";
+    }
+
+    void drawingKeepsTheKeyboard()
+    {
+        QFETCH(QString, opened);
+        QFETCH(QString, answer);
+        QFETCH(QString, title);
+        QVERIFY(focusXterm());
+        QTRY_COMPARE(focusName(), QStringLiteral("other"));
+        QTRY_VERIFY(!w->isActiveWindow());
+        // The press on the page takes the keyboard from the xterm.
+        QVERIFY(strokeOn(w->currentScene(), {300, 300}, {400, 360}));
+        QTRY_COMPARE(KeyboardFocus::focusedWindow(), w->winId());
+
+        Answerer answerer(answer);
+        if (opened == QLatin1String("missing file")) {
+            QVERIFY(!w->openFile(dir.filePath(QStringLiteral("missing.lumo"))));
+        } else {
+            QVERIFY(BoxKit::xdotool({"key", opened}));
+            QTRY_VERIFY_WITH_TIMEOUT(!answerer.title().isEmpty(), 15000);
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(answerer.title(), title);
+        }
+        QCOMPARE(KeyboardFocus::focusedWindow(), w->winId());
+
+        // "9" gives a black pen: the next stroke shows it.
+        QVERIFY(BoxKit::xdotool({"key", "9"}));
+        QTRY_COMPARE(w->pen().color, QColor(Qt::black));
+        QVERIFY(strokeOn(w->currentScene(), strokeFrom, strokeTo));
+        QTRY_VERIFY2(MenuKit::near(strokeColour(), Qt::black, 40), qPrintable(strokeColour().name()));
+        QCOMPARE(KeyboardFocus::focusedWindow(), w->winId());
+        QVERIFY(typedIntoXterm().isEmpty());
+    }
+
+    // In mouse mode the keyboard stays with the program that had it: a box
+    // takes it only while it is up.
+    void mouseModeGivesItBack()
+    {
+        w->doAction(QStringLiteral("mouseBtnOne"));
+        QVERIFY(focusXterm());
+        QTRY_COMPARE(focusName(), QStringLiteral("other"));
+
+        Answerer answerer(QStringLiteral("Return"));
+        ModalOnTop::ask(w.get(), QMessageBox::Information, QStringLiteral("box"), QStringLiteral("text"),
+                        {QStringLiteral("OK")}, 0, 0);
+        QCOMPARE(answerer.title(), QStringLiteral("box"));
+        QTRY_COMPARE(focusName(), QStringLiteral("other"));
+        QVERIFY(BoxKit::xdotool({"type", "--delay", "20", "still here"}));
+        QVERIFY(BoxKit::xdotool({"key", "Return"}));
+        QTRY_COMPARE(typedIntoXterm(), QByteArray("still here\n"));
+    }
+};
+
+int main(int argc, char **argv)
+{
+#ifdef FOCUS_UNDER_OPENBOX
+    return BoxKit::runTest<TestFocusReturn>(argc, argv, true);
+#else
+    return BoxKit::runTest<TestFocusReturn>(argc, argv, false);
+#endif
+}
+
+#include "tst_focusreturn.moc"

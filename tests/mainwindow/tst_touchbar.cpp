@@ -1,0 +1,141 @@
+// The touch tool bar's "隐藏菜单" box on the real window, clicked as the
+// teacher does: ticked, helper's menu goes to the tray and the bar stays as
+// the tool bar; unticked, the menu is back; Alt+Enter keeps working and the
+// box follows it. No tray host runs: the tray's stand-in window shows.
+#include <QtTest>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QScreen>
+
+#include <memory>
+
+#include "DrawToolRegistry.h"
+#include "Helper.h"
+#include "PageKit.h"
+#include "TrayIcon.h"
+#include "TrayKit.h"
+#include "XMenu.h"
+#include "touchPanel.h"
+
+using namespace TrayKit;
+using PageKit::strokeOn;
+
+class TestTouchBar : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Helper> w;
+
+    QCheckBox *hideMenuBox() const
+    {
+        return w->touchBar() ? w->touchBar()->findChild<QCheckBox *>(QStringLiteral("hideMenuCb")) : nullptr;
+    }
+
+    bool standInShown() const
+    {
+        const QWidget *standIn = w->trayIcon()->fallback();
+        return standIn && mappedOnServer(standIn) && pixelsLike(standIn->frameGeometry(), logoYellow()) > 20;
+    }
+
+    QImage menuArea() const
+    {
+        const QRect area = w->xMenu()->frameGeometry();
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    }
+
+    // How much of the menu's area shows what it showed with the menu up
+    // (its marked button may differ).
+    double likeMenu(const QImage &shown) const
+    {
+        const QImage now = menuArea();
+        if (now.size() != shown.size() || now.isNull())
+            return 0;
+        int same = 0;
+        for (int y = 0; y < now.height(); ++y)
+            for (int x = 0; x < now.width(); ++x)
+                same += near(now.pixelColor(x, y), shown.pixelColor(x, y), 8) ? 1 : 0;
+        return double(same) / (now.width() * now.height());
+    }
+
+    bool menuShows(const QImage &shown) const
+    {
+        return mappedOnServer(w->xMenu()) && likeMenu(shown) > 0.9;
+    }
+
+    void verifyHidden(const QImage &menuPixels)
+    {
+        QTRY_VERIFY(!mappedOnServer(w->xMenu()));
+        QTRY_VERIFY2(likeMenu(menuPixels) < 0.5, qPrintable(QString::number(likeMenu(menuPixels))));
+        QTRY_VERIFY(standInShown());
+        QVERIFY(w->isTrayHidden);
+        QVERIFY(mappedOnServer(w->touchBar()));
+        QTRY_VERIFY(hideMenuBox()->isChecked());
+    }
+
+    void verifyBack(const QImage &menuPixels)
+    {
+        QTRY_VERIFY(menuShows(menuPixels));
+        QTRY_VERIFY(!mappedOnServer(w->trayIcon()->fallback()));
+        QVERIFY(!w->isTrayHidden);
+        QVERIFY(mappedOnServer(w->touchBar()));
+        QTRY_VERIFY(!hideMenuBox()->isChecked());
+    }
+
+private slots:
+    void initTestCase()
+    {
+        registerDrawTools();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void init()
+    {
+        w = std::make_unique<Helper>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(w->xMenu()));
+        w->toggleTouchPanel();
+        QVERIFY(w->touchBar());
+        QTRY_VERIFY(mappedOnServer(w->touchBar()));
+        QTRY_VERIFY(mappedOnServer(w->xMenu()));
+    }
+
+    void cleanup()
+    {
+        w.reset();
+    }
+
+    void hideMenuBoxHidesTheMenu()
+    {
+        QCheckBox *box = hideMenuBox();
+        QVERIFY(box);
+        QVERIFY(!box->isChecked());
+        const QImage menuPixels = menuArea();
+        QVERIFY(!menuPixels.isNull());
+
+        // Ticked: the menu goes, the bar draws.
+        QVERIFY(clickAt(box->mapToGlobal(box->rect().center())));
+        verifyHidden(menuPixels);
+        QVERIFY(w->isDrawing());
+        QVERIFY(strokeOn(w->currentScene(), {300, 300}, {500, 360}));
+
+        // Unticked: the menu is back.
+        QVERIFY(clickAt(box->mapToGlobal(box->rect().center())));
+        verifyBack(menuPixels);
+        QVERIFY(w->isDrawing());
+
+        // Alt+Enter hides the menu and back again, the box following.
+        QVERIFY(xdotool({"key", "alt+Return"}));
+        verifyHidden(menuPixels);
+        QVERIFY(xdotool({"key", "alt+Return"}));
+        verifyBack(menuPixels);
+    }
+};
+
+QTEST_MAIN(TestTouchBar)
+#include "tst_touchbar.moc"
