@@ -223,6 +223,8 @@ void Ui_touchPanel::setupUi(QDialog *panel)
     horizontalLayout_7->addLayout(verticalLayout);
     horizontalLayout_7->addLayout(verticalLayout_3);
     horizontalLayout_7->addLayout(verticalLayout_2);
+    // Its size is known before it is shown: it is placed by it.
+    panel->resize(panel->size().expandedTo(horizontalLayout_7->minimumSize()));
 
     QMetaObject::connectSlotsByName(panel);
 }
