@@ -249,14 +249,20 @@ const QVector<KeyCase> &keyCases()
                  QTRY_VERIFY(w.currentScene()->undoStack->count() == 1);
                  QCOMPARE(desktop.presses, 1);
              }},
-            {"ctrlAltEnter", "ctrl+alt+Return", nullptr, [](Helper &w) { return !w.isDrawing(); }, {}, {},
+            {"ctrlAltEnter", "ctrl+alt+Return", draw, [](Helper &w) { return !w.isDrawing(); }, {}, {},
              [](Helper &w, FocusWindow &focus, Desktop &) {
-                 // Off in mouse mode: only Alt+Space brings drawing back.
+                 // Off in mouse mode. Ctrl+B stays on: once it has acted,
+                 // the key pressed before it has reached its receiver.
                  QVERIFY(press(&focus, "ctrl+alt+KP_Enter"));
+                 QVERIFY(press(&focus, "ctrl+b"));
+                 QTRY_VERIFY(!strokeShown());
+                 QVERIFY(!w.isDrawing());
+                 // Back at drawing, the keypad's Enter is Enter too.
                  QVERIFY(press(&focus, "alt+space"));
                  QTRY_VERIFY(w.isDrawing());
-                 QTest::qWait(200);
-                 QVERIFY(w.isDrawing());
+                 QTRY_VERIFY(heldHere(QStringLiteral("Ctrl+Alt+Enter")));
+                 QVERIFY(press(&focus, "ctrl+alt+KP_Enter"));
+                 QTRY_VERIFY(!w.isDrawing());
              }},
             // Not seen by itself: two right clicks on the desktop now switch modes.
             {"shiftEnter", "shift+Return", nullptr, [](Helper &w) { return w.pointerFeatures()->isGlobalHook(); }, {},
