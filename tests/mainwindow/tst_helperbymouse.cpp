@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 
 #include "BoxKit.h"
 #include "DesktopKit.h"
@@ -196,6 +197,24 @@ private slots:
         QTRY_VERIFY2(qAbs(strokeWidth() - 10) <= 1, qPrintable(QString::number(strokeWidth())));
         // The board stays white round the stroke.
         QCOMPARE(screen(QRect(spot, QSize(1, 1))).pixelColor(0, 0), QColor(Qt::white));
+
+        // The document saved from the right-click menu keeps the white
+        // board.
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        const QString path = folder.filePath(QStringLiteral("lesson.lumo"));
+        QVERIFY(chooseFromRightMenu(bar, QStringLiteral("saveFile")));
+        QVERIFY(waitForWindow(QStringLiteral("保存文件到：")).isValid());
+        QVERIFY(xdotool({"key", "--delay", "40", "ctrl+a", "BackSpace"}));
+        QVERIFY(xdotool({"type", "--delay", "20", path}));
+        QVERIFY(xdotool({"key", "Return"}));
+        QVERIFY(waitForWindow(QStringLiteral("操作提示")).isValid());
+        QVERIFY(xdotool({"key", "Return"}));
+        QVERIFY(gone(QStringLiteral("操作提示")));
+        QFile saved(path);
+        QVERIFY(saved.open(QIODevice::ReadOnly));
+        const QByteArray bytes = saved.readAll();
+        QVERIFY2(bytes.contains(R"(sceneBgColor="#ffffff" isTransparent="0")"), bytes.left(400).constData());
 
         QVERIFY(tap("closeBtn"));
         QVERIFY(gone(QStringLiteral("touchPanel")));
