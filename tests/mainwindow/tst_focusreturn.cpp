@@ -156,6 +156,9 @@ private slots:
         QFETCH(QString, opened);
         QFETCH(QString, answer);
         QFETCH(QString, title);
+        // The page has had the keyboard once, so that the window has settled.
+        QVERIFY(strokeOn(w->currentScene(), {300, 200}, {400, 260}));
+        QTRY_VERIFY(w->isActiveWindow());
         QVERIFY(focusXterm());
         QTRY_COMPARE(focusName(), QStringLiteral("other"));
         QTRY_VERIFY(!w->isActiveWindow());
@@ -179,6 +182,44 @@ private slots:
         QTRY_COMPARE(w->pen().color, QColor(Qt::black));
         QVERIFY(strokeOn(w->currentScene(), strokeFrom, strokeTo));
         QTRY_VERIFY2(MenuKit::near(strokeColour(), Qt::black, 40), qPrintable(strokeColour().name()));
+        QCOMPARE(KeyboardFocus::focusedWindow(), w->winId());
+        QVERIFY(typedIntoXterm().isEmpty());
+    }
+
+    // The name box's completion list, opened by typing a folder, leaves the
+    // keyboard in the save dialog: Escape closes the list, then the dialog.
+    void completionListLeavesTheKeyboardInTheDialog()
+    {
+        QVERIFY(strokeOn(w->currentScene(), {300, 300}, {400, 360}));
+        QTRY_COMPARE(KeyboardFocus::focusedWindow(), w->winId());
+        bool listShown = false, keptInDialog = false, listClosed = false, closed = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, &poll, [&] {
+            QPointer<QWidget> dialog = QApplication::activeModalWidget();
+            if (!dialog || !dialog->isVisible() || KeyboardFocus::focusedWindow() != dialog->winId())
+                return;
+            poll.stop();
+            QTimer::singleShot(20000, dialog, [dialog] {
+                if (auto *d = qobject_cast<QDialog *>(dialog.data()))
+                    d->reject();
+            });
+            BoxKit::xdotool({"type", "--delay", "20", "/dev/"});
+            listShown = QTest::qWaitFor([] { return QApplication::activePopupWidget(); }, 8000);
+            keptInDialog = dialog && KeyboardFocus::focusedWindow() == dialog->winId();
+            BoxKit::xdotool({"key", "Escape"});
+            listClosed = QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 5000)
+                         && dialog && dialog->isVisible()
+                         && QTest::qWaitFor([&] { return KeyboardFocus::focusedWindow() == dialog->winId(); }, 5000);
+            BoxKit::xdotool({"key", "Escape"});
+            closed = QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 5000);
+        });
+        poll.start();
+        w->saveFile();
+        QVERIFY(listShown);
+        QVERIFY(keptInDialog);
+        QVERIFY(listClosed);
+        QVERIFY(closed);
         QCOMPARE(KeyboardFocus::focusedWindow(), w->winId());
         QVERIFY(typedIntoXterm().isEmpty());
     }
