@@ -247,6 +247,24 @@ private slots:
         QCOMPARE(label->findChild<QLabel *>(QStringLiteral("penAlpha"))->text(), QStringLiteral("90"));
         QVERIFY(!label->isVisible());
     }
+
+    // A wheel turn anywhere, seen by the hook, writes nothing.
+    void wheelTurnsWriteNothing()
+    {
+        static QStringList written;
+        written.clear();
+        const QtMessageHandler before = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { written << message; });
+        QSignalSpy turned(GlobalMouseEvent::instance(), &GlobalMouseEvent::wheelEvent);
+        m_features->toggleGlobalHook();
+        const bool seen = xdotool({QStringLiteral("click"), QStringLiteral("4")})
+                          && QTest::qWaitFor([&] { return turned.count() > 0; }, 10000);
+        QCoreApplication::processEvents();
+        m_features->toggleGlobalHook();
+        qInstallMessageHandler(before);
+        QVERIFY(seen);
+        QCOMPARE(written, QStringList());
+    }
 };
 
 QTEST_MAIN(TestPointerFeatures)
