@@ -2,6 +2,8 @@
 // teacher does: ticked, helper's menu goes to the tray and the bar stays as
 // the tool bar; unticked, the menu is back; Alt+Enter keeps working and the
 // box follows it. No tray host runs: the tray's stand-in window shows.
+// Built twice: for the bare X server and for a display that openbox
+// manages.
 #include <QtTest>
 
 #include <QApplication>
@@ -10,6 +12,7 @@
 
 #include <memory>
 
+#include "BoxKit.h"
 #include "DrawToolRegistry.h"
 #include "Helper.h"
 #include "PageKit.h"
@@ -137,5 +140,12 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestTouchBar)
+int main(int argc, char **argv)
+{
+#ifdef TOUCHBAR_UNDER_OPENBOX
+    return BoxKit::runTest<TestTouchBar>(argc, argv, true);
+#else
+    return BoxKit::runTest<TestTouchBar>(argc, argv, false);
+#endif
+}
 #include "tst_touchbar.moc"
