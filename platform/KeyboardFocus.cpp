@@ -1,5 +1,7 @@
 #include "KeyboardFocus.h"
 
+#include <QGuiApplication>
+#include <QWindow>
 #include <QX11Info>
 
 #include <cstdlib>
@@ -14,6 +16,25 @@ bool isViewable(xcb_connection_t *connection, unsigned long window)
     const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
     std::free(attributes);
     return viewable;
+}
+
+bool isOverrideRedirect(xcb_connection_t *connection, unsigned long window)
+{
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, xcb_window_t(window)), nullptr);
+    const bool bypass = attributes && attributes->override_redirect;
+    std::free(attributes);
+    return bypass;
+}
+
+bool isOurs(unsigned long window)
+{
+    const QWindowList windows = QGuiApplication::allWindows();
+    for (const QWindow *own : windows) {
+        if (own->handle() && own->winId() == window)
+            return true;
+    }
+    return false;
 }
 
 bool haveConnection()
@@ -53,4 +74,17 @@ void KeyboardFocus::restoreFocus(unsigned long window)
     if (window <= 1)
         return;
     focusWindow(window);
+}
+
+void KeyboardFocus::followPointerIfOurs()
+{
+    if (!haveConnection())
+        return;
+    const unsigned long focus = focusedWindow();
+    // None (0) and PointerRoot (1) are nobody's.
+    if (focus <= 1 || !isOurs(focus) || !isOverrideRedirect(QX11Info::connection(), focus))
+        return;
+    xcb_set_input_focus(QX11Info::connection(), XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
+                        XCB_CURRENT_TIME);
+    xcb_flush(QX11Info::connection());
 }

@@ -12,4 +12,10 @@ public:
     static void focusWindow(unsigned long window);
     // Gives the focus back to `window` if it is still on screen.
     static void restoreFocus(unsigned long window);
+    // When one of this program's windows that no window manager looks
+    // after holds the keyboard, the keyboard follows the pointer instead:
+    // with no window manager nobody moves the focus on a click, so keys
+    // typed into another program clicked through our windows would never
+    // reach it.
+    static void followPointerIfOurs();
 };

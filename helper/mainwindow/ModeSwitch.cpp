@@ -3,6 +3,7 @@
 #include "DesktopBackdrop.h"
 #include "DrawScene.h"
 #include "InputShape.h"
+#include "KeyboardFocus.h"
 
 #include <QApplication>
 #include <QGraphicsView>
@@ -35,6 +36,7 @@ void ModeSwitch::enterMouseMode(DrawScene *page)
     emit windowShown();
     InputShape::setTransparentForInput(m_window, true);
     m_backdrop->beginMouseMode(m_view);
+    KeyboardFocus::followPointerIfOurs();
 }
 
 void ModeSwitch::enterDrawingMode(DrawScene *page)

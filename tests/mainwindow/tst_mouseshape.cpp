@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QGraphicsView>
 #include <QPainter>
+#include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QUndoStack>
 #include <QX11Info>
 
@@ -309,6 +311,46 @@ private slots:
         QVERIFY(connectionAnswered());
         checkMouseMode(QStringLiteral("second mouse mode"));
         QVERIFY(xProblems.isEmpty());
+    }
+
+    // The teacher clicks the bar's mouse button, then into another program
+    // below the drawings, and types: the keys reach that program.
+    void typingReachesTheProgramClickedInMouseMode()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString typed = dir.filePath(QStringLiteral("typed.txt"));
+        QProcess xterm;
+        xterm.start(QStringLiteral("xterm"), {"-T", "other", "-geometry", "60x10+300+200", "-e", "sh", "-c",
+                                              QStringLiteral("cat > '%1'").arg(typed)});
+        QVERIFY(xterm.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(typed), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(
+            !BoxKit::run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^other$"}).isEmpty(),
+            15000);
+
+        w->doAction(QStringLiteral("addSceneBtn"));
+        w->doAction(QStringLiteral("penBtn"));
+        auto *mouseButton = w->xMenu()->findChild<QPushButton *>(QStringLiteral("mouseBtn"));
+        QVERIFY(mouseButton);
+        const QPoint onButton = mouseButton->mapToGlobal(mouseButton->rect().center());
+        QVERIFY(BoxKit::xdotool({"mousemove", "--sync", QString::number(onButton.x()), QString::number(onButton.y())}));
+        // The bar is raised over the page once the event loop sends it up.
+        const QString onBar = QStringLiteral("WINDOW=%1").arg(w->xMenu()->winId());
+        QTRY_VERIFY(BoxKit::run(QStringLiteral("xdotool"), {"getmouselocation", "--shell"}).contains(onBar));
+        QVERIFY(BoxKit::xdotool({"click", "1"}));
+        QTRY_VERIFY(!w->isDrawing());
+        QVERIFY(BoxKit::clickAt({420, 260}));
+        QVERIFY(BoxKit::xdotool({"type", "--delay", "20", "typed in mouse mode"}));
+        QVERIFY(BoxKit::xdotool({"key", "Return"}));
+        const auto content = [&] {
+            QFile file(typed);
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(content(), QByteArray("typed in mouse mode\n"), 10000);
+        xterm.terminate();
+        if (!xterm.waitForFinished(3000))
+            xterm.kill();
     }
 };
 
