@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextCodec>
 
 namespace {
 
@@ -85,6 +86,21 @@ constexpr bool kOff = false; // released in mouse mode
 
 // The largest file read: helper.ini holds some 70 short lines.
 constexpr qint64 kMaxFileSize = 1 << 20;
+
+// Whether the bytes are UTF-8 text without control characters other than
+// line ends and tabs.
+bool isText(const QByteArray &bytes)
+{
+    QTextCodec::ConverterState state;
+    const QString text = QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    if (state.invalidChars > 0 || state.remainingChars > 0)
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\r') && c != QLatin1Char('\t'))
+            return false;
+    }
+    return true;
+}
 
 QString settingsKey(const HelperSettings::Row &row)
 {
@@ -190,28 +206,36 @@ void HelperSettings::load()
     QFile file(m_path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileSize)
         return;
+    const QByteArray bytes = file.read(kMaxFileSize);
     // Parsed from a copy of its own: the settings object would take a file
     // it read before as unchanged when its size and time stayed the same.
     QTemporaryDir scratch;
     const QString copy = scratch.filePath(QStringLiteral("helper.ini"));
-    if (!scratch.isValid() || !SafeSave::write(copy, file.read(kMaxFileSize)))
+    if (!scratch.isValid() || !SafeSave::write(copy, bytes))
         return;
     QSettings ini(copy, QSettings::IniFormat);
     ini.setIniCodec("UTF-8");
     m_lacksHotKeys = !ini.childGroups().contains(QLatin1String(kHotKeys));
+    bool damaged = ini.status() == QSettings::FormatError || !isText(bytes);
+    QStringList missingHotKeys;
     for (const Row &r : rows()) {
         const QVariant stored = ini.value(settingsKey(r));
-        // A hot key left out of its group is switched off; only a file
-        // without the group starts with every default key.
-        if (!stored.isValid() && !m_lacksHotKeys && qstrcmp(r.group, kHotKeys) == 0) {
-            m_values.insert(QLatin1String(r.key), QString());
+        if (!stored.isValid()) {
+            if (!m_lacksHotKeys && qstrcmp(r.group, kHotKeys) == 0)
+                missingHotKeys << QLatin1String(r.key);
             continue;
         }
-        if (!stored.isValid() || stored.type() == QVariant::StringList)
-            continue;
-        const QVariant checked = r.check(stored.toString());
+        const QVariant checked = stored.type() == QVariant::StringList ? QVariant() : r.check(stored.toString());
         if (checked.isValid())
             m_values.insert(QLatin1String(r.key), checked);
+        else
+            damaged = true;
+    }
+    // A hot key left out of a sound file's group was switched off there; in
+    // a damaged file it may just be lost, and keeps its default.
+    if (!damaged) {
+        for (const QString &key : qAsConst(missingHotKeys))
+            m_values.insert(key, QString());
     }
 }
 

@@ -13,8 +13,11 @@
 // "shortCut", one row per key in HelperSettings.cpp. Every value read is
 // checked against its row: a value that is missing or bad takes the row's
 // default and costs no other value. A hot key missing from a "shortCut"
-// group that is there is switched off (an empty sequence). The values live here between loading
-// and saving; the window reads and changes them through the accessors.
+// group that is there is switched off (an empty sequence), unless the file
+// is damaged (unreadable lines, a bad value, or bytes that are no text):
+// then it keeps its default, so a damaged file never loses the hot keys.
+// The values live here between loading and saving; the window reads and
+// changes them through the accessors.
 class HelperSettings
 {
 public:

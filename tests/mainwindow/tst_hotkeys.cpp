@@ -747,6 +747,18 @@ private slots:
         QTest::newRow("empty file") << QByteArray() << QColor(Qt::red) << 5;
         QTest::newRow("binary file") << binary << QColor(Qt::red) << 5;
         QTest::newRow("no hot-key group") << QByteArray("[HelperSettings]\n_penSize=9\n") << QColor(Qt::red) << 9;
+        // Damaged files whose hot-key group lacks most keys: the keys keep
+        // their defaults instead of being switched off.
+        QByteArray noise;
+        QRandomGenerator random(14);
+        for (int i = 0; i < 3000; ++i)
+            noise.append(char(random.bounded(256)));
+        QTest::newRow("random bytes and two bad keys")
+            << noise + "[HelperSettings\n_penSize=0\n_penColor=zzz\n_penAlpha=-5\n"
+                       "[shortCut]\naltSpace=Ctrl+Ctrl+Ctrl+\nctrlM=\xff\xfe\n"
+            << QColor(Qt::red) << 5;
+        const QByteArray good = "[HelperSettings]\n_penSize=9\n" + keys;
+        QTest::newRow("cut in the hot-key group") << good.left(good.indexOf("altM=Alt+M") + 7) << QColor(Qt::red) << 9;
     }
 
     // A damaged helper.ini starts the window with its menu, a pen that

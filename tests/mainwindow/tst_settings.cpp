@@ -267,7 +267,13 @@ private slots:
         good.load();
         HelperSettings s(path());
         s.load();
+        // The bad value makes the file a damaged one, so the hot keys it
+        // lacks keep their defaults instead of being switched off.
         QMap<QString, QString> expected = valuesOf(good);
+        for (const QString &hotKey : HelperSettings::hotKeys()) {
+            if (expected.value(hotKey).isEmpty())
+                expected.insert(hotKey, defaults().value(hotKey));
+        }
         expected.insert(key, defaults().value(key));
         QCOMPARE(valuesOf(s), expected);
 
@@ -345,6 +351,52 @@ private slots:
         HelperSettings again(path());
         again.load();
         QCOMPARE(valuesOf(again), expected);
+    }
+
+    // A hot key missing from the group of a sound file was switched off
+    // there; missing from a damaged file it keeps its default, while a key
+    // written empty stays off in both.
+    void missingHotKeyFollowsTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("options");
+        QTest::addColumn<QByteArray>("hotKeys");
+        QTest::addColumn<QString>("ctrlS");
+        QByteArray group = "[shortCut]\n";
+        for (const QString &key : HelperSettings::hotKeys()) {
+            if (key != QLatin1String("ctrlS") && key != QLatin1String("altZ"))
+                group += key.toUtf8() + '=' + defaults().value(key).toUtf8() + '\n';
+        }
+        group += "altZ=\n";
+        const QByteArray options = "[HelperSettings]\n_penSize=9\n";
+        QTest::newRow("sound file") << options << group << QString();
+        QTest::newRow("bad option") << options + "_penColor=zzz\n" << group << "Ctrl+S";
+        QTest::newRow("bad hot key") << options << group + "altX=Ctrl+Ctrl+Ctrl+\n" << "Ctrl+S";
+        QTest::newRow("unclosed group") << QByteArray("[HelperSettings\n_penSize=9\n") << group << "Ctrl+S";
+        QTest::newRow("bytes that are no text") << options + "\xff\xfe\x01\n" << group << "Ctrl+S";
+        QTest::newRow("control character") << options + "\x01\n" << group << "Ctrl+S";
+    }
+
+    void missingHotKeyFollowsTheFile()
+    {
+        QFETCH(QByteArray, options);
+        QFETCH(QByteArray, hotKeys);
+        QFETCH(QString, ctrlS);
+        QVERIFY(writeFile(path(), options + hotKeys));
+        HelperSettings s(path());
+        s.load();
+        QVERIFY(!s.lacksHotKeys());
+        QCOMPARE(s.text("ctrlS"), ctrlS);
+        QCOMPARE(s.text("altZ"), QString());
+        QCOMPARE(s.text("altSpace"), QStringLiteral("Alt+Space"));
+        QCOMPARE(s.text("altX"), QStringLiteral("Alt+X"));
+        QVERIFY(s.save());
+        const QMap<QString, QString> written = groupLines(readAll(path()), "shortCut");
+        QCOMPARE(written.size(), 53);
+        QCOMPARE(written.value("ctrlS", "absent"), ctrlS);
+        QCOMPARE(written.value("altZ", "absent"), QString());
+        HelperSettings again(path());
+        again.load();
+        QCOMPARE(valuesOf(again), valuesOf(s));
     }
 
     // The new file takes the old one's place only once it is whole: the old
