@@ -315,9 +315,13 @@ private slots:
             if (!files)
                 return;
             PanelTest::closeIfStillOpen(dialog);
-            const bool active = QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 5000);
-            answered = active && keys({"ctrl+a", "BackSpace"}) && xdotool({"type", "--delay", "20", path})
-                && keys({"Return"});
+            // Typed into the name field once it has the keyboard, and sent
+            // only as typed whole.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            answered = name && QTest::qWaitFor([name] { return name->hasFocus(); }, 5000)
+                && keys({"ctrl+a", "BackSpace"}) && QTest::qWaitFor([name] { return name->text().isEmpty(); }, 5000)
+                && xdotool({"type", "--delay", "20", path})
+                && QTest::qWaitFor([name, path] { return name->text() == path; }, 5000) && keys({"Return"});
         });
         QVERIFY(press("saveItem"));
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(path), 20000);

@@ -8,11 +8,15 @@
 #include <QFileDialog>
 #include <QGraphicsItem>
 #include <QGraphicsView>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QUndoStack>
+
+#include <functional>
 
 #include "ClickCounter.h"
 #include "DesktopKit.h"
@@ -30,7 +34,6 @@
 #include "YMenu.h"
 #include "touchPanel.h"
 
-#include "../panels/PanelTestSupport.h"
 
 #include <memory>
 
@@ -50,18 +53,44 @@ struct Asked
     bool answered = false;
 };
 
+// Calls `action` with the next modal dialog shown other than `answered`
+// (the one just answered may still be closing), or gives up after 30 s.
+void whenModal(QWidget *answered, const std::function<void(QWidget *)> &action)
+{
+    auto *poll = new QTimer(qApp);
+    QPointer<QWidget> previous(answered);
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, previous, clock, action] {
+        QWidget *dialog = QApplication::activeModalWidget();
+        const bool ready = dialog && dialog->isVisible() && dialog != previous.data();
+        if (!ready && clock.elapsed() < 30000)
+            return;
+        poll->stop();
+        poll->deleteLater();
+        if (ready)
+            action(dialog);
+    });
+    poll->start(20);
+}
+
 // The next modal dialog is read and answered: a file dialog with a path
 // typed (or Escape when none), a box with a click on the named button;
 // then the box that follows, if one is expected.
-void answerNext(Asked *asked, const QString &answer, Asked *then = nullptr, const QString &thenAnswer = QString())
+void answerNext(Asked *asked, const QString &answer, Asked *then = nullptr, const QString &thenAnswer = QString(),
+                QWidget *answered = nullptr)
 {
-    PanelTest::whenModalDialog([asked, answer, then, thenAnswer](QWidget *dialog) {
-        if (!dialog)
-            return;
-        PanelTest::closeIfStillOpen(dialog);
+    whenModal(answered, [asked, answer, then, thenAnswer](QWidget *dialog) {
+        // Closed if still open long after (a loaded machine answers late),
+        // so that no test waits on it for ever.
+        QPointer<QDialog> open(qobject_cast<QDialog *>(dialog));
+        QTimer::singleShot(30000, dialog, [open] {
+            if (open)
+                open->reject();
+        });
         asked->title = dialog->windowTitle();
         asked->kind = QString::fromLatin1(dialog->metaObject()->className());
-        if (!QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 5000))
+        if (!QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 15000))
             return;
         if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
             for (QAbstractButton *button : box->buttons()) {
@@ -71,11 +100,16 @@ void answerNext(Asked *asked, const QString &answer, Asked *then = nullptr, cons
         } else if (answer.isEmpty()) {
             asked->answered = keys({"Escape"});
         } else {
-            asked->answered = keys({"ctrl+a", "BackSpace"}) && xdotool({"type", "--delay", "20", answer})
-                && keys({"Return"});
+            // Typed into the name field once it has the keyboard, and sent
+            // only as typed whole.
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            asked->answered = name && QTest::qWaitFor([name] { return name->hasFocus(); }, 5000)
+                && keys({"ctrl+a", "BackSpace"}) && QTest::qWaitFor([name] { return name->text().isEmpty(); }, 5000)
+                && xdotool({"type", "--delay", "20", answer})
+                && QTest::qWaitFor([name, answer] { return name->text() == answer; }, 5000) && keys({"Return"});
         }
         if (then && asked->answered)
-            answerNext(then, thenAnswer);
+            answerNext(then, thenAnswer, nullptr, QString(), dialog);
     });
 }
 
@@ -194,12 +228,12 @@ private slots:
             QVERIFY(openOnPage());
             QCOMPARE(w->rightMenu()->action(entry)->text(), QStringLiteral("启动一体机工具栏"));
         } else if (entry == QLatin1String("openFile")) {
-            QTRY_VERIFY(asked.answered);
+            QTRY_VERIFY_WITH_TIMEOUT(asked.answered, 30000);
             QVERIFY(asked.kind == QLatin1String("QFileDialog"));
         } else if (entry == QLatin1String("saveFile")) {
-            QTRY_VERIFY(asked.answered);
+            QTRY_VERIFY_WITH_TIMEOUT(asked.answered, 30000);
             QVERIFY(asked.kind == QLatin1String("QFileDialog"));
-            QTRY_VERIFY(told.answered);
+            QTRY_VERIFY_WITH_TIMEOUT(told.answered, 30000);
             QCOMPARE(told.title, QStringLiteral("操作提示"));
             QVERIFY(QFileInfo(document).size() > 0);
         } else if (entry == QLatin1String("undo")) {
@@ -208,10 +242,10 @@ private slots:
             QTRY_COMPARE(shapeCount(page()), shapes + 1);
         } else if (entry == QLatin1String("shotBtn")) {
             // No screenshot program lies beside the test: helper says so.
-            QTRY_VERIFY(asked.answered);
+            QTRY_VERIFY_WITH_TIMEOUT(asked.answered, 30000);
             QCOMPARE(asked.title, QStringLiteral("错误提示："));
         } else if (entry == QLatin1String("importImages")) {
-            QTRY_VERIFY(asked.answered);
+            QTRY_VERIFY_WITH_TIMEOUT(asked.answered, 30000);
             QCOMPARE(asked.title, QStringLiteral("请选择要导入的图片："));
             QTRY_COMPARE(shapeCount(page()), shapes + 1);
         } else if (entry == QLatin1String("ruberBtn")) {
@@ -226,7 +260,7 @@ private slots:
             QTRY_VERIFY(!mapped(w->xMenu()));
             QVERIFY(!w->isDrawing());
         } else if (entry == QLatin1String("closeBtn")) {
-            QTRY_VERIFY(asked.answered);
+            QTRY_VERIFY_WITH_TIMEOUT(asked.answered, 30000);
             QCOMPARE(asked.title, QStringLiteral("退出lumo课堂助手"));
             QVERIFY(w->isVisible());
         }
