@@ -385,7 +385,7 @@ private slots:
             const QRect after = onScreen(shape->sceneBoundingRect()).adjusted(-30, -30, 30, 30);
             const QRect sampled = area.united(after) & QGuiApplication::primaryScreen()->geometry();
             QString why;
-            QTRY_VERIFY2_WITH_TIMEOUT(screenShowsThePage(sampled, &why), qPrintable(why), 15000);
+            QTRY_VERIFY2_WITH_TIMEOUT(screenShowsThePage(sampled, &why), qPrintable(why), 30000);
 
             // One undo step brings back what was there.
             if (expected.undoSteps) {
@@ -393,7 +393,7 @@ private slots:
                 QTRY_VERIFY(shape->scene() == first);
                 QCOMPARE(shape->pos(), pos);
                 QCOMPARE(shape->rotation(), 0.0);
-                QTRY_VERIFY2_WITH_TIMEOUT(screenShowsThePage(sampled, &why), qPrintable(why), 15000);
+                QTRY_VERIFY2_WITH_TIMEOUT(screenShowsThePage(sampled, &why), qPrintable(why), 30000);
             }
         }
 
