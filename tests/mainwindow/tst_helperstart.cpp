@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "BoxKit.h"
+#include "DesktopKit.h"
 
 #include <csignal>
 #include <sys/types.h>
@@ -15,22 +16,32 @@ using BoxKit::xdotool;
 
 namespace {
 
-QStringList windowsNamed(const QString &name)
+// The visible windows of that process, by name when one is given.
+QStringList windowsOf(const QProcess &process, const QString &name = {})
 {
-    return run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", name})
-        .split('\n', Qt::SkipEmptyParts);
+    QStringList args = {"search", "--all", "--onlyvisible", "--pid", QString::number(process.processId())};
+    if (!name.isEmpty())
+        args << "--name" << name;
+    return run(QStringLiteral("xdotool"), args).split('\n', Qt::SkipEmptyParts);
 }
 
-bool waitForWindow(const QString &name, int ms = 15000)
+bool waitForWindowOf(const QProcess &process, const QString &name, int ms = 30000)
 {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms) {
-        if (!windowsNamed(name).isEmpty())
-            return true;
-        QTest::qWait(50);
+    return QTest::qWaitFor([&] { return !windowsOf(process, name).isEmpty(); }, ms);
+}
+
+// The top-level window the X server gives a press at p to: the pointer is
+// moved there and asked for the window it is in, which follows the input
+// shapes of the windows just as the press would.
+quint64 windowTakingPressesAt(const QPoint &p)
+{
+    xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+    const QString out = run(QStringLiteral("xdotool"), {"getmouselocation", "--shell"});
+    for (const QString &line : out.split('\n')) {
+        if (line.startsWith(QLatin1String("WINDOW=")))
+            return line.mid(7).toULongLong();
     }
-    return false;
+    return 0;
 }
 
 QRect windowGeometry(const QString &id)
@@ -97,23 +108,16 @@ class TestHelperStart : public QObject
 
 private:
     static QString program() { return QStringLiteral(LUMO_BINARY_DIR "/helper/helper"); }
-    QProcess compositor;
+    DesktopKit::CompositorProcess compositor;
     BoxKit::WindowManager windowManager;
 
 private slots:
     void initTestCase()
     {
-        compositor.start(QStringLiteral("xcompmgr"), QStringList());
-        QVERIFY(compositor.waitForStarted());
-        QTest::qWait(300);
+        QVERIFY(compositor.start());
     }
 
-    void cleanupTestCase()
-    {
-        windowManager.stop();
-        compositor.terminate();
-        compositor.waitForFinished(3000);
-    }
+    void cleanupTestCase() { windowManager.stop(); }
 
     void singleCopy()
     {
@@ -122,15 +126,16 @@ private slots:
         startUp.start();
         first.start(program(), QStringList());
         QVERIFY(first.waitForStarted());
-        QVERIFY(waitForWindow(QStringLiteral("XMenu")));
+        QVERIFY(waitForWindowOf(first, QStringLiteral("XMenu")));
         qInfo("helper mapped its windows %lld ms after the start", startUp.elapsed());
 
         QProcess second;
         second.start(program(), QStringList());
         QVERIFY(second.waitForStarted());
-        QVERIFY2(waitForWindow(QStringLiteral("温馨提示")), "the box of the second copy");
+        QVERIFY2(waitForWindowOf(second, QStringLiteral("温馨提示")), "the box of the second copy");
         // The box takes the keyboard: Return closes it.
-        xdotool({"windowactivate", "--sync", windowsNamed(QStringLiteral("温馨提示")).first()});
+        const QString box = windowsOf(second, QStringLiteral("温馨提示")).first();
+        QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("xdotool"), {"getwindowfocus"}), box, 20000);
         xdotool({"key", "Return"});
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
@@ -143,8 +148,9 @@ private slots:
         QProcess third;
         third.start(program(), QStringList());
         QVERIFY(third.waitForStarted());
-        QVERIFY(waitForWindow(QStringLiteral("XMenu")));
-        QTest::qWait(300);
+        // Its own menu, not a box telling of a copy that is still running.
+        QVERIFY(waitForWindowOf(third, QStringLiteral("XMenu")));
+        QVERIFY(windowsOf(third, QStringLiteral("温馨提示")).isEmpty());
         QCOMPARE(third.state(), QProcess::Running);
         third.terminate();
         QVERIFY(third.waitForFinished(5000));
@@ -159,13 +165,20 @@ private slots:
         QProcess helper;
         helper.start(program(), QStringList());
         QVERIFY(helper.waitForStarted());
-        QVERIFY(waitForWindow(QStringLiteral("XMenu")));
-        QTest::qWait(500);
+        QVERIFY(waitForWindowOf(helper, QStringLiteral("XMenu")));
 
-        // The window covers the whole screen.
-        QVERIFY(run(QStringLiteral("xwininfo"), {"-root", "-children"}).contains(QLatin1String("1920x1080+0+0")));
+        // The window covers the whole screen and takes the presses there.
+        const auto page = [&] {
+            for (const QString &id : windowsOf(helper)) {
+                if (windowGeometry(id) == QRect(0, 0, 1920, 1080))
+                    return id.toULongLong();
+            }
+            return quint64(0);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(page() != 0, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTakingPressesAt({350, 600}), page(), 30000);
 
-        const QRect menu = windowGeometry(windowsNamed(QStringLiteral("XMenu")).first());
+        const QRect menu = windowGeometry(windowsOf(helper, QStringLiteral("XMenu")).first());
         const QPoint mouseButton = menu.topLeft() + QPoint(15, 14);
         const QPoint penButton = menu.topLeft() + QPoint(78, 14);
         auto click = [](const QPoint &p) {
@@ -173,29 +186,26 @@ private slots:
         };
 
         click(penButton);
-        QTest::qWait(200);
         xdotool({"mousemove", "350", "600", "mousedown", "1"});
         for (int x = 400; x <= 650; x += 50)
             xdotool({"mousemove", QString::number(x), "600"});
         xdotool({"mouseup", "1"});
-        QTRY_VERIFY_WITH_TIMEOUT(redInColumn(screenshot(), 500, 590, 610), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(redInColumn(screenshot(), 500, 590, 610), 20000);
         QCOMPARE(beneath.clicks, 0);
 
-        // The mouse button switches to mouse mode after its click timer.
+        // The mouse button switches to mouse mode after its click timer:
+        // presses beside the drawing go through to the window beneath.
         click(mouseButton);
-        QTest::qWait(700);
-        xdotool({"mousemove", "500", "400"});
-        qInfo() << run("xdotool", {"getmouselocation", "--shell"}) << run("xwininfo", {"-root", "-children"}) << beneath.winId();
-        screenshot().save("/tmp/mm.png");
+        QTRY_COMPARE_WITH_TIMEOUT(windowTakingPressesAt({500, 400}), quint64(beneath.winId()), 30000);
         click(QPoint(500, 400));
-        QTRY_COMPARE(beneath.clicks, 1);
+        QTRY_COMPARE_WITH_TIMEOUT(beneath.clicks, 1, 20000);
         QVERIFY(redInColumn(screenshot(), 500, 590, 610));
 
         // The pen button brings drawing mode back: clicks stay on the page.
         click(penButton);
-        QTest::qWait(300);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTakingPressesAt({500, 400}), page(), 30000);
         click(QPoint(500, 400));
-        QTest::qWait(300);
+        QVERIFY(redInColumn(screenshot(), 500, 590, 610));
         QCOMPARE(beneath.clicks, 1);
         QCOMPARE(helper.state(), QProcess::Running);
 
@@ -220,7 +230,7 @@ private slots:
         QProcess first;
         first.start(program(), QStringList());
         QVERIFY(first.waitForStarted());
-        QVERIFY(waitForWindow(QStringLiteral("XMenu")));
+        QVERIFY(waitForWindowOf(first, QStringLiteral("XMenu")));
         QString fullScreen;
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
@@ -233,14 +243,14 @@ private slots:
                 }
                 return !fullScreen.isEmpty();
             }(),
-            10000);
+            30000);
 
         QProcess second;
         second.start(program(), QStringList());
         QVERIFY(second.waitForStarted());
-        QVERIFY2(waitForWindow(QStringLiteral("温馨提示")), "the box of the second start");
-        const QString box = windowsNamed(QStringLiteral("温馨提示")).first();
-        QTRY_COMPARE(run(QStringLiteral("xdotool"), {"getwindowfocus"}), box);
+        QVERIFY2(waitForWindowOf(second, QStringLiteral("温馨提示")), "the box of the second start");
+        const QString box = windowsOf(second, QStringLiteral("温馨提示")).first();
+        QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("xdotool"), {"getwindowfocus"}), box, 20000);
         const QList<QList<quint64>> order = BoxKit::stackingOrder();
         const int boxAt = BoxKit::stackIndex(order, box.toULongLong());
         QVERIFY(boxAt >= 0);
