@@ -1,7 +1,10 @@
 // What entering mouse mode costs without a compositor: the page is painted
 // into an image and the full-screen window is cut to its drawn pixels, until
 // the X server has the new outline. Pages: 300 free-hand strokes of 500
-// points, the grid, and 2,000 dotted strokes.
+// points, the grid, and 2,000 dotted strokes. Each of these outlines breaks
+// into more rectangles than one request of the shape extension holds (about
+// 83,000, 65,000 and 72,000 against 32,765), so the window is cut through a
+// one-bit mask; the time beyond the process's CPU is the X server's.
 //
 // Run on a display of its own, with no compositor:
 //   scripts/with-xvfb.sh build/bench/bench_mouseshape
