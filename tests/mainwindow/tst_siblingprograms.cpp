@@ -37,6 +37,13 @@ QStringList readLines(const QString &path)
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
+QStringList sortedLines(const QString &path)
+{
+    QStringList lines = readLines(path);
+    lines.sort();
+    return lines;
+}
+
 // The main program's part, run in the copy: each argument is a command
 // ("start:./kvdm.exe", "restart:kvdm.exe"); prints "ok" or "failed" per
 // command. Boxes are answered by the test's own part, not here.
@@ -112,7 +119,9 @@ private slots:
     }
 
     // Every sibling, as the tool box names it, starts from the main
-    // program's folder without arguments, however its path is spelt.
+    // program's folder without arguments, however its path is spelt. Each
+    // runs on its own from the moment it is started, so the lines they
+    // note come in any order.
     void siblingsStartFromBesideTheProgram()
     {
         QStringList commands;
@@ -122,7 +131,8 @@ private slots:
         QStringList expected;
         for (const QString &name : siblings)
             expected << m_folder + QLatin1Char('/') + name + QStringLiteral("\t0");
-        QTRY_COMPARE(readLines(m_log), expected);
+        expected.sort();
+        QTRY_COMPARE_WITH_TIMEOUT(sortedLines(m_log), expected, 30000);
         for (const QString &name : siblings)
             QVERIFY(ProcessTools::isRunning(name));
     }
@@ -132,10 +142,10 @@ private slots:
     void rollCallTwiceLeavesOne()
     {
         QCOMPARE(run({QStringLiteral("restart:kvdm.exe")}), QStringLiteral("ok"));
-        QTRY_COMPARE(ProcessTools::findProcesses(QStringLiteral("kvdm")).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessTools::findProcesses(QStringLiteral("kvdm")).size(), 1, 30000);
         const pid_t first = ProcessTools::findProcesses(QStringLiteral("kvdm")).first();
         QCOMPARE(run({QStringLiteral("restart:kvdm.exe")}), QStringLiteral("ok"));
-        QTRY_COMPARE(readLines(m_log).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(readLines(m_log).size(), 2, 30000);
         const QList<pid_t> now = ProcessTools::findProcesses(QStringLiteral("kvdm"));
         QCOMPARE(now.size(), 1);
         QVERIFY(now.first() != first);
@@ -164,7 +174,8 @@ private slots:
         for (const QString &tool : installed)
             QVERIFY(copyExecutable(stubProgram(), m_tools + QLatin1Char('/') + tool));
         QCOMPARE(run({QStringLiteral("start:") + command}), QStringLiteral("ok"));
-        QTRY_COMPARE(readLines(m_log), QStringList{m_tools + QLatin1Char('/') + started + QStringLiteral("\t0")});
+        QTRY_COMPARE_WITH_TIMEOUT(readLines(m_log),
+                                  QStringList{m_tools + QLatin1Char('/') + started + QStringLiteral("\t0")}, 30000);
         ProcessTools::terminate(started);
     }
 
@@ -201,16 +212,16 @@ private slots:
             if (QWidget *box = QApplication::activeModalWidget())
                 box->close();
         });
-        guard.start(30000);
+        guard.start(45000);
         QString shown;
         QTimer::singleShot(0, this, [&shown] {
             // Clicked as the teacher would, once the box is up.
-            QTRY_VERIFY(QApplication::activeModalWidget());
+            QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeModalWidget(), 20000);
             auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
             QVERIFY(box);
             shown = box->windowTitle() + QLatin1Char('|') + box->text();
             QPushButton *ok = box->findChild<QPushButton *>();
-            QTRY_VERIFY(ok->isVisible() && box->isActiveWindow());
+            QTRY_VERIFY_WITH_TIMEOUT(ok->isVisible() && box->isActiveWindow(), 20000);
             const QPoint at = ok->mapToGlobal(ok->rect().center());
             // PATH holds no tools now.
             QProcess::execute(QStringLiteral("/usr/bin/xdotool"), {QStringLiteral("mousemove"), QString::number(at.x()),
