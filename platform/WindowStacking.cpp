@@ -135,6 +135,16 @@ void StackUnder::placeUnder()
     const xcb_window_t upper = client ? onRoot(c, client) : 0;
     if (!lower || !upper || upper == lower)
         return;
+    // A window manager stacks the frame it made for `upper` on its own,
+    // also after `upper` was mapped: each restacking of the frame is
+    // followed. Asked for before the stacking is read, so that none falls
+    // between the two.
+    if (upper != client && upper != m_frame) {
+        // The frame can be gone already; that is no error here.
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_discard_reply(c, xcb_change_window_attributes_checked(c, upper, XCB_CW_EVENT_MASK, &mask).sequence);
+        m_frame = upper;
+    }
     const QVector<xcb_window_t> order = rootChildren(c);
     // Already below: everything stays as it is.
     if (order.indexOf(upper) > order.indexOf(lower))
@@ -154,6 +164,8 @@ void StackUnder::placeUnder()
 void StackUnder::putBack()
 {
     const xcb_window_t lower = nativeWindow(m_lower);
+    // A frame made for the next showing is another window.
+    m_frame = 0;
     if (!m_placed || !lower)
         return;
     m_placed = false;
@@ -176,6 +188,9 @@ bool StackUnder::nativeEventFilter(const QByteArray &eventType, void *message, l
         return false;
     // A window manager maps its client once the frame holds it.
     if (type == XCB_MAP_NOTIFY && static_cast<const xcb_map_notify_event_t *>(message)->window == upper)
+        placeUnder();
+    else if (type == XCB_CONFIGURE_NOTIFY && m_frame && m_upper->isVisible()
+             && static_cast<const xcb_configure_notify_event_t *>(message)->window == m_frame)
         placeUnder();
     return false;
 }

@@ -36,6 +36,8 @@ private:
     QWidget *m_upper;
     // The window that stood directly above `lower` before it was moved.
     quint32 m_above = 0;
+    // The window manager's frame around `upper`, once seen.
+    quint32 m_frame = 0;
     bool m_placed = false;
 };
 

@@ -36,9 +36,9 @@ QVector<Window> stacking()
     return order;
 }
 
-// Place of the window on the root window that holds `w` (its frame under a
-// window manager), 0 for the topmost; -1 if none.
-int placeOf(const QWidget *w)
+// The child of the root window that holds `w`: its frame under a window
+// manager, the window itself otherwise; 0 if none.
+Window onRoot(const QWidget *w)
 {
     Window window = nativeOf(w);
     for (;;) {
@@ -47,14 +47,27 @@ int placeOf(const QWidget *w)
         Window *children = nullptr;
         unsigned int count = 0;
         if (!XQueryTree(QX11Info::display(), window, &root, &parent, &children, &count))
-            return -1;
+            return 0;
         if (children)
             XFree(children);
         if (parent == root)
-            break;
+            return window;
         window = parent;
     }
-    return stacking().indexOf(window);
+}
+
+// Places of the windows that hold `windows` on the root window, 0 for the
+// topmost, -1 for none; read at one moment.
+QVector<int> placesOf(std::initializer_list<const QWidget *> windows)
+{
+    QVector<Window> held;
+    for (const QWidget *w : windows)
+        held.append(onRoot(w));
+    const QVector<Window> order = stacking();
+    QVector<int> places;
+    for (Window w : qAsConst(held))
+        places.append(w ? order.indexOf(w) : -1);
+    return places;
 }
 
 bool wmRunning()
@@ -100,31 +113,44 @@ private slots:
         if (windowManager && !m_wm) {
             m_wm = std::make_unique<QProcess>();
             m_wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-            QVERIFY(m_wm->waitForStarted());
-            QTRY_VERIFY(wmRunning());
+            QVERIFY(m_wm->waitForStarted(30000));
+            QTRY_VERIFY_WITH_TIMEOUT(wmRunning(), 30000);
         }
 
         const std::unique_ptr<QWidget> lower = bypassing(QRect(0, 0, 1920, 1080));
         lower->show();
-        QVERIFY(QTest::qWaitForWindowExposed(lower.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(lower.get(), 30000));
         const std::unique_ptr<QWidget> menu = bypassing(QRect(800, 1000, 300, 40));
         menu->show();
-        QVERIFY(QTest::qWaitForWindowExposed(menu.get()));
-        QTRY_VERIFY(placeOf(menu.get()) < placeOf(lower.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(menu.get(), 30000));
+        QTRY_VERIFY_WITH_TIMEOUT(placesOf({menu.get()}).first() < placesOf({lower.get()}).first(), 30000);
 
         QDialog dialog(lower.get());
         dialog.resize(400, 300);
         new StackUnder(lower.get(), &dialog);
+        // Dialog, window under it, menu.
+        const auto places = [&] { return placesOf({&dialog, lower.get(), menu.get()}); };
+        // Whether the window lies directly under the dialog (0) or the menu (2).
+        const auto directlyUnder = [&](int upper) {
+            const QVector<int> now = places();
+            return now.at(upper) >= 0 && now.at(1) == now.at(upper) + 1;
+        };
         for (int round = 0; round < 2; ++round) {
             dialog.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
-            if (windowManager)
-                QTRY_VERIFY(placeOf(&dialog) >= 0 && stacking().indexOf(nativeOf(&dialog)) < 0);
-            QTRY_VERIFY(placeOf(&dialog) < placeOf(lower.get()));
-            QVERIFY(placeOf(menu.get()) < placeOf(lower.get()));
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog, 30000));
+            if (windowManager) {
+                // A fresh frame lies on top until the window manager
+                // stacks it with its other windows, under every window that
+                // bypasses it: only then has the window been moved under
+                // the frame, directly.
+                QTRY_VERIFY_WITH_TIMEOUT(onRoot(&dialog) != nativeOf(&dialog), 30000);
+                QTRY_VERIFY_WITH_TIMEOUT(directlyUnder(0), 30000);
+            }
+            QTRY_VERIFY_WITH_TIMEOUT(places().at(0) < places().at(1), 30000);
+            QVERIFY(places().at(2) < places().at(1));
 
             dialog.hide();
-            QTRY_COMPARE(placeOf(lower.get()), placeOf(menu.get()) + 1);
+            QTRY_VERIFY_WITH_TIMEOUT(directlyUnder(2), 30000);
         }
     }
 
