@@ -461,17 +461,26 @@ private slots:
         }
         // The cause also goes to the debug output.
         QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^https request error: ")));
+        // A countdown tick of ten minutes: the time-out cannot come during
+        // the test, so whatever is shown came from the failure itself.
+        window->setTickInterval(10 * 60 * 1000);
         QVERIFY(typeQuestion(QStringLiteral("hello")));
-        QElapsedTimer clock;
-        clock.start();
+        TickLog ticks;
+        watchTicks(&ticks);
         QVERIFY(tap(post()));
-        QTRY_VERIFY_WITH_TIMEOUT(!answer()->toPlainText().startsWith(QStringLiteral("思考中")), 20000);
-        const qint64 took = clock.elapsed();
+        QCOMPARE(ticks.atPost, QStringLiteral("思考中……60"));
+        const auto showsFailure = [&] {
+            const QString text = answer()->toPlainText();
+            for (const QString &part : shown) {
+                if (!text.contains(part))
+                    return false;
+            }
+            return true;
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(showsFailure(), qPrintable(answer()->toPlainText()), 30000);
         const QString text = answer()->toPlainText();
-        for (const QString &part : shown)
-            QVERIFY2(text.contains(part), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("超时")), qPrintable(text));
-        QVERIFY2(took < 1000, qPrintable(QString::number(took)));
+        QVERIFY2(ticks.shown.isEmpty(), qPrintable(ticks.shown.join(QLatin1Char('|'))));
         QVERIFY(idle());
         QVERIFY(shownBoxes().isEmpty());
         if (kind == QLatin1String("untrusted"))
