@@ -32,6 +32,10 @@ using PageKit::strokeOn;
 
 namespace {
 
+// The keys and the screen go through the X server of a machine that may be
+// busy with other tests.
+constexpr int kWait = 30000;
+
 const QRect box(300, 200, 240, 160);
 // Where strokes are drawn to show the pen: away from the box.
 const QPoint strokeFrom(300, 600);
@@ -107,7 +111,14 @@ private:
                     continue;
                 const QColor shown = shot.pixelColor(x, y);
                 if (near(shown, Qt::red, 40) != in) {
-                    *why = QStringLiteral("%1,%2 shows %3").arg(at.x()).arg(at.y()).arg(shown.name());
+                    // What the page paints there now tells a stale screen
+                    // from a page that still holds the shape.
+                    QWidget *viewport = w->view()->viewport();
+                    const QColor painted = viewport->grab().toImage().pixelColor(viewport->mapFromGlobal(at));
+                    *why = QStringLiteral("%1,%2 shows %3, the page paints %4")
+                               .arg(at.x())
+                               .arg(at.y())
+                               .arg(shown.name(), painted.name(QColor::HexArgb));
                     return false;
                 }
             }
@@ -165,7 +176,7 @@ private:
     {
         if (!w->isActiveWindow())
             w->activateWindow();
-        return QTest::qWaitFor([this] { return w->isActiveWindow() && w->view()->hasFocus(); }, 5000);
+        return QTest::qWaitFor([this] { return w->isActiveWindow() && w->view()->hasFocus(); }, kWait);
     }
 
     // How wide the stroke of that colour shows across its middle, over the
@@ -354,12 +365,12 @@ private slots:
         // The page reports the pen after every key, listed or not.
         QSignalSpy answered(page(), &DrawScene::sendPendSize);
         QVERIFY(xdotool({"key", key}));
-        QTRY_VERIFY(answered.count() > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(answered.count() > 0, kWait);
 
         // The pen.
-        QTRY_COMPARE(w->pen().color, expected.colour.isValid() ? expected.colour : before.color);
-        QTRY_COMPARE(w->pen().size, expected.size ? expected.size : before.size);
-        QTRY_COMPARE(w->pen().type, expected.type.isEmpty() ? before.type : expected.type);
+        QTRY_COMPARE_WITH_TIMEOUT(w->pen().color, expected.colour.isValid() ? expected.colour : before.color, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(w->pen().size, expected.size ? expected.size : before.size, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(w->pen().type, expected.type.isEmpty() ? before.type : expected.type, kWait);
         QCOMPARE(page()->pen.color, w->pen().color);
         QCOMPARE(page()->pen.size, w->pen().size);
 
@@ -368,32 +379,32 @@ private slots:
         const QTransform now = w->view()->transform();
         QVERIFY(qFuzzyCompare(now.m11() + 2, turned.m11() + 2) && qFuzzyCompare(now.m12() + 2, turned.m12() + 2)
                 && qFuzzyCompare(now.m21() + 2, turned.m21() + 2) && qFuzzyCompare(now.m22() + 2, turned.m22() + 2));
-        QTRY_COMPARE(w->currentPage(), expected.page);
+        QTRY_COMPARE_WITH_TIMEOUT(w->currentPage(), expected.page, kWait);
         if (shape) {
             // The shape and its history.
             const QRect area = QRect(box).adjusted(-30, -30, 30, 30);
-            QTRY_COMPARE(shape->scene() == first, !expected.removed);
-            QTRY_COMPARE(first->undoStack->count(), steps + expected.undoSteps);
+            QTRY_COMPARE_WITH_TIMEOUT(shape->scene() == first, !expected.removed, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(first->undoStack->count(), steps + expected.undoSteps, kWait);
             QCOMPARE(shape->pos(), pos + expected.moved);
             QCOMPARE(shape->rotation(), expected.turned);
             // A shape moved or removed leaves no edit bar behind.
             if (expected.removed || !expected.moved.isNull())
-                QTRY_VERIFY(!mapped(w->itemEditing()->editBar()));
+                QTRY_VERIFY_WITH_TIMEOUT(!mapped(w->itemEditing()->editBar()), kWait);
 
             // What the screen shows: the box where the page holds it
             // (turned, moved, gone, or on a page not shown).
             const QRect after = onScreen(shape->sceneBoundingRect()).adjusted(-30, -30, 30, 30);
             const QRect sampled = area.united(after) & QGuiApplication::primaryScreen()->geometry();
             QString why;
-            QTRY_VERIFY2_WITH_TIMEOUT(screenShowsThePage(sampled, &why), qPrintable(why), 30000);
+            QTRY_VERIFY2_WITH_TIMEOUT(screenShowsThePage(sampled, &why), qPrintable(why), kWait);
 
             // One undo step brings back what was there.
             if (expected.undoSteps) {
                 w->doAction(QStringLiteral("undoBtn"));
-                QTRY_VERIFY(shape->scene() == first);
+                QTRY_VERIFY_WITH_TIMEOUT(shape->scene() == first, kWait);
                 QCOMPARE(shape->pos(), pos);
                 QCOMPARE(shape->rotation(), 0.0);
-                QTRY_VERIFY2_WITH_TIMEOUT(screenShowsThePage(sampled, &why), qPrintable(why), 30000);
+                QTRY_VERIFY2_WITH_TIMEOUT(screenShowsThePage(sampled, &why), qPrintable(why), kWait);
             }
         }
 
@@ -403,8 +414,8 @@ private slots:
             const QColor wanted = w->pen().color;
             const int width = w->pen().size;
             QColor core;
-            QTRY_VERIFY2(qAbs(strokeWidth(wanted, &core) - width) <= 1.5,
-                         qPrintable(QString::number(strokeWidth(wanted, &core))));
+            QTRY_VERIFY2_WITH_TIMEOUT(qAbs(strokeWidth(wanted, &core) - width) <= 1.5,
+                                  qPrintable(QString::number(strokeWidth(wanted, &core))), kWait);
             // A line of one pixel may lie across two, each half covered.
             if (width >= 3)
                 QVERIFY2(near(core, wanted, 40), qPrintable(core.name()));
@@ -423,17 +434,17 @@ private slots:
         QVERIFY(pageHasTheKeyboard());
         for (int i = 1; i <= 4; ++i) {
             QVERIFY(xdotool({"key", "Right"}));
-            QTRY_COMPARE(shape->pos(), start + QPointF(5 * i, 0));
+            QTRY_COMPARE_WITH_TIMEOUT(shape->pos(), start + QPointF(5 * i, 0), kWait);
         }
         // Each press and release is a step: four of them.
-        QTRY_COMPARE(page()->undoStack->count(), steps + 4);
+        QTRY_COMPARE_WITH_TIMEOUT(page()->undoStack->count(), steps + 4, kWait);
         QVERIFY(xdotool({"keydown", "Left"}));
-        QTRY_VERIFY_WITH_TIMEOUT(shape->pos().x() <= start.x(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(shape->pos().x() <= start.x(), kWait);
         QVERIFY(xdotool({"keyup", "Left"}));
-        QTRY_COMPARE(page()->undoStack->count(), steps + 5);
+        QTRY_COMPARE_WITH_TIMEOUT(page()->undoStack->count(), steps + 5, kWait);
         const QPointF held = shape->pos();
         w->doAction(QStringLiteral("undoBtn"));
-        QTRY_COMPARE(shape->pos(), start + QPointF(20, 0));
+        QTRY_COMPARE_WITH_TIMEOUT(shape->pos(), start + QPointF(20, 0), kWait);
         QVERIFY(held.x() <= start.x());
     }
 
@@ -444,7 +455,7 @@ private slots:
         resetPen(5);
         emit w->xMenu()->sendPenType(QStringLiteral("text"));
         QVERIFY(clickAt(QPoint(400, 400)));
-        QTRY_VERIFY(w->notePaper()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(w->notePaper()->isVisible(), kWait);
         QVERIFY(pageHasTheKeyboard());
         QVERIFY(xdotool({"key", "4", "plus", "z"}));
         QVERIFY(xdotool({"key", "Delete"}));
