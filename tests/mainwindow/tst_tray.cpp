@@ -29,6 +29,9 @@ using namespace TrayKit;
 namespace {
 
 const QColor kDesktop = Desktop::colour();
+// How long a wait may take on a loaded machine; a passing one ends as soon
+// as its condition holds.
+constexpr int kPatience = 30000;
 
 } // namespace
 
@@ -69,18 +72,18 @@ private:
     // desktop shows where the menu was and takes the clicks.
     void verifyGone(const QRect &menuArea)
     {
-        QTRY_COMPARE(helperWindowsShown(), QStringList());
+        QTRY_COMPARE_WITH_TIMEOUT(helperWindowsShown(), QStringList(), kPatience);
         QVERIFY(!w->isDrawing());
-        QTRY_VERIFY(near(screenPixel(menuArea.center()), kDesktop));
+        QTRY_VERIFY_WITH_TIMEOUT(near(screenPixel(menuArea.center()), kDesktop), kPatience);
         const int before = desktop->presses;
         QVERIFY(clickAt(QPoint(700, 400)));
-        QTRY_COMPARE(desktop->presses, before + 1);
+        QTRY_COMPARE_WITH_TIMEOUT(desktop->presses, before + 1, kPatience);
     }
 
     void verifyBack()
     {
-        QTRY_VERIFY(mappedOnServer(w->xMenu()));
-        QTRY_COMPARE(helperWindowsShown(), QStringList({QStringLiteral("XMenu XMenu")}));
+        QTRY_VERIFY_WITH_TIMEOUT(mappedOnServer(w->xMenu()), kPatience);
+        QTRY_COMPARE_WITH_TIMEOUT(helperWindowsShown(), QStringList({QStringLiteral("XMenu XMenu")}), kPatience);
         QVERIFY(w->isDrawing());
         QVERIFY(!w->isTrayHidden);
         QVERIFY(!w->trayIcon()->icon()->isVisible());
@@ -104,7 +107,8 @@ private:
     bool pickFromTrayMenu(const QPoint &at, const QString &entry)
     {
         QMenu *menu = w->trayIcon()->menu();
-        if (!clickAt(at, 3) || !QTest::qWaitFor([menu] { return menu->isVisible() && mappedOnServer(menu); }, 10000))
+        if (!clickAt(at, 3)
+            || !QTest::qWaitFor([menu] { return menu->isVisible() && mappedOnServer(menu); }, kPatience))
             return false;
         for (QAction *action : menu->actions()) {
             if (action->text() == entry)
@@ -124,14 +128,14 @@ private slots:
     {
         desktop = std::make_unique<Desktop>();
         desktop->show();
-        QVERIFY(QTest::qWaitForWindowExposed(desktop.get()));
+        QVERIFY(QTest::qWaitForWindowExposed(desktop.get(), kPatience));
         // The tray's panel comes up above the desktop.
         QVERIFY(trayer.start());
         w = std::make_unique<Helper>();
         w->show();
-        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QVERIFY(QTest::qWaitForWindowExposed(w->xMenu()));
-        QTRY_VERIFY(mappedOnServer(w->xMenu()));
+        QVERIFY(QTest::qWaitForWindowExposed(w.get(), kPatience));
+        QVERIFY(QTest::qWaitForWindowExposed(w->xMenu(), kPatience));
+        QTRY_VERIFY_WITH_TIMEOUT(mappedOnServer(w->xMenu()), kPatience);
     }
 
     void cleanup()
@@ -156,11 +160,11 @@ private slots:
         const QRect menuArea = w->xMenu()->frameGeometry();
         // The pen-type picker open beside the menu goes too.
         QVERIFY(clickAt(w->xMenu()->findChild<QWidget *>(QStringLiteral("penBtn"))->mapToGlobal(QPoint(15, 14))));
-        QTRY_COMPARE(helperWindowsShown().size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(helperWindowsShown().size(), 2, kPatience);
         QVERIFY(hideThroughExitBox());
         QVERIFY(w->isTrayHidden);
         verifyGone(menuArea);
-        QTRY_VERIFY(iconInTray());
+        QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
         QVERIFY(!w->trayIcon()->fallback() || !w->trayIcon()->fallback()->isVisible());
 
         const QRect icon = iconArea();
@@ -170,7 +174,7 @@ private slots:
             QVERIFY(pickFromTrayMenu(icon.center(), QStringLiteral("打开助手")));
         verifyBack();
         // The icon has left the tray.
-        QTRY_VERIFY(pixelsLike(icon, logoYellow()) == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(pixelsLike(icon, logoYellow()) == 0, kPatience);
     }
 
     // The note beside the icon as it goes to the tray.
@@ -178,13 +182,13 @@ private slots:
     {
         w->hideToTray();
         QWidget *note = nullptr;
-        QTRY_VERIFY([&] {
+        QTRY_VERIFY_WITH_TIMEOUT([&] {
             for (QWidget *top : QApplication::topLevelWidgets()) {
                 if (qstrcmp(top->metaObject()->className(), "QBalloonTip") == 0 && top->isVisible())
                     note = top;
             }
             return note != nullptr;
-        }());
+        }(), kPatience);
         QString texts;
         for (QLabel *label : note->findChildren<QLabel *>())
             texts += label->text() + QLatin1Char('|');
@@ -199,7 +203,7 @@ private slots:
         for (int round = 0; round < 2; ++round) {
             w->hideToTray();
             verifyGone(menuArea);
-            QTRY_VERIFY(iconInTray());
+            QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
             w->hideToTray();
             verifyBack();
         }
@@ -223,16 +227,16 @@ private slots:
         QFETCH(QString, box);
         QFETCH(QString, answer);
         w->hideToTray();
-        QTRY_VERIFY(iconInTray());
+        QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
         const BoxAnswer answered(box, answer);
         QVERIFY(pickFromTrayMenu(iconArea().center(), entry));
         if (box.isEmpty()) {
-            QTRY_VERIFY(w->settingCentre());
-            QTRY_VERIFY(mappedOnServer(w->settingCentre()));
+            QTRY_VERIFY_WITH_TIMEOUT(w->settingCentre(), kPatience);
+            QTRY_VERIFY_WITH_TIMEOUT(mappedOnServer(w->settingCentre()), kPatience);
             QCOMPARE(w->settingCentre()->windowTitle(), QStringLiteral("lumo课堂助手v6.0设置中心^_^"));
             return;
         }
-        QTRY_VERIFY(answered.clicked());
+        QTRY_VERIFY_WITH_TIMEOUT(answered.clicked(), kPatience);
     }
 
     // Asked to hide to the tray from the tray's own menu, the program stays
@@ -241,13 +245,13 @@ private slots:
     {
         const QRect menuArea = w->xMenu()->frameGeometry();
         w->hideToTray();
-        QTRY_VERIFY(iconInTray());
+        QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
         const BoxAnswer answered(QStringLiteral("退出lumo课堂助手"), QStringLiteral("隐藏到托盘"));
         QVERIFY(pickFromTrayMenu(iconArea().center(), QStringLiteral("退出软件")));
-        QTRY_VERIFY(answered.clicked());
-        QTRY_VERIFY(w->isTrayHidden);
+        QTRY_VERIFY_WITH_TIMEOUT(answered.clicked(), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(w->isTrayHidden, kPatience);
         verifyGone(menuArea);
-        QTRY_VERIFY(iconInTray());
+        QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
     }
 
     // Without a tray host a small window in the corner stands in for the
@@ -259,27 +263,27 @@ private slots:
         const QRect menuArea = w->xMenu()->frameGeometry();
         QVERIFY(hideThroughExitBox());
         QWidget *fallback = nullptr;
-        QTRY_VERIFY((fallback = w->trayIcon()->fallback()) && mappedOnServer(fallback));
-        QTRY_VERIFY(BoxKit::stackIndex(BoxKit::stackingOrder(), xid(fallback))
-                    < BoxKit::stackIndex(BoxKit::stackingOrder(), xid(w.get())));
+        QTRY_VERIFY_WITH_TIMEOUT((fallback = w->trayIcon()->fallback()) && mappedOnServer(fallback), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(BoxKit::stackIndex(BoxKit::stackingOrder(), xid(fallback))
+                                     < BoxKit::stackIndex(BoxKit::stackingOrder(), xid(w.get())), kPatience);
         const QRect corner = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(corner.contains(fallback->frameGeometry()));
         QVERIFY(fallback->frameGeometry().right() > corner.right() - 80);
         QVERIFY(fallback->frameGeometry().bottom() > corner.bottom() - 80);
-        QTRY_VERIFY(pixelsLike(fallback->frameGeometry(), logoYellow()) > 20);
-        QTRY_VERIFY(near(screenPixel(menuArea.center()), kDesktop));
+        QTRY_VERIFY_WITH_TIMEOUT(pixelsLike(fallback->frameGeometry(), logoYellow()) > 20, kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(near(screenPixel(menuArea.center()), kDesktop), kPatience);
 
         QVERIFY(pickFromTrayMenu(fallback->frameGeometry().center(), QStringLiteral("功能设置")));
-        QTRY_VERIFY(w->settingCentre() && mappedOnServer(w->settingCentre()));
+        QTRY_VERIFY_WITH_TIMEOUT(w->settingCentre() && mappedOnServer(w->settingCentre()), kPatience);
         QVERIFY(BoxKit::xdotool({"key", "Escape"}));
-        QTRY_VERIFY(!w->settingCentre());
+        QTRY_VERIFY_WITH_TIMEOUT(!w->settingCentre(), kPatience);
         // Settings do not bring helper out of the tray.
         w->doAction(QStringLiteral("mouseBtnOne"));
         QVERIFY(mappedOnServer(fallback));
 
         QVERIFY(clickAt(fallback->frameGeometry().center()));
         verifyBack();
-        QTRY_VERIFY(!mappedOnServer(fallback));
+        QTRY_VERIFY_WITH_TIMEOUT(!mappedOnServer(fallback), kPatience);
     }
 
     // A tray host that goes away while helper is in the tray leaves the
@@ -287,13 +291,13 @@ private slots:
     void trayHostComesAndGoes()
     {
         w->hideToTray();
-        QTRY_VERIFY(iconInTray());
+        QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
         QVERIFY(trayer.stop());
         QWidget *fallback = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((fallback = w->trayIcon()->fallback()) && mappedOnServer(fallback), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((fallback = w->trayIcon()->fallback()) && mappedOnServer(fallback), kPatience);
         QVERIFY(trayer.start());
-        QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), 10000);
-        QTRY_VERIFY(!mappedOnServer(fallback));
+        QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(!mappedOnServer(fallback), kPatience);
         QVERIFY(pickFromTrayMenu(iconArea().center(), QStringLiteral("打开助手")));
         verifyBack();
     }
@@ -305,11 +309,11 @@ private slots:
     {
         QVERIFY(w->settings().setValue(QStringLiteral("_mouseSize"), 77));
         w->hideToTray();
-        QTRY_VERIFY(iconInTray());
+        QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
         const BoxAnswer answered(QStringLiteral("退出lumo课堂助手"), QStringLiteral("退出"));
         QVERIFY(pickFromTrayMenu(iconArea().center(), QStringLiteral("退出软件")));
-        QTRY_VERIFY(answered.clicked());
-        QTRY_VERIFY(!w->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(answered.clicked(), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(!w->isVisible(), kPatience);
         QSettings ini(w->settings().path(), QSettings::IniFormat);
         QCOMPARE(ini.value(QStringLiteral("HelperSettings/_mouseSize")).toInt(), 77);
     }
