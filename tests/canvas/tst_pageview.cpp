@@ -154,7 +154,8 @@ void TestPageView::showsWhatPaintingEveryItemShows_data()
     QTest::addColumn<QString>("edit");
     for (const char* edit : {"add", "add under a picture", "move", "move from under others", "resize", "rotate",
                              "delete", "undo", "redo", "group", "page turn", "zoom", "board colour",
-                             "see-through board"})
+                             "see-through board", "delete at once after a zoom",
+                             "delete at once after a move while settled"})
         QTest::newRow(edit) << QString::fromLatin1(edit);
 }
 
@@ -206,6 +207,22 @@ void TestPageView::showsWhatPaintingEveryItemShows()
         f.drag(corner, corner + QPointF(40, 90));
     } else if (edit == QLatin1String("delete")) {
         f.click({140, 140});
+        page->deleteSelection();
+    } else if (edit.startsWith(QLatin1String("delete at once"))) {
+        // Selected and removed before the view paints again, after the
+        // view last painted the box somewhere else than where it lies.
+        QGraphicsItem* red = nullptr;
+        for (QGraphicsItem* item : f.shapes()) {
+            if (item->type() == GraphicsRectItem::Type && item->sceneBoundingRect().contains(140, 140))
+                red = item;
+        }
+        QVERIFY(red);
+        if (edit.endsWith(QLatin1String("zoom")))
+            f.view->scale(1.3, 1.3);
+        else
+            red->moveBy(160, 250);
+        QVERIFY(showsAfresh(*f.view));
+        red->setSelected(true);
         page->deleteSelection();
     } else if (edit == QLatin1String("undo") || edit == QLatin1String("redo")) {
         f.drag({140, 140}, {420, 300});
