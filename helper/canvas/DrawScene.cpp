@@ -241,6 +241,13 @@ void DrawScene::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event)
 
 void DrawScene::keyPressEvent(QKeyEvent* event)
 {
+    // X repeats a held key as a release and a press of one server time.
+    // Qt pairs them only when the press is already queued at the release;
+    // on a busy machine it may come later, and the release has ended the
+    // run too early: this press carries it on.
+    if (!event->isAutoRepeat())
+        keyMoveCarriesOn = m_lastReleaseTime != 0 && event->key() == m_lastReleasedKey
+                           && event->timestamp() == m_lastReleaseTime;
     if (event->key() != 0)
         emit sendKeyPressEvent(event);
     QGraphicsScene::keyPressEvent(event);
@@ -251,10 +258,14 @@ void DrawScene::keyReleaseEvent(QKeyEvent* event)
     // A key held down repeats its press and release; the moves of one hold
     // are one step, reported when the key is really let go.
     if (!event->isAutoRepeat()) {
-        if (keyMoved && !selectedItems().isEmpty())
+        const bool reported = keyMoved && !selectedItems().isEmpty();
+        if (reported)
             emit itemMoved(nullptr, keyMoveOffset);
         keyMoved = false;
+        keyMoveCarriesOn = false;
         keyMoveOffset = QPointF(0, 0);
+        m_lastReleasedKey = reported ? event->key() : 0;
+        m_lastReleaseTime = reported ? event->timestamp() : 0;
     }
     QGraphicsScene::keyReleaseEvent(event);
 }

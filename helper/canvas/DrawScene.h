@@ -65,6 +65,9 @@ public:
     QGraphicsView* view = nullptr;
     QPointF keyMoveOffset;
     bool keyMoved = false;
+    // The run of moves being reported carries on the one reported at the
+    // last release (a held key whose repeat Qt took for a real release).
+    bool keyMoveCarriesOn = false;
     QUndoStack* undoStack = nullptr;
     // The pen new shapes are made with, handed over whole by the window.
     PenState pen;
@@ -138,6 +141,10 @@ private:
     // The tool of the current shape id; null when none is registered.
     DrawTool* currentTool() const;
     void placePicture(const QPixmap& pixmap, const QPointF& point, const QString& path);
+
+    // The key and server time of the last release that ended a key's run.
+    int m_lastReleasedKey = 0;
+    ulong m_lastReleaseTime = 0;
 
     QGraphicsRectItem* m_hoverRect = nullptr;
 };

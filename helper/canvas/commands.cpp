@@ -221,6 +221,25 @@ void MoveShapeCommand::moveBy(const QPointF& delta)
         m_page->update();
 }
 
+QList<QGraphicsItem*> MoveShapeCommand::shapes() const
+{
+    QList<QGraphicsItem*> items{m_item.get()};
+    for (const ItemRef& ref : m_items)
+        items << ref.get();
+    return items;
+}
+
+bool MoveShapeCommand::mergeWith(const QUndoCommand* command)
+{
+    if (command->id() != Id)
+        return false;
+    const auto* other = static_cast<const MoveShapeCommand*>(command);
+    if (!other->m_carriesOn || !m_firstRedo || other->m_page != m_page || other->shapes() != shapes())
+        return false;
+    m_delta += other->m_delta;
+    return true;
+}
+
 void MoveShapeCommand::redo()
 {
     if (!m_firstRedo)

@@ -66,19 +66,26 @@ private:
 class MoveShapeCommand : public QUndoCommand
 {
 public:
+    enum { Id = 1233 };
     MoveShapeCommand(QGraphicsItem* item, QPointF delta, QUndoCommand* parent = nullptr);
     MoveShapeCommand(QGraphicsScene* scene, QPointF delta, QUndoCommand* parent = nullptr);
     void undo() override;
     void redo() override;
+    int id() const override { return Id; }
+    // Joins a move marked as carrying on this one, of the same shapes.
+    bool mergeWith(const QUndoCommand* command) override;
+    void setCarriesOn(bool carriesOn) { m_carriesOn = carriesOn; }
 
 private:
     void moveBy(const QPointF& delta);
+    QList<QGraphicsItem*> shapes() const;
 
     QPointer<QGraphicsScene> m_page;
     ItemRef m_item;
     QList<ItemRef> m_items;
     QPointF m_delta;
     bool m_firstRedo = true;
+    bool m_carriesOn = false;
 };
 
 // A rotation; when the rotation tool made it, undo and redo also put back

@@ -16,10 +16,13 @@ void recordPageChanges(DrawScene *page)
     });
     // A null item stands for the whole selection.
     QObject::connect(page, &DrawScene::itemMoved, page, [page](QGraphicsItem *item, QPointF delta) {
-        if (item)
+        if (item) {
             page->undoStack->push(new MoveShapeCommand(item, delta));
-        else
-            page->undoStack->push(new MoveShapeCommand(page, delta));
+            return;
+        }
+        auto *move = new MoveShapeCommand(page, delta);
+        move->setCarriesOn(page->keyMoveCarriesOn);
+        page->undoStack->push(move);
     });
     QObject::connect(page, &DrawScene::itemRotate, page, [page](QGraphicsItem *item, double oldAngle) {
         page->undoStack->push(new RotateShapeCommand(item, oldAngle));

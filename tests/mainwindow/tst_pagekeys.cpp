@@ -26,6 +26,10 @@
 
 #include <memory>
 
+// Xlib's headers define these names as macros.
+#undef KeyPress
+#undef KeyRelease
+
 using namespace MenuKit;
 using PageKit::shapeCount;
 using PageKit::strokeOn;
@@ -446,6 +450,47 @@ private slots:
         w->doAction(QStringLiteral("undoBtn"));
         QTRY_COMPARE_WITH_TIMEOUT(shape->pos(), start + QPointF(20, 0), kWait);
         QVERIFY(held.x() <= start.x());
+    }
+
+    // X repeats a held key as a release and a press with one server time.
+    // On a busy machine the press can reach Qt after it has taken the
+    // release as real; the hold is still one step, while two presses at two
+    // times stay two.
+    void splitHoldIsOneUndoStep_data()
+    {
+        QTest::addColumn<ulong>("secondPressTime");
+        QTest::addColumn<int>("undoSteps");
+        QTest::addColumn<QPointF>("afterOneUndo");
+        QTest::newRow("repeat at the release's time") << ulong(2000) << 1 << QPointF(0, 0);
+        QTest::newRow("new press later") << ulong(2400) << 2 << QPointF(10, 0);
+    }
+
+    void splitHoldIsOneUndoStep()
+    {
+        QFETCH(ulong, secondPressTime);
+        QFETCH(int, undoSteps);
+        QFETCH(QPointF, afterOneUndo);
+        QGraphicsItem *shape = drawBox();
+        QVERIFY(shape);
+        shape->setSelected(true);
+        const int steps = page()->undoStack->count();
+        const QPointF start = shape->pos();
+        const auto send = [this](bool press, ulong time, bool repeat) {
+            QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Right,
+                            Qt::NoModifier, QString(), repeat);
+            event.setTimestamp(time);
+            QCoreApplication::sendEvent(page(), &event);
+        };
+        send(true, 1000, false);
+        send(true, 1500, true);
+        send(false, 2000, false);
+        send(true, secondPressTime, false);
+        send(true, secondPressTime + 40, true);
+        send(false, secondPressTime + 500, false);
+        QCOMPARE(shape->pos(), start + QPointF(20, 0));
+        QCOMPARE(page()->undoStack->count(), steps + undoSteps);
+        w->doAction(QStringLiteral("undoBtn"));
+        QTRY_COMPARE_WITH_TIMEOUT(shape->pos(), start + afterOneUndo, kWait);
     }
 
     // While the note paper is open, keys reaching the page are the text's,
