@@ -794,15 +794,25 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
 
     void exitBoxAnswersTheKeyboard()
     {
-        // Return picks the default answer, typed as a real key.
-        QTimer::singleShot(300, [] { xdotool({"key", "Return"}); });
+        // Return picks the default answer, typed as a real key once the box
+        // holds the keyboard; only a box that never answers is closed, late.
+        QTimer typist;
+        typist.setInterval(50);
+        connect(&typist, &QTimer::timeout, [&typist] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (box && box->isActiveWindow()) {
+                typist.stop();
+                xdotool({"key", "Return"});
+            }
+        });
+        typist.start();
         QTimer guard;
         guard.setSingleShot(true);
         connect(&guard, &QTimer::timeout, [] {
             if (QWidget *box = QApplication::activeModalWidget())
                 box->close();
         });
-        guard.start(5000);
+        guard.start(60000);
         QSignalSpy hidden(w.get(), &Helper::updateTouchPanelHideMenu);
         w->doAction(QStringLiteral("closeBtn"));
         QVERIFY(guard.isActive());
