@@ -274,7 +274,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(near(screenPixel(menuArea.center()), kDesktop), kPatience);
 
         QVERIFY(pickFromTrayMenu(fallback->frameGeometry().center(), QStringLiteral("功能设置")));
-        QTRY_VERIFY_WITH_TIMEOUT(w->settingCentre() && mappedOnServer(w->settingCentre()), kPatience);
+        // Escape is typed once the settings centre holds the keyboard.
+        QTRY_VERIFY_WITH_TIMEOUT(w->settingCentre() && mappedOnServer(w->settingCentre())
+                                     && w->settingCentre()->isActiveWindow(), kPatience);
         QVERIFY(BoxKit::xdotool({"key", "Escape"}));
         QTRY_VERIFY_WITH_TIMEOUT(!w->settingCentre(), kPatience);
         // Settings do not bring helper out of the tray.
