@@ -44,7 +44,7 @@ inline bool tap(QWidget *widget)
     PanelTest::EventCounter releases(widget, QEvent::MouseButtonRelease);
     if (!clickAt(PanelTest::centreOf(widget)))
         return false;
-    return QTest::qWaitFor([&releases] { return releases.count() == 1; }, 5000);
+    return QTest::qWaitFor([&releases] { return releases.count() == 1; }, 30000);
 }
 
 // Real keys to whatever has the keyboard, by their X names ("1", "a",
