@@ -90,6 +90,20 @@ inline bool near(const QColor &a, const QColor &b, int tolerance = 6)
         && qAbs(a.blue() - b.blue()) <= tolerance;
 }
 
+// The pixels of two pictures of one area whose colours differ by more than
+// the tolerance; -1 when the two cannot be compared.
+inline int differingPixels(const QImage &a, const QImage &b, int tolerance)
+{
+    if (a.size() != b.size() || a.isNull())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x)
+            n += near(a.pixelColor(x, y), b.pixelColor(x, y), tolerance) ? 0 : 1;
+    }
+    return n;
+}
+
 // How many pixels of the area are near that colour.
 inline int count(const QImage &image, const QColor &colour, int tolerance = 30)
 {

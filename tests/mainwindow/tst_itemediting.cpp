@@ -56,24 +56,6 @@ QList<QGraphicsItem *> shapesOf(const DrawScene *page)
     return shapes;
 }
 
-// Pixels that differ clearly between two pictures of one area: a change
-// of colour, alpha, width or dashes, not the smoothing of an edge.
-int differing(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y);
-            const QColor q = b.pixelColor(x, y);
-            const int d = qMax(qAbs(p.red() - q.red()), qMax(qAbs(p.green() - q.green()), qAbs(p.blue() - q.blue())));
-            n += d > 100 ? 1 : 0;
-        }
-    }
-    return n;
-}
-
 // The box's area on the screen with a margin for the pen.
 QRect areaOf(const QRect &box)
 {
@@ -189,7 +171,7 @@ private:
         QImage image;
         const bool settled = QTest::qWaitFor([&] {
             image = grab(areaOf(box));
-            return differing(image, held(areaOf(box))) == 0;
+            return differingPixels(image, held(areaOf(box)), 100) == 0;
         }, 10000);
         for (QGraphicsItem *item : selection)
             item->setSelected(true);
@@ -277,7 +259,7 @@ private slots:
         QVERIFY(press("deleteItem"));
         QTRY_COMPARE(shapeCount(page()), 1);
         QTRY_VERIFY(!mapped(bar()));
-        QTRY_COMPARE(differing(shown(leftBox), before), 0);
+        QTRY_COMPARE(differingPixels(shown(leftBox), before, 100), 0);
         w->doAction(QStringLiteral("undoBtn"));
         QTRY_COMPARE(shapeCount(page()), 2);
     }
@@ -404,8 +386,8 @@ private slots:
         QTRY_COMPARE(onServer(panel()).topLeft(), QPoint(bar()->x(), bar()->y() + bar()->height() + 5));
         QVERIFY(above(panel(), w.get()));
         QCOMPARE(page()->undoStack->count(), steps);
-        QCOMPARE(differing(shown(leftBox), left), 0);
-        QCOMPARE(differing(shown(rightBox), right), 0);
+        QCOMPARE(differingPixels(shown(leftBox), left, 100), 0);
+        QCOMPARE(differingPixels(shown(rightBox), right, 100), 0);
         QCOMPARE(panelChild<QLineEdit>("penSizeLineEdit")->text(), QStringLiteral("6"));
         QVERIFY(panelChild<QSlider>("alphaSlider")->value() == 255);
         QVERIFY(closePanel());
@@ -484,22 +466,22 @@ private slots:
         QVERIFY(closePanel());
 
         const QImage changed = shown(leftBox);
-        QVERIFY2(differing(changed, left) > 100, qPrintable(QString::number(differing(changed, left))));
-        QCOMPARE(differing(shown(rightBox), right), 0);
+        QVERIFY2(differingPixels(changed, left, 100) > 100, qPrintable(QString::number(differingPixels(changed, left, 100))));
+        QCOMPARE(differingPixels(shown(rightBox), right, 100), 0);
         if (change == QLatin1String("colour"))
             QVERIFY(count(changed, QColor(0, 0, 255), 30) > 100);
         // An outline keeps its shape object; a filled shape is a new one.
         QCOMPARE(shapesOf(page()).contains(a), !filled);
 
         w->doAction(QStringLiteral("undoBtn"));
-        QTRY_COMPARE(differing(shown(leftBox), left), 0);
-        QCOMPARE(differing(shown(rightBox), right), 0);
+        QTRY_COMPARE(differingPixels(shown(leftBox), left, 100), 0);
+        QCOMPARE(differingPixels(shown(rightBox), right, 100), 0);
         QVERIFY(shapesOf(page()).contains(a));
         QCOMPARE(shapeCount(page()), 2);
         QCOMPARE(page()->undoStack->count(), steps + 1);
         QCOMPARE(page()->undoStack->index(), steps);
         w->doAction(QStringLiteral("redoBtn"));
-        QTRY_COMPARE(differing(shown(leftBox), changed), 0);
+        QTRY_COMPARE(differingPixels(shown(leftBox), changed, 100), 0);
     }
 
     // Filling an outline and emptying it again, each one undo step.
@@ -517,7 +499,7 @@ private slots:
         QVERIFY(closePanel());
         QTRY_VERIFY(count(shown(leftBox), Qt::red, 30) > leftBox.width() * leftBox.height() / 2);
         w->doAction(QStringLiteral("undoBtn"));
-        QTRY_COMPARE(differing(shown(leftBox), outline), 0);
+        QTRY_COMPARE(differingPixels(shown(leftBox), outline, 100), 0);
         QVERIFY(shapesOf(page()).contains(a));
     }
 

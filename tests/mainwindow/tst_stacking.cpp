@@ -46,22 +46,6 @@ bool drag(const QPoint &from, const QPoint &to)
         && xdotool({"mousemove", "--sync", arg(to.x()), arg(to.y()), "mouseup", "1"});
 }
 
-// Pixels of two pictures of one area that differ clearly.
-int differing(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size() || a.isNull())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QColor p = a.pixelColor(x, y);
-            const QColor q = b.pixelColor(x, y);
-            n += near(p, q, 40) ? 0 : 1;
-        }
-    }
-    return n;
-}
-
 // The top-level window on the root that holds a window of that title.
 quint32 windowTitled(const QString &title)
 {
@@ -169,7 +153,7 @@ private slots:
         const QRect last = onServer(picker);
         QVERIFY(hover(QPoint(last.center().x(), last.top() - 60)));
         QTRY_VERIFY(!picker);
-        QTRY_COMPARE(differing(grab(last), pagePicture(last)), 0);
+        QTRY_COMPARE(differingPixels(grab(last), pagePicture(last), 40), 0);
     }
 
     // The edit bar moved to another selection leaves the page showing where
@@ -222,13 +206,13 @@ private slots:
         const QRect old = onServer(editBar);
         QVERIFY(selectAt(second));
         QVERIFY(!onServer(editBar).intersects(old));
-        QTRY_COMPARE(differing(grab(old), pagePicture(old)), 0);
+        QTRY_COMPARE(differingPixels(grab(old), pagePicture(old), 40), 0);
         // The shape dragged away takes its bar along.
         const QRect before = onServer(editBar);
         QVERIFY(drag(QPoint(second.left(), second.center().y()), QPoint(second.left() - 500, second.center().y() - 300)));
         QTRY_VERIFY(editBar->isVisible() && mapped(editBar) && onServer(editBar) == editBar->geometry()
                     && !onServer(editBar).intersects(before));
-        QTRY_COMPARE(differing(grab(before), pagePicture(before)), 0);
+        QTRY_COMPARE(differingPixels(grab(before), pagePicture(before), 40), 0);
     }
 
     // The roll call started from the touch tool bar shows above the drawing
@@ -294,7 +278,7 @@ private slots:
         const quint32 window = windowTitled(QStringLiteral("lumo随机点名"));
         QTRY_VERIFY2(RootStacking::read().isAbove(window, xid(w.get())), qPrintable(RootStacking::read().text()));
         const QRect area = PointerTest::serverGeometry(window).adjusted(4, 4, -4, -4);
-        QTRY_VERIFY(differing(grab(area), pagePicture(area)) > area.width() * area.height() / 2);
+        QTRY_VERIFY(differingPixels(grab(area), pagePicture(area), 40) > area.width() * area.height() / 2);
         QVERIFY(above(bar(), w.get()));
         ProcessTools::terminate(QStringLiteral("kvdm"));
         QTRY_VERIFY(windowTitled(QStringLiteral("lumo随机点名")) == 0);
