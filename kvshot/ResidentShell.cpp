@@ -6,6 +6,7 @@
 #include "SettingsDialog.h"
 #include "ShotHotKeys.h"
 #include "ShotSettings.h"
+#include "SuiteHotKeys.h"
 #include "Toast.h"
 #include "ToolIcons.h"
 
@@ -48,9 +49,10 @@ ResidentShell::ResidentShell(QObject *parent)
     // The screen is read before any message of ours is on it.
     m_capture->activateWindow();
     m_capture->startCapture();
-    if (!m_hotKeys->failedKeys().isEmpty()) {
+    const QStringList taken = SuiteHotKeys::notHelpers(m_hotKeys->failedKeys());
+    if (!taken.isEmpty()) {
         const QString text = QStringLiteral("以下快捷键已被其他程序占用，无法使用：%1")
-                                 .arg(m_hotKeys->failedKeys().join(QStringLiteral("、")));
+                                 .arg(taken.join(QStringLiteral("、")));
         qWarning().noquote() << text;
         if (QSystemTrayIcon::isSystemTrayAvailable())
             m_trayIcon->showMessage(QStringLiteral("lumo截图助手"), text);

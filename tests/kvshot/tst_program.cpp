@@ -1,5 +1,6 @@
 #include "ShotFixture.h"
 
+#include <ProcessTools.h>
 #include <QxtGlobalShortcut.h>
 
 #include <QLineEdit>
@@ -21,6 +22,8 @@ private slots:
     void startAfterKillNine();
     void hotKeysFromAnotherFocusedWindow();
     void hotKeyHeldByAnotherProgram();
+    void startedByHelper_data();
+    void startedByHelper();
     void fullScreenShotGivesTheKeyboardBack();
     void keyboardGoesBackUnderAWindowManager();
 
@@ -44,11 +47,11 @@ QProcess *TestProgram::start()
     return process;
 }
 
-// Visible windows of kvshot with the given size.
-static int visibleWindows(const QSize &size)
+// Visible windows of kvshot (or of another program) with the given size.
+static int visibleWindows(const QSize &size, const QString &program = QStringLiteral("kvshot"))
 {
     QProcess search;
-    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--classname", "kvshot"});
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--classname", program});
     search.waitForFinished(5000);
     int count = 0;
     for (const QByteArray &id : search.readAllStandardOutput().split('\n')) {
@@ -91,6 +94,55 @@ static bool overlayHasKeyboard()
     const QByteArray geometry = xdotoolOutput({"getwindowgeometry", "--shell", QString::fromLatin1(focused)});
     const QSize screen = QGuiApplication::primaryScreen()->size();
     return name.contains("\"kvshot\"") && geometry.contains("WIDTH=" + QByteArray::number(screen.width()) + '\n');
+}
+
+// kvshot's visible windows other than the overlay and the floating button:
+// its messages, such as the warning about hot keys it could not take.
+static QList<QByteArray> messageWindows()
+{
+    const QSize screen = QGuiApplication::primaryScreen()->size();
+    QList<QByteArray> found;
+    for (const QByteArray &id : xdotoolOutput({"search", "--onlyvisible", "--classname", "kvshot"}).split('\n')) {
+        if (id.isEmpty())
+            continue;
+        const QByteArray out = xdotoolOutput({"getwindowgeometry", "--shell", QString::fromLatin1(id)});
+        const bool overlay = out.contains("WIDTH=" + QByteArray::number(screen.width()) + '\n')
+                             && out.contains("HEIGHT=" + QByteArray::number(screen.height()) + '\n');
+        const bool button = out.contains("WIDTH=56\n") && out.contains("HEIGHT=56\n");
+        if (!overlay && !button)
+            found << id;
+    }
+    return found;
+}
+
+// The warning is on the screen: a message window whose pixels are mostly
+// white, with green writing.
+static bool warningOnScreen()
+{
+    const QList<QByteArray> windows = messageWindows();
+    if (windows.size() != 1)
+        return false;
+    QHash<QString, int> v;
+    for (const QByteArray &line : xdotoolOutput({"getwindowgeometry", "--shell", QString::fromLatin1(windows.first())})
+                                      .split('\n')) {
+        const QList<QByteArray> kv = line.split('=');
+        if (kv.size() == 2)
+            v.insert(QString::fromLatin1(kv.at(0)), kv.at(1).toInt());
+    }
+    const QImage shown = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"))
+                             .toImage();
+    int white = 0;
+    int green = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            white += c.red() > 240 && c.green() > 240 && c.blue() > 240;
+            green += c.green() > 90 && c.red() < 60 && c.blue() < 60;
+        }
+    }
+    const int all = shown.width() * shown.height();
+    return all > 0 && white > all / 2 && green > 100;
 }
 
 void TestProgram::init()
@@ -172,6 +224,8 @@ void TestProgram::hotKeyHeldByAnotherProgram()
     QProcess *process = start();
     QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 10000);
     QCOMPARE(process->state(), QProcess::Running);
+    // The warning shows for a few seconds, from when the overlay comes up.
+    QTRY_VERIFY_WITH_TIMEOUT(warningOnScreen(), 10000);
     QByteArray said;
     QTRY_VERIFY_WITH_TIMEOUT((said += process->readAllStandardError()).contains("Alt+X"), 10000);
 
@@ -181,6 +235,81 @@ void TestProgram::hotKeyHeldByAnotherProgram()
     QTRY_VERIFY_WITH_TIMEOUT(!overlayShown(), 10000);
     QVERIFY(runXdotool({"key", "alt+a"}));
     QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 15000);
+}
+
+void TestProgram::startedByHelper_data()
+{
+    QTest::addColumn<QByteArray>("helperKeys"); // helper.ini's hot keys; none: its defaults
+    QTest::addColumn<QString>("shotKey");       // helper's screenshot key, for xdotool
+    QTest::addColumn<QString>("foreignKey");    // held by another program
+    QTest::addColumn<QString>("warned");        // the keys the warning names
+
+    // helper holds Alt+X and Alt+Q (and, while it draws, Alt+A and more).
+    QTest::newRow("only helper's keys") << QByteArray() << "alt+x" << QString() << QString();
+    QTest::newRow("and a foreign program's") << QByteArray() << "alt+x" << "Ctrl+Alt+X" << "Ctrl+Alt+X";
+    // helper's screenshot on another key: Alt+X is the foreign program's.
+    QTest::newRow("helper's screenshot moved")
+        << QByteArray("[shortCut]\naltX=Alt+F12\naltQ=Alt+Q\n") << "alt+F12" << "Alt+X" << "Alt+X";
+}
+
+// helper's screenshot key starts kvshot as helper does. The keys helper
+// holds are helper's, not another program's: kvshot warns only of keys that
+// a foreign program holds.
+void TestProgram::startedByHelper()
+{
+    QFETCH(QByteArray, helperKeys);
+    QFETCH(QString, shotKey);
+    QFETCH(QString, foreignKey);
+    QFETCH(QString, warned);
+
+    const QString ini = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
+                        + QStringLiteral("/helper/helper.ini");
+    QFile::remove(ini);
+    if (!helperKeys.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
+        QFile file(ini);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(helperKeys) == helperKeys.size());
+    }
+    QxtGlobalShortcut foreign;
+    if (!foreignKey.isEmpty())
+        QVERIFY(foreign.setShortcut(QKeySequence(foreignKey)));
+
+    QProcess helper;
+    helper.setProcessChannelMode(QProcess::MergedChannels);
+    // helper looks for kvshot beside itself, then in its working directory.
+    helper.setWorkingDirectory(QFileInfo(program()).absolutePath());
+    helper.start(qEnvironmentVariable("LUMO_BINARY_DIR") + QStringLiteral("/helper/helper"), QStringList());
+    auto stop = qScopeGuard([&] {
+        ProcessTools::terminate(QStringLiteral("kvshot"));
+        helper.kill();
+        helper.waitForFinished(5000);
+    });
+    QVERIFY(helper.waitForStarted(10000));
+    // Its hot keys are taken before its full-screen window is shown.
+    QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(QGuiApplication::primaryScreen()->size(), QStringLiteral("helper")) == 1,
+                             20000);
+
+    QVERIFY(runXdotool({"key", shotKey}));
+    QTRY_VERIFY_WITH_TIMEOUT(ProcessTools::isRunning(QStringLiteral("kvshot")), 20000);
+    // The warning shows for a few seconds, from when the overlay comes up,
+    // before the overlay takes the keyboard.
+    if (!warned.isEmpty())
+        QTRY_VERIFY_WITH_TIMEOUT(warningOnScreen(), 20000);
+    bool messageSeen = false;
+    QTRY_VERIFY_WITH_TIMEOUT((messageSeen = messageSeen || !messageWindows().isEmpty(), overlayHasKeyboard()),
+                             20000);
+    // Whatever kvshot said before its overlay took the keyboard.
+    while (helper.waitForReadyRead(0)) {
+    }
+    const QByteArray said = helper.readAll();
+    const QByteArray warning = "以下快捷键已被其他程序占用，无法使用：";
+    if (warned.isEmpty()) {
+        QVERIFY2(!messageSeen && messageWindows().isEmpty(), said.constData());
+        QVERIFY2(!said.contains(warning), said.constData());
+    } else {
+        QVERIFY2(said.contains(warning + warned.toUtf8() + '\n'), said.constData());
+    }
 }
 
 // Alt+P in another program: the save dialog takes the keyboard, and once it
