@@ -52,10 +52,15 @@ void DocumentFile::adopt(const QString &path, const QByteArray &bytes, const Tex
     m_error.clear();
 }
 
+bool DocumentFile::keepsOriginal(bool unchanged) const
+{
+    return unchanged && !m_original.isNull() && m_codec == m_loadedCodec;
+}
+
 bool DocumentFile::save(const QString &path, const QString &text, bool unchanged)
 {
     const bool sameCodec = m_codec == m_loadedCodec;
-    const bool keepOriginal = unchanged && !m_original.isNull() && sameCodec;
+    const bool keepOriginal = keepsOriginal(unchanged);
     // The byte-order mark stays with the codec it was read in; another codec
     // gets its own convention (UTF-16 always has one, UTF-8 none).
     const bool bom = m_bom && sameCodec;

@@ -22,6 +22,12 @@ public:
     QString errorString() const { return m_error; }
     // Some bytes of the loaded file were not valid in its codec.
     bool hasUndecodableBytes() const { return m_invalid; }
+    // The codec the document's text was read in (or last written in).
+    QString readCodecName() const { return m_loadedCodec; }
+    // Saving the text would write U+FFFD where the file holds bytes that
+    // were not valid in the codec they were read in: the file's own bytes
+    // would be lost. `unchanged` as for save().
+    bool saveLosesBytes(bool unchanged) const { return m_invalid && !keepsOriginal(unchanged); }
 
     // Reads and decodes the whole file; the codec is guessed when
     // `codecName` is empty. On failure nothing changes.
@@ -39,6 +45,7 @@ public:
     void reset();
 
 private:
+    bool keepsOriginal(bool unchanged) const;
     void adopt(const QString &path, const QByteArray &bytes, const TextCodecs::Decoded &d);
 
     State m_state = State::Untitled;

@@ -286,10 +286,12 @@ bool MainWindow::writeTo(const QString &path)
         else if (box.clickedButton() != keep)
             return false;
     }
-    if (doc->isModified() && file.hasUndecodableBytes()) {
+    // Also an unedited text: after a codec change it is no longer written
+    // back as the bytes it was read from.
+    if (file.saveLosesBytes(!doc->isModified())) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("操作提示"),
-                        QStringLiteral("文件中有无法按 %1 解码的字节，保存修改后它们会变成“\uFFFD”。\n"
-                                       "可以先在状态栏换一种编码重新读取。是否仍要保存？").arg(file.codecName()),
+                        QStringLiteral("文件中有无法按 %1 解码的字节，保存后它们会变成“\uFFFD”，文件原来的内容将无法恢复。\n"
+                                       "可以先在状态栏换一种编码重新读取。是否仍要保存？").arg(file.readCodecName()),
                         QMessageBox::NoButton, this);
         QPushButton *keep = box.addButton(QStringLiteral("仍然保存"), QMessageBox::DestructiveRole);
         QPushButton *cancel = box.addButton(QStringLiteral("取消"), QMessageBox::RejectRole);

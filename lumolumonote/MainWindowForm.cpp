@@ -140,6 +140,10 @@ void Ui_MainWindow::setupUi(QMainWindow *MainWindow)
     comboFont.setPointSize(10);
     textCodeCombo->setFont(comboFont);
     textCodeCombo->addItems(TextCodecs::names());
+    // Picked with the mouse only: the keyboard stays in the text, where an
+    // arrow key or Ctrl+End meant for the text would otherwise pick another
+    // codec and read the file again in it.
+    textCodeCombo->setFocusPolicy(Qt::NoFocus);
     horizontalLayout->addWidget(columLabel);
     horizontalLayout->addWidget(line);
     horizontalLayout->addWidget(countLabel);

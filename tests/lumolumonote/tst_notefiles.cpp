@@ -76,6 +76,8 @@ private slots:
     void unrepresentableCharacterWarns_data();
     void unrepresentableCharacterWarns();
     void undecodableBytesWarn();
+    void misreadFileKeepsItsBytes_data();
+    void misreadFileKeepsItsBytes();
     void failedSaveKeepsOldFile_data();
     void failedSaveKeepsOldFile();
     void fullDiskKeepsOldFile_data();
@@ -331,6 +333,75 @@ void NoteFiles::undecodableBytesWarn()
     QVERIFY(!w.saveDocument());
     QVERIFY2(boxText.contains(QStringLiteral("无法按 ANSI 解码")), qPrintable(boxText));
     QCOMPARE(readAll(file), bytes);
+}
+
+void NoteFiles::misreadFileKeepsItsBytes_data()
+{
+    QTest::addColumn<QStringList>("steps"); // "codec NAME", "type TEXT", "save", "save ANSWER"
+    QTest::addColumn<QString>("written");   // codec the file ends in; empty: its own GBK bytes
+
+    QTest::newRow("re-read as UTF-8, saved unchanged") << QStringList{"codec UTF-8", "save"} << "";
+    QTest::newRow("re-read as UTF-8, saved, UTF-16BE, 取消")
+        << QStringList{"codec UTF-8", "save", "codec UTF-16BE", "save 取消"} << "";
+    QTest::newRow("re-read as UTF-8, saved, UTF-16BE, 仍然保存")
+        << QStringList{"codec UTF-8", "save", "codec UTF-16BE", "save 仍然保存"} << "UTF-16BE";
+    QTest::newRow("re-read as UTF-8, edited, 取消") << QStringList{"codec UTF-8", "type x", "save 取消"} << "";
+    QTest::newRow("re-read as UTF-8, saved, edited, 取消")
+        << QStringList{"codec UTF-8", "save", "type x", "save 取消", "save 取消"} << "";
+    QTest::newRow("re-read as UTF-8, then as GBK, edited: no question")
+        << QStringList{"codec UTF-8", "codec GBK", "type x", "save"} << "GBK";
+}
+
+// A GBK file read again in a codec that cannot decode it shows U+FFFD in
+// place of its Chinese text. Ctrl+S writes that text over the file only
+// after 仍然保存, also when the text is unedited but would be written in
+// another codec than the one it was read in; otherwise the file keeps its
+// bytes.
+void NoteFiles::misreadFileKeepsItsBytes()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, written);
+    const QString original = QStringLiteral("复习第一单元\r\n课后作业：第三页\r\n");
+    const QByteArray bytes = iconv(original, "GBK");
+    const QString file = path(QStringLiteral("lesson.txt"));
+    writeBytes(file, bytes);
+
+    MainWindow w;
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QVERIFY(w.loadFile(file));
+    QCOMPARE(codec(w), QStringLiteral("ANSI"));
+    myTextEdit *edit = w.form()->textEdit;
+    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+    QString shown;
+    for (const QString &step : qAsConst(steps)) {
+        const QString arg = step.section(QLatin1Char(' '), 1);
+        if (step.startsWith(QLatin1String("codec"))) {
+            w.form()->textCodeCombo->setCurrentText(arg);
+            QCOMPARE(codec(w), arg);
+        } else if (step.startsWith(QLatin1String("type"))) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(QApplication::focusWidget(), arg);
+        } else {
+            QString boxText;
+            if (!arg.isEmpty())
+                answerNextBox(arg, &boxText);
+            shown = editorText(w);
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+            if (!arg.isEmpty()) {
+                QVERIFY2(boxText.contains(QStringLiteral("无法按 UTF-8 解码")), qPrintable(boxText));
+                QTRY_VERIFY(!QApplication::activeModalWidget());
+                QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget *>(edit));
+            }
+        }
+    }
+    if (written.isEmpty())
+        QCOMPARE(readAll(file), bytes);
+    else if (written == QLatin1String("GBK"))
+        QCOMPARE(readAll(file), iconv(original + QStringLiteral("x"), "GBK"));
+    else
+        QCOMPARE(readAll(file), wideText("UTF-16BE", QString(shown).replace(QLatin1String("\n"), QLatin1String("\r\n"))));
 }
 
 void NoteFiles::failedSaveKeepsOldFile_data()

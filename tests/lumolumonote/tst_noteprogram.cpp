@@ -13,6 +13,7 @@
 #include "myTextEdit.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QClipboard>
 #include <QApplication>
@@ -240,6 +241,8 @@ private slots:
     void findAndReplacePanel();
     void codecWarning_data();
     void codecWarning();
+    void codecPickLeavesKeysToText_data();
+    void codecPickLeavesKeysToText();
     void utf16Saved_data();
     void utf16Saved();
 };
@@ -609,6 +612,71 @@ void NoteProgram::codecWarning()
     QVERIFY(clickButton(box, question, QStringLiteral("不保存")));
     QVERIFY(note.ended(0));
     QCOMPARE(readAll(file), saved);
+}
+
+void NoteProgram::codecPickLeavesKeysToText_data()
+{
+    QTest::addColumn<QString>("pick"); // empty: the list is opened and closed with Escape
+    QTest::newRow("GBK picked") << "GBK";
+    QTest::newRow("ANSI picked") << "ANSI";
+    QTest::newRow("list closed without a pick") << "";
+}
+
+// The status row's codec list, opened and answered with the mouse, leaves
+// the keyboard in the text: Ctrl+End, Down, Tab and a letter typed next,
+// with the pointer over the text, edit the text and never pick another
+// codec.
+void NoteProgram::codecPickLeavesKeysToText()
+{
+    QFETCH(QString, pick);
+    const QString file = m_dir.filePath(QStringLiteral("plain.txt"));
+    const QByteArray original("Unit 1 review\nPage 3");
+    QVERIFY(writeFile(file, original));
+
+    MainWindow w;
+    QVERIFY(w.loadFile(file));
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    QTRY_VERIFY(!w.isLoading());
+    QComboBox *combo = w.form()->textCodeCombo;
+    myTextEdit *edit = w.form()->textEdit;
+    QCOMPARE(combo->currentText(), QStringLiteral("UTF-8"));
+    const auto onScreen = [](const QWidget *widget, const QPoint &at) {
+        return widget->mapToGlobal(at) * widget->devicePixelRatioF();
+    };
+    const auto clickAt = [](const QPoint &at) {
+        return !XDoTool::run({QStringLiteral("mousemove"), QString::number(at.x()), QString::number(at.y()),
+                              QStringLiteral("click"), QStringLiteral("1")})
+                    .isNull();
+    };
+
+    QVERIFY(clickAt(onScreen(combo, combo->rect().center())));
+    QAbstractItemView *list = combo->view();
+    QTRY_VERIFY_WITH_TIMEOUT(list->isVisible() && list->window()->windowHandle()
+                                 && list->window()->windowHandle()->isExposed(), 10000);
+    if (pick.isEmpty()) {
+        QVERIFY(XDoTool::key(QStringLiteral("Escape")));
+    } else {
+        // The item as the list shows it (rows may be wider than the list).
+        const QRect item = list->visualRect(combo->model()->index(combo->findText(pick), 0))
+                               .intersected(list->viewport()->rect());
+        QVERIFY(!item.isEmpty());
+        QVERIFY(clickAt(onScreen(list->viewport(), item.center())));
+    }
+    QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), 10000);
+    const QString picked = pick.isEmpty() ? QStringLiteral("UTF-8") : pick;
+    QTRY_COMPARE(combo->currentText(), picked);
+
+    const QPoint text = onScreen(edit->viewport(), edit->viewport()->rect().center());
+    XDoTool::run({QStringLiteral("mousemove"), QString::number(text.x()), QString::number(text.y())});
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+End")));
+    QVERIFY(XDoTool::key(QStringLiteral("Down")));
+    QVERIFY(XDoTool::key(QStringLiteral("Tab")));
+    QVERIFY(XDoTool::type(QStringLiteral("x")));
+    QTRY_COMPARE_WITH_TIMEOUT(edit->toPlainText(), QString::fromUtf8(original) + QStringLiteral("\tx"), 10000);
+    QCOMPARE(combo->currentText(), picked);
+    pointerAway();
 }
 
 void NoteProgram::utf16Saved_data()
