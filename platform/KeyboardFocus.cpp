@@ -68,6 +68,24 @@ void KeyboardFocus::focusWindow(unsigned long window)
     xcb_flush(QX11Info::connection());
 }
 
+void KeyboardFocus::focusJustMapped(unsigned long window)
+{
+    if (!haveConnection() || !window)
+        return;
+    const QWindowList windows = QGuiApplication::allWindows();
+    for (const QWindow *own : windows) {
+        // Only a window mapped straight onto the screen is viewable as soon
+        // as its map request is served.
+        if (own->handle() && own->winId() == window && own->isVisible()
+            && (own->flags() & Qt::X11BypassWindowManagerHint)) {
+            xcb_set_input_focus(QX11Info::connection(), XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(window),
+                                XCB_CURRENT_TIME);
+            xcb_flush(QX11Info::connection());
+            return;
+        }
+    }
+}
+
 void KeyboardFocus::restoreFocus(unsigned long window)
 {
     // Root (1) and PointerRoot (1) need no restoring; 0 is none.

@@ -10,6 +10,11 @@ public:
     static unsigned long focusedWindow();
     // Gives `window` the keyboard focus at once, whichever program held it.
     static void focusWindow(unsigned long window);
+    // Gives the keyboard to `window`, of this program, whose map request was
+    // the last one sent: no round trip comes between the two, so no key
+    // typed once the window shows can reach another one. A window the server
+    // does not map at once (one a window manager looks after) is left alone.
+    static void focusJustMapped(unsigned long window);
     // Gives the focus back to `window` if it is still on screen.
     static void restoreFocus(unsigned long window);
     // When one of this program's windows that no window manager looks

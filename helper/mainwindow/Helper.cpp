@@ -56,6 +56,7 @@ Helper::Helper(QWidget *parent)
     // However the program ends, the settings are written.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Helper::saveSettings);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { saveSettings(); });
+    showAtStart();
 }
 
 Helper::~Helper()
@@ -110,14 +111,20 @@ void Helper::initWindow()
     connect(m_pages, &PageSet::leaving, m_text, &TextEntry::finish);
     connect(m_pages, &PageSet::currentChanged, this, &Helper::showPage);
     newPage();
-
-    setMenuType(m_settings.integer(QStringLiteral("currentMenuId")));
     initRightMenu();
 
     initPointerAndPrograms();
     initTray();
     m_built = true;
+}
+
+void Helper::showAtStart()
+{
+    // A teacher types as soon as anything of the program shows: by then
+    // every hot key is held (initShortcut), and the page is on the screen
+    // with the keyboard before the menu comes up above it.
     doAction(QStringLiteral("penBtn"));
+    setMenuType(m_settings.integer(QStringLiteral("currentMenuId")));
 }
 
 void Helper::createView()

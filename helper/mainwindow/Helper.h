@@ -230,6 +230,8 @@ protected:
 
 private:
     void createView();
+    // The first showing: drawing with the stored pen, then the menu.
+    void showAtStart();
     void raiseMenus();
     void undoTail();
     void clearPage();

@@ -32,6 +32,7 @@ void ModeSwitch::enterMouseMode(DrawScene *page)
     // Alpha 0: the desktop below the drawings takes the clicks.
     if (page)
         page->setBackgroundBrush(QBrush(QColor(255, 255, 255, 0)));
+    m_shownBefore = true;
     m_window->showFullScreen();
     emit windowShown();
     InputShape::setTransparentForInput(m_window, true);
@@ -46,9 +47,17 @@ void ModeSwitch::enterDrawingMode(DrawScene *page)
     m_backdrop->beginDrawing(page->isTransparent);
     InputShape::setTransparentForInput(m_window, false);
     m_view->setScene(page);
+    const bool firstShowing = !m_shownBefore;
+    m_shownBefore = true;
     m_window->showFullScreen();
-    emit windowShown();
+    // Qt hands the keyboard to a window just mapped only once the server has
+    // told it so; a key typed meanwhile, with the menu already seen above
+    // the page, would go to whatever held the keyboard before the program
+    // started. The page takes it now, before anything shows above it.
+    if (firstShowing)
+        KeyboardFocus::focusJustMapped(m_window->winId());
     m_window->activateWindow();
+    emit windowShown();
     // Hidden a moment for the desktop's picture, the window lost Qt's active
     // window while the X server's keyboard stayed on it or came straight
     // back: no change of focus follows to give the page its keys again.

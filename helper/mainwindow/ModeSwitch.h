@@ -42,4 +42,5 @@ private:
     QGraphicsView *m_view;
     DesktopBackdrop *m_backdrop;
     bool m_drawing = false;
+    bool m_shownBefore = false;
 };
