@@ -130,6 +130,16 @@ private:
         return true;
     }
 
+    // Waits until the screen shows the page as it is now. A busy compositor
+    // shows the page's states late but in order, and two of them may look
+    // alike to this check (a box not yet shown, a box removed), so each
+    // state is waited for before the next change is made: then no earlier
+    // state passes for the one expected.
+    bool screenCaughtUp(const QRect &area, QString *why) const
+    {
+        return QTest::qWaitFor([&] { return screenShowsThePage(area, why); }, kWait);
+    }
+
     QPointF shapeCentre() const
     {
         for (const QGraphicsItem *item : page()->items()) {
@@ -346,12 +356,19 @@ private slots:
             || key == QLatin1String("Down");
         QGraphicsItem *shape = onShape ? drawBox() : nullptr;
         QVERIFY(shape || !onShape);
+        const QRect area = QRect(box).adjusted(-30, -30, 30, 30);
+        QString why;
+        if (shape)
+            QVERIFY2(screenCaughtUp(area, &why), qPrintable(why));
         DrawScene *first = page();
         if (qAbs(pages) == 2) {
             // A second page, and back to the first when asked (-2).
             w->doAction(QStringLiteral("addSceneBtn"));
-            if (pages == 2)
+            QVERIFY2(screenCaughtUp(area, &why), qPrintable(why));
+            if (pages == 2) {
                 w->doAction(QStringLiteral("prevBtn"));
+                QVERIFY2(screenCaughtUp(area, &why), qPrintable(why));
+            }
         }
         resetPen(startSize);
         if (shape && selected) {
@@ -386,7 +403,6 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->currentPage(), expected.page, kWait);
         if (shape) {
             // The shape and its history.
-            const QRect area = QRect(box).adjusted(-30, -30, 30, 30);
             QTRY_COMPARE_WITH_TIMEOUT(shape->scene() == first, !expected.removed, kWait);
             QTRY_COMPARE_WITH_TIMEOUT(first->undoStack->count(), steps + expected.undoSteps, kWait);
             QCOMPARE(shape->pos(), pos + expected.moved);
@@ -399,8 +415,7 @@ private slots:
             // (turned, moved, gone, or on a page not shown).
             const QRect after = onScreen(shape->sceneBoundingRect()).adjusted(-30, -30, 30, 30);
             const QRect sampled = area.united(after) & QGuiApplication::primaryScreen()->geometry();
-            QString why;
-            QTRY_VERIFY2_WITH_TIMEOUT(screenShowsThePage(sampled, &why), qPrintable(why), kWait);
+            QVERIFY2(screenCaughtUp(sampled, &why), qPrintable(why));
 
             // One undo step brings back what was there.
             if (expected.undoSteps) {
@@ -408,7 +423,7 @@ private slots:
                 QTRY_VERIFY_WITH_TIMEOUT(shape->scene() == first, kWait);
                 QCOMPARE(shape->pos(), pos);
                 QCOMPARE(shape->rotation(), 0.0);
-                QTRY_VERIFY2_WITH_TIMEOUT(screenShowsThePage(sampled, &why), qPrintable(why), kWait);
+                QVERIFY2(screenCaughtUp(sampled, &why), qPrintable(why));
             }
         }
 
