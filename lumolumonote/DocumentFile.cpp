@@ -3,6 +3,10 @@
 #include "SafeSave.h"
 
 #include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 // Text files larger than this are refused rather than exhausting memory.
@@ -13,6 +17,10 @@ bool DocumentFile::load(const QString &path, TextCodecs::Decoded *out, const QSt
 {
     if (path.isEmpty())
         return false;
+    if (QFileInfo(path).isDir()) {
+        m_error = QString::fromLocal8Bit(std::strerror(EISDIR)); // in the system's words, as the others
+        return false;
+    }
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         m_error = file.errorString();

@@ -27,6 +27,7 @@
 #include <QStyleFactory>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace {
 const QString appSuffix = QStringLiteral(" - lumo记事本");
@@ -163,7 +164,17 @@ void MainWindow::connectActions()
 
 void MainWindow::openFromArgument(const QString &path)
 {
-    loadFile(path);
+    if (path.isEmpty() || loadFile(path))
+        return;
+    // Told once the event loop runs, so that the box lies over the window
+    // that main() shows next.
+    const QString text = openFailure(path);
+    QTimer::singleShot(0, this, [this, text] { warn(text); });
+}
+
+QString MainWindow::openFailure(const QString &path) const
+{
+    return QStringLiteral("打开文件失败！\n%1：%2").arg(path, file.errorString());
 }
 
 bool MainWindow::loadFile(const QString &path, bool interactive)
@@ -174,7 +185,7 @@ bool MainWindow::loadFile(const QString &path, bool interactive)
     if (!file.load(path, &decoded)) {
         qWarning().noquote() << "cannot open" << path << file.errorString();
         if (interactive)
-            warn(QStringLiteral("打开文件失败！\n%1：%2").arg(path, file.errorString()));
+            warn(openFailure(path));
         return false;
     }
     setCodecSilently(decoded.codecName);

@@ -30,6 +30,8 @@ public:
     // A large text is still coming into the editor (it answers keys meanwhile).
     bool isLoading() const;
 
+    // A file that cannot be read is named with the reason in a box over the
+    // window, which then holds an empty untitled text.
     void openFromArgument(const QString &path);
     // `interactive` opens tell the user when the file cannot be read.
     bool loadFile(const QString &path, bool interactive = false);
@@ -67,6 +69,7 @@ private slots:
 private:
     void connectActions();
     void showDocument(const TextCodecs::Decoded &decoded);
+    QString openFailure(const QString &path) const;
     bool writeTo(const QString &path);
     QString askSavePath(const QString &suggestion) const;
     // The user has changed the text since it was loaded or saved.

@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QLineEdit>
@@ -238,6 +239,8 @@ private slots:
     void saveFailsOnFullDisk_data();
     void saveFailsOnFullDisk();
     void openDialog();
+    void unreadableArgumentNamed_data();
+    void unreadableArgumentNamed();
     void findAndReplacePanel();
     void codecWarning_data();
     void codecWarning();
@@ -478,6 +481,46 @@ void NoteProgram::openDialog()
     QVERIFY(XDoTool::type(QStringLiteral("Homework")));
     QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
     QTRY_COMPARE_WITH_TIMEOUT(readAll(file), original + "Homework", 10000);
+}
+
+void NoteProgram::unreadableArgumentNamed_data()
+{
+    QTest::addColumn<QString>("name"); // under the test's folder
+    QTest::addColumn<int>("error");
+    QTest::newRow("missing") << "does-not-exist.txt" << ENOENT;
+    QTest::newRow("a folder") << "lessons" << EISDIR;
+    QTest::newRow("under a file") << "plain.txt/notes.txt" << ENOTDIR;
+}
+
+// A file given on the command line that cannot be read is named, with the
+// system's reason, in a box above the empty notepad, as Ctrl+O names it;
+// after OK the window has the keyboard and an untitled text.
+void NoteProgram::unreadableArgumentNamed()
+{
+    QFETCH(QString, name);
+    QFETCH(int, error);
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("lessons")));
+    QVERIFY(writeFile(m_dir.filePath(QStringLiteral("plain.txt")), "Unit 1"));
+    const QString file = m_dir.filePath(name);
+
+    BoxLayout layout;
+    {
+        MainWindow probe;
+        prepareProbe(probe, QString(), QString());
+        layout = probeBox([&] { probe.loadFile(file, true); });
+    }
+    QCOMPARE(layout.text, QStringLiteral("打开文件失败！\n%1：%2").arg(file, QString::fromLocal8Bit(std::strerror(error))));
+
+    Note note({file});
+    QVERIFY(note.window());
+    quint32 box = 0;
+    const QString problem = awaitBox(note, QStringLiteral("操作提示"), layout.size, &box);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QCOMPARE(note.title(), QStringLiteral("untitled.txt") + appSuffix);
+    QVERIFY(clickButton(box, layout, QStringLiteral("OK")));
+    QTRY_COMPARE_WITH_TIMEOUT(note.find(QStringLiteral("操作提示")), 0u, 10000);
+    QVERIFY(XDoTool::type(QStringLiteral("x")));
+    QTRY_COMPARE_WITH_TIMEOUT(note.title(), QStringLiteral("untitled.txt*") + appSuffix, 10000);
 }
 
 // Ctrl+H brings the panel up above the window with the keyboard in its
