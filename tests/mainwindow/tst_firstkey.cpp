@@ -250,6 +250,8 @@ private slots:
 
         helper.terminate();
         QVERIFY(helper.waitForFinished(10000));
+        QVERIFY2(helper.exitStatus() == QProcess::NormalExit && helper.exitCode() == 0,
+                 helper.readAllStandardError().right(2000).constData());
     }
 };
 
