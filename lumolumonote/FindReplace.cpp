@@ -110,6 +110,15 @@ void FindReplace::showReplace()
     ui->replaceWidget->show();
 }
 
+void FindReplace::placeOnce(const QRect &area)
+{
+    if (placed)
+        return;
+    placed = true;
+    // Frameless: the frame is the panel itself.
+    move(qMax(area.left(), area.right() + 1 - width()), area.top());
+}
+
 void FindReplace::present()
 {
     show();

@@ -43,6 +43,11 @@ public:
     // Shows the panel above the others with the keyboard in its search box,
     // as 查找 and 替换 open it.
     void present();
+    // Puts the panel at the top right of `area` (global coordinates) unless
+    // it has been shown before: then it stays where it was left. Without a
+    // window manager a new window would otherwise lie at the screen's
+    // corner, over the menu bar and the first lines.
+    void placeOnce(const QRect &area);
     const Ui_FindReplace *form() const { return ui; }
 
 signals:
@@ -67,4 +72,5 @@ protected:
 private:
     Ui_FindReplace *ui;
     QPoint dragOffset;
+    bool placed = false;
 };

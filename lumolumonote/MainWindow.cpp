@@ -131,9 +131,13 @@ void MainWindow::connectActions()
     connect(ui->saveAsAct, &QAction::triggered, this, &MainWindow::saveDocumentAs);
     connect(ui->printAct, &QAction::triggered, this, &MainWindow::printText);
     connect(ui->exitAct, &QAction::triggered, this, &MainWindow::exitApp);
-    connect(ui->findAct, &QAction::triggered, findReplace, &FindReplace::present);
+    connect(ui->findAct, &QAction::triggered, this, [this] {
+        placeFindPanel();
+        findReplace->present();
+    });
     connect(ui->replaceAct, &QAction::triggered, this, [this] {
         findReplace->showReplace();
+        placeFindPanel();
         findReplace->present();
     });
     connect(ui->dateAct, &QAction::triggered, this, &MainWindow::insertDateTime);
@@ -535,6 +539,7 @@ void MainWindow::findInEditor(const QString &str, int a)
 {
     feeder->finish();
     myTextEdit *edit = ui->textEdit;
+    placeFindPanel();
     findReplace->show();
     if (a == 1) {
         if (!edit->find(str, QTextDocument::FindCaseSensitively)) {
@@ -549,6 +554,12 @@ void MainWindow::findInEditor(const QString &str, int a)
     palette.setBrush(QPalette::All, QPalette::Highlight,
                      QBrush(palette.color(QPalette::Active, QPalette::Highlight)));
     edit->setPalette(palette);
+}
+
+void MainWindow::placeFindPanel()
+{
+    const QWidget *text = ui->textEdit->viewport();
+    findReplace->placeOnce(QRect(text->mapToGlobal(QPoint(0, 0)), text->size()));
 }
 
 void MainWindow::replaceInEditor(const QString &ftext, const QString &rtext, int a)
@@ -566,6 +577,7 @@ void MainWindow::replaceInEditor(const QString &ftext, const QString &rtext, int
         if (!isMatch(edit->textCursor()))
             edit->moveCursor(QTextCursor::Start);
     }
+    placeFindPanel();
     findReplace->show();
     if (a == 1) {
         // The current match is the selection when it matches, else the next

@@ -80,6 +80,8 @@ private:
     bool confirmUnsavedChanges();
     bool confirmReplacingText();
     void setCodecSilently(const QString &name);
+    // The find panel's first place: over the text, at its top right.
+    void placeFindPanel();
     void updateTitle();
     void updateCharCount();
     void onCursorPositionChanged();

@@ -25,6 +25,9 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
+#include <QMenuBar>
+#include <QImage>
+#include <QScreen>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -242,6 +245,7 @@ private slots:
     void unreadableArgumentNamed_data();
     void unreadableArgumentNamed();
     void findAndReplacePanel();
+    void findPanelOverText();
     void codecWarning_data();
     void codecWarning();
     void codecPickLeavesKeysToText_data();
@@ -578,6 +582,72 @@ void NoteProgram::findAndReplacePanel()
     QTRY_COMPARE_WITH_TIMEOUT(note.find(QStringLiteral("Form")), 0u, 10000);
     QVERIFY(XDoTool::type(QStringLiteral("x")));
     QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + QStringLiteral("*") + appSuffix, 10000);
+}
+
+// Ctrl+H puts the panel over the text, at its top right inside the
+// window: the menu bar stays uncovered, on the screen as well. Closed and
+// opened again with Ctrl+F, the panel is where it was.
+void NoteProgram::findPanelOverText()
+{
+    const QString file = m_dir.filePath(QStringLiteral("find.txt"));
+    QVERIFY(writeFile(file, "one two one\nthree"));
+
+    QRect menuBar, text;
+    QPoint close;
+    QSize windowSize;
+    {
+        MainWindow probe;
+        prepareProbe(probe, file, QString());
+        const auto inWindow = [&probe](const QWidget *w) {
+            return QRect(w->mapTo(&probe, QPoint(0, 0)) * w->devicePixelRatioF(),
+                         w->size() * w->devicePixelRatioF());
+        };
+        menuBar = inWindow(probe.menuBar());
+        text = inWindow(probe.form()->textEdit->viewport());
+        windowSize = deviceSize(&probe);
+        FindReplace *panel = probe.findPanel();
+        panel->showReplace();
+        panel->show();
+        QVERIFY(QTest::qWaitForWindowExposed(panel));
+        close = centreIn(panel->form()->closeBtn);
+    }
+
+    Note note({file});
+    QVERIFY(note.window());
+    QTRY_COMPARE(XDoTool::geometry(note.window()).size(), windowSize);
+    const QRect window = XDoTool::geometry(note.window());
+    const QRect bar = menuBar.translated(window.topLeft());
+    QScreen *screen = QGuiApplication::primaryScreen();
+    const auto shownBar = [&] { return screen->grabWindow(0, bar.x(), bar.y(), bar.width(), bar.height()).toImage(); };
+    const auto painted = [](const QImage &image) { // its titles on the bar's colour
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                if (image.pixel(x, y) != image.pixel(0, 0))
+                    return true;
+        return false;
+    };
+    QImage before;
+    QTRY_VERIFY_WITH_TIMEOUT(painted(before = shownBar()), 10000);
+    QVERIFY(XDoTool::focus(note.window()));
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+h")));
+    quint32 panel = 0;
+    QTRY_VERIFY_WITH_TIMEOUT((panel = note.find(QStringLiteral("Form"))) != 0, 15000);
+    QRect placed;
+    const auto where = [&placed] {
+        return QStringLiteral("panel at %1,%2 %3x%4").arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height());
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(text.translated(window.topLeft()).contains(placed = XDoTool::geometry(panel)),
+                              qPrintable(where()), 10000);
+    QVERIFY2(!placed.intersects(bar), qPrintable(where()));
+    QVERIFY(RootStacking::read().isAbove(panel, note.window()));
+    QCOMPARE(shownBar(), before);
+
+    QVERIFY(XDoTool::click(panel, close));
+    pointerAway();
+    QTRY_COMPARE_WITH_TIMEOUT(note.find(QStringLiteral("Form")), 0u, 10000);
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+f")));
+    QTRY_VERIFY_WITH_TIMEOUT((panel = note.find(QStringLiteral("Form"))) != 0, 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(XDoTool::geometry(panel), placed, 10000);
 }
 
 void NoteProgram::codecWarning_data()
