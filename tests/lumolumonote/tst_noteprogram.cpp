@@ -250,6 +250,7 @@ private slots:
     void codecWarning();
     void codecPickLeavesKeysToText_data();
     void codecPickLeavesKeysToText();
+    void misreadFileAsksBeforeSave();
     void utf16Saved_data();
     void utf16Saved();
 };
@@ -790,6 +791,69 @@ void NoteProgram::codecPickLeavesKeysToText()
     QTRY_COMPARE_WITH_TIMEOUT(edit->toPlainText(), QString::fromUtf8(original) + QStringLiteral("\tx"), 10000);
     QCOMPARE(combo->currentText(), picked);
     pointerAway();
+}
+
+// The teacher's slip, end to end: a GBK file read again as UTF-8, picked
+// with the mouse, shows U+FFFD. Ctrl+S then writes the file's own bytes;
+// Ctrl+End and a letter edit the text, and the next Ctrl+S asks first
+// above the window. "取消" keeps the file as it was.
+void NoteProgram::misreadFileAsksBeforeSave()
+{
+    const QString file = m_dir.filePath(QStringLiteral("gbk-lesson.txt"));
+    const QByteArray original = QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("复习第一单元\r\n课后作业：第三页\r\n"));
+    QVERIFY(writeFile(file, original));
+
+    QPoint combo, utf8, editor;
+    BoxLayout layout;
+    {
+        MainWindow probe;
+        prepareProbe(probe, file, QString());
+        QComboBox *codecs = probe.form()->textCodeCombo;
+        combo = centreIn(codecs);
+        editor = centreIn(probe.form()->textEdit);
+        codecs->showPopup();
+        QAbstractItemView *list = codecs->view();
+        QTRY_VERIFY(list->window()->windowHandle() && list->window()->windowHandle()->isExposed());
+        const QRect item = list->visualRect(codecs->model()->index(codecs->findText(QStringLiteral("UTF-8")), 0))
+                               .intersected(list->viewport()->rect());
+        utf8 = list->viewport()->mapTo(list->window(), item.center()) * list->devicePixelRatioF();
+        codecs->hidePopup();
+        codecs->setCurrentText(QStringLiteral("UTF-8"));
+        probe.form()->textEdit->insertPlainText(QStringLiteral("x"));
+        layout = probeBox([&] { probe.saveDocument(); });
+    }
+    QVERIFY2(layout.text.contains(QStringLiteral("无法按 UTF-8 解码")), qPrintable(layout.text));
+    QCOMPARE(readAll(file), original);
+
+    Note note({file});
+    QVERIFY(note.window());
+    QVERIFY(XDoTool::click(note.window(), combo));
+    quint32 popup = 0;
+    QTRY_VERIFY_WITH_TIMEOUT(note.visibleWindows() == 2, 10000);
+    for (const QByteArray &id : XDoTool::run({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
+                                              QStringLiteral("--pid"), QString::number(note.pid())}).split('\n')) {
+        if (id.trimmed().toUInt() != note.window())
+            popup = id.trimmed().toUInt();
+    }
+    QVERIFY(popup);
+    QVERIFY(XDoTool::click(popup, utf8));
+    QTRY_COMPARE_WITH_TIMEOUT(note.visibleWindows(), 1, 10000);
+    // The pointer over the text, as the teacher's was.
+    XDoTool::run({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(note.window()),
+                  QString::number(editor.x()), QString::number(editor.y())});
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+End")));
+    QVERIFY(XDoTool::type(QStringLiteral("x")));
+    QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + QStringLiteral("*") + appSuffix, 10000);
+    QCOMPARE(readAll(file), original);
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
+    quint32 box = 0;
+    const QString problem = awaitBox(note, QStringLiteral("操作提示"), layout.size, &box);
+    QVERIFY2(problem.isEmpty(), qPrintable(problem));
+    QVERIFY(clickButton(box, layout, QStringLiteral("取消")));
+    QTRY_COMPARE_WITH_TIMEOUT(note.find(QStringLiteral("操作提示")), 0u, 10000);
+    QCOMPARE(readAll(file), original);
+    QCOMPARE(note.title(), file + QStringLiteral("*") + appSuffix);
 }
 
 void NoteProgram::utf16Saved_data()
