@@ -19,6 +19,17 @@ namespace {
 
 constexpr char alarmUrl[] = "qrc:/res/noice.mp3";
 
+// The media back end (GStreamer 1.22) rebuilds its plugin registry on its
+// first use after the plugins changed, or when the user's cache has none,
+// in a helper process; when that helper dies during the scan, the back end
+// reads memory it has freed and takes this program down at time-up. Unless
+// the environment chose otherwise, the scan runs in this process.
+void scanSoundPluginsHere()
+{
+    if (!qEnvironmentVariableIsSet("GST_REGISTRY_FORK"))
+        qputenv("GST_REGISTRY_FORK", "no");
+}
+
 } // namespace
 
 MyTest::MyTest(QWidget *parent)
@@ -146,6 +157,7 @@ void MyTest::timeUp()
 
 void MyTest::playSound()
 {
+    scanSoundPluginsHere();
     delete alarmPlayer;
     alarmPlayer = nullptr;
     delete alarmPlaylist;

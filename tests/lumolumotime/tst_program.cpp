@@ -202,13 +202,52 @@ private slots:
         QCOMPARE(program.state(), QProcess::Running);
     }
 
+    void closeLeavesThroughEventLoop_data()
+    {
+        QTest::addColumn<bool>("scannerDies");
+        QTest::newRow("sound back end as installed") << false;
+        // The media back end builds its plugin registry at the first alarm
+        // when the cache holds none, with a helper process; that helper
+        // dies here a moment after it starts, which makes the back end
+        // read freed memory if it is used.
+        QTest::newRow("its plugin scanner dies") << true;
+    }
+
     // The close button leaves through the event loop: the entry's loop
     // returns 0 and the window and its alarm are released afterwards. The
     // test binary itself plays the program, started with --close-after-alarm.
     void closeLeavesThroughEventLoop()
     {
+        QFETCH(bool, scannerDies);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString started = dir.filePath(QStringLiteral("scanner started"));
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (scannerDies) {
+            const QStringList found =
+                QDir(QStringLiteral("/usr/lib")).entryList({QStringLiteral("*-linux-gnu*")}, QDir::Dirs);
+            QString scanner;
+            for (const QString &arch : found) {
+                const QString path = QStringLiteral("/usr/lib/%1/gstreamer1.0/gstreamer-1.0/gst-plugin-scanner").arg(arch);
+                if (QFileInfo(path).isExecutable())
+                    scanner = path;
+            }
+            QVERIFY2(!scanner.isEmpty(), "no GStreamer plugin scanner");
+            const QString script = dir.filePath(QStringLiteral("dying-scanner"));
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(QStringLiteral("#!/bin/sh\necho >> '%1'\nexec timeout -s KILL 0.01 '%2' \"$@\"\n")
+                           .arg(started, scanner)
+                           .toUtf8());
+            file.close();
+            QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("GST_PLUGIN_SCANNER"), script);
+            env.insert(QStringLiteral("GST_REGISTRY"), dir.filePath(QStringLiteral("registry.bin")));
+            env.remove(QStringLiteral("GST_REGISTRY_FORK"));
+            child.setProcessEnvironment(env);
+        }
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--close-after-alarm")});
         QVERIFY(child.waitForFinished(30000));
         const QByteArray out = child.readAllStandardOutput();
@@ -216,6 +255,8 @@ private slots:
         QCOMPARE(child.exitCode(), 0);
         QVERIFY2(out.contains("loop returned 0\n"), out.constData());
         QVERIFY2(out.contains("alarm released\n"), out.constData());
+        // The timer never leans on that helper, not only when it is lucky.
+        QVERIFY(!QFile::exists(started));
     }
 };
 
