@@ -447,6 +447,7 @@ private slots:
     {
         QGraphicsItem *shape = drawBox();
         QVERIFY(shape);
+        resetPen(5);
         shape->setSelected(true);
         const int steps = page()->undoStack->count();
         const QPointF start = shape->pos();
@@ -460,7 +461,12 @@ private slots:
         QVERIFY(xdotool({"keydown", "Left"}));
         QTRY_VERIFY_WITH_TIMEOUT(shape->pos().x() <= start.x(), kWait);
         QVERIFY(xdotool({"keyup", "Left"}));
-        QTRY_COMPARE_WITH_TIMEOUT(page()->undoStack->count(), steps + 5, kWait);
+        // A busy machine may split the hold, and its first part is on the
+        // history before the release comes: the page has had the release
+        // once a key typed after it has acted (X delivers keys in order).
+        QVERIFY(xdotool({"key", "plus"}));
+        QTRY_COMPARE_WITH_TIMEOUT(w->pen().size, 6, kWait);
+        QCOMPARE(page()->undoStack->count(), steps + 5);
         const QPointF held = shape->pos();
         w->doAction(QStringLiteral("undoBtn"));
         QTRY_COMPARE_WITH_TIMEOUT(shape->pos(), start + QPointF(20, 0), kWait);
