@@ -111,6 +111,16 @@ void pointerAway()
     XDoTool::run({QStringLiteral("mousemove"), QStringLiteral("1919"), QStringLiteral("1079")});
 }
 
+// Where a combo box's open list shows the item `text`, in the list's
+// viewport (its rows may be wider than the list).
+QPoint itemCentre(const QComboBox *combo, const QString &text)
+{
+    const QAbstractItemView *list = combo->view();
+    return list->visualRect(combo->model()->index(combo->findText(text), 0))
+        .intersected(list->viewport()->rect())
+        .center();
+}
+
 quint32 focusedWindow()
 {
     return XDoTool::run({QStringLiteral("getwindowfocus")}).toUInt();
@@ -772,11 +782,7 @@ void NoteProgram::codecPickLeavesKeysToText()
     if (pick.isEmpty()) {
         QVERIFY(XDoTool::key(QStringLiteral("Escape")));
     } else {
-        // The item as the list shows it (rows may be wider than the list).
-        const QRect item = list->visualRect(combo->model()->index(combo->findText(pick), 0))
-                               .intersected(list->viewport()->rect());
-        QVERIFY(!item.isEmpty());
-        QVERIFY(clickAt(onScreen(list->viewport(), item.center())));
+        QVERIFY(clickAt(onScreen(list->viewport(), itemCentre(combo, pick))));
     }
     QTRY_VERIFY_WITH_TIMEOUT(!list->isVisible(), 10000);
     const QString picked = pick.isEmpty() ? QStringLiteral("UTF-8") : pick;
@@ -814,9 +820,8 @@ void NoteProgram::misreadFileAsksBeforeSave()
         codecs->showPopup();
         QAbstractItemView *list = codecs->view();
         QTRY_VERIFY(list->window()->windowHandle() && list->window()->windowHandle()->isExposed());
-        const QRect item = list->visualRect(codecs->model()->index(codecs->findText(QStringLiteral("UTF-8")), 0))
-                               .intersected(list->viewport()->rect());
-        utf8 = list->viewport()->mapTo(list->window(), item.center()) * list->devicePixelRatioF();
+        utf8 = list->viewport()->mapTo(list->window(), itemCentre(codecs, QStringLiteral("UTF-8")))
+               * list->devicePixelRatioF();
         codecs->hidePopup();
         codecs->setCurrentText(QStringLiteral("UTF-8"));
         probe.form()->textEdit->insertPlainText(QStringLiteral("x"));
