@@ -5,6 +5,7 @@
 #include "MenuButtons.h"
 #include "MenuDrag.h"
 #include "PanelResources.h"
+#include "RepaintOnParentHide.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -51,6 +52,7 @@ FMenu::FMenu(QWidget *parent)
         setAttribute(Qt::WA_TranslucentBackground);
 
     setWindowOpacity(restingOpacity);
+    new RepaintOnParentHide(this);
     ui.logoBtn->setStyleSheet(QLatin1String(restingStyle));
 
     ui.logoBtn->installEventFilter(this);

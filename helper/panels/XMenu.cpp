@@ -6,6 +6,7 @@
 #include "PanelDialogs.h"
 #include "XMenuForm.h"
 #include "myPenType.h"
+#include "RepaintOnParentHide.h"
 
 #include <QComboBox>
 #include <QDebug>
@@ -32,6 +33,7 @@ XMenu::XMenu(QWidget *parent)
         setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_MouseTracking);
     ui->mouseBtn->installEventFilter(this);
+    new RepaintOnParentHide(this);
 
     clearTimer = new ClickCounter(clickInterval, this);
     clearTimer->setObjectName(QStringLiteral("clearTimer"));

@@ -7,6 +7,7 @@
 #include "PanelDialogs.h"
 #include "YMenuForm.h"
 #include "myPenType.h"
+#include "RepaintOnParentHide.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -31,6 +32,7 @@ YMenu::YMenu(QWidget *parent)
     if (Compositor::isRunning())
         setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_StyledBackground);
+    new RepaintOnParentHide(this);
     ui->mouseBtn->installEventFilter(this);
     ui->currentSceneId->installEventFilter(this);
 
