@@ -54,20 +54,29 @@ using Tool = AnnotationToolBar::Tool;
 
 } // namespace
 
-// Lets a dialog or menu opened during a capture have the keyboard and the
-// mouse, and takes them back afterwards.
+// Lets a dialog, box or menu opened during a capture have the keyboard and
+// the mouse, and takes them back once the last one has closed. Nothing
+// takes them back before: between two dialogs (the file dialog and the
+// box saying the file could not be written) no window is modal, and a grab
+// taken there would hold the mouse away from the box.
 class InputGrabPause
 {
 public:
     explicit InputGrabPause(CaptureWidget *capture)
         : m_capture(capture)
     {
+        ++m_capture->m_grabPauses;
+        m_capture->m_grabRetry->stop();
         m_capture->releaseInput();
     }
     ~InputGrabPause()
     {
-        if (m_capture->m_capturing && m_capture->isVisible())
+        if (--m_capture->m_grabPauses > 0)
+            return;
+        if (m_capture->m_capturing && m_capture->isVisible()) {
+            m_capture->m_grabRetry->setProperty("attempts", 0);
             m_capture->grabInput();
+        }
     }
     InputGrabPause(const InputGrabPause &) = delete;
     InputGrabPause &operator=(const InputGrabPause &) = delete;
@@ -248,7 +257,7 @@ void CaptureWidget::grabAndShow()
 
 void CaptureWidget::grabInput()
 {
-    if (!m_capturing || !isVisible()) {
+    if (!m_capturing || !isVisible() || m_grabPauses > 0) {
         m_grabRetry->stop();
         return;
     }
@@ -285,7 +294,7 @@ void CaptureWidget::releaseInput()
 void CaptureWidget::enterEvent(QEvent *)
 {
     // A popup of ours (menu, combo list) takes the grab and drops it when it closes.
-    if (m_capturing && !m_inputGrabbed && !QApplication::activePopupWidget()
+    if (m_capturing && !m_inputGrabbed && m_grabPauses == 0 && !QApplication::activePopupWidget()
         && !QApplication::activeModalWidget()) {
         m_grabRetry->setProperty("attempts", 0);
         grabInput();

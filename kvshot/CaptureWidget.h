@@ -188,6 +188,8 @@ private:
     bool m_capturing = false;
     bool m_grabPending = false;
     bool m_inputGrabbed = false;
+    // Dialogs, boxes and menus of the capture that are open now.
+    int m_grabPauses = 0;
     unsigned long m_focusBefore = 0;
     ScreenVacate *m_vacate = nullptr;
     LongShot *m_longShot = nullptr;

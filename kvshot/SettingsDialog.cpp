@@ -48,6 +48,7 @@ SettingsDialog::SettingsDialog(QWidget *parent)
     auto *ocr = new QGroupBox(QStringLiteral("🔑 文字识别"), this);
     auto *ocrLayout = new QVBoxLayout(ocr);
     auto *hint = new QLabel(QStringLiteral("文字识别服务的密钥（apikey）；未配置识别服务时在本机识别"), ocr);
+    hint->setWordWrap(true);
     hint->setStyleSheet(QStringLiteral("color: gray; font-size: 13px;"));
     m_apiKey = new QLineEdit(stored.apiKey, ocr);
     m_apiKey->setObjectName(QStringLiteral("apiKey"));

@@ -13,6 +13,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
@@ -163,6 +164,15 @@ void TestResident::settingsAreSavedPrivatelyAndApplied()
     SettingsDialog dialog;
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    // Every text shows whole, none is cut at the dialog's edge.
+    for (const QLabel *label : dialog.findChildren<QLabel *>()) {
+        const QRect shown(label->mapTo(&dialog, QPoint()), label->size());
+        QVERIFY2(dialog.rect().contains(shown), qPrintable(label->text()));
+        const int needed = label->wordWrap() ? label->heightForWidth(label->contentsRect().width())
+                                             : label->sizeHint().height();
+        QVERIFY2(label->width() >= label->minimumSizeHint().width() && label->height() >= needed,
+                 qPrintable(label->text()));
+    }
     QSignalSpy info(&dialog, &SettingsDialog::sendInfo);
     dialog.findChild<QComboBox *>(QStringLiteral("defaultWidth"))->setCurrentText(QStringLiteral("12px"));
     dialog.findChild<QCheckBox *>(QStringLiteral("autoStart"))->setChecked(true);

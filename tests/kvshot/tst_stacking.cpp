@@ -39,6 +39,33 @@ public:
     }
 };
 
+// A plain grey screen under everything: nothing in it reads as text.
+class Backdrop : public QWidget
+{
+public:
+    Backdrop()
+        : QWidget(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint)
+    {
+        setGeometry(QGuiApplication::primaryScreen()->geometry());
+        setAutoFillBackground(true);
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(150, 150, 150));
+        setPalette(p);
+    }
+};
+
+// The window is mapped on the server, as `xwininfo -id` reads it.
+bool isViewable(quint32 window)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    return xwininfo.waitForFinished(10000) && xwininfo.exitCode() == 0
+           && xwininfo.readAllStandardOutput().contains("IsViewable");
+}
+
+// The area each case selects.
+const QRect selected(QPoint(200, 300), QPoint(900, 700));
+
 bool clickAt(const QPoint &global)
 {
     return runXdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
@@ -74,6 +101,7 @@ private:
     }
 
     WindowManager m_wm;
+    Backdrop *m_backdrop = nullptr;
     MenuBar *m_bar = nullptr;
     CaptureWidget *m_capture = nullptr;
     QTemporaryDir m_dir;
@@ -85,6 +113,11 @@ void TestStacking::initTestCase()
 #ifdef STACKING_UNDER_OPENBOX
     QVERIFY(m_wm.start());
 #endif
+    m_backdrop = new Backdrop;
+    m_backdrop->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_backdrop));
+    // Under the windows a window manager stacks, as a desktop lies.
+    m_backdrop->lower();
     m_bar = new MenuBar;
     m_bar->show();
     m_bar->raise();
@@ -94,6 +127,7 @@ void TestStacking::initTestCase()
 void TestStacking::cleanupTestCase()
 {
     delete m_bar;
+    delete m_backdrop;
 }
 
 void TestStacking::init()
@@ -101,6 +135,10 @@ void TestStacking::init()
     // The bar is raised again each time, as helper raises its menus.
     m_bar->raise();
     QTRY_VERIFY(RootStacking::read().position(quint32(m_bar->winId())) >= 0);
+    // What the dialogs of the case before covered is plain again.
+    QImage plain(selected.size(), QImage::Format_RGB32);
+    plain.fill(m_backdrop->palette().color(QPalette::Window));
+    QTRY_VERIFY(screenArea(selected) == plain);
     m_capture = new CaptureWidget;
     QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
     m_capture->startCapture();
@@ -138,48 +176,60 @@ void TestStacking::overlayLiesAboveAStayOnTopBypassWindow()
 
 // Each dialog: above the overlay on the server, answered with real clicks
 // and keys; afterwards the overlay is back on top and holds the keyboard.
+// A message box closes on a click on its OK, also when it follows the file
+// dialog or comes when the recognition ends.
 void TestStacking::dialogsLieAboveTheOverlayAndTakeInput_data()
 {
     QTest::addColumn<QString>("button");
-    QTest::newRow("colour, Escape") << QStringLiteral("colorButton");
-    QTest::newRow("colour, OK clicked") << QStringLiteral("colorButton+ok");
-    QTest::newRow("settings, key typed") << QStringLiteral("settingsButton");
-    QTest::newRow("save, name typed") << QStringLiteral("saveButton");
-    QTest::newRow("recognition message") << QStringLiteral("ocrButton");
+    QTest::addColumn<QString>("variant");
+    QTest::newRow("colour, Escape") << QStringLiteral("colorButton") << QString();
+    QTest::newRow("colour, OK clicked") << QStringLiteral("colorButton") << QStringLiteral("ok");
+    QTest::newRow("settings, key typed") << QStringLiteral("settingsButton") << QString();
+    QTest::newRow("save, name typed") << QStringLiteral("saveButton") << QString();
+    QTest::newRow("save failed, box clicked") << QStringLiteral("saveButton") << QStringLiteral("fail");
+    QTest::newRow("recognition without key") << QStringLiteral("ocrButton") << QString();
+    QTest::newRow("nothing recognized, box clicked") << QStringLiteral("ocrButton") << QStringLiteral("local");
 }
 
 void TestStacking::dialogsLieAboveTheOverlayAndTakeInput()
 {
     QFETCH(QString, button);
-    const bool clickOk = button.endsWith(QLatin1String("+ok"));
-    button.remove(QStringLiteral("+ok"));
-    if (button == QLatin1String("ocrButton")) {
+    QFETCH(QString, variant);
+    const bool clickOk = variant == QLatin1String("ok");
+    const bool saveFails = variant == QLatin1String("fail");
+    if (button == QLatin1String("ocrButton") && variant.isEmpty()) {
         // A service without a key: a message, nothing sent.
         QDir().mkpath(QFileInfo(TextRecognizer::configPath()).absolutePath());
         QFile config(TextRecognizer::configPath());
         QVERIFY(config.open(QIODevice::WriteOnly));
         config.write("[ocr]\nurl=https://127.0.0.1:9\n");
     }
+    // A folder that is a plain file: no user, root neither, writes there.
+    QFile plain(m_dir.filePath(QStringLiteral("plain")));
+    QVERIFY(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const QString saved = saveFails ? plain.fileName() + QStringLiteral("/nope.png")
+                                    : m_dir.filePath(QStringLiteral("typed.png"));
+    QFile::remove(saved);
     QVERIFY(runXdotool({"mousemove", "200", "300", "mousedown", "1", "mousemove", "600", "500",
                         "mousemove", "900", "700", "mouseup", "1"}));
     QTRY_VERIFY(m_capture->hasSelection() && m_capture->toolBar()->isVisible());
-    // The dialog runs its own event loop inside the click: it is answered
+    // Each dialog runs its own event loop inside the click: it is answered
     // from there, as a user would, and what was seen is noted.
     struct Seen
     {
         bool done = false, above = false, active = false;
         QString what, failure;
     } seen;
-    const QString saved = m_dir.filePath(QStringLiteral("typed.png"));
     const quint32 overlay = overlayId();
     auto *timer = new QTimer(this);
     timer->setInterval(50);
     connect(timer, &QTimer::timeout, timer, [=, &seen] {
         QWidget *dialog = QApplication::activeModalWidget();
-        if (!dialog || !dialog->isVisible())
+        if (!dialog || !dialog->isVisible() || dialog->property("answered").toBool())
             return;
-        timer->stop();
-        timer->deleteLater();
+        dialog->setProperty("answered", true);
+        bool last = true;
         seen.what = QString::fromLatin1(dialog->metaObject()->className());
         seen.above = QTest::qWaitFor(
             [&] { return RootStacking::read().isAbove(quint32(dialog->winId()), overlay); }, 10000);
@@ -205,13 +255,23 @@ void TestStacking::dialogsLieAboveTheOverlayAndTakeInput()
             runXdotool({"key", "ctrl+a"});
             runXdotool({"type", "--delay", "5", saved});
             runXdotool({"key", "Return"});
+            last = !saveFails; // the box saying so follows
         } else if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
             seen.what += QLatin1Char(' ') + box->text();
+            const quint32 id = quint32(box->winId());
             clickOn(box->button(QMessageBox::Ok));
+            if (!QTest::qWaitFor([&] { return !isViewable(id); }, 10000)) {
+                seen.failure = QStringLiteral("the box stayed after a click on OK");
+                QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
+            }
         } else {
             dialog->close();
         }
-        seen.done = true;
+        if (last || !seen.failure.isEmpty()) {
+            timer->stop();
+            timer->deleteLater();
+            seen.done = true;
+        }
     });
     timer->start();
     QVERIFY(clickOn(m_capture->toolBar()->button(button)));
@@ -219,11 +279,15 @@ void TestStacking::dialogsLieAboveTheOverlayAndTakeInput()
     QVERIFY2(seen.above, qPrintable(seen.failure));
     QVERIFY2(seen.active, qPrintable(seen.what));
     QVERIFY2(seen.failure.isEmpty(), qPrintable(seen.failure));
-    if (button == QLatin1String("ocrButton"))
-        QVERIFY2(seen.what.contains(QStringLiteral("没有密钥")), qPrintable(seen.what));
+    if (button == QLatin1String("ocrButton")) {
+        const QString said = variant.isEmpty() ? QStringLiteral("没有密钥") : QStringLiteral("未识别到任何文字");
+        QVERIFY2(seen.what.contains(said), qPrintable(seen.what));
+    }
+    if (saveFails)
+        QVERIFY2(seen.what.contains(QStringLiteral("图片保存失败")), qPrintable(seen.what));
     QTRY_VERIFY(!QApplication::activeModalWidget());
 
-    if (button == QLatin1String("saveButton")) {
+    if (button == QLatin1String("saveButton") && !saveFails) {
         QTRY_VERIFY(!m_capture->isCapturing());
         QCOMPARE(QImage(saved).size(), QSize(701, 401));
         return;
