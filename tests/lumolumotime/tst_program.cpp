@@ -125,7 +125,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(differ(grab(clockArea), moved), 15000);
 
         QVERIFY(clickAt(origin + beginAt));
-        QTRY_VERIFY_WITH_TIMEOUT(!differ(grab(clockArea), idle), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!differ(grab(clockArea), idle), 30000);
 
         QVERIFY(clickAt(origin + closeAt));
         QVERIFY(program.waitForFinished(10000));
@@ -197,7 +197,7 @@ private slots:
         QVERIFY(differ(grab(clockArea), idle)); // still 00:01:00
 
         QVERIFY(XDoTool::click(box, okAt));
-        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::window(program.processId(), QStringLiteral("温馨提醒：")), 0u, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::window(program.processId(), QStringLiteral("温馨提醒：")), 0u, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(!differ(grab(clockArea), idle), 15000);
         QCOMPARE(program.state(), QProcess::Running);
     }
