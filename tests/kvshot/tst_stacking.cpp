@@ -187,6 +187,10 @@ void TestStacking::dialogsLieAboveTheOverlayAndTakeInput_data()
     QTest::newRow("settings, key typed") << QStringLiteral("settingsButton") << QString();
     QTest::newRow("save, name typed") << QStringLiteral("saveButton") << QString();
     QTest::newRow("save failed, box clicked") << QStringLiteral("saveButton") << QStringLiteral("fail");
+#ifdef STACKING_UNDER_OPENBOX
+    QTest::newRow("save failed, box's frame closed")
+        << QStringLiteral("saveButton") << QStringLiteral("fail+frame");
+#endif
     QTest::newRow("recognition without key") << QStringLiteral("ocrButton") << QString();
     QTest::newRow("nothing recognized, box clicked") << QStringLiteral("ocrButton") << QStringLiteral("local");
 }
@@ -196,7 +200,9 @@ void TestStacking::dialogsLieAboveTheOverlayAndTakeInput()
     QFETCH(QString, button);
     QFETCH(QString, variant);
     const bool clickOk = variant == QLatin1String("ok");
-    const bool saveFails = variant == QLatin1String("fail");
+    const bool saveFails = variant.startsWith(QLatin1String("fail"));
+    // The close button at the right end of the window manager's title bar.
+    const bool closeFrame = variant.endsWith(QLatin1String("+frame"));
     if (button == QLatin1String("ocrButton") && variant.isEmpty()) {
         // A service without a key: a message, nothing sent.
         QDir().mkpath(QFileInfo(TextRecognizer::configPath()).absolutePath());
@@ -259,9 +265,15 @@ void TestStacking::dialogsLieAboveTheOverlayAndTakeInput()
         } else if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
             seen.what += QLatin1Char(' ') + box->text();
             const quint32 id = quint32(box->winId());
-            clickOn(box->button(QMessageBox::Ok));
+            if (closeFrame) {
+                const QRect frame = box->frameGeometry();
+                const int title = box->geometry().top() - frame.top();
+                clickAt(QPoint(frame.right() - title / 2, frame.top() + title / 2));
+            } else {
+                clickOn(box->button(QMessageBox::Ok));
+            }
             if (!QTest::qWaitFor([&] { return !isViewable(id); }, 10000)) {
-                seen.failure = QStringLiteral("the box stayed after a click on OK");
+                seen.failure = QStringLiteral("the box stayed after a click on its button");
                 QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
             }
         } else {
