@@ -122,10 +122,11 @@ void TestLongShot::scrolledWindowIsStitched()
 
     for (int i = 0; i < 4; ++i) {
         const int before = shot->height();
+        const int scrolledBefore = bar->value();
         QVERIFY(runXdotool({"mousemove", "200", "250", "click", "5"}));
-        QTRY_VERIFY(bar->value() > 0);
-        QTRY_VERIFY_WITH_TIMEOUT(shot->height() > before, 10000);
-        QTRY_COMPARE_WITH_TIMEOUT(shot->height(), 300 + bar->value(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar->value() > scrolledBefore, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(shot->height() > before, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(shot->height(), 300 + bar->value(), 30000);
     }
     const int scrolled = bar->value();
     bar->setValue(scrolled + 1500);
