@@ -8,6 +8,7 @@
 
 #include "BoxKit.h"
 #include "DesktopKit.h"
+#include "XDoTool.h"
 
 #include <cstdlib>
 #include <poll.h>
@@ -101,18 +102,6 @@ private:
     xcb_atom_t m_pidAtom = XCB_ATOM_NONE;
 };
 
-QRect windowGeometry(const QString &id)
-{
-    const QString out = run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id});
-    QHash<QString, int> v;
-    for (const QString &line : out.split('\n')) {
-        const QStringList kv = line.split('=');
-        if (kv.size() == 2)
-            v.insert(kv.at(0), kv.at(1).toInt());
-    }
-    return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
-}
-
 // The full-screen window of the process, 0 while it is not on the screen.
 quint64 pageWindowOf(const QProcess &process)
 {
@@ -120,7 +109,7 @@ quint64 pageWindowOf(const QProcess &process)
                                 {"search", "--onlyvisible", "--pid", QString::number(process.processId())})
                                 .split('\n', Qt::SkipEmptyParts);
     for (const QString &id : ids) {
-        if (windowGeometry(id) == QGuiApplication::primaryScreen()->geometry())
+        if (XDoTool::geometry(id.toUInt()) == QGuiApplication::primaryScreen()->geometry())
             return id.toULongLong();
     }
     return 0;
