@@ -11,9 +11,22 @@ jobs=$(nproc)
 ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
 
 "$root/scripts/build.sh" "$root/build-asan" -DLUMO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
-ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0 \
-UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-    ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+asanlog="$root/build-asan/tests.log"
+if ! ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs" --output-log "$asanlog"; then
+    # The leak checker's own tracer can crash at a test's exit ("LeakSanitizer
+    # has encountered a fatal error") after every check passed. Only when
+    # that is all that went wrong are the failed tests run once more; any
+    # failed check, time-out or sanitizer finding fails the run at once.
+    if "$root/scripts/only-leak-tracer-crashed.sh" "$asanlog"; then
+        echo "The leak checker's tracer crashed; running those tests again"
+        ctest --test-dir "$root/build-asan" --output-on-failure --rerun-failed
+    else
+        exit 1
+    fi
+fi
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 # The document reader under libFuzzer: a clang build of the fuzz target
 # alone, run for a bounded time on a copy of the seed corpus. A crash,
