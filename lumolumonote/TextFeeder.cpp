@@ -1,11 +1,14 @@
 #include "TextFeeder.h"
 
+#include "TextPieces.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QtConcurrent>
 
 namespace {
 // What goes in at once: a few screens, a few milliseconds of work.
@@ -50,13 +53,62 @@ void TextFeeder::start(const QString &text)
     m_appending = true;
     m_editor->setPlainText(text.left(m_pos));
     m_appending = false;
-    // The slices are not edits of the user's: they stay out of the history.
+    // Loading is not an edit of the user's: it stays out of the history.
     m_editor->document()->setUndoRedoEnabled(false);
-    m_timer.start();
+    if (!TextPieces::supported()) {
+        m_timer.start();
+        return;
+    }
+    m_building = new QFutureWatcher<Built>(this);
+    connect(m_building, &QFutureWatcher<Built>::finished, this, &TextFeeder::putInPieces);
+    const TextPieces::Formats formats = TextPieces::formatsOf(m_editor->document());
+    m_building->setFuture(QtConcurrent::run([text, formats] { return Built(TextPieces::build(text, formats)); }));
+}
+
+void TextFeeder::dropBuilding()
+{
+    if (!m_building)
+        return;
+    // A build still running ends on its own; its pieces are freed with it.
+    m_building->disconnect(this);
+    m_building->deleteLater();
+    m_building = nullptr;
+}
+
+// The whole text replaces the first screens. Edits the user made to those
+// are made again over it, as one step of the history; if they cannot be
+// placed in it, the rest goes in by slices behind them instead.
+void TextFeeder::putInPieces()
+{
+    const Built pieces = m_building->result();
+    dropBuilding();
+    QTextDocument *doc = m_editor->document();
+    if (!m_edited) {
+        m_appending = true;
+        pieces->installInto(doc);
+        m_appending = false;
+        doc->setUndoRedoEnabled(true);
+        doc->setModified(false);
+        done();
+        return;
+    }
+    if (!editsFit(doc->characterCount() - 1, m_pos)) {
+        m_timer.start();
+        return;
+    }
+    const View before = view();
+    const QString edited = editedStretch();
+    m_appending = true;
+    pieces->installInto(doc);
+    m_appending = false;
+    redoEditsAsOneStep(edited, before);
+    done();
 }
 
 void TextFeeder::appendUpTo(int end)
 {
+    if (end <= m_pos)
+        return;
     QTextCursor cursor(m_editor->document());
     cursor.movePosition(QTextCursor::End);
     m_appending = true;
@@ -80,52 +132,77 @@ void TextFeeder::noteEdit(int from, int removed, int added)
     m_editGrowth += added - removed;
 }
 
+// Whether the stretch the edits span lies in a document of `documentChars`
+// characters made of `textChars` of the text and the edits; each character
+// of the text is one position of the document (line ends were folded to
+// one character).
+bool TextFeeder::editsFit(int documentChars, int textChars) const
+{
+    return documentChars == textChars + m_editGrowth && m_editFrom >= 0 && originalLength() >= 0
+           && m_editFrom + originalLength() <= textChars;
+}
+
+QString TextFeeder::editedStretch() const
+{
+    QTextCursor stretch(m_editor->document());
+    stretch.setPosition(m_editFrom);
+    stretch.setPosition(m_editTo, QTextCursor::KeepAnchor);
+    return stretch.selectedText();
+}
+
+TextFeeder::View TextFeeder::view() const
+{
+    const QTextCursor user = m_editor->textCursor();
+    return {user.anchor(), user.position(), m_editor->verticalScrollBar()->value(),
+            m_editor->horizontalScrollBar()->value()};
+}
+
 // The slices stayed out of the history, and so did the edits made between
 // them. With the whole text in, the stretch the edits span is put back as
-// the file had it, outside the history, and then edited again, as one step
-// of it: the text, the cursor and the view stay as the user left them.
+// the file had it, outside the history, and then edited again.
 void TextFeeder::makeEditsUndoable()
 {
     QTextDocument *doc = m_editor->document();
-    const int originalLength = m_editTo - m_editFrom - m_editGrowth;
-    // Each character of the text is one position of the document (line
-    // ends were folded to one character); anything else is left alone.
-    if (doc->characterCount() - 1 != m_text.size() + m_editGrowth || m_editFrom < 0 || originalLength < 0
-        || m_editFrom + originalLength > m_text.size()) {
+    if (!editsFit(doc->characterCount() - 1, m_text.size())) {
         doc->setUndoRedoEnabled(true);
         doc->setModified(true);
         return;
     }
-    const QTextCursor user = m_editor->textCursor();
-    const int anchor = user.anchor();
-    const int position = user.position();
-    QScrollBar *vertical = m_editor->verticalScrollBar();
-    QScrollBar *horizontal = m_editor->horizontalScrollBar();
-    const int top = vertical->value();
-    const int left = horizontal->value();
-
+    const View before = view();
+    const QString edited = editedStretch();
     QTextCursor stretch(doc);
     stretch.setPosition(m_editFrom);
     stretch.setPosition(m_editTo, QTextCursor::KeepAnchor);
-    const QString edited = stretch.selectedText();
     m_appending = true;
-    stretch.insertText(m_text.mid(m_editFrom, originalLength));
+    stretch.insertText(m_text.mid(m_editFrom, originalLength()));
+    m_appending = false;
+    redoEditsAsOneStep(edited, before);
+}
+
+// The document holds the file's own text, outside the history: the edits
+// are made again as one step of it, and the text, the cursor and the view
+// stay as the user left them.
+void TextFeeder::redoEditsAsOneStep(const QString &edited, const View &before)
+{
+    QTextDocument *doc = m_editor->document();
     doc->setUndoRedoEnabled(true);
     // The file's own text is the state an undo comes back to unmodified.
     doc->setModified(false);
+    QTextCursor stretch(doc);
     stretch.setPosition(m_editFrom);
-    stretch.setPosition(m_editFrom + originalLength, QTextCursor::KeepAnchor);
+    stretch.setPosition(m_editFrom + originalLength(), QTextCursor::KeepAnchor);
+    m_appending = true;
     stretch.beginEditBlock();
     stretch.insertText(edited);
     stretch.endEditBlock();
     m_appending = false;
 
     QTextCursor restored(doc);
-    restored.setPosition(anchor);
-    restored.setPosition(position, QTextCursor::KeepAnchor);
+    restored.setPosition(before.anchor);
+    restored.setPosition(before.position, QTextCursor::KeepAnchor);
     m_editor->setTextCursor(restored);
-    vertical->setValue(top);
-    horizontal->setValue(left);
+    m_editor->verticalScrollBar()->setValue(before.top);
+    m_editor->horizontalScrollBar()->setValue(before.left);
 }
 
 void TextFeeder::feedSlice()
@@ -158,27 +235,32 @@ void TextFeeder::feedSlice()
     if (endShown)
         m_editor->viewport()->update();
     if (m_pos >= m_text.size())
-        done();
+        finish();
 }
 
 void TextFeeder::finish()
 {
     if (!m_feeding)
         return;
+    if (m_building) {
+        m_building->waitForFinished();
+        putInPieces();
+        if (!m_feeding)
+            return;
+    }
     appendUpTo(m_text.size());
+    if (m_edited) {
+        makeEditsUndoable();
+    } else {
+        m_editor->document()->setUndoRedoEnabled(true);
+        m_editor->document()->setModified(false);
+    }
     done();
 }
 
 void TextFeeder::done()
 {
     m_timer.stop();
-    QTextDocument *doc = m_editor->document();
-    if (m_edited) {
-        makeEditsUndoable();
-    } else {
-        doc->setUndoRedoEnabled(true);
-        doc->setModified(false);
-    }
     m_text = QString();
     m_feeding = false;
     emit finished();
@@ -189,6 +271,7 @@ void TextFeeder::stop()
     if (!m_feeding)
         return;
     m_timer.stop();
+    dropBuilding();
     m_text = QString();
     m_feeding = false;
     m_editor->document()->setUndoRedoEnabled(true);

@@ -1,17 +1,22 @@
 #pragma once
 
+#include <QFutureWatcher>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
-class QPlainTextEdit;
+#include <memory>
 
-// Puts a text into the editor a slice at a time from the event loop: the
-// first screens at once, the rest in slices of a few milliseconds, so that
-// a large file shows at once and the window answers keys while the rest
-// comes in. The user may edit meanwhile: once the whole text is in, those
-// edits become one step of the history, which Ctrl+Z takes back to the
-// file's own text.
+class QPlainTextEdit;
+class TextPieces;
+
+// Puts a large text into the editor without holding up the window: the
+// first screens at once, and the whole text once another thread has laid
+// out the document's pieces for it (TextPieces), put in at one stroke. Where
+// that cannot be done, the rest goes in a slice of a few milliseconds at a
+// time from the event loop. The user may edit meanwhile: once the whole
+// text is in, those edits become one step of the history, which Ctrl+Z
+// takes back to the file's own text.
 class TextFeeder : public QObject
 {
     Q_OBJECT
@@ -34,10 +39,27 @@ signals:
     void finished();
 
 private:
+    // Where the user is in the text: the cursor and the scroll bars.
+    struct View
+    {
+        int anchor = 0;
+        int position = 0;
+        int top = 0;
+        int left = 0;
+    };
+    using Built = std::shared_ptr<TextPieces>;
+
+    void putInPieces();
     void feedSlice();
     void appendUpTo(int end);
     void noteEdit(int from, int removed, int added);
+    bool editsFit(int documentChars, int textChars) const;
+    int originalLength() const { return m_editTo - m_editFrom - m_editGrowth; }
+    QString editedStretch() const;
+    View view() const;
     void makeEditsUndoable();
+    void redoEditsAsOneStep(const QString &edited, const View &view);
+    void dropBuilding();
     void done();
 
     QPlainTextEdit *m_editor;
@@ -53,4 +75,5 @@ private:
     int m_editTo = 0;
     int m_editGrowth = 0;
     QTimer m_timer;
+    QFutureWatcher<Built> *m_building = nullptr;
 };

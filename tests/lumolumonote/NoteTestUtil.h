@@ -9,10 +9,13 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSemaphore>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 // Answers the next modal dialog of type T from the event loop, as a user
 // would: waits for it to appear, then hands it to `answer`. Several can be
@@ -89,3 +92,38 @@ inline void typeText(QWidget *widget, const QString &text)
         QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, unit, Qt::NoModifier);
     }
 }
+
+// Keeps every thread of the global pool busy while it lives, so that work
+// the program hands to it waits: a large file then stays "coming in" for as
+// long as a test needs, whatever the machine's speed. Work that is waited
+// for is run by the waiting thread, so nothing deadlocks.
+class HeldThreadPool
+{
+public:
+    HeldThreadPool() : m_state(std::make_shared<State>())
+    {
+        QThreadPool *pool = QThreadPool::globalInstance();
+        m_threads = pool->maxThreadCount();
+        for (int i = 0; i < m_threads; ++i)
+            pool->start([state = m_state] {
+                state->running.release();
+                state->release.acquire();
+            });
+        m_state->running.acquire(m_threads);
+    }
+    ~HeldThreadPool() { release(); }
+    void release()
+    {
+        m_state->release.release(m_threads);
+        m_threads = 0;
+    }
+
+private:
+    struct State
+    {
+        QSemaphore running;
+        QSemaphore release;
+    };
+    std::shared_ptr<State> m_state;
+    int m_threads = 0;
+};

@@ -601,6 +601,8 @@ void NoteFiles::largeFileComesIn()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     myTextEdit *editor = w.form()->textEdit;
     editor->setFocus();
+    // The rest of the file waits until the action is done.
+    HeldThreadPool held;
     QVERIFY(w.loadFile(file));
     QVERIFY(w.isLoading());
     QCOMPARE(editor->document()->firstBlock().text(), QStringLiteral("第0行：课堂练习 line 0"));
@@ -612,6 +614,7 @@ void NoteFiles::largeFileComesIn()
     if (action == QLatin1String("type")) {
         XDoTool::run({"type", "--delay", "10", "Hi"});
         QTRY_VERIFY(editor->toPlainText().startsWith(QStringLiteral("Hi第0行")));
+        QVERIFY(w.isLoading());
         expected = QStringLiteral("Hi") + folded;
         expectedBytes = "Hi" + bytes;
         edited = true;
@@ -626,6 +629,7 @@ void NoteFiles::largeFileComesIn()
         QVERIFY(w.loadFile(other));
         expected = QStringLiteral("other file\n");
     }
+    held.release();
     QTRY_VERIFY_WITH_TIMEOUT(!w.isLoading(), 30000);
     QCOMPARE(editor->toPlainText(), expected);
     // The load leaves no history to undo, only the edits made meanwhile.
@@ -677,6 +681,7 @@ void NoteFiles::undoAfterLargeFileKeepsTyping()
     QVERIFY(QTest::qWaitForWindowActive(&w));
     myTextEdit *editor = w.form()->textEdit;
     editor->setFocus();
+    HeldThreadPool held;
     QVERIFY(w.loadFile(file));
     QVERIFY(w.isLoading());
     const auto noting = connect(editor->document(), &QTextDocument::contentsChange, this,
@@ -687,6 +692,9 @@ void NoteFiles::undoAfterLargeFileKeepsTyping()
     // Queued on the X server before the window reads any of them.
     for (const QString &command : keys)
         XDoTool::run(command.split(QLatin1Char(' ')));
+    // Every key has done its change (Ctrl+Z none) before the rest comes in.
+    QTRY_COMPARE(changedWhileLoading.size(), typed.size() + deleted);
+    held.release();
     QTRY_VERIFY_WITH_TIMEOUT(!w.isLoading(), 30000);
     disconnect(noting);
     QCOMPARE(changedWhileLoading, QVector<bool>(typed.size() + deleted, true));
