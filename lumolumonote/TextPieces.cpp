@@ -1,6 +1,8 @@
 #include "TextPieces.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QPlainTextDocumentLayout>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <private/qfragmentmap_p.h>
@@ -12,10 +14,10 @@
 #include <new>
 #include <vector>
 
-// The document keeps its buffer, its two trees, its cursors and its layout
-// in members that only it reads and writes. They are named
-// here through explicit instantiations, which the language lets name any
-// member.
+// The document keeps its buffer, its two trees and its cursors in members
+// that only it reads and writes, and its layout learns of a change through
+// a protected function. They are named here through explicit
+// instantiations, which the language lets name any member.
 namespace {
 template <typename Tag, typename Tag::type Member>
 struct MemberOf
@@ -41,15 +43,15 @@ struct BlockTreeTag
     using type = QFragmentMapData<QTextBlockData> BlockMap::*;
     friend type member(BlockTreeTag);
 };
-struct LayoutTag
-{
-    using type = QAbstractTextDocumentLayout *QTextDocumentPrivate::*;
-    friend type member(LayoutTag);
-};
 struct LayoutChangedTag
 {
     using type = void (QAbstractTextDocumentLayout::*)(int, int, int);
     friend type member(LayoutChangedTag);
+};
+struct UnreachableTag
+{
+    using type = uint QTextDocumentPrivate::*;
+    friend type member(UnreachableTag);
 };
 struct CursorsTag
 {
@@ -62,7 +64,7 @@ template struct MemberOf<BufferTag, &QTextDocumentPrivate::text>;
 template struct MemberOf<FragmentTreeTag, &FragmentMap::data>;
 template struct MemberOf<BlockTreeTag, &BlockMap::data>;
 template struct MemberOf<CursorsTag, &QTextDocumentPrivate::cursors>;
-template struct MemberOf<LayoutTag, &QTextDocumentPrivate::lout>;
+template struct MemberOf<UnreachableTag, &QTextDocumentPrivate::unreachableCharacterCount>;
 template struct MemberOf<LayoutChangedTag, &QAbstractTextDocumentLayout::documentChanged>;
 
 namespace {
@@ -283,6 +285,9 @@ void TextPieces::installInto(QTextDocument *doc)
     std::swap(blockTree.fragments, reinterpret_cast<QTextBlockData *&>(m_blocks));
     priv->*member(BufferTag()) = m_buffer;
     m_buffer = QString();
+    // Text the document dropped lay in the old buffer; the new one is all
+    // in use, and copying it to drop nothing would hold up the window.
+    priv->*member(UnreachableTag()) = 0;
 
     // Cursors keep their places where the text still reaches.
     for (QTextCursorPrivate *cursor : qAsConst(priv->*member(CursorsTag()))) {
@@ -293,20 +298,36 @@ void TextPieces::installInto(QTextDocument *doc)
     }
 
     // One change, from the old whole text to the new, told as Qt tells an
-    // edit, but for one thing: told of the whole text, the layout would visit
-    // every block to drop its lines and count it as one line, which every new
-    // block already is. Only the first block was there before.
-    QAbstractTextDocumentLayout *&layout = priv->*member(LayoutTag());
-    QAbstractTextDocumentLayout *const keptLayout = layout;
-    if (keptLayout) {
+    // edit.
+    if (QAbstractTextDocumentLayout *layout = priv->layout()) {
         priv->inContentsChange = true;
         emit doc->contentsChange(0, oldLength, m_length);
         priv->inContentsChange = false;
-        (keptLayout->*member(LayoutChangedTag()))(0, 1, 1);
+        tellLayout(layout, oldLength);
     }
     // The rest an edit tells: moved cursors, changed contents, block count.
-    layout = nullptr;
+    // The layout is not told twice: nothing marked a change for it. It must
+    // stay in place meanwhile, for whoever asks for it on these signals.
     priv->beginEditBlock();
     priv->endEditBlock();
-    layout = keptLayout;
+}
+
+void TextPieces::tellLayout(QAbstractTextDocumentLayout *layout, int oldLength) const
+{
+    const auto changed = member(LayoutChangedTag());
+    auto *plain = qobject_cast<QPlainTextDocumentLayout *>(layout);
+    if (!plain) {
+        (layout->*changed)(0, oldLength, m_length);
+        return;
+    }
+    // Told of the whole text, the layout would visit every block to drop its
+    // lines and count it as one line, which every new block already is.
+    // Told of the last block, it counts the blocks and keeps its widest
+    // line's number, which the first lines it has laid out still hold; told
+    // of the first, it would move that number past all the blocks it took
+    // for inserted after it. The whole view and its size are new.
+    const QTextBlock last = layout->document()->lastBlock();
+    (layout->*changed)(last.position(), 0, last.length());
+    emit plain->documentSizeChanged(plain->documentSize());
+    plain->requestUpdate();
 }

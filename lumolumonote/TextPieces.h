@@ -4,6 +4,7 @@
 
 #include <memory>
 
+class QAbstractTextDocumentLayout;
 class QTextDocument;
 
 // A plain text as a QTextDocument keeps it: the character buffer, one piece
@@ -38,9 +39,12 @@ public:
 
     // Makes `text` the whole of `doc`, with the document's plain character
     // and block formats, as setPlainText() would; the document, its layout
-    // and its listeners are told of one change. The document's history is
-    // left to the caller: with it on, the change could not be undone, so it
-    // must be off. The pieces are used up.
+    // and its listeners are told of one change. A plain text layout keeps
+    // its widest line by number: the document should hold the first lines
+    // of `text` as they are, or its horizontal extent stays as wide as the
+    // old text's until that line is laid out again. The document's history
+    // is left to the caller: with it on, the change could not be undone, so
+    // it must be off. The pieces are used up.
     void installInto(QTextDocument *doc);
 
 private:
@@ -49,6 +53,7 @@ private:
     TextPieces &operator=(const TextPieces &) = delete;
 
     void setFormats(Formats formats);
+    void tellLayout(QAbstractTextDocumentLayout *layout, int oldLength) const;
 
     QString m_buffer;
     Formats m_formats;

@@ -99,6 +99,7 @@ private slots:
     void sameDocumentAsSetPlainText();
     void editsAndUndoAfterwards();
     void editorShowsTheSame();
+    void widestLineKeepsItsPlace();
 };
 
 void TextPiecesTest::sameDocumentAsSetPlainText_data()
@@ -220,6 +221,8 @@ void TextPiecesTest::editorShowsTheSame()
     QVERIFY(QTest::qWaitForWindowExposed(&edit));
     expected.setPlainText(text);
     edit.setPlainText(QStringLiteral("a short text first"));
+    // An input method asks where the cursor is on every change.
+    connect(&edit, &QPlainTextEdit::textChanged, &edit, [&edit] { edit.inputMethodQuery(Qt::ImCursorRectangle); });
     install(edit.document(), text);
 
     for (const bool wrap : {true, false}) {
@@ -233,6 +236,46 @@ void TextPiecesTest::editorShowsTheSame()
             e->verticalScrollBar()->setValue(e->verticalScrollBar()->maximum() / 2);
         QTRY_COMPARE(edit.grab().toImage(), expected.grab().toImage());
     }
+}
+
+
+// Unwrapped, the editor scrolls as far as its widest line reaches, and no
+// further once that line is made shorter.
+void TextPiecesTest::widestLineKeepsItsPlace()
+{
+    // More lines than the last screen holds come before the rest.
+    QString start;
+    for (int i = 0; i < 100; ++i)
+        start += (i == 2 ? QString(200, QChar('w')) : QStringLiteral("line %1").arg(i)) + QLatin1Char('\n');
+    QString text = start;
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("more %1\n").arg(i);
+
+    QPlainTextEdit expected;
+    QPlainTextEdit edit;
+    for (QPlainTextEdit *e : {&expected, &edit}) {
+        e->setLineWrapMode(QPlainTextEdit::NoWrap);
+        e->resize(500, 400);
+        e->show();
+    }
+    QVERIFY(QTest::qWaitForWindowExposed(&expected));
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    expected.setPlainText(text);
+    // The first lines are shown, then the whole text comes in.
+    edit.setPlainText(start);
+    QTRY_VERIFY(edit.horizontalScrollBar()->maximum() > 0);
+    install(edit.document(), text);
+    QTRY_COMPARE(edit.grab().toImage(), expected.grab().toImage());
+    QCOMPARE(edit.horizontalScrollBar()->maximum(), expected.horizontalScrollBar()->maximum());
+
+    for (QPlainTextEdit *e : {&expected, &edit}) {
+        QTextCursor cursor(e->document()->findBlockByNumber(2));
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral("short"));
+    }
+    QTRY_COMPARE(edit.grab().toImage(), expected.grab().toImage());
+    QCOMPARE(expected.horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(edit.horizontalScrollBar()->maximum(), 0);
 }
 
 QTEST_MAIN(TextPiecesTest)
