@@ -98,6 +98,9 @@ void TextFeeder::putInPieces()
     }
     const View before = view();
     const QString edited = editedStretch();
+    // The document goes back to the start of the text, which the editor's
+    // layout then finds in the whole text as it left it.
+    putBackOriginal();
     m_appending = true;
     pieces->installInto(doc);
     m_appending = false;
@@ -159,7 +162,7 @@ TextFeeder::View TextFeeder::view() const
 
 // The slices stayed out of the history, and so did the edits made between
 // them. With the whole text in, the stretch the edits span is put back as
-// the file had it, outside the history, and then edited again.
+// the file had it, and then edited again.
 void TextFeeder::makeEditsUndoable()
 {
     QTextDocument *doc = m_editor->document();
@@ -170,13 +173,20 @@ void TextFeeder::makeEditsUndoable()
     }
     const View before = view();
     const QString edited = editedStretch();
-    QTextCursor stretch(doc);
+    putBackOriginal();
+    redoEditsAsOneStep(edited, before);
+}
+
+// The stretch the edits span goes back to the text's own, outside the
+// history.
+void TextFeeder::putBackOriginal()
+{
+    QTextCursor stretch(m_editor->document());
     stretch.setPosition(m_editFrom);
     stretch.setPosition(m_editTo, QTextCursor::KeepAnchor);
     m_appending = true;
     stretch.insertText(m_text.mid(m_editFrom, originalLength()));
     m_appending = false;
-    redoEditsAsOneStep(edited, before);
 }
 
 // The document holds the file's own text, outside the history: the edits

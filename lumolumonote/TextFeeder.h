@@ -58,6 +58,7 @@ private:
     QString editedStretch() const;
     View view() const;
     void makeEditsUndoable();
+    void putBackOriginal();
     void redoEditsAsOneStep(const QString &edited, const View &view);
     void dropBuilding();
     void done();

@@ -1,6 +1,7 @@
 // A text put into a document in one piece must be the document that
 // setPlainText() makes of it: the same text, blocks and lines, a sound
 // tree under every later edit and undo, and the same pixels in the editor.
+#include "TextFeeder.h"
 #include "TextPieces.h"
 
 #include <QPlainTextDocumentLayout>
@@ -100,6 +101,7 @@ private slots:
     void editsAndUndoAfterwards();
     void editorShowsTheSame();
     void widestLineKeepsItsPlace();
+    void widestLineKeepsItsPlaceAfterEdits();
 };
 
 void TextPiecesTest::sameDocumentAsSetPlainText_data()
@@ -239,27 +241,58 @@ void TextPiecesTest::editorShowsTheSame()
 }
 
 
+namespace {
+// Lines with a wide one, number `wide` of the `first` (more of them than
+// the last screen holds), before `more` others.
+QString withWideLine(int first, int more, int wide)
+{
+    QString text;
+    for (int i = 0; i < first; ++i)
+        text += (i == wide ? QString(200, QChar('w')) : QStringLiteral("line %1").arg(i)) + QLatin1Char('\n');
+    for (int i = 0; i < more; ++i)
+        text += QStringLiteral("more %1\n").arg(i);
+    return text;
+}
+
+// The scroll bars stay, as they do once a long text is shown: a change of
+// the view's width would lay out every line anew.
+void showUnwrapped(std::initializer_list<QPlainTextEdit *> edits)
+{
+    for (QPlainTextEdit *e : edits) {
+        e->setLineWrapMode(QPlainTextEdit::NoWrap);
+        e->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        e->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        e->resize(500, 400);
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+    }
+}
+
+// Makes line `n` short in both editors; each then scrolls no further than
+// the other.
+void shortenLine(QPlainTextEdit *expected, QPlainTextEdit *edit, int n)
+{
+    for (QPlainTextEdit *e : {expected, edit}) {
+        QTextCursor cursor(e->document()->findBlockByNumber(n));
+        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+        cursor.insertText(QStringLiteral("short"));
+    }
+    QTRY_COMPARE(edit->grab().toImage(), expected->grab().toImage());
+    QCOMPARE(expected->horizontalScrollBar()->maximum(), 0);
+    QCOMPARE(edit->horizontalScrollBar()->maximum(), 0);
+}
+
+} // namespace
+
 // Unwrapped, the editor scrolls as far as its widest line reaches, and no
 // further once that line is made shorter.
 void TextPiecesTest::widestLineKeepsItsPlace()
 {
-    // More lines than the last screen holds come before the rest.
-    QString start;
-    for (int i = 0; i < 100; ++i)
-        start += (i == 2 ? QString(200, QChar('w')) : QStringLiteral("line %1").arg(i)) + QLatin1Char('\n');
-    QString text = start;
-    for (int i = 0; i < 3000; ++i)
-        text += QStringLiteral("more %1\n").arg(i);
-
+    const QString start = withWideLine(100, 0, 2);
+    const QString text = withWideLine(100, 3000, 2);
     QPlainTextEdit expected;
     QPlainTextEdit edit;
-    for (QPlainTextEdit *e : {&expected, &edit}) {
-        e->setLineWrapMode(QPlainTextEdit::NoWrap);
-        e->resize(500, 400);
-        e->show();
-    }
-    QVERIFY(QTest::qWaitForWindowExposed(&expected));
-    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    showUnwrapped({&expected, &edit});
     expected.setPlainText(text);
     // The first lines are shown, then the whole text comes in.
     edit.setPlainText(start);
@@ -267,15 +300,33 @@ void TextPiecesTest::widestLineKeepsItsPlace()
     install(edit.document(), text);
     QTRY_COMPARE(edit.grab().toImage(), expected.grab().toImage());
     QCOMPARE(edit.horizontalScrollBar()->maximum(), expected.horizontalScrollBar()->maximum());
+    shortenLine(&expected, &edit, 2);
+}
 
-    for (QPlainTextEdit *e : {&expected, &edit}) {
-        QTextCursor cursor(e->document()->findBlockByNumber(2));
-        cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
-        cursor.insertText(QStringLiteral("short"));
-    }
+// The same when lines were added above the widest while the file came in.
+void TextPiecesTest::widestLineKeepsItsPlaceAfterEdits()
+{
+    const QString text = withWideLine(100, 10000, 50);
+    const QString added(40, QChar('\n'));
+    QPlainTextEdit expected;
+    QPlainTextEdit edit;
+    showUnwrapped({&expected, &edit});
+    expected.setPlainText(added + text);
+    TextFeeder feeder(&edit);
+    feeder.start(text);
+    QVERIFY(feeder.isFeeding());
+    // Shown about the wide line, and edited, before the rest can come in.
+    edit.verticalScrollBar()->setValue(40);
+    edit.grab();
+    QTextCursor(edit.document()).insertText(added);
+    QTRY_VERIFY(!feeder.isFeeding());
+    QCOMPARE(edit.toPlainText(), expected.toPlainText());
+    for (QPlainTextEdit *e : {&expected, &edit})
+        e->verticalScrollBar()->setValue(80);
     QTRY_COMPARE(edit.grab().toImage(), expected.grab().toImage());
-    QCOMPARE(expected.horizontalScrollBar()->maximum(), 0);
-    QCOMPARE(edit.horizontalScrollBar()->maximum(), 0);
+    QVERIFY(expected.horizontalScrollBar()->maximum() > 0);
+    QCOMPARE(edit.horizontalScrollBar()->maximum(), expected.horizontalScrollBar()->maximum());
+    shortenLine(&expected, &edit, 90);
 }
 
 QTEST_MAIN(TextPiecesTest)
