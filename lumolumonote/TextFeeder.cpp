@@ -40,7 +40,11 @@ TextFeeder::TextFeeder(QPlainTextEdit *editor)
 void TextFeeder::start(const QString &text)
 {
     stop();
-    if (text.size() <= firstChars) {
+    // The first screens end a line; a text with no line end after them is
+    // all in them, and laying out its long last line again would hold up
+    // the window as long as the first time.
+    const int first = lineEndAfter(text, firstChars);
+    if (first >= text.size()) {
         m_editor->setPlainText(text);
         return;
     }
@@ -48,7 +52,7 @@ void TextFeeder::start(const QString &text)
     m_edited = false;
     m_editGrowth = 0;
     m_text = text;
-    m_pos = lineEndAfter(text, firstChars);
+    m_pos = first;
     m_batch = 16 * 1024;
     m_appending = true;
     m_editor->setPlainText(text.left(m_pos));

@@ -23,7 +23,8 @@ class TextFeeder : public QObject
 public:
     explicit TextFeeder(QPlainTextEdit *editor);
 
-    // Replaces the editor's text; a short text goes in at once.
+    // Replaces the editor's text; a short text, or one whose first screens
+    // hold all its lines, goes in at once.
     void start(const QString &text);
     bool isFeeding() const { return m_feeding; }
     // The user has changed the text since start().

@@ -102,6 +102,7 @@ private slots:
     void editorShowsTheSame();
     void widestLineKeepsItsPlace();
     void widestLineKeepsItsPlaceAfterEdits();
+    void oneLongLineGoesInAtOnce();
 };
 
 void TextPiecesTest::sameDocumentAsSetPlainText_data()
@@ -327,6 +328,18 @@ void TextPiecesTest::widestLineKeepsItsPlaceAfterEdits()
     QVERIFY(expected.horizontalScrollBar()->maximum() > 0);
     QCOMPARE(edit.horizontalScrollBar()->maximum(), expected.horizontalScrollBar()->maximum());
     shortenLine(&expected, &edit, 90);
+}
+
+// A long text that is all one line, ended or not, is laid out once.
+void TextPiecesTest::oneLongLineGoesInAtOnce()
+{
+    QPlainTextEdit edit;
+    TextFeeder feeder(&edit);
+    for (const QString &text : {QString(100 * 1024, QChar('x')), QString(100 * 1024, QChar('y')) + QLatin1Char('\n')}) {
+        feeder.start(text);
+        QVERIFY(!feeder.isFeeding());
+        QCOMPARE(edit.toPlainText(), text);
+    }
 }
 
 QTEST_MAIN(TextPiecesTest)
