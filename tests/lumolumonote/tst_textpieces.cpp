@@ -4,8 +4,10 @@
 #include "TextFeeder.h"
 #include "TextPieces.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
+#include <QTextEdit>
 #include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTest>
@@ -103,6 +105,7 @@ private slots:
     void widestLineKeepsItsPlace();
     void widestLineKeepsItsPlaceAfterEdits();
     void oneLongLineGoesInAtOnce();
+    void richLayoutShowsTheSame();
 };
 
 void TextPiecesTest::sameDocumentAsSetPlainText_data()
@@ -340,6 +343,29 @@ void TextPiecesTest::oneLongLineGoesInAtOnce()
         QVERIFY(!feeder.isFeeding());
         QCOMPARE(edit.toPlainText(), text);
     }
+}
+
+// A document laid out as rich text learns of the whole new text, and a
+// rich text editor shows it as it shows setPlainText()'s.
+void TextPiecesTest::richLayoutShowsTheSame()
+{
+    QRandomGenerator random(5);
+    const QString text = randomText(random, 3000);
+    QTextEdit expected;
+    QTextEdit edit;
+    for (QTextEdit *e : {&expected, &edit}) {
+        e->resize(500, 400);
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+    }
+    expected.setPlainText(text);
+    edit.setPlainText(QStringLiteral("a short text first"));
+    install(edit.document(), text);
+    QTRY_COMPARE(edit.document()->documentLayout()->documentSize(),
+                 expected.document()->documentLayout()->documentSize());
+    for (QTextEdit *e : {&expected, &edit})
+        e->verticalScrollBar()->setValue(e->verticalScrollBar()->maximum() / 2);
+    QTRY_COMPARE(edit.grab().toImage(), expected.grab().toImage());
 }
 
 QTEST_MAIN(TextPiecesTest)
