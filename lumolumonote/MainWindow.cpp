@@ -151,17 +151,32 @@ void MainWindow::connectActions()
     connect(ui->statusAct, &QAction::triggered, ui->statusWidget, &QWidget::setVisible);
     connect(ui->aboutAct, &QAction::triggered, this, &MainWindow::showAbout);
 
-    // The menu entries act on the editor as its own shortcuts do.
-    connect(ui->undoAct, &QAction::triggered, edit, &QPlainTextEdit::undo);
-    connect(ui->redoAct, &QAction::triggered, edit, &QPlainTextEdit::redo);
+    // The menu entries act on the editor as its own shortcuts do; those that
+    // act on the whole text or its history wait for all of it to be in.
+    connect(ui->undoAct, &QAction::triggered, edit, [this, edit] {
+        feeder->finish();
+        edit->undo();
+    });
+    connect(ui->redoAct, &QAction::triggered, edit, [this, edit] {
+        feeder->finish();
+        edit->redo();
+    });
     connect(ui->cutAct, &QAction::triggered, edit, &QPlainTextEdit::cut);
     connect(ui->copyAct, &QAction::triggered, edit, &QPlainTextEdit::copy);
     connect(ui->pasteAct, &QAction::triggered, edit, &QPlainTextEdit::paste);
-    connect(ui->selectAllAct, &QAction::triggered, edit, &QPlainTextEdit::selectAll);
-    connect(ui->deleteAct, &QAction::triggered, edit, [edit] { edit->textCursor().deleteChar(); });
-    for (QAction *a : {ui->undoAct, ui->redoAct, ui->cutAct, ui->copyAct, ui->pasteAct,
-                       ui->selectAllAct, ui->deleteAct})
+    connect(ui->selectAllAct, &QAction::triggered, edit, [this, edit] {
+        feeder->finish();
+        edit->selectAll();
+    });
+    connect(ui->deleteAct, &QAction::triggered, edit, [this, edit] {
+        feeder->finish();
+        edit->textCursor().deleteChar();
+    });
+    for (QAction *a : {ui->undoAct, ui->cutAct, ui->copyAct, ui->pasteAct, ui->selectAllAct, ui->deleteAct})
         a->setShortcutContext(Qt::WidgetShortcut); // the editor's own keys handle them
+    // The editor's own redo key here is Ctrl+Shift+Z; the menu's Ctrl+Y is
+    // the window's.
+    ui->redoAct->setShortcutContext(Qt::WindowShortcut);
 }
 
 // ---------------------------------------------------------------- files

@@ -4,8 +4,11 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QtConcurrent>
@@ -35,6 +38,39 @@ TextFeeder::TextFeeder(QPlainTextEdit *editor)
         if (m_feeding && !m_appending)
             noteEdit(from, removed, added);
     });
+    editor->installEventFilter(this);
+    editor->viewport()->installEventFilter(this);
+}
+
+bool TextFeeder::eventFilter(QObject *, QEvent *event)
+{
+    if (!m_feeding)
+        return false;
+    if ((event->type() == QEvent::KeyPress && mayReachPastLoadedText(static_cast<QKeyEvent *>(event)))
+        || (event->type() == QEvent::MouseButtonPress
+            && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton))
+        finish();
+    return false;
+}
+
+bool TextFeeder::mayReachPastLoadedText(const QKeyEvent *key) const
+{
+    for (const QKeySequence::StandardKey whole : {QKeySequence::SelectAll, QKeySequence::Undo, QKeySequence::Redo,
+                                                  QKeySequence::MoveToEndOfDocument,
+                                                  QKeySequence::SelectEndOfDocument}) {
+        if (key->matches(whole))
+            return true;
+    }
+    // The menu's redo key, and the key that opens the context menu.
+    if ((key->key() == Qt::Key_Y && key->modifiers() == Qt::ControlModifier) || key->key() == Qt::Key_Menu)
+        return true;
+    // Within a screen of the end of what is in, any key may move or delete
+    // past it.
+    const QTextDocument *doc = m_editor->document();
+    const QTextCursor cursor = m_editor->textCursor();
+    const int screen = m_editor->viewport()->height() / qMax(1, m_editor->fontMetrics().lineSpacing()) + 2;
+    const int nearest = qMax(cursor.blockNumber(), doc->findBlock(cursor.anchor()).blockNumber());
+    return nearest >= doc->blockCount() - 1 - screen;
 }
 
 void TextFeeder::start(const QString &text)

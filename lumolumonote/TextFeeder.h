@@ -7,6 +7,7 @@
 
 #include <memory>
 
+class QKeyEvent;
 class QPlainTextEdit;
 class TextPieces;
 
@@ -34,6 +35,12 @@ public:
     // Drops the rest: the editor's text is about to be replaced.
     void stop();
 
+protected:
+    // While the text comes in, a key or a menu that may reach past what is
+    // in (select all, the end of the text, undo and redo, the context menu,
+    // any key near the end of what is in) first brings in the rest.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 signals:
     // The whole text is in; the document's modified flag tells whether
     // the user changed it meanwhile.
@@ -50,6 +57,7 @@ private:
     };
     using Built = std::shared_ptr<TextPieces>;
 
+    bool mayReachPastLoadedText(const QKeyEvent *key) const;
     void putInPieces();
     void feedSlice();
     void appendUpTo(int end);

@@ -6,9 +6,11 @@
 #include "SmallTmpfs.h"
 #include "myTextEdit.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QSignalSpy>
@@ -88,6 +90,8 @@ private slots:
     void largeFileComesIn();
     void undoAfterLargeFileKeepsTyping_data();
     void undoAfterLargeFileKeepsTyping();
+    void keysPastTheLoadedTextWaitForIt_data();
+    void keysPastTheLoadedTextWaitForIt();
     void exitQuestion_data();
     void exitQuestion();
     void replacingUnsavedText_data();
@@ -650,16 +654,15 @@ void NoteFiles::undoAfterLargeFileKeepsTyping_data()
     QTest::addColumn<QStringList>("keys"); // xdotool commands while the file comes in
     QTest::addColumn<QString>("typed");    // what they insert, in one place
     QTest::addColumn<int>("deleted");      // characters they delete at the start
-    QTest::newRow("typed at the start, Ctrl+Z between")
-        << QStringList{"type Hi", "key ctrl+z", "type !"} << "Hi!" << 0;
-    QTest::newRow("typed where the load stands") << QStringList{"key ctrl+End", "type XY"} << "XY" << 0;
+    QTest::newRow("typed at the start") << QStringList{"type Hi!"} << "Hi!" << 0;
+    QTest::newRow("typed further down") << QStringList{"key Down Down Down End", "type XY"} << "XY" << 0;
     QTest::newRow("deleted at the start") << QStringList{"key Delete Delete Delete"} << "" << 3;
 }
 
-// Keys typed while a large file comes in are kept, and Ctrl+Z during the
-// load takes nothing away. After it, Ctrl+Z takes back the later edits,
-// then everything done during the load in one step, which leaves the
-// file's own text, unmodified; nothing of the file is ever lost.
+// Keys typed while a large file comes in are kept. After it, Ctrl+Z takes
+// back the later edits, then everything done during the load in one step,
+// which leaves the file's own text, unmodified; nothing of the file is
+// ever lost.
 void NoteFiles::undoAfterLargeFileKeepsTyping()
 {
     QFETCH(QStringList, keys);
@@ -692,7 +695,7 @@ void NoteFiles::undoAfterLargeFileKeepsTyping()
     // Queued on the X server before the window reads any of them.
     for (const QString &command : keys)
         XDoTool::run(command.split(QLatin1Char(' ')));
-    // Every key has done its change (Ctrl+Z none) before the rest comes in.
+    // Every key has done its change before the rest comes in.
     QTRY_COMPARE(changedWhileLoading.size(), typed.size() + deleted);
     held.release();
     QTRY_VERIFY_WITH_TIMEOUT(!w.isLoading(), 30000);
@@ -725,6 +728,97 @@ void NoteFiles::undoAfterLargeFileKeepsTyping()
 
     XDoTool::run({"key", "ctrl+s"});
     QTRY_COMPARE(readAll(file), text.toUtf8() + ".");
+}
+
+void NoteFiles::keysPastTheLoadedTextWaitForIt_data()
+{
+    QTest::addColumn<QStringList>("keys"); // xdotool commands, or "menu <entry>" for the context menu
+    QTest::addColumn<QString>("result");   // with %1 for the file's text; "one deleted" for a Backspace
+    QTest::newRow("select all, type") << QStringList{"key ctrl+a", "type NEW"} << "NEW";
+    QTest::newRow("context menu select all, type") << QStringList{"menu 全选", "type NEW"} << "NEW";
+    QTest::newRow("end of the text, type") << QStringList{"key ctrl+End", "type XY"} << "%1XY";
+    QTest::newRow("typed, undone") << QStringList{"type Hi", "key ctrl+z"} << "%1";
+    QTest::newRow("typed, undone, redone with the menu's key")
+        << QStringList{"type Hi", "key ctrl+z", "key ctrl+y", "type !"} << "Hi!%1";
+    QTest::newRow("pages down past the first screens, Backspace")
+        << QStringList{"key --delay 2 --repeat 250 Next", "key BackSpace"} << "one deleted";
+}
+
+// While a large file comes in, keys that act on the whole text, on its end
+// or on the history, and any key near the end of what is in, act on the
+// whole file: it is brought in first. Nothing typed lands in the middle of
+// the file, and "select all" means all of it, on screen and on disk.
+void NoteFiles::keysPastTheLoadedTextWaitForIt()
+{
+    QFETCH(QStringList, keys);
+    QFETCH(QString, result);
+    QString text;
+    for (int i = 0; text.size() < 600000; ++i)
+        text += QStringLiteral("第%1行：课堂练习 line %1\n").arg(i);
+    const QString file = path(QStringLiteral("large.txt"));
+    writeBytes(file, text.toUtf8());
+
+    MainWindow w;
+    w.resize(600, 400);
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    myTextEdit *editor = w.form()->textEdit;
+    editor->setFocus();
+    // Nothing but the keys can bring the rest in.
+    HeldThreadPool held;
+    QVERIFY(w.loadFile(file));
+    QVERIFY(w.isLoading());
+    const int firstScreens = editor->document()->characterCount();
+    QVERIFY(firstScreens < text.size() / 4);
+
+    for (const QString &command : keys) {
+        if (command.startsWith(QLatin1String("menu "))) {
+            // The menu runs its own loop: its entry is clicked from there.
+            bool clicked = false;
+            QTimer pick;
+            pick.setInterval(20);
+            connect(&pick, &QTimer::timeout, this, [&] {
+                auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+                if (!menu || !menu->isVisible())
+                    return;
+                for (QAction *a : menu->actions()) {
+                    if (a->text() != command.mid(5))
+                        continue;
+                    pick.stop();
+                    const QPoint centre = menu->mapToGlobal(menu->actionGeometry(a).center());
+                    XDoTool::run({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
+                    XDoTool::run({"click", "1"});
+                    clicked = true;
+                }
+            });
+            pick.start();
+            const QPoint at = editor->viewport()->mapToGlobal(editor->viewport()->rect().center());
+            XDoTool::run({"mousemove", QString::number(at.x()), QString::number(at.y())});
+            XDoTool::run({"click", "3"});
+            QTRY_VERIFY(clicked);
+            QTRY_VERIFY(!QApplication::activePopupWidget());
+        } else {
+            XDoTool::run(command.split(QLatin1Char(' ')));
+        }
+    }
+    if (result == QLatin1String("one deleted")) {
+        // One character went, beyond the first screens, and nothing else.
+        QTRY_COMPARE(editor->toPlainText().size(), text.size() - 1);
+        const QString now = editor->toPlainText();
+        int at = 0;
+        while (now.at(at) == text.at(at))
+            ++at;
+        QVERIFY2(at > firstScreens, qPrintable(QString::number(at)));
+        QCOMPARE(now, text.left(at) + text.mid(at + 1));
+    } else {
+        QTRY_COMPARE(editor->toPlainText(), result.arg(text));
+    }
+    // The keys brought the rest in; the held threads did not.
+    QVERIFY(!w.isLoading());
+    const QString shown = editor->toPlainText();
+    XDoTool::run({"key", "ctrl+s"});
+    QTRY_COMPARE(readAll(file), shown.toUtf8());
 }
 
 void NoteFiles::exitQuestion_data()
