@@ -20,11 +20,11 @@ pid_t processOf(xcb_connection_t *c, xcb_window_t window)
 {
     if (!window)
         return 0;
-    xcb_res_client_id_spec_t spec;
-    spec.client = window;
-    spec.mask = XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID;
+    xcb_res_client_id_spec_t wanted;
+    wanted.client = window;
+    wanted.mask = XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID;
     const Reply<xcb_res_query_client_ids_reply_t> ids(
-        xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &spec), nullptr), &std::free);
+        xcb_res_query_client_ids_reply(c, xcb_res_query_client_ids(c, 1, &wanted), nullptr), &std::free);
     if (!ids)
         return 0;
     for (xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem;
