@@ -1,6 +1,6 @@
 #include "TextFeeder.h"
 
-#include "TextPieces.h"
+#include "DocumentTrees.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
@@ -95,21 +95,21 @@ void TextFeeder::start(const QString &text)
     m_appending = false;
     // Loading is not an edit of the user's: it stays out of the history.
     m_editor->document()->setUndoRedoEnabled(false);
-    if (!TextPieces::supported()) {
+    if (!DocumentTrees::supported()) {
         m_timer.start();
         return;
     }
     m_building = new QFutureWatcher<Built>(this);
-    connect(m_building, &QFutureWatcher<Built>::finished, this, &TextFeeder::putInPieces);
-    const TextPieces::Formats formats = TextPieces::formatsOf(m_editor->document());
-    m_building->setFuture(QtConcurrent::run([text, formats] { return Built(TextPieces::build(text, formats)); }));
+    connect(m_building, &QFutureWatcher<Built>::finished, this, &TextFeeder::putInWholeText);
+    const DocumentTrees::Formats formats = DocumentTrees::formatsOf(m_editor->document());
+    m_building->setFuture(QtConcurrent::run([text, formats] { return Built(DocumentTrees::build(text, formats)); }));
 }
 
 void TextFeeder::dropBuilding()
 {
     if (!m_building)
         return;
-    // A build still running ends on its own; its pieces are freed with it.
+    // A build still running ends on its own; its trees are freed with it.
     m_building->disconnect(this);
     m_building->deleteLater();
     m_building = nullptr;
@@ -118,14 +118,14 @@ void TextFeeder::dropBuilding()
 // The whole text replaces the first screens. Edits the user made to those
 // are made again over it, as one step of the history; if they cannot be
 // placed in it, the rest goes in by slices behind them instead.
-void TextFeeder::putInPieces()
+void TextFeeder::putInWholeText()
 {
-    const Built pieces = m_building->result();
+    const Built trees = m_building->result();
     dropBuilding();
     QTextDocument *doc = m_editor->document();
     if (!m_edited) {
         m_appending = true;
-        pieces->installInto(doc);
+        trees->installInto(doc);
         m_appending = false;
         doc->setUndoRedoEnabled(true);
         doc->setModified(false);
@@ -142,7 +142,7 @@ void TextFeeder::putInPieces()
     // layout then finds in the whole text as it left it.
     putBackOriginal();
     m_appending = true;
-    pieces->installInto(doc);
+    trees->installInto(doc);
     m_appending = false;
     redoEditsAsOneStep(edited, before);
     done();
@@ -294,7 +294,7 @@ void TextFeeder::finish()
         return;
     if (m_building) {
         m_building->waitForFinished();
-        putInPieces();
+        putInWholeText();
         if (!m_feeding)
             return;
     }

@@ -9,11 +9,11 @@
 
 class QKeyEvent;
 class QPlainTextEdit;
-class TextPieces;
+class DocumentTrees;
 
 // Puts a large text into the editor without holding up the window: the
 // first screens at once, and the whole text once another thread has laid
-// out the document's pieces for it (TextPieces), put in at one stroke. Where
+// out the document's trees for it (DocumentTrees), put in at one stroke. Where
 // that cannot be done, the rest goes in a slice of a few milliseconds at a
 // time from the event loop. The user may edit meanwhile: once the whole
 // text is in, those edits become one step of the history, which Ctrl+Z
@@ -55,10 +55,10 @@ private:
         int top = 0;
         int left = 0;
     };
-    using Built = std::shared_ptr<TextPieces>;
+    using Built = std::shared_ptr<DocumentTrees>;
 
     bool mayReachPastLoadedText(const QKeyEvent *key) const;
-    void putInPieces();
+    void putInWholeText();
     void feedSlice();
     void appendUpTo(int end);
     void noteEdit(int from, int removed, int added);

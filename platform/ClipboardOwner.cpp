@@ -29,8 +29,8 @@ pid_t processOf(xcb_connection_t *c, xcb_window_t window)
         return 0;
     for (xcb_res_client_id_value_iterator_t it = xcb_res_query_client_ids_ids_iterator(ids.get()); it.rem;
          xcb_res_client_id_value_next(&it)) {
-        if ((it.data->spec.mask & XCB_RES_CLIENT_ID_MASK_LOCAL_CLIENT_PID)
-            && xcb_res_client_id_value_value_length(it.data) >= 1)
+        // Only the process id was asked for, so each value is one.
+        if (xcb_res_client_id_value_value_length(it.data) >= 1)
             return pid_t(*xcb_res_client_id_value_value(it.data));
     }
     return 0;

@@ -25,6 +25,15 @@
 #include <sys/resource.h>
 
 namespace {
+// A file far larger than the first screens the editor shows at once.
+QString largeLesson(const QString &lineEnd)
+{
+    QString text;
+    for (int i = 0; text.size() < 600000; ++i)
+        text += QStringLiteral("第%1行：课堂练习 line %1").arg(i) + lineEnd;
+    return text;
+}
+
 QByteArray iconv(const QString &text, const char *to)
 {
     QProcess p;
@@ -589,9 +598,7 @@ void NoteFiles::largeFileComesIn_data()
 void NoteFiles::largeFileComesIn()
 {
     QFETCH(QString, action);
-    QString text;
-    for (int i = 0; text.size() < 600000; ++i)
-        text += QStringLiteral("第%1行：课堂练习 line %1\r\n").arg(i);
+    const QString text = largeLesson(QStringLiteral("\r\n"));
     const QByteArray bytes = QTextCodec::codecForName("GB18030")->fromUnicode(text);
     const QString folded = QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n"));
     const QString file = path(QStringLiteral("large.txt"));
@@ -668,9 +675,7 @@ void NoteFiles::undoAfterLargeFileKeepsTyping()
     QFETCH(QStringList, keys);
     QFETCH(QString, typed);
     QFETCH(int, deleted);
-    QString text;
-    for (int i = 0; text.size() < 600000; ++i)
-        text += QStringLiteral("第%1行：课堂练习 line %1\n").arg(i);
+    const QString text = largeLesson(QStringLiteral("\n"));
     const QString file = path(QStringLiteral("large.txt"));
     writeBytes(file, text.toUtf8());
     const QString title = file + QStringLiteral(" - lumo记事本");
@@ -752,9 +757,7 @@ void NoteFiles::keysPastTheLoadedTextWaitForIt()
 {
     QFETCH(QStringList, keys);
     QFETCH(QString, result);
-    QString text;
-    for (int i = 0; text.size() < 600000; ++i)
-        text += QStringLiteral("第%1行：课堂练习 line %1\n").arg(i);
+    const QString text = largeLesson(QStringLiteral("\n"));
     const QString file = path(QStringLiteral("large.txt"));
     writeBytes(file, text.toUtf8());
 

@@ -1,8 +1,8 @@
-// A text put into a document in one piece must be the document that
+// A text put into a document at one stroke must be the document that
 // setPlainText() makes of it: the same text, blocks and lines, a sound
 // tree under every later edit and undo, and the same pixels in the editor.
 #include "TextFeeder.h"
-#include "TextPieces.h"
+#include "DocumentTrees.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextDocumentLayout>
@@ -76,7 +76,7 @@ void makePlain(QTextDocument *doc)
 void install(QTextDocument *doc, const QString &text)
 {
     doc->setUndoRedoEnabled(false);
-    TextPieces::build(text, TextPieces::formatsOf(doc))->installInto(doc);
+    DocumentTrees::build(text, DocumentTrees::formatsOf(doc))->installInto(doc);
     doc->setUndoRedoEnabled(true);
 }
 
@@ -94,7 +94,7 @@ QString randomText(QRandomGenerator &random, int lines)
 }
 } // namespace
 
-class TextPiecesTest : public QObject
+class DocumentTreesTest : public QObject
 {
     Q_OBJECT
 private slots:
@@ -108,7 +108,7 @@ private slots:
     void richLayoutShowsTheSame();
 };
 
-void TextPiecesTest::sameDocumentAsSetPlainText_data()
+void DocumentTreesTest::sameDocumentAsSetPlainText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << QString();
@@ -124,10 +124,10 @@ void TextPiecesTest::sameDocumentAsSetPlainText_data()
         QTest::newRow(qPrintable(QStringLiteral("%1 random lines").arg(lines))) << randomText(random, lines);
 }
 
-void TextPiecesTest::sameDocumentAsSetPlainText()
+void DocumentTreesTest::sameDocumentAsSetPlainText()
 {
     QFETCH(QString, text);
-    QVERIFY(TextPieces::supported());
+    QVERIFY(DocumentTrees::supported());
     QTextDocument expected;
     makePlain(&expected);
     expected.setPlainText(text);
@@ -147,8 +147,8 @@ void TextPiecesTest::sameDocumentAsSetPlainText()
     for (QTextBlock b = doc.begin(), e = expected.begin(); b.isValid(); b = b.next(), e = e.next()) {
         QCOMPARE(b.blockFormat(), e.blockFormat());
         QCOMPARE(b.charFormat(), e.charFormat());
-        for (auto piece = b.begin(); !piece.atEnd(); ++piece)
-            QCOMPARE(piece.fragment().charFormat(), e.begin().fragment().charFormat());
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            QCOMPARE(it.fragment().charFormat(), e.begin().fragment().charFormat());
     }
     QVERIFY(treeIsSound(doc.docHandle()->fragmentMap(), doc.characterCount()));
     QVERIFY(treeIsSound(doc.docHandle()->blockMap(), doc.characterCount()));
@@ -157,7 +157,7 @@ void TextPiecesTest::sameDocumentAsSetPlainText()
 
 // Random edits, undos and redos on both documents; after each the two
 // hold the same text and blocks, and the trees stay sound.
-void TextPiecesTest::editsAndUndoAfterwards()
+void DocumentTreesTest::editsAndUndoAfterwards()
 {
     QRandomGenerator random(11);
     const QString text = randomText(random, 3000);
@@ -211,7 +211,7 @@ void TextPiecesTest::editsAndUndoAfterwards()
 
 // The editor, shown, draws the same pixels either way, at the top and
 // scrolled to the middle, with wrapped and unwrapped lines.
-void TextPiecesTest::editorShowsTheSame()
+void DocumentTreesTest::editorShowsTheSame()
 {
     QRandomGenerator random(5);
     QString text = randomText(random, 5000);
@@ -290,7 +290,7 @@ void shortenLine(QPlainTextEdit *expected, QPlainTextEdit *edit, int n)
 
 // Unwrapped, the editor scrolls as far as its widest line reaches, and no
 // further once that line is made shorter.
-void TextPiecesTest::widestLineKeepsItsPlace()
+void DocumentTreesTest::widestLineKeepsItsPlace()
 {
     const QString start = withWideLine(100, 0, 2);
     const QString text = withWideLine(100, 3000, 2);
@@ -308,7 +308,7 @@ void TextPiecesTest::widestLineKeepsItsPlace()
 }
 
 // The same when lines were added above the widest while the file came in.
-void TextPiecesTest::widestLineKeepsItsPlaceAfterEdits()
+void DocumentTreesTest::widestLineKeepsItsPlaceAfterEdits()
 {
     const QString text = withWideLine(100, 10000, 50);
     const QString added(40, QChar('\n'));
@@ -334,7 +334,7 @@ void TextPiecesTest::widestLineKeepsItsPlaceAfterEdits()
 }
 
 // A long text that is all one line, ended or not, is laid out once.
-void TextPiecesTest::oneLongLineGoesInAtOnce()
+void DocumentTreesTest::oneLongLineGoesInAtOnce()
 {
     QPlainTextEdit edit;
     TextFeeder feeder(&edit);
@@ -347,7 +347,7 @@ void TextPiecesTest::oneLongLineGoesInAtOnce()
 
 // A document laid out as rich text learns of the whole new text, and a
 // rich text editor shows it as it shows setPlainText()'s.
-void TextPiecesTest::richLayoutShowsTheSame()
+void DocumentTreesTest::richLayoutShowsTheSame()
 {
     QRandomGenerator random(5);
     const QString text = randomText(random, 3000);
@@ -368,5 +368,5 @@ void TextPiecesTest::richLayoutShowsTheSame()
     QTRY_COMPARE(edit.grab().toImage(), expected.grab().toImage());
 }
 
-QTEST_MAIN(TextPiecesTest)
-#include "tst_textpieces.moc"
+QTEST_MAIN(DocumentTreesTest)
+#include "tst_documenttrees.moc"

@@ -1,4 +1,4 @@
-#include "TextPieces.h"
+#include "DocumentTrees.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextDocumentLayout>
@@ -154,14 +154,14 @@ void linkTree(Node *nodes, int n)
 }
 } // namespace
 
-bool TextPieces::supported()
+bool DocumentTrees::supported()
 {
     return std::strcmp(qVersion(), QT_VERSION_STR) == 0;
 }
 
-TextPieces::Formats TextPieces::formatsOf(const QTextDocument *doc)
+DocumentTrees::Formats DocumentTrees::formatsOf(const QTextDocument *doc)
 {
-    // The first block's, and that of its first piece, its text or its end.
+    // The first block's, and that of its first fragment, its text or its end.
     const QTextDocumentPrivate *priv = doc->docHandle();
     Formats formats;
     formats.block = priv->blockMap().fragment(priv->blockMap().firstNode())->format;
@@ -169,10 +169,10 @@ TextPieces::Formats TextPieces::formatsOf(const QTextDocument *doc)
     return formats;
 }
 
-std::unique_ptr<TextPieces> TextPieces::build(const QString &text, Formats formats)
+std::unique_ptr<DocumentTrees> DocumentTrees::build(const QString &text, Formats formats)
 {
-    std::unique_ptr<TextPieces> pieces(new TextPieces);
-    pieces->m_formats = formats;
+    std::unique_ptr<DocumentTrees> trees(new DocumentTrees);
+    trees->m_formats = formats;
 
     // Each line's start and length in `text`.
     std::vector<int> starts;
@@ -198,22 +198,22 @@ std::unique_ptr<TextPieces> TextPieces::build(const QString &text, Formats forma
     // The buffer: every line followed by the paragraph separator that ends
     // its block; the last is the document's closing separator.
     int bufferSize = lines;
-    int textPieces = 0;
+    int textFragments = 0;
     for (int i = 0; i < lines; ++i) {
         bufferSize += lengths[size_t(i)];
-        textPieces += lengths[size_t(i)] > 0;
+        textFragments += lengths[size_t(i)] > 0;
     }
-    pieces->m_buffer.resize(bufferSize);
-    QChar *out = pieces->m_buffer.data();
+    trees->m_buffer.resize(bufferSize);
+    QChar *out = trees->m_buffer.data();
 
-    const int fragmentCount = textPieces + lines;
+    const int fragmentCount = textFragments + lines;
     auto *fragments = allocateTree<QTextFragmentData>(fragmentCount);
-    pieces->m_fragments = fragments;
+    trees->m_fragments = fragments;
     auto *blocks = allocateTree<QTextBlockData>(lines);
-    pieces->m_blocks = blocks;
-    pieces->m_fragmentCount = fragmentCount;
-    pieces->m_blockCount = lines;
-    pieces->m_length = bufferSize;
+    trees->m_blocks = blocks;
+    trees->m_fragmentCount = fragmentCount;
+    trees->m_blockCount = lines;
+    trees->m_length = bufferSize;
 
     int pos = 0;
     int f = 1;
@@ -221,10 +221,10 @@ std::unique_ptr<TextPieces> TextPieces::build(const QString &text, Formats forma
         const int length = lengths[size_t(i)];
         if (length > 0) {
             std::memcpy(static_cast<void *>(out + pos), chars + starts[size_t(i)], size_t(length) * sizeof(QChar));
-            QTextFragmentData &piece = fragments[f];
-            piece.size_array[0] = quint32(length);
-            piece.stringPosition = pos;
-            piece.format = formats.text;
+            QTextFragmentData &fragment = fragments[f];
+            fragment.size_array[0] = quint32(length);
+            fragment.stringPosition = pos;
+            fragment.format = formats.text;
             ++f;
             pos += length;
         }
@@ -245,16 +245,16 @@ std::unique_ptr<TextPieces> TextPieces::build(const QString &text, Formats forma
     }
     linkTree(fragments, fragmentCount);
     linkTree(blocks, lines);
-    return pieces;
+    return trees;
 }
 
-TextPieces::~TextPieces()
+DocumentTrees::~DocumentTrees()
 {
     std::free(m_fragments);
     std::free(m_blocks);
 }
 
-void TextPieces::setFormats(Formats formats)
+void DocumentTrees::setFormats(Formats formats)
 {
     auto *fragments = static_cast<QTextFragmentData *>(m_fragments);
     auto *blocks = static_cast<QTextBlockData *>(m_blocks);
@@ -265,7 +265,7 @@ void TextPieces::setFormats(Formats formats)
     m_formats = formats;
 }
 
-void TextPieces::installInto(QTextDocument *doc)
+void DocumentTrees::installInto(QTextDocument *doc)
 {
     QTextDocumentPrivate *priv = doc->docHandle();
     Q_ASSERT(!priv->isUndoRedoEnabled() && !priv->isInEditBlock());
@@ -312,7 +312,7 @@ void TextPieces::installInto(QTextDocument *doc)
     priv->endEditBlock();
 }
 
-void TextPieces::tellLayout(QAbstractTextDocumentLayout *layout, int oldLength) const
+void DocumentTrees::tellLayout(QAbstractTextDocumentLayout *layout, int oldLength) const
 {
     const auto changed = member(LayoutChangedTag());
     auto *plain = qobject_cast<QPlainTextDocumentLayout *>(layout);

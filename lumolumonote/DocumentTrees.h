@@ -7,13 +7,13 @@
 class QAbstractTextDocumentLayout;
 class QTextDocument;
 
-// A plain text as a QTextDocument keeps it: the character buffer, one piece
+// A plain text as a QTextDocument keeps it: the character buffer, one fragment
 // per line and one per line end, and one record per block, each set in a
 // balanced tree. Qt builds these one line at a time, and every line costs
 // two tree insertions with their rebalancing: seconds for a text of many
 // hundred thousand lines. Here they are laid out in one pass, on any thread,
 // and put into the document at once.
-class TextPieces
+class DocumentTrees
 {
 public:
     // False when the Qt library that runs is not the one the program was
@@ -32,8 +32,8 @@ public:
 
     // Lines end as QTextDocument::setPlainText() ends them: at "\r\n", "\n",
     // "\r", U+2029, U+FDD0 and U+FDD1.
-    static std::unique_ptr<TextPieces> build(const QString &text, Formats formats);
-    ~TextPieces();
+    static std::unique_ptr<DocumentTrees> build(const QString &text, Formats formats);
+    ~DocumentTrees();
 
     int blockCount() const { return m_blockCount; }
 
@@ -44,13 +44,13 @@ public:
     // of `text` as they are, or its horizontal extent stays as wide as the
     // old text's until that line is laid out again. The document's history
     // is left to the caller: with it on, the change could not be undone, so
-    // it must be off. The pieces are used up.
+    // it must be off. The trees are used up.
     void installInto(QTextDocument *doc);
 
 private:
-    TextPieces() = default;
-    TextPieces(const TextPieces &) = delete;
-    TextPieces &operator=(const TextPieces &) = delete;
+    DocumentTrees() = default;
+    DocumentTrees(const DocumentTrees &) = delete;
+    DocumentTrees &operator=(const DocumentTrees &) = delete;
 
     void setFormats(Formats formats);
     void tellLayout(QAbstractTextDocumentLayout *layout, int oldLength) const;
