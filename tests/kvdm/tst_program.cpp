@@ -18,6 +18,7 @@
 #include "Dialog.h"
 #include "RootStacking.h"
 #include "Startup.h"
+#include "TestVariant.h"
 #include "WindowManager.h"
 #include "XDoTool.h"
 
@@ -259,7 +260,6 @@ private slots:
                                  15000);
     }
 
-#ifndef KVDM_UNDER_OPENBOX
     void keepsItsSizeAtEveryScale_data()
     {
         QTest::addColumn<QString>("dpi"); // Xft.dpi, or empty for the screen's own
@@ -313,18 +313,15 @@ private slots:
                  QStringLiteral("size %1x%2").arg(device.width()).arg(device.height()));
         QVERIFY2(report.section(QLatin1Char('\n'), 1).trimmed().isEmpty(), qPrintable(report));
     }
-#endif
 };
 
 int main(int argc, char *argv[])
 {
     if (argc == 2 && qstrcmp(argv[1], "--report-texts") == 0)
         return reportTexts(argc, argv);
-#ifdef KVDM_UNDER_OPENBOX
     WindowManager manager;
-    if (!manager.start())
+    if (TestVariant::is("openbox") && !manager.start())
         return 2;
-#endif
     // The same start-up as the program, so the probes' layout matches it.
     prepareApplication();
     QApplication app(argc, argv);

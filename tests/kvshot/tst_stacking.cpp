@@ -1,6 +1,7 @@
 #include "ShotFixture.h"
 
 #include "RootStacking.h"
+#include "TestVariant.h"
 #include "WindowManager.h"
 
 #include "AnnotationToolBar.h"
@@ -110,9 +111,8 @@ private:
 void TestStacking::initTestCase()
 {
     qRegisterMetaType<QProcess::ExitStatus>();
-#ifdef STACKING_UNDER_OPENBOX
-    QVERIFY(m_wm.start());
-#endif
+    if (TestVariant::is("openbox"))
+        QVERIFY(m_wm.start());
     m_backdrop = new Backdrop;
     m_backdrop->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_backdrop));
@@ -187,10 +187,10 @@ void TestStacking::dialogsLieAboveTheOverlayAndTakeInput_data()
     QTest::newRow("settings, key typed") << QStringLiteral("settingsButton") << QString();
     QTest::newRow("save, name typed") << QStringLiteral("saveButton") << QString();
     QTest::newRow("save failed, box clicked") << QStringLiteral("saveButton") << QStringLiteral("fail");
-#ifdef STACKING_UNDER_OPENBOX
-    QTest::newRow("save failed, box's frame closed")
-        << QStringLiteral("saveButton") << QStringLiteral("fail+frame");
-#endif
+    if (TestVariant::is("openbox")) {
+        QTest::newRow("save failed, box's frame closed")
+            << QStringLiteral("saveButton") << QStringLiteral("fail+frame");
+    }
     QTest::newRow("recognition without key") << QStringLiteral("ocrButton") << QString();
     QTest::newRow("nothing recognized, box clicked") << QStringLiteral("ocrButton") << QStringLiteral("local");
 }

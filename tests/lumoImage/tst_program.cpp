@@ -1,6 +1,7 @@
 #include "Dialog.h"
 #include "RootStacking.h"
 #include "TestSupport.h"
+#include "TestVariant.h"
 #include "WindowManager.h"
 #include "XDoTool.h"
 
@@ -121,11 +122,9 @@ private slots:
 
 int main(int argc, char **argv)
 {
-#ifdef LUMOIMAGE_UNDER_OPENBOX
     WindowManager manager;
-    if (!manager.start())
+    if (TestVariant::is("openbox") && !manager.start())
         return 2;
-#endif
     // The same scaling as the program, so the probe's layout matches it.
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
     QApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);

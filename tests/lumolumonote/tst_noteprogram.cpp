@@ -8,6 +8,7 @@
 #include "MainWindowForm.h"
 #include "RootStacking.h"
 #include "SmallTmpfs.h"
+#include "TestVariant.h"
 #include "WindowManager.h"
 #include "XDoTool.h"
 #include "myTextEdit.h"
@@ -932,11 +933,9 @@ void NoteProgram::utf16Saved()
 
 int main(int argc, char *argv[])
 {
-#ifdef NOTE_UNDER_OPENBOX
     WindowManager manager;
-    if (!manager.start())
+    if (TestVariant::is("openbox") && !manager.start())
         return 2;
-#endif
     QApplication app(argc, argv);
     NoteProgram test;
     return QTest::qExec(&test, argc, argv);

@@ -12,6 +12,7 @@
 
 #include "MyTest.h"
 #include "RootStacking.h"
+#include "TestVariant.h"
 #include "TimerKit.h"
 #include "WindowManager.h"
 #include "XDoTool.h"
@@ -292,11 +293,9 @@ int main(int argc, char **argv)
 {
     if (argc == 2 && qstrcmp(argv[1], "--close-after-alarm") == 0)
         return closeAfterAlarm(argc, argv);
-#ifdef TIMER_UNDER_OPENBOX
     WindowManager manager;
-    if (!manager.start())
+    if (TestVariant::is("openbox") && !manager.start())
         return 2;
-#endif
     QApplication app(argc, argv);
     TestProgram test;
     return QTest::qExec(&test, argc, argv);

@@ -12,6 +12,7 @@
 #include <QX11Info>
 
 #include "MyTest.h"
+#include "TestVariant.h"
 #include "TimerKit.h"
 #include "WindowManager.h"
 
@@ -95,9 +96,11 @@ class TestWindow : public QObject
     Q_OBJECT
 
 private slots:
-#ifdef TIMER_WITH_COMPOSITOR
-    void initTestCase() { QVERIFY(QX11Info::isCompositingManagerRunning()); }
-#endif
+    void initTestCase()
+    {
+        if (TestVariant::is("compositor"))
+            QVERIFY(QX11Info::isCompositingManagerRunning());
+    }
 
     // The check box's square shows whether it is checked, and the mouse
     // changes it; the spin box shows its arrows, greys the one at a bound,
@@ -358,16 +361,12 @@ private slots:
 
 int main(int argc, char **argv)
 {
-#ifdef TIMER_UNDER_OPENBOX
     WindowManager manager;
-    if (!manager.start())
+    if (TestVariant::is("openbox") && !manager.start())
         return 2;
-#endif
-#ifdef TIMER_WITH_COMPOSITOR
     Compositor compositor;
-    if (!compositor.start())
+    if (TestVariant::is("compositor") && !compositor.start())
         return 2;
-#endif
     QApplication app(argc, argv);
     TestWindow test;
     return QTest::qExec(&test, argc, argv);

@@ -27,6 +27,7 @@
 #include "DrawToolRegistry.h"
 #include "Helper.h"
 #include "PageKit.h"
+#include "TestVariant.h"
 #include "XMenu.h"
 
 using namespace BoxKit;
@@ -389,11 +390,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-#ifdef BOXES_UNDER_OPENBOX
-    return BoxKit::runTest<TestBoxes>(argc, argv, true);
-#else
-    return BoxKit::runTest<TestBoxes>(argc, argv, false);
-#endif
+    return BoxKit::runTest<TestBoxes>(argc, argv, TestVariant::is("openbox"));
 }
 
 #include "tst_boxes.moc"

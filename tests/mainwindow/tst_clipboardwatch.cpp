@@ -23,6 +23,7 @@
 #include "LumoLumoAI.h"
 #include "RootStacking.h"
 #include "TestCertificates.h"
+#include "TestVariant.h"
 #include "WindowManager.h"
 
 #include "../panels/PointerTestSupport.h"
@@ -331,13 +332,11 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--offer") == 0)
         return runOffer(argc, argv);
-#ifdef UNDER_OPENBOX
     WindowManager windowManager;
-    if (!windowManager.start()) {
+    if (TestVariant::is("openbox") && !windowManager.start()) {
         std::fprintf(stderr, "openbox did not start\n");
         return 1;
     }
-#endif
     QApplication app(argc, argv);
     TestClipboardWatch test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -8,6 +8,7 @@
 
 #include "BoxKit.h"
 #include "DesktopKit.h"
+#include "TestVariant.h"
 #include "XDoTool.h"
 
 #include <cstdlib>
@@ -180,9 +181,8 @@ private:
 private slots:
     void initTestCase()
     {
-#ifdef FIRSTKEY_UNDER_OPENBOX
-        QVERIFY(windowManager.start());
-#endif
+        if (TestVariant::is("openbox"))
+            QVERIFY(windowManager.start());
         QVERIFY(desktop.showOnScreen());
     }
 

@@ -23,6 +23,7 @@
 #include "MenuKit.h"
 #include "ModalOnTop.h"
 #include "PageKit.h"
+#include "TestVariant.h"
 
 using PageKit::strokeOn;
 
@@ -245,11 +246,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-#ifdef FOCUS_UNDER_OPENBOX
-    return BoxKit::runTest<TestFocusReturn>(argc, argv, true);
-#else
-    return BoxKit::runTest<TestFocusReturn>(argc, argv, false);
-#endif
+    return BoxKit::runTest<TestFocusReturn>(argc, argv, TestVariant::is("openbox"));
 }
 
 #include "tst_focusreturn.moc"

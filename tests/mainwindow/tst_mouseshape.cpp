@@ -24,6 +24,7 @@
 #include "GraphicsSimpleTextItem.h"
 #include "Helper.h"
 #include "PageKit.h"
+#include "TestVariant.h"
 #include "XMenu.h"
 
 using PageKit::shapeCount;
@@ -356,11 +357,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-#ifdef MOUSESHAPE_UNDER_OPENBOX
-    return BoxKit::runTest<TestMouseShape>(argc, argv, true);
-#else
-    return BoxKit::runTest<TestMouseShape>(argc, argv, false);
-#endif
+    return BoxKit::runTest<TestMouseShape>(argc, argv, TestVariant::is("openbox"));
 }
 
 #include "tst_mouseshape.moc"

@@ -36,6 +36,7 @@
 #include "ProcessTools.h"
 #include "QTMagnifier.h"
 #include "Setting.h"
+#include "TestVariant.h"
 #include "TrayIcon.h"
 #include "TrayKit.h"
 #include "XMenu.h"
@@ -968,11 +969,7 @@ int main(int argc, char **argv)
     }
     QCoreApplication::setApplicationName(QStringLiteral("lumo课堂助手"));
     QCoreApplication::setApplicationVersion(QStringLiteral("v6.0"));
-#ifdef SETTINGCENTRE_UNDER_OPENBOX
-    return BoxKit::runTest<TestSettingCentre>(argc, argv, true);
-#else
-    return BoxKit::runTest<TestSettingCentre>(argc, argv, false);
-#endif
+    return BoxKit::runTest<TestSettingCentre>(argc, argv, TestVariant::is("openbox"));
 }
 
 #include "tst_settingcentre.moc"

@@ -23,6 +23,7 @@
 #include "RightMenu.h"
 #include "Setting.h"
 #include "ProcessTools.h"
+#include "TestVariant.h"
 #include "XMenu.h"
 #include "itemEditTool.h"
 #include "myPenType.h"
@@ -288,11 +289,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-#ifdef STACKING_UNDER_OPENBOX
-    return BoxKit::runTest<StackingTest>(argc, argv, true);
-#else
-    return BoxKit::runTest<StackingTest>(argc, argv, false);
-#endif
+    return BoxKit::runTest<StackingTest>(argc, argv, TestVariant::is("openbox"));
 }
 
 #include "tst_stacking.moc"

@@ -16,6 +16,7 @@
 #include "DrawToolRegistry.h"
 #include "Helper.h"
 #include "PageKit.h"
+#include "TestVariant.h"
 #include "TrayIcon.h"
 #include "TrayKit.h"
 #include "XMenu.h"
@@ -142,10 +143,6 @@ private slots:
 
 int main(int argc, char **argv)
 {
-#ifdef TOUCHBAR_UNDER_OPENBOX
-    return BoxKit::runTest<TestTouchBar>(argc, argv, true);
-#else
-    return BoxKit::runTest<TestTouchBar>(argc, argv, false);
-#endif
+    return BoxKit::runTest<TestTouchBar>(argc, argv, TestVariant::is("openbox"));
 }
 #include "tst_touchbar.moc"

@@ -18,6 +18,7 @@
 #include "HelperSettings.h"
 #include "PageKit.h"
 #include "Setting.h"
+#include "TestVariant.h"
 #include "TrayIcon.h"
 #include "TrayKit.h"
 #include "XMenu.h"
@@ -325,11 +326,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("lumo课堂助手"));
     QCoreApplication::setApplicationVersion(QStringLiteral("v6.0"));
-#ifdef TRAY_UNDER_OPENBOX
-    return BoxKit::runTest<TestTray>(argc, argv, true);
-#else
-    return BoxKit::runTest<TestTray>(argc, argv, false);
-#endif
+    return BoxKit::runTest<TestTray>(argc, argv, TestVariant::is("openbox"));
 }
 
 #include "tst_tray.moc"

@@ -16,6 +16,7 @@
 
 #include "BoxKit.h"
 #include "Setting.h"
+#include "TestVariant.h"
 
 using namespace BoxKit;
 
@@ -81,11 +82,7 @@ class TestSettingWindow : public QObject
 private:
     std::unique_ptr<MainWindowStandIn> owner;
     QPointer<Setting> dialog;
-#ifdef SETTING_UNDER_OPENBOX
-    static constexpr bool managed = true;
-#else
-    static constexpr bool managed = false;
-#endif
+    const bool managed = TestVariant::is("openbox");
 
     // The title bar's height: the frame's part above the dialog.
     int titleHeight() const { return dialog->geometry().top() - dialog->frameGeometry().top(); }
@@ -217,11 +214,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-#ifdef SETTING_UNDER_OPENBOX
-    return BoxKit::runTest<TestSettingWindow>(argc, argv, true);
-#else
-    return BoxKit::runTest<TestSettingWindow>(argc, argv, false);
-#endif
+    return BoxKit::runTest<TestSettingWindow>(argc, argv, TestVariant::is("openbox"));
 }
 
 #include "tst_settingwindow.moc"
