@@ -150,11 +150,15 @@ void StackUnder::placeUnder()
     if (order.indexOf(upper) > order.indexOf(lower))
         return;
     if (!m_placed) {
-        // The window it stood under, not counting the one it now goes under.
+        // The shown window it stood under, not counting the one it now goes
+        // under. Windows that are never mapped (a session bus launcher keeps
+        // one on the display, created whenever a program first asks for the
+        // bus) lie anywhere in the stack and say nothing of what was above.
+        const QVector<xcb_window_t> shown = viewableRootChildren(c, xcb_window_t(QX11Info::appRootWindow()));
         m_above = 0;
-        for (int i = order.indexOf(lower) + 1; i > 0 && i < order.size() && !m_above; ++i) {
-            if (order.at(i) != upper && order.at(i) != client)
-                m_above = order.at(i);
+        for (int i = shown.indexOf(lower) + 1; i > 0 && i < shown.size() && !m_above; ++i) {
+            if (shown.at(i) != upper && shown.at(i) != client)
+                m_above = shown.at(i);
         }
         m_placed = true;
     }

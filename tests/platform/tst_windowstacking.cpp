@@ -19,7 +19,10 @@ Window nativeOf(const QWidget *w)
     return Window(w->windowHandle() ? w->windowHandle()->winId() : w->winId());
 }
 
-// The children of the root window, topmost first.
+// The children of the root window that are shown, topmost first. A window
+// that is never mapped shows nothing wherever it lies (the session bus
+// launcher keeps one on the display, made when a program first asks for
+// the bus).
 QVector<Window> stacking()
 {
     Window root = 0;
@@ -29,8 +32,12 @@ QVector<Window> stacking()
     QVector<Window> order;
     if (!XQueryTree(QX11Info::display(), QX11Info::appRootWindow(), &root, &parent, &children, &count))
         return order;
-    for (unsigned int i = count; i > 0; --i)
-        order.append(children[i - 1]);
+    for (unsigned int i = count; i > 0; --i) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(QX11Info::display(), children[i - 1], &attributes)
+            && attributes.map_state == IsViewable)
+            order.append(children[i - 1]);
+    }
     if (children)
         XFree(children);
     return order;
