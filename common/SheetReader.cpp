@@ -1,5 +1,7 @@
 #include "SheetReader.h"
 
+#include "RegularFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -255,9 +257,13 @@ void SheetReader::setArea(int rows, int columns)
 SheetReader::Format SheetReader::detectFormat(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (RegularFile::open(file, Limits().maxFileBytes) != RegularFile::Ok)
         return Format::Unknown;
-    const QByteArray head = file.read(8);
+    return detectFormat(file.read(8));
+}
+
+SheetReader::Format SheetReader::detectFormat(const QByteArray &head)
+{
     if (head.startsWith(QByteArray(xlsxMagic, 4)))
         return Format::Xlsx;
     if (head == QByteArray(xlsMagic, 8))
@@ -284,8 +290,17 @@ bool SheetReader::read(const QString &path)
     m_fileName = QFileInfo(path).fileName();
 
     QFile file(path);
-    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("无法打开文件“%1”。").arg(m_fileName));
+    QString why;
+    switch (RegularFile::open(file, m_limits.maxFileBytes, &why)) {
+    case RegularFile::Ok:
+        break;
+    case RegularFile::TooLarge:
+        return fail(QStringLiteral("表格“%1”过大（超过 %2 MB），无法读取。")
+                        .arg(m_fileName)
+                        .arg(m_limits.maxFileBytes / (1024 * 1024)));
+    default:
+        return fail(QStringLiteral("无法打开文件“%1”：%2。").arg(m_fileName, why));
+    }
     file.close();
 
     switch (detectFormat(path)) {

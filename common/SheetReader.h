@@ -19,6 +19,7 @@ public:
         int maxSharedStrings = 1000000;
         // cells held, counting the empty ones before a row's last filled cell
         qint64 maxCells = 4 * 1024 * 1024;
+        qint64 maxFileBytes = 256 * 1024 * 1024; // the workbook file itself
     };
 
     enum class Format { Unknown, Xlsx, Xls };
@@ -48,7 +49,10 @@ public:
     // A message for the user, in Chinese, naming what went wrong.
     QString errorString() const { return m_error; }
 
+    // Only a regular file is looked at: a FIFO or a device is Unknown.
     static Format detectFormat(const QString &path);
+    // By the file's first eight bytes.
+    static Format detectFormat(const QByteArray &head);
 
 private:
     bool readXlsx(const QString &path);
