@@ -1,10 +1,10 @@
 #include "NameListReader.h"
 
+#include "RegularFile.h"
 #include "SheetReader.h"
+#include "TextDecoder.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QTextCodec>
 
 QString NameListReader::classNameOf(const QString &path)
 {
@@ -14,25 +14,8 @@ QString NameListReader::classNameOf(const QString &path)
 
 QString NameListReader::detectTextCodec(const QByteArray &line)
 {
-    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
-    if (!utf8)
-        return QStringLiteral("UTF8");
-    QTextCodec::ConverterState state;
-    utf8->toUnicode(line.constData(), line.size(), &state);
-    // Bytes left over at the end begin a sequence the line never finishes:
-    // that is not UTF-8 either (a last line without a line end can stop so).
-    return state.invalidChars > 0 || state.remainingChars > 0 ? QStringLiteral("GBK")
-                                                              : QStringLiteral("UTF8");
-}
-
-QString NameListReader::decodeLine(const QByteArray &line, QTextCodec *gbk, QTextCodec *utf8)
-{
-    QTextCodec *codec = detectTextCodec(line) == QLatin1String("GBK") ? gbk : utf8;
-    if (!codec)
-        codec = utf8;
-    if (!codec)
-        return QString::fromLatin1(line);
-    return codec->toUnicode(line);
+    return TextDecoder::lineEncoding(line) == TextDecoder::Encoding::Utf8 ? QStringLiteral("UTF8")
+                                                                           : QStringLiteral("GBK");
 }
 
 bool NameListReader::read(const QString &path)
@@ -44,52 +27,48 @@ bool NameListReader::read(const QString &path)
     if (path.isEmpty())
         return false;
     const QString extension = path.split(QLatin1Char('.')).last();
-    if (extension == QLatin1String("txt")) {
-        // A workbook saved under a .txt name is still read as a workbook.
-        if (SheetReader::detectFormat(path) != SheetReader::Format::Unknown)
-            return readWorkbook(path);
-        return readText(path);
-    }
     if (extension == QLatin1String("xls") || extension == QLatin1String("xlsx"))
         return readWorkbook(path);
-    return false;
-}
+    if (extension != QLatin1String("txt"))
+        return false;
 
-bool NameListReader::readText(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = QStringLiteral("无法打开文件：%1").arg(QFileInfo(path).fileName());
+    QByteArray bytes;
+    QString why;
+    const RegularFile::Status status = RegularFile::read(path, maxTextBytes, &bytes, &why);
+    if (status != RegularFile::Ok) {
+        m_error = QStringLiteral("无法打开“%1”：%2。").arg(QFileInfo(path).fileName(), why);
+        if (status == RegularFile::TooLarge)
+            m_error = QStringLiteral("无法打开“%1”：文件过大（超过 %2 MB）。")
+                          .arg(QFileInfo(path).fileName())
+                          .arg(maxTextBytes / (1024 * 1024));
         return false;
     }
-    QTextCodec *gbk = QTextCodec::codecForName("GBK");
-    QTextCodec *utf8 = QTextCodec::codecForName("UTF8");
-    bool first = true;
-    while (!file.atEnd()) {
-        if (m_names.size() == maxTextNames) {
-            m_notice = QStringLiteral("名单过长，只导入了前 %1 个姓名。").arg(maxTextNames);
-            break;
-        }
-        // A line longer than any name is read in pieces; only the first
-        // piece names a pupil.
-        QByteArray line = file.readLine(4096);
-        while (!line.endsWith('\n') && !file.atEnd()) {
-            const QByteArray rest = file.readLine(4096);
-            if (rest.endsWith('\n'))
-                break;
-        }
-        if (first && line.startsWith("\xEF\xBB\xBF"))
-            line.remove(0, 3);
-        first = false;
-        QString name = decodeLine(line, gbk, utf8);
-        for (int i = 0; i < name.size(); ++i) {
-            if (name.at(i) == QLatin1Char('\r') || name.at(i) == QLatin1Char('\n')) {
-                name.truncate(i);
-                break;
-            }
-        }
-        m_names.append(name);
+    // A workbook saved under a .txt name is still read as a workbook.
+    if (SheetReader::detectFormat(bytes.left(8)) != SheetReader::Format::Unknown)
+        return readWorkbook(path);
+    return readText(path, bytes);
+}
+
+bool NameListReader::readText(const QString &path, const QByteArray &bytes)
+{
+    const QString file = QFileInfo(path).fileName();
+    const TextDecoder::Lines text = TextDecoder::decodeLines(bytes, maxTextNames);
+    if (!text.isText) {
+        m_error = QStringLiteral("无法导入“%1”：%2，请选择每行一个姓名的文本文件或电子表格。")
+                      .arg(file, TextDecoder::notTextMessage());
+        return false;
     }
+    bool readable = false;
+    for (const QString &line : text.lines)
+        readable = readable || !line.trimmed().isEmpty();
+    if (!readable) {
+        m_error = QStringLiteral("“%1”中没有可读的姓名。").arg(file);
+        return false;
+    }
+    // Blank lines stay: each line is a place in the list.
+    m_names = text.lines.toVector();
+    if (text.cut)
+        m_notice = QStringLiteral("名单过长，只导入了前 %1 个姓名。").arg(maxTextNames);
     return true;
 }
 
@@ -107,5 +86,11 @@ bool NameListReader::readWorkbook(const QString &path)
         && !reader.sheetName().isEmpty())
         m_className = reader.sheetName();
     m_names = reader.firstColumn().toVector();
+    if (m_names.isEmpty()) {
+        m_error = QStringLiteral("“%1”第一个工作表的 A1 到 A%2 中没有姓名。")
+                      .arg(QFileInfo(path).fileName())
+                      .arg(sheetRows);
+        return false;
+    }
     return true;
 }

@@ -4,18 +4,20 @@
 #include <QString>
 #include <QVector>
 
-class QTextCodec;
-
 // Reads a class's name list from a file the user picked: a text file with
-// one name per line (each line UTF-8 or GBK on its own), or a workbook whose
-// first sheet holds the names in cells A1 to A500. The class name comes from
-// the file's name, or for a workbook from its first sheet's name.
+// one name per line, or a workbook whose first sheet holds the names in
+// cells A1 to A500. The class name comes from the file's name, or for a
+// workbook from its first sheet's name. A text is decoded by its byte-order
+// mark (UTF-8, UTF-16) or else line by line as UTF-8 or GBK; a file that is
+// no text, or holds no readable name, is refused with a reason.
 class NameListReader
 {
 public:
     static constexpr int sheetRows = 500;
     // Text files beyond this many lines are cut here, with a message.
     static constexpr int maxTextNames = 10000;
+    // A list of maxTextNames names is a small part of this.
+    static constexpr qint64 maxTextBytes = 16 * 1024 * 1024;
 
     // Reads by the file's extension ("txt", "xls", "xlsx", compared exactly).
     // false when nothing could be read as asked; errorString() then says why
@@ -32,12 +34,9 @@ public:
     static QString classNameOf(const QString &path);
     // "UTF8" when the bytes are valid, complete UTF-8, otherwise "GBK".
     static QString detectTextCodec(const QByteArray &line);
-    // One line decoded as detectTextCodec says; a codec that is not at hand
-    // falls back to UTF-8, then to Latin-1, never to nothing.
-    static QString decodeLine(const QByteArray &line, QTextCodec *gbk, QTextCodec *utf8);
 
 private:
-    bool readText(const QString &path);
+    bool readText(const QString &path, const QByteArray &bytes);
     bool readWorkbook(const QString &path);
 
     QVector<QString> m_names;

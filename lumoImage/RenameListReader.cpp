@@ -1,54 +1,30 @@
 #include "RenameListReader.h"
 
+#include "RegularFile.h"
 #include "SheetReader.h"
+#include "TextDecoder.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QTextCodec>
 
 #include <climits>
-
-namespace {
-
-constexpr qint64 maxTextBytes = 16 * 1024 * 1024;
-
-QString decodeLine(const QByteArray &line)
-{
-    QTextCodec *utf8 = QTextCodec::codecForName("UTF-8");
-    QTextCodec::ConverterState state;
-    const QString text = utf8->toUnicode(line.constData(), line.size(), &state);
-    if (state.invalidChars == 0)
-        return text;
-    QTextCodec *gbk = QTextCodec::codecForName("GBK");
-    return gbk ? gbk->toUnicode(line) : text;
-}
-
-} // namespace
 
 bool RenameListReader::isTextFile(const QString &path)
 {
     return QFileInfo(path).suffix().compare(QLatin1String("txt"), Qt::CaseInsensitive) == 0;
 }
 
-QStringList RenameListReader::namesFromText(const QByteArray &data)
+QStringList RenameListReader::namesFromText(const QByteArray &data, bool *isText)
 {
+    const TextDecoder::Lines text = TextDecoder::decodeLines(data);
+    if (isText)
+        *isText = text.isText;
     QStringList names;
-    QByteArray body = data;
-    if (body.startsWith("\xEF\xBB\xBF"))
-        body.remove(0, 3);
-    const QList<QByteArray> lines = body.split('\n');
-    for (int i = 0; i < lines.size(); ++i) {
-        QByteArray line = lines.at(i);
-        if (line.endsWith('\r'))
-            line.chop(1);
-        if (line.isEmpty() && i == lines.size() - 1)
-            break; // after the last line break
-        if (line.isEmpty() || line == "\t")
+    for (QString line : text.lines) {
+        if (line.isEmpty() || line == QLatin1String("\t"))
             continue;
-        QString name = decodeLine(line);
-        name.remove(QLatin1Char('\t'));
-        name.remove(QLatin1Char(' '));
-        names.append(name.isEmpty() ? QString() : name);
+        line.remove(QLatin1Char('\t'));
+        line.remove(QLatin1Char(' '));
+        names.append(line.isEmpty() ? QString() : line);
     }
     return names;
 }
@@ -81,25 +57,8 @@ bool RenameListReader::read(const QString &path)
 {
     m_names.clear();
     m_error.clear();
-    if (isTextFile(path)) {
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly)) {
-            m_error = QStringLiteral("无法打开名单文件：") + file.errorString();
-            return false;
-        }
-        if (file.size() > maxTextBytes) {
-            m_error = QStringLiteral("名单文件太大");
-            return false;
-        }
-        m_names = namesFromText(file.readAll());
-    } else {
-        SheetReader sheet;
-        if (!sheet.read(path)) {
-            m_error = sheet.errorString();
-            return false;
-        }
-        m_names = namesFromRows(sheet.rows());
-    }
+    if (!(isTextFile(path) ? readText(path) : readWorkbook(path)))
+        return false;
     bool anyName = false;
     for (const QString &name : qAsConst(m_names))
         anyName = anyName || !name.isNull();
@@ -108,5 +67,44 @@ bool RenameListReader::read(const QString &path)
         m_error = QStringLiteral("名单中没有可用的名称！");
         return false;
     }
+    return true;
+}
+
+bool RenameListReader::readText(const QString &path)
+{
+    const QString file = QFileInfo(path).fileName();
+    QByteArray bytes;
+    QString why;
+    switch (RegularFile::read(path, maxTextBytes, &bytes, &why)) {
+    case RegularFile::Ok:
+        break;
+    case RegularFile::TooLarge:
+        m_error = QStringLiteral("名单文件“%1”过大（超过 %2 MB）。").arg(file).arg(maxTextBytes / (1024 * 1024));
+        return false;
+    default:
+        m_error = QStringLiteral("无法打开名单文件“%1”：%2。").arg(file, why);
+        return false;
+    }
+    // A workbook saved under a .txt name is still read as a workbook.
+    if (SheetReader::detectFormat(bytes.left(8)) != SheetReader::Format::Unknown)
+        return readWorkbook(path);
+    bool isText = true;
+    m_names = namesFromText(bytes, &isText);
+    if (!isText) {
+        m_error = QStringLiteral("名单文件“%1”%2，请选择每行一个名称的文本文件或电子表格。")
+                      .arg(file, TextDecoder::notTextMessage());
+        return false;
+    }
+    return true;
+}
+
+bool RenameListReader::readWorkbook(const QString &path)
+{
+    SheetReader sheet;
+    if (!sheet.read(path)) {
+        m_error = sheet.errorString();
+        return false;
+    }
+    m_names = namesFromRows(sheet.rows());
     return true;
 }

@@ -1,3 +1,5 @@
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -8,6 +10,10 @@
 
 #include "Dialog.h"
 #include "NameListReader.h"
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 // Workbooks for the import, written with Debian's openpyxl and xlwt.
 #ifndef Q_MOC_RUN // moc does not read raw strings
@@ -79,6 +85,17 @@ private:
         return QTextCodec::codecForName("GBK")->fromUnicode(text);
     }
 
+    // With its byte-order mark.
+    static QByteArray utf16(const QString &text, bool littleEndian)
+    {
+        QByteArray out = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+        for (const QChar c : text) {
+            const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+            out.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
+        }
+        return out;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -127,7 +144,17 @@ private slots:
                                            << QStringList{"Ann", "", "Bob"} << "blank" << true << "";
         QTest::newRow("markup stays text") << "m.txt" << QByteArray("<b>x</b>\n")
                                            << QStringList{"<b>x</b>"} << "m" << true << "";
-        QTest::newRow("empty text") << "empty.txt" << QByteArray() << QStringList() << "empty" << true << "";
+        // What Windows Notepad writes when "Unicode" is chosen, and its big-endian kin.
+        QTest::newRow("utf-16LE with its mark")
+            << "unicode.txt" << utf16(QStringLiteral("张三\r\n李四\r\n王五\r\n"), true) << three << "unicode"
+            << true << "";
+        QTest::newRow("utf-16BE with its mark")
+            << "unicode-be.txt" << utf16(QStringLiteral("张三\r\n李四\r\n王五"), false) << three << "unicode-be"
+            << true << "";
+        QTest::newRow("only blank lines") << "blank-only.txt" << QByteArray("\n \r\n\t\n") << QStringList()
+                                          << "blank-only" << false << "没有可读的姓名";
+        QTest::newRow("utf-16 mark and nothing else") << "mark.txt" << QByteArray("\xFF\xFE") << QStringList()
+                                                      << "mark" << false << "没有可读的姓名";
         QTest::newRow("upper-case extension") << "names.TXT" << utf8 << QStringList() << "names" << false << "";
         QTest::newRow("xlsx, class from file name")
             << "三年级2班.xlsx" << QByteArray()
@@ -168,7 +195,7 @@ private slots:
         QFETCH(bool, ok);
         QFETCH(QString, says);
         const QString path = m_dir.filePath(file);
-        if (!bytes.isEmpty() || file == QLatin1String("empty.xlsx") || file == QLatin1String("empty.txt"))
+        if (!bytes.isEmpty() || file == QLatin1String("empty.xlsx"))
             writeFile(file, bytes);
 
         NameListReader reader;
@@ -186,6 +213,63 @@ private slots:
         QCOMPARE(d.currentClassSize(), names.isEmpty() ? 50 : names.size());
         QCOMPARE(d.findChild<QPushButton *>(QStringLiteral("loadData"))->text(),
                  names.isEmpty() ? QStringLiteral("导入数据") : QStringLiteral("重新导入"));
+        QCOMPARE(d.findChild<QLabel *>(QStringLiteral("label_3"))->text().contains(QStringLiteral("数据导入成功")),
+                 !names.isEmpty());
+    }
+
+    // Files no list is made of, each refused at once with its reason: the
+    // window's import never blocks on a FIFO, never reads a device without
+    // end, and never shows a program's bytes as names.
+    void hostileFiles_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("kind"); // how the file is made
+        QTest::addColumn<QString>("says");
+        for (const char *extension : {"txt", "xlsx", "xls"}) {
+            const auto row = [extension](const char *what) -> QTestData & {
+                return QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(what, extension)));
+            };
+            const QString ext = QLatin1String(extension);
+            row("FIFO") << "fifo." + ext << "fifo" << "不是普通文件";
+            row("link to /dev/zero") << "zero." + ext << "zero" << "不是普通文件";
+            row("folder") << "folder." + ext << "folder" << QString::fromLocal8Bit(std::strerror(EISDIR));
+            row("2 GB, sparse") << "huge." + ext << "huge" << "过大";
+            row("program") << "ls." + ext << "program" << (ext == "txt" ? "不是文本文件" : "不是电子表格");
+            row("empty") << "nothing." + ext << "empty" << (ext == "txt" ? "没有可读的姓名" : "不是电子表格");
+        }
+    }
+    void hostileFiles()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, kind);
+        QFETCH(QString, says);
+        const QString path = m_dir.filePath(file);
+        if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "zero") {
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir(m_dir.path()).mkdir(file));
+        } else if (kind == "huge") {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(2LL * 1024 * 1024 * 1024));
+        } else if (kind == "program") {
+            QVERIFY(QFile::copy(QStringLiteral("/bin/ls"), path));
+        } else {
+            writeFile(file, QByteArray());
+        }
+
+        Dialog d;
+        d.findChild<QLineEdit *>(QStringLiteral("lineEdit"))->setText(QStringLiteral("42"));
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!d.importFile(path));
+        QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(d.importError().contains(file) && d.importError().contains(says), qPrintable(d.importError()));
+        QVERIFY(d.names().isEmpty());
+        QCOMPARE(d.currentClassSize(), 42);
+        QVERIFY(!d.findChild<QLabel *>(QStringLiteral("label_3"))->text().contains(QStringLiteral("成功")));
+        QCOMPARE(d.findChild<QPushButton *>(QStringLiteral("loadData"))->text(), QStringLiteral("导入数据"));
     }
 
     void millionLines()
@@ -212,26 +296,17 @@ private slots:
     {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("codec");
-        QTest::addColumn<bool>("haveGbk");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("utf-8") << QStringLiteral("张三\n").toUtf8() << "UTF8" << true << "张三\n";
-        QTest::newRow("gbk") << gbk(QStringLiteral("张三")) << "GBK" << true << "张三";
-        QTest::newRow("ascii") << QByteArray("Tom") << "UTF8" << true << "Tom";
+        QTest::newRow("utf-8") << QStringLiteral("张三\n").toUtf8() << "UTF8";
+        QTest::newRow("gbk") << gbk(QStringLiteral("张三")) << "GBK";
+        QTest::newRow("ascii") << QByteArray("Tom") << "UTF8";
         // Its bytes begin a UTF-8 sequence that the line's end cuts off.
-        QTest::newRow("gbk, last line without line end") << gbk(QStringLiteral("璐")) << "GBK" << true << "璐";
-        QTest::newRow("gbk codec missing") << gbk(QStringLiteral("张")) << "GBK" << false << "\uFFFD\uFFFD";
+        QTest::newRow("gbk, last line without line end") << gbk(QStringLiteral("璐")) << "GBK";
     }
-    // A codec that is not at hand falls back instead of being dereferenced.
     void codecDetection()
     {
         QFETCH(QByteArray, line);
         QFETCH(QString, codec);
-        QFETCH(bool, haveGbk);
-        QFETCH(QString, text);
         QCOMPARE(NameListReader::detectTextCodec(line), codec);
-        QTextCodec *g = haveGbk ? QTextCodec::codecForName("GBK") : nullptr;
-        QCOMPARE(NameListReader::decodeLine(line, g, QTextCodec::codecForName("UTF8")), text);
-        QVERIFY(!NameListReader::decodeLine(line, nullptr, nullptr).isEmpty());
     }
 };
 

@@ -3,6 +3,8 @@
 #include "TestSupport.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -10,6 +12,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextCodec>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 using namespace TestSupport;
 
@@ -22,6 +28,8 @@ private slots:
     void textLists();
     void workbooks_data();
     void workbooks();
+    void hostileFiles_data();
+    void hostileFiles();
     void hostileNamesStayInTheOutputFolder();
     void emptyListIsReported();
 
@@ -42,6 +50,17 @@ static QByteArray gbk(const QString &text)
     return QTextCodec::codecForName("GBK")->fromUnicode(text);
 }
 
+// With its byte-order mark, as Windows Notepad writes "Unicode".
+static QByteArray utf16(const QString &text, bool littleEndian)
+{
+    QByteArray out = littleEndian ? QByteArray("\xFF\xFE") : QByteArray("\xFE\xFF");
+    for (const QChar c : text) {
+        const char lo = char(c.unicode() & 0xFF), hi = char(c.unicode() >> 8);
+        out.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
+    }
+    return out;
+}
+
 void TestRenameList::textLists_data()
 {
     QTest::addColumn<QString>("fileName");
@@ -57,6 +76,9 @@ void TestRenameList::textLists_data()
                                   << QStringList{"甲", "乙"};
     QTest::newRow("upper-case suffix is text") << "names.TXT" << QByteArray("one\ntwo\n")
                                                << QStringList{"one", "two"};
+    QTest::newRow("UTF-16LE") << "unicode.txt" << utf16("王五\r\n\t\r\n赵 六\r\n", true)
+                              << QStringList{"王五", "赵六"};
+    QTest::newRow("UTF-16BE") << "unicode-be.txt" << utf16("王五\r\n赵六", false) << QStringList{"王五", "赵六"};
     QTest::newRow("line of spaces is a gap") << "gap.txt" << QByteArray("a\n   \nc\n")
                                              << QStringList{"a", "<gap>", "c"};
 }
@@ -141,6 +163,56 @@ QString TestRenameList::import(Dialog &dialog, const QString &path)
     if (!files.handled() || !box || !QTest::qWaitFor([&] { return box->handled(); }, 5000))
         return QStringLiteral("<no message>");
     return message;
+}
+
+// Files no list is made of, each refused at once with its reason.
+void TestRenameList::hostileFiles_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("kind"); // how the file is made
+    QTest::addColumn<QString>("says");
+    for (const char *extension : {"txt", "xlsx", "xls"}) {
+        const auto row = [extension](const char *what) -> QTestData & {
+            return QTest::newRow(qPrintable(QStringLiteral("%1 %2").arg(what, extension)));
+        };
+        const QString ext = QLatin1String(extension);
+        const bool text = ext == "txt";
+        row("FIFO") << "fifo." + ext << "fifo" << "不是普通文件";
+        row("link to /dev/zero") << "zero." + ext << "zero" << "不是普通文件";
+        row("folder") << "folder." + ext << "folder" << QString::fromLocal8Bit(std::strerror(EISDIR));
+        row("2 GB, sparse") << "huge." + ext << "huge" << "过大";
+        row("program") << "ls." + ext << "program" << (text ? "不是文本文件" : "不是电子表格");
+        row("empty") << "nothing." + ext << "empty" << (text ? "没有可用的名称" : "不是电子表格");
+    }
+}
+
+void TestRenameList::hostileFiles()
+{
+    QFETCH(QString, file);
+    QFETCH(QString, kind);
+    QFETCH(QString, says);
+    const QString path = m_dir.filePath(file);
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else if (kind == "folder") {
+        QVERIFY(QDir(m_dir.path()).mkdir(file));
+    } else if (kind == "huge") {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(2LL * 1024 * 1024 * 1024));
+    } else if (kind == "program") {
+        QVERIFY(QFile::copy(QStringLiteral("/bin/ls"), path));
+    } else {
+        QVERIFY(writeBytes(path, QByteArray()));
+    }
+    RenameListReader reader;
+    QElapsedTimer clock;
+    clock.start();
+    QVERIFY(!reader.read(path));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(reader.errorString().contains(says), qPrintable(reader.errorString()));
+    QVERIFY(reader.names().isEmpty());
 }
 
 void TestRenameList::hostileNamesStayInTheOutputFolder()
