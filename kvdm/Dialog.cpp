@@ -74,8 +74,6 @@ void Dialog::on_lineEdit_textChanged(const QString &arg1)
 
 void Dialog::on_begin_clicked()
 {
-    if (m_draw->isRunning())
-        return;
     if (byNumber) {
         m_draw->startNumbers(classSize);
         return;
@@ -129,8 +127,10 @@ void Dialog::on_loadData_clicked()
     const QString path = QFileDialog::getOpenFileName(this, tr("请选择导入数据文件"),
                                                       QStringLiteral("./"),
                                                       tr("数据文件 (*.txt *.xls *.xlsx)"));
-    if (!importFile(path) && !m_importError.isEmpty())
+    if (!importFile(path) && !m_importError.isEmpty()) {
+        qWarning().noquote() << "kvdm:" << m_importError;
         QMessageBox::warning(this, tr("错误提示："), m_importError);
+    }
 }
 
 bool Dialog::importFile(const QString &path)

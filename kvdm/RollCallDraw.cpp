@@ -6,7 +6,9 @@ RollCallDraw::RollCallDraw(QObject *parent)
     : QObject(parent)
 {
     m_timer.setInterval(stepMs);
-    connect(&m_timer, &QTimer::timeout, this, &RollCallDraw::showFrame);
+    // A coarse timer may fire up to 5 % early; the steps keep their 100 ms.
+    m_timer.setTimerType(Qt::PreciseTimer);
+    connect(&m_timer, &QTimer::timeout, this, &RollCallDraw::step);
 }
 
 void RollCallDraw::setRandomGenerator(QRandomGenerator *generator)
@@ -19,75 +21,69 @@ int RollCallDraw::scale(quint32 r, int count)
     return int((quint64(r) * quint64(qMax(count, 0))) >> 32);
 }
 
-QVector<int> RollCallDraw::frames(int result)
-{
-    QVector<int> values;
-    if (result < 1)
-        return values;
-    const int count = qMin(result, maxFrames);
-    values.reserve(count);
-    if (count == 1) {
-        values.append(1);
-        return values;
-    }
-    // Evenly spaced from 1 to result, both shown.
-    for (int i = 0; i < count; ++i)
-        values.append(1 + int(qint64(i) * (result - 1) / (count - 1)));
-    return values;
-}
-
 bool RollCallDraw::startNumbers(int classSize)
 {
-    if (isRunning() || classSize < 1)
+    if (classSize < 1)
         return false;
     QRandomGenerator *random = m_random ? m_random : QRandomGenerator::global();
-    m_names = nullptr;
-    m_frames = frames(scale(random->generate(), classSize) + 1);
-    m_next = 0;
-    showFrame();
-    m_timer.start();
+    Walk walk;
+    walk.steps = scale(random->generate(), classSize) + 1;
+    begin(walk);
     return true;
 }
 
 bool RollCallDraw::startNames(const QVector<QString> *names)
 {
-    if (isRunning() || !names || names->isEmpty())
+    if (!names || names->isEmpty())
         return false;
     QRandomGenerator *random = m_random ? m_random : QRandomGenerator::global();
-    m_names = names;
-    m_frames = frames(scale(random->generate(), names->size()) + 1);
-    m_next = 0;
-    showFrame();
-    m_timer.start();
+    Walk walk;
+    walk.names = names;
+    walk.steps = scale(random->generate(), names->size()) + 1;
+    begin(walk);
     return true;
 }
 
-void RollCallDraw::showFrame()
+void RollCallDraw::begin(const Walk &walk)
 {
-    if (m_next >= m_frames.size()) {
-        finish();
-        return;
-    }
-    const int value = m_frames.at(m_next++);
-    if (!m_names) {
-        m_shown = tr("学号：") + QString::number(value);
-    } else if (m_names->isEmpty()) {
-        // The list was emptied under the draw: stop on what is shown.
-        finish();
-        return;
-    } else {
-        const int last = m_names->size() - 1;
-        const int index = qMin(value - 1, last);
-        m_shown = tr("姓名：") + m_names->at(index);
-        if (index == last)
-            m_frames.resize(m_next); // nothing lies beyond the list's end
-    }
-    emit frameShown(m_shown);
+    m_walks.append(walk);
+    // The new draw's first value gets its whole step.
+    m_timer.start();
+    showNext();
 }
 
-void RollCallDraw::finish()
+bool RollCallDraw::showNext()
 {
-    m_timer.stop();
-    m_names = nullptr;
-    emit finished(m_shown);
+    Walk &walk = m_walks.last();
+    if (walk.shown >= walk.steps)
+        return false;
+    if (walk.names) {
+        const int last = walk.names->size() - 1;
+        if (last < 0)
+            return false; // the list was emptied under the draw
+        const int index = qMin(walk.shown, last);
+        walk.text = tr("姓名：") + walk.names->at(index);
+        if (index == last)
+            walk.steps = walk.shown + 1; // nothing lies beyond the list's end
+    } else {
+        walk.text = tr("学号：") + QString::number(walk.shown + 1);
+    }
+    ++walk.shown;
+    emit frameShown(walk.text);
+    return true;
+}
+
+// One step's wait has ended: the newest draw shows its next value, or ends.
+// An earlier draw whose wait ended meanwhile goes on at once.
+void RollCallDraw::step()
+{
+    while (!m_walks.isEmpty() && !showNext()) {
+        const int depth = m_walks.size();
+        const QString text = m_walks.takeLast().text;
+        emit finished(text);
+        if (m_walks.size() >= depth)
+            return; // a draw begun on hearing of this one's end has shown its first value
+    }
+    if (m_walks.isEmpty())
+        m_timer.stop();
 }

@@ -1,4 +1,5 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -130,6 +131,24 @@ private:
         return window;
     }
 
+    // Opens `name` in kvdm's open file dialog, typed where the dialog opens
+    // with the keyboard (its folder is kvdm's working folder). Once the
+    // dialog has read the folder, however late, the name box lists the
+    // matching names in a window of its own, which takes the keys; Tab
+    // closes it and leaves the box for the "Open" button, which space
+    // presses. True once the dialog has gone.
+    static bool openInFileDialog(QProcess &kvdm, const QString &name)
+    {
+        const qint64 pid = kvdm.processId();
+        return XDoTool::type(name)
+               && QTest::qWaitFor([pid] { return XDoTool::visibleWindows(pid) == 3; }, 15000)
+               && XDoTool::key(QStringLiteral("Tab"))
+               && QTest::qWaitFor([pid] { return XDoTool::visibleWindows(pid) == 2; }, 10000)
+               && XDoTool::key(QStringLiteral("space"))
+               && QTest::qWaitFor(
+                   [pid] { return XDoTool::window(pid, QStringLiteral("请选择导入数据文件")) == 0; }, 10000);
+    }
+
     static void stop(QProcess &process)
     {
         if (process.state() != QProcess::NotRunning) {
@@ -163,13 +182,19 @@ private slots:
         const quint32 window = startKvdm(kvdm);
         QVERIFY(window);
 
+        QElapsedTimer clock;
+        clock.start();
         QVERIFY(XDoTool::click(window, button));
         QByteArray output;
         const QRegularExpression drawn(QStringLiteral("kvdm: 学号：(\\d+)"));
         QTRY_VERIFY_WITH_TIMEOUT((output += kvdm.readAll(), drawn.match(QString::fromUtf8(output)).hasMatch()),
-                                 15000);
+                                 20000);
+        const qint64 took = clock.elapsed();
         const int number = drawn.match(QString::fromUtf8(output)).captured(1).toInt();
         QVERIFY2(number >= 1 && number <= 50, output.constData());
+        // Every number from 1 to the drawn one stood 100 ms.
+        QVERIFY2(took >= number * 100 && took < number * 100 + 10000,
+                 qPrintable(QStringLiteral("%1 drawn after %2 ms").arg(number).arg(took)));
 
         // Escape through the focus: a key sent to a window that closes on its
         // press would never be released, and would repeat into later tests.
@@ -240,17 +265,7 @@ private slots:
                                   3 * Dialog::keepOnTopMs),
                  qPrintable(RootStacking::read().text()));
 
-        // The file name is typed where the dialog opens with the keyboard
-        // (its folder is kvdm's working folder). Once the dialog has read
-        // the folder, however late, the name box lists the matching names
-        // in a window of its own, which takes the keys; Tab closes it and
-        // leaves the box for the "Open" button, which space presses.
-        QVERIFY(XDoTool::type(QStringLiteral("class3.txt")));
-        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::visibleWindows(kvdm.processId()), 3, 15000);
-        QVERIFY(XDoTool::key(QStringLiteral("Tab")));
-        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::visibleWindows(kvdm.processId()), 2, 10000);
-        QVERIFY(XDoTool::key(QStringLiteral("space")));
-        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::window(kvdm.processId(), QStringLiteral("请选择导入数据文件")), 0u, 10000);
+        QVERIFY(openInFileDialog(kvdm, QStringLiteral("class3.txt")));
         QByteArray output;
         QTRY_VERIFY_WITH_TIMEOUT((output += kvdm.readAll()).contains("导入数据成功！"), 10000);
 
@@ -258,6 +273,75 @@ private slots:
         const QRegularExpression drawn(QStringLiteral("kvdm: 姓名：(张三|李四|王五)"));
         QTRY_VERIFY_WITH_TIMEOUT((output += kvdm.readAll(), drawn.match(QString::fromUtf8(output)).hasMatch()),
                                  15000);
+    }
+
+    void importedList_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("bytes"); // empty: a copy of /bin/ls
+        QTest::addColumn<QString>("refusal");  // empty: the list is read
+        QByteArray unicode("\xFF\xFE");
+        for (const QChar c : QStringLiteral("张三\r\n李四\r\n王五\r\n"))
+            unicode.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+        QTest::newRow("Notepad's \"Unicode\"") << "unicode.txt" << unicode << QString();
+        QTest::newRow("a program named names.txt") << "names.txt" << QByteArray() << "不是文本文件";
+    }
+    // A list picked in kvdm's file dialog: Notepad's UTF-16 list gives its
+    // three names, and the next draw names one of them; a program renamed
+    // names.txt is refused in an error box above the window, never reported
+    // as imported.
+    void importedList()
+    {
+        QFETCH(QString, file);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, refusal);
+        const QString path = m_dir.filePath(file);
+        QFile::remove(path);
+        if (bytes.isEmpty()) {
+            QVERIFY(QFile::copy(QStringLiteral("/bin/ls"), path));
+        } else {
+            QFile out(path);
+            QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+        }
+        QPoint byName, begin, loadData;
+        {
+            Dialog probe;
+            QVERIFY(QTest::qWaitForWindowExposed(&probe));
+            auto *radio = probe.findChild<QRadioButton *>(QStringLiteral("radioButton_2"));
+            byName = centreIn(radio);
+            begin = centreIn(probe.findChild<QPushButton *>(QStringLiteral("begin")));
+            QTest::mouseClick(radio, Qt::LeftButton);
+            loadData = centreIn(probe.findChild<QPushButton *>(QStringLiteral("loadData")));
+        }
+
+        QProcess kvdm;
+        const auto cleanup = qScopeGuard([&kvdm] { stop(kvdm); });
+        const quint32 window = startKvdm(kvdm);
+        QVERIFY(window);
+        QVERIFY(XDoTool::click(window, byName));
+        QVERIFY(XDoTool::click(window, loadData));
+        QTRY_VERIFY_WITH_TIMEOUT(XDoTool::window(kvdm.processId(), QStringLiteral("请选择导入数据文件")) != 0, 10000);
+        QVERIFY(openInFileDialog(kvdm, file));
+
+        QByteArray output;
+        if (refusal.isEmpty()) {
+            QTRY_VERIFY_WITH_TIMEOUT((output += kvdm.readAll()).contains("导入数据成功！"), 10000);
+            QVERIFY(XDoTool::click(window, begin));
+            const QRegularExpression drawn(QStringLiteral("kvdm: 姓名：(张三|李四|王五)\n"));
+            QTRY_VERIFY2_WITH_TIMEOUT((output += kvdm.readAll(), drawn.match(QString::fromUtf8(output)).hasMatch()),
+                                      output.constData(), 15000);
+            return;
+        }
+        quint32 box = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((box = XDoTool::window(kvdm.processId(), QStringLiteral("错误提示："))) != 0, 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(RootStacking::read().isAbove(box, window),
+                                  qPrintable(RootStacking::read().text()), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT((output += kvdm.readAll()).contains(refusal.toUtf8()), 10000);
+        QVERIFY(XDoTool::focus(box));
+        QVERIFY(XDoTool::key(QStringLiteral("Return")));
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::window(kvdm.processId(), QStringLiteral("错误提示：")), 0u, 10000);
+        output += kvdm.readAll();
+        QVERIFY2(!output.contains("导入数据成功"), output.constData());
     }
 
     void keepsItsSizeAtEveryScale_data()

@@ -1,5 +1,6 @@
 #include <QClipboard>
 #include <QDialogButtonBox>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QLabel>
@@ -192,10 +193,10 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::newRow("one pupil") << "1" << 1;
         QTest::newRow("small class") << "7" << 7;
-        QTest::newRow("huge class") << "2000000000" << 2000000000;
+        QTest::newRow("default class") << "50" << 50;
     }
-    // Click the start button: the numbers count up and stop within 1..N; a
-    // second click during the animation starts nothing.
+    // Click the start button: the numbers count up from 1, each one shown,
+    // and stop on the drawn one within 1..N.
     void numberDraw()
     {
         QFETCH(QString, box);
@@ -209,33 +210,113 @@ private slots:
 
         QRandomGenerator random(seedDrawingAtLeast(qMin(size, 5) - 1, size));
         d.draw()->setRandomGenerator(&random);
-        QSignalSpy frames(d.draw(), &RollCallDraw::frameShown);
+        auto *label = child<QLabel>(d, "label");
+        QStringList shownTexts;
+        connect(d.draw(), &RollCallDraw::frameShown, &d, [&] { shownTexts << label->text(); });
         QSignalSpy finished(d.draw(), &RollCallDraw::finished);
-        auto *begin = child<QPushButton>(d, "begin");
-        QTest::mouseClick(begin, Qt::LeftButton);
+        QTest::mouseClick(child<QPushButton>(d, "begin"), Qt::LeftButton);
         QVERIFY(d.draw()->isRunning());
-        QTest::mouseClick(begin, Qt::LeftButton);
-        QVERIFY(finished.wait(RollCallDraw::maxFrames * RollCallDraw::stepMs + 5000));
-        QTest::qWait(2 * RollCallDraw::stepMs);
-        QCOMPARE(finished.count(), 1);
+        QVERIFY(finished.wait(size * RollCallDraw::stepMs + 10000));
+        QVERIFY(!d.draw()->isRunning());
 
-        const QStringList values = stripped(frames, QStringLiteral("学号："));
-        QVERIFY(!values.isEmpty());
-        QVERIFY(values.size() <= RollCallDraw::maxFrames);
-        int previous = 0;
-        for (const QString &v : values) {
-            QVERIFY2(v.toInt() > previous, qPrintable(values.join(',')));
-            previous = v.toInt();
+        const int drawn = shownTexts.isEmpty() ? 0 : shownTexts.last().mid(3).toInt();
+        QVERIFY2(drawn >= qMin(size, 5) && drawn <= size, qPrintable(shownTexts.join(',')));
+        QStringList expected;
+        for (int i = 1; i <= drawn; ++i)
+            expected << QStringLiteral("学号：%1").arg(i);
+        QCOMPARE(shownTexts, expected);
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().at(0).toString(), QStringLiteral("学号：%1").arg(drawn));
+        QCOMPARE(label->text(), QStringLiteral("学号：%1").arg(drawn));
+    }
+
+    // A draw of 203 shows 1, 2, …, 203, one every 100 ms, and so lasts
+    // 20.3 s; the chime's signal comes after the last value's own wait.
+    void drawOf203Takes20Seconds()
+    {
+        Dialog d;
+        shown(d);
+        auto *edit = child<QLineEdit>(d, "lineEdit");
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("203"));
+        QRandomGenerator random(seedDrawingAtLeast(202, 203));
+        d.draw()->setRandomGenerator(&random);
+        auto *label = child<QLabel>(d, "label");
+        QElapsedTimer clock;
+        QStringList texts;
+        QVector<qint64> at;
+        connect(d.draw(), &RollCallDraw::frameShown, &d, [&] {
+            texts << label->text();
+            at << clock.elapsed();
+        });
+        qint64 finishedAt = -1;
+        connect(d.draw(), &RollCallDraw::finished, &d, [&] { finishedAt = clock.elapsed(); });
+        clock.start();
+        QTest::mouseClick(child<QPushButton>(d, "begin"), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(finishedAt >= 0, 60000);
+
+        QStringList expected;
+        for (int i = 1; i <= 203; ++i)
+            expected << QStringLiteral("学号：%1").arg(i);
+        QCOMPARE(texts, expected);
+        // Never early: value i + 1 comes i steps after the first (2 ms for
+        // the clocks' rounding); late only as much as a busy machine is.
+        for (int i = 0; i < at.size(); ++i)
+            QVERIFY2(at.at(i) - at.first() >= i * 100 - 2, qPrintable(QStringLiteral("value %1 at %2 ms")
+                                                                          .arg(i + 1)
+                                                                          .arg(at.at(i) - at.first())));
+        QVERIFY2(finishedAt - at.first() >= 20300 - 2, qPrintable(QString::number(finishedAt - at.first())));
+        QVERIFY2(finishedAt - at.first() < 20300 + 10000, qPrintable(QString::number(finishedAt - at.first())));
+        QCOMPARE(label->text(), QStringLiteral("学号：203"));
+    }
+
+    // A click on the start button during a draw starts a second draw, which
+    // runs to its end with its own chime; then the first goes on from where
+    // it stood, ends on its own value with its own chime, and the label
+    // keeps that value.
+    void secondDrawRunsInsideTheFirst()
+    {
+        Dialog d;
+        shown(d);
+        auto *edit = child<QLineEdit>(d, "lineEdit");
+        edit->selectAll();
+        QTest::keyClicks(edit, QStringLiteral("10"));
+        // A seed whose first value draws 7 or more and whose second draws 2 or more.
+        quint32 seed = 1;
+        int first = 0, second = 0;
+        for (;; ++seed) {
+            QRandomGenerator probe(seed);
+            first = RollCallDraw::scale(probe.generate(), 10) + 1;
+            second = RollCallDraw::scale(probe.generate(), 10) + 1;
+            if (first >= 7 && second >= 2)
+                break;
         }
-        QVERIFY(previous >= 1 && previous <= size);
-        QCOMPARE(values.first(), QStringLiteral("1"));
-        if (previous <= RollCallDraw::maxFrames) {
-            QCOMPARE(values.size(), previous); // every number from 1 shown
-        } else {
-            QCOMPARE(values.size(), RollCallDraw::maxFrames);
-        }
-        QCOMPARE(child<QLabel>(d, "label")->text(), QStringLiteral("学号：") + values.last());
-        QCOMPARE(finished.first().at(0).toString(), child<QLabel>(d, "label")->text());
+        QRandomGenerator random(seed);
+        d.draw()->setRandomGenerator(&random);
+        auto *label = child<QLabel>(d, "label");
+        auto *begin = child<QPushButton>(d, "begin");
+        QStringList events;
+        connect(d.draw(), &RollCallDraw::frameShown, &d, [&] {
+            events << label->text();
+            if (label->text() == QStringLiteral("学号：3") && !events.contains(QStringLiteral("click")))
+                QTimer::singleShot(0, &d, [&] {
+                    events << QStringLiteral("click");
+                    QTest::mouseClick(begin, Qt::LeftButton);
+                });
+        });
+        connect(d.draw(), &RollCallDraw::finished, &d, [&](const QString &text) { events << "end " + text; });
+        QTest::mouseClick(begin, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!d.draw()->isRunning(), 30000);
+
+        QStringList expected{"学号：1", "学号：2", "学号：3", "click"};
+        for (int i = 1; i <= second; ++i)
+            expected << QStringLiteral("学号：%1").arg(i);
+        expected << QStringLiteral("end 学号：%1").arg(second);
+        for (int i = 4; i <= first; ++i)
+            expected << QStringLiteral("学号：%1").arg(i);
+        expected << QStringLiteral("end 学号：%1").arg(first);
+        QCOMPARE(events, expected);
+        QCOMPARE(label->text(), QStringLiteral("学号：%1").arg(first));
     }
 
     void drawRange_data()
@@ -254,28 +335,6 @@ private slots:
         QFETCH(int, count);
         QFETCH(int, index);
         QCOMPARE(RollCallDraw::scale(r, count), index);
-    }
-
-    void frames_data()
-    {
-        QTest::addColumn<int>("result");
-        QTest::addColumn<int>("count");
-        QTest::newRow("1") << 1 << 1;
-        QTest::newRow("frame limit") << RollCallDraw::maxFrames << RollCallDraw::maxFrames;
-        QTest::newRow("beyond") << RollCallDraw::maxFrames + 1 << RollCallDraw::maxFrames;
-        QTest::newRow("huge") << 2000000000 << RollCallDraw::maxFrames;
-    }
-    // A long walk is thinned but still rises and ends on the result.
-    void frames()
-    {
-        QFETCH(int, result);
-        QFETCH(int, count);
-        const QVector<int> f = RollCallDraw::frames(result);
-        QCOMPARE(f.size(), count);
-        QCOMPARE(f.last(), result);
-        QCOMPARE(f.first(), 1);
-        for (int i = 1; i < f.size(); ++i)
-            QVERIFY(f.at(i) > f.at(i - 1));
     }
 
     void classSizeBox_data()
