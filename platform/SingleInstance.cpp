@@ -1,25 +1,57 @@
 #include "SingleInstance.h"
 
 #include <QDir>
-#include <QStandardPaths>
+#include <QFile>
+#include <QX11Info>
+
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
-QString runtimeFolder()
+QString userName()
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    QDir().mkpath(dir);
-    return dir;
+    if (const passwd *entry = ::getpwuid(::geteuid()))
+        return QString::fromLocal8Bit(entry->pw_name);
+    return QString::number(::geteuid());
+}
+
+// Why `path` is not a folder that only this user may enter; empty when it
+// is one. The link itself is looked at, never what it points to.
+QString unfitness(const QString &path)
+{
+    struct stat st;
+    if (::lstat(QFile::encodeName(path).constData(), &st) != 0)
+        return QStringLiteral("%1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
+    if (S_ISLNK(st.st_mode))
+        return QStringLiteral("%1 is a symbolic link").arg(path);
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(path);
+    if (st.st_uid != ::geteuid())
+        return QStringLiteral("%1 belongs to user %2").arg(path).arg(st.st_uid);
+    if (st.st_mode & 077)
+        return QStringLiteral("%1 is open to other users (mode %2)").arg(path).arg(st.st_mode & 0777, 4, 8, QLatin1Char('0'));
+    return {};
 }
 
 } // namespace
 
 SingleInstance::SingleInstance(const QString &key)
-    : m_path(runtimeFolder() + QLatin1Char('/') + key + QStringLiteral(".lock"))
-    , m_lock(std::make_unique<QLockFile>(m_path))
 {
+    const QString folder = runtimeFolder(&m_error);
+    if (folder.isEmpty()) {
+        qWarning("%s runs without a guard against a second copy: %s", qPrintable(key), qPrintable(m_error));
+        return;
+    }
+    const QString display = displayName();
+    m_path = folder + QLatin1Char('/') + key + (display.isEmpty() ? QString() : QLatin1Char('-') + display)
+             + QStringLiteral(".lock");
+    m_lock = std::make_unique<QLockFile>(m_path);
     // Only a dead owner makes a lock stale, never its age: a copy that has
     // run for a week still guards its key.
     m_lock->setStaleLockTime(0);
@@ -29,6 +61,8 @@ SingleInstance::~SingleInstance() = default;
 
 bool SingleInstance::tryAcquire()
 {
+    if (!m_lock)
+        return true;
     if (m_lock->isLocked())
         return true;
     if (m_lock->tryLock(0))
@@ -42,5 +76,44 @@ bool SingleInstance::tryAcquire()
 
 bool SingleInstance::isHeld() const
 {
-    return m_lock->isLocked();
+    return m_lock && m_lock->isLocked();
+}
+
+QString SingleInstance::displayName()
+{
+    QString name = QX11Info::isPlatformX11() && QX11Info::display()
+                       ? QString::fromLocal8Bit(DisplayString(QX11Info::display()))
+                       : qEnvironmentVariable("DISPLAY");
+    // ":0", ":0.1" and "unix:0" all name the local display 0.
+    const int colon = name.lastIndexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        QString host = name.left(colon);
+        if (host == QLatin1String("unix"))
+            host.clear();
+        name = host + QLatin1Char(':') + name.mid(colon + 1).section(QLatin1Char('.'), 0, 0);
+    }
+    return name.replace(QLatin1Char('/'), QLatin1Char('_'));
+}
+
+QString SingleInstance::runtimeFolder(QString *error)
+{
+    QStringList reasons;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty()) {
+        const QString why = unfitness(runtime);
+        if (why.isEmpty())
+            return runtime;
+        reasons << why;
+    }
+    // The name other programs use when no runtime folder is set; made here
+    // if missing, and checked whoever made it.
+    const QString fallback = QDir::tempPath() + QStringLiteral("/runtime-") + userName();
+    ::mkdir(QFile::encodeName(fallback).constData(), 0700);
+    const QString why = unfitness(fallback);
+    if (why.isEmpty())
+        return fallback;
+    reasons << why;
+    if (error)
+        *error = reasons.join(QStringLiteral("; "));
+    return {};
 }

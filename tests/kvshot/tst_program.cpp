@@ -1,4 +1,5 @@
 #include "ShotFixture.h"
+#include "XvfbDisplay.h"
 
 #include <ProcessTools.h>
 #include <QxtGlobalShortcut.h>
@@ -20,6 +21,7 @@ private slots:
     void cleanup();
     void startShowsOverlayAndSecondStartLeavesOne();
     void startAfterKillNine();
+    void oneCopyPerDisplay();
     void hotKeysFromAnotherFocusedWindow();
     void hotKeyHeldByAnotherProgram();
     void startedByHelper_data();
@@ -28,7 +30,7 @@ private slots:
     void keyboardGoesBackUnderAWindowManager();
 
 private:
-    QProcess *start();
+    QProcess *start(const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment());
     static QString program();
 
     QList<QProcess *> m_started;
@@ -39,9 +41,10 @@ QString TestProgram::program()
     return qEnvironmentVariable("LUMO_BINARY_DIR") + QStringLiteral("/kvshot/kvshot");
 }
 
-QProcess *TestProgram::start()
+QProcess *TestProgram::start(const QProcessEnvironment &environment)
 {
     auto *process = new QProcess(this);
+    process->setProcessEnvironment(environment);
     process->start(program(), QStringList());
     m_started.append(process);
     return process;
@@ -194,6 +197,35 @@ void TestProgram::startAfterKillNine()
     QProcess *again = start();
     QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 10000);
     QCOMPARE(again->state(), QProcess::Running);
+}
+
+// One copy per user and display: started on a second display while one
+// runs here, kvshot covers that display's screen; a second start there
+// leaves at once, as here.
+void TestProgram::oneCopyPerDisplay()
+{
+    QProcess *here = start();
+    QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 10000);
+
+    XvfbDisplay other;
+    QVERIFY(other.start());
+    const auto overlaysThere = [&other] {
+        QProcess search;
+        search.setProcessEnvironment(other.environment());
+        search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--classname", "kvshot", "getwindowgeometry",
+                                                 "--shell", "%@"});
+        search.waitForFinished(5000);
+        return search.readAllStandardOutput().count("WIDTH=1920\nHEIGHT=1080\n");
+    };
+    QProcess *there = start(other.environment());
+    QTRY_COMPARE_WITH_TIMEOUT(overlaysThere(), 1, 10000);
+    QCOMPARE(there->state(), QProcess::Running);
+
+    QProcess *secondThere = start(other.environment());
+    QVERIFY(secondThere->waitForFinished(10000));
+    QCOMPARE(secondThere->exitCode(), 0);
+    QCOMPARE(here->state(), QProcess::Running);
+    QCOMPARE(there->state(), QProcess::Running);
 }
 
 void TestProgram::hotKeysFromAnotherFocusedWindow()

@@ -7,9 +7,13 @@
 
 #include "BoxKit.h"
 #include "DesktopKit.h"
+#include "XvfbDisplay.h"
 
 #include <csignal>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 using BoxKit::run;
 using BoxKit::xdotool;
@@ -28,6 +32,17 @@ QStringList windowsOf(const QProcess &process, const QString &name = {})
 bool waitForWindowOf(const QProcess &process, const QString &name, int ms = 30000)
 {
     return QTest::qWaitFor([&] { return !windowsOf(process, name).isEmpty(); }, ms);
+}
+
+// The visible windows of that process named `name` on another display.
+QStringList windowsOn(const XvfbDisplay &display, const QProcess &process, const QString &name)
+{
+    QProcess p;
+    p.setProcessEnvironment(display.environment());
+    p.start(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid", QString::number(process.processId()),
+                                         "--name", name});
+    p.waitForFinished(15000);
+    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
 }
 
 // The top-level window the X server gives a press at p to: the pointer is
@@ -154,6 +169,89 @@ private slots:
         QCOMPARE(third.state(), QProcess::Running);
         third.terminate();
         QVERIFY(third.waitForFinished(5000));
+    }
+
+    // One copy per user and display: helper started on a second display
+    // of the same user while one runs here shows its own menu there, and a
+    // second start there is told that one runs, as here.
+    void oneCopyPerDisplay()
+    {
+        QProcess here;
+        here.start(program(), QStringList());
+        QVERIFY(here.waitForStarted());
+        QVERIFY(waitForWindowOf(here, QStringLiteral("XMenu")));
+
+        XvfbDisplay other;
+        QVERIFY(other.start());
+        QProcess there;
+        there.setProcessEnvironment(other.environment());
+        there.start(program(), QStringList());
+        QVERIFY(there.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!windowsOn(other, there, QStringLiteral("XMenu")).isEmpty(), 30000);
+        QVERIFY(windowsOn(other, there, QStringLiteral("温馨提示")).isEmpty());
+
+        QProcess secondThere;
+        secondThere.setProcessEnvironment(other.environment());
+        secondThere.start(program(), QStringList());
+        QVERIFY(secondThere.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(!windowsOn(other, secondThere, QStringLiteral("温馨提示")).isEmpty(), 30000);
+        QVERIFY(windowsOn(other, secondThere, QStringLiteral("XMenu")).isEmpty());
+
+        QCOMPARE(here.state(), QProcess::Running);
+        QCOMPARE(there.state(), QProcess::Running);
+        for (QProcess *p : {&secondThere, &there, &here}) {
+            p->terminate();
+            QVERIFY(p->waitForFinished(10000));
+        }
+    }
+
+    // Without XDG_RUNTIME_DIR, a "runtime-<user>" folder that another user
+    // made first (or left open to all), with a lock planted in it and in
+    // the temp folder, does not keep helper out: it starts, and says why it
+    // runs without its guard.
+    void startsBesideAnUnsafeRuntimeFolder_data()
+    {
+        QTest::addColumn<bool>("foreign");
+        QTest::newRow("another user's folder") << true;
+        QTest::newRow("a folder open to all") << false;
+    }
+
+    void startsBesideAnUnsafeRuntimeFolder()
+    {
+        QFETCH(bool, foreign);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QString folder = tmp.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name));
+        QVERIFY(::mkdir(QFile::encodeName(folder).constData(), 0777) == 0);
+        QVERIFY(::chmod(QFile::encodeName(folder).constData(), 0777) == 0);
+        // A lock of another host is never stale.
+        for (const QString &at : {folder, tmp.path()}) {
+            for (const QString &name : {QStringLiteral("helper.lock"),
+                                        QStringLiteral("helper-%1.lock").arg(qEnvironmentVariable("DISPLAY"))}) {
+                QFile planted(at + QLatin1Char('/') + name);
+                QVERIFY(planted.open(QIODevice::WriteOnly));
+                planted.write("4242\nhelper\nelsewhere\n");
+            }
+        }
+        if (foreign && QProcess::execute(QStringLiteral("chown"), {"-R", "65534:65534", folder}) != 0)
+            QSKIP("giving a folder to another user needs root");
+
+        QProcess helper;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        env.insert(QStringLiteral("TMPDIR"), tmp.path());
+        helper.setProcessEnvironment(env);
+        helper.start(program(), QStringList());
+        QVERIFY(helper.waitForStarted());
+        QVERIFY(waitForWindowOf(helper, QStringLiteral("XMenu")));
+        QVERIFY(windowsOf(helper, QStringLiteral("温馨提示")).isEmpty());
+        QCOMPARE(helper.state(), QProcess::Running);
+        const QString why = foreign ? QStringLiteral(" belongs to user 65534") : QStringLiteral(" is open to other users (mode 0777)");
+        QVERIFY2(QString::fromLocal8Bit(helper.readAllStandardError())
+                     .contains(QStringLiteral("without a guard against a second copy: ") + folder + why),
+                 "helper says why it runs unguarded");
+        helper.terminate();
+        QVERIFY(helper.waitForFinished(10000));
     }
 
     void drawThenClickThrough()

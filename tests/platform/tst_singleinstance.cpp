@@ -4,7 +4,10 @@
 #include "SingleInstance.h"
 
 #include <csignal>
+#include <pwd.h>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 // The test binary doubles as the "other copy": started with --hold <key>
 // it takes the guard, says so and waits to be killed.
@@ -13,10 +16,15 @@ class TestSingleInstance : public QObject
     Q_OBJECT
 
 private:
-    static QProcess *startHolder(const QString &key)
+    static QProcess *startHolder(const QString &key, const QString &display = QString())
     {
         auto *p = new QProcess;
         p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (!display.isEmpty()) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("DISPLAY"), display);
+            p->setProcessEnvironment(env);
+        }
         p->start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold"), key});
         if (!p->waitForStarted(5000) || !p->waitForReadyRead(5000)) {
             delete p;
@@ -73,6 +81,120 @@ private slots:
         SingleInstance shot(QStringLiteral("lumo-test-lumoshot"));
         QVERIFY(helper.tryAcquire());
         QVERIFY(shot.tryAcquire());
+    }
+
+    // One copy per user and display: a copy on another display runs, the
+    // same display written otherwise is the same.
+    void keyedByDisplay_data()
+    {
+        QTest::addColumn<QString>("holderDisplay");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("same display") << ":7" << true;
+        QTest::newRow("same display, another screen") << ":7.1" << true;
+        QTest::newRow("same display by its socket") << "unix:7.0" << true;
+        QTest::newRow("another display") << ":8" << false;
+        QTest::newRow("another host's display 7") << "remote:7" << false;
+    }
+
+    void keyedByDisplay()
+    {
+        QFETCH(QString, holderDisplay);
+        QFETCH(bool, refused);
+        const QByteArray ownDisplay = qgetenv("DISPLAY");
+        const auto restore = qScopeGuard([&] { qputenv("DISPLAY", ownDisplay); });
+        qputenv("DISPLAY", ":7");
+
+        QProcess *holder = startHolder(QStringLiteral("lumo-test-display"), holderDisplay);
+        QVERIFY(holder);
+        const auto stop = qScopeGuard([holder] {
+            holder->kill();
+            holder->waitForFinished();
+            delete holder;
+        });
+        QCOMPARE(holder->readAll().trimmed(), QByteArray("held"));
+        SingleInstance here(QStringLiteral("lumo-test-display"));
+        QCOMPARE(here.tryAcquire(), !refused);
+        QCOMPARE(here.isHeld(), !refused);
+    }
+
+    // Without XDG_RUNTIME_DIR the lock goes to "runtime-<user>" in the temp
+    // folder, which anyone can create first. A folder this user does not
+    // own alone is not used, whatever lock was planted in it: the guard is
+    // off and says why, and the program runs.
+    void runtimeFolderOnlyTheUsersOwn_data()
+    {
+        QTest::addColumn<QString>("made"); // how runtime-<user> was made, if at all
+        QTest::addColumn<QString>("reason"); // empty when the folder is used
+        QTest::newRow("missing") << QString() << QString();
+        QTest::newRow("the user's own, 0700") << "own" << QString();
+        QTest::newRow("another user's") << "foreign" << "belongs to user 65534";
+        QTest::newRow("open to all") << "open" << "is open to other users (mode 0777)";
+        QTest::newRow("a link to the user's folder") << "link" << "is a symbolic link";
+        QTest::newRow("a plain file") << "file" << "is not a folder";
+    }
+
+    void runtimeFolderOnlyTheUsersOwn()
+    {
+        QFETCH(QString, made);
+        QFETCH(QString, reason);
+        QTemporaryDir tmp;
+        QVERIFY(tmp.isValid());
+        const QByteArray ownRuntime = qgetenv("XDG_RUNTIME_DIR");
+        const QByteArray ownTmp = qgetenv("TMPDIR");
+        const auto restore = qScopeGuard([&] {
+            qputenv("XDG_RUNTIME_DIR", ownRuntime);
+            qputenv("TMPDIR", ownTmp);
+        });
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp.path()));
+
+        const QString folder = tmp.filePath(QStringLiteral("runtime-") + QString::fromLocal8Bit(::getpwuid(::geteuid())->pw_name));
+        const QByteArray path = QFile::encodeName(folder);
+        if (made == QLatin1String("file")) {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (made == QLatin1String("link")) {
+            QVERIFY(QDir().mkdir(tmp.filePath(QStringLiteral("target"))));
+            QVERIFY(::chmod(QFile::encodeName(tmp.filePath(QStringLiteral("target"))).constData(), 0700) == 0);
+            QVERIFY(QFile::link(tmp.filePath(QStringLiteral("target")), folder));
+        } else if (!made.isEmpty()) {
+            QVERIFY(::mkdir(path.constData(), 0700) == 0);
+            if (made == QLatin1String("open"))
+                QVERIFY(::chmod(path.constData(), 0777) == 0);
+            if (made == QLatin1String("foreign") && ::chown(path.constData(), 65534, 65534) != 0)
+                QSKIP("giving a folder to another user needs root");
+        }
+        // A lock from another host is never taken for stale: planted under
+        // any name the guard could use in a folder it must not use (or in
+        // the temp folder itself), it would keep the program out.
+        if (!reason.isEmpty()) {
+            QStringList places = {tmp.path()};
+            if (made != QLatin1String("file"))
+                places << folder;
+            for (const QString &at : qAsConst(places)) {
+                for (const QString &name : {QStringLiteral("lumo-test-planted.lock"),
+                                            QStringLiteral("lumo-test-planted-%1.lock").arg(SingleInstance::displayName())}) {
+                    QFile planted(at + QLatin1Char('/') + name);
+                    QVERIFY(planted.open(QIODevice::WriteOnly));
+                    planted.write("1\nlumo-test-planted\nelsewhere\n");
+                }
+            }
+            if (made == QLatin1String("foreign"))
+                QCOMPARE(QProcess::execute(QStringLiteral("chown"), {QStringLiteral("-R"), QStringLiteral("65534:65534"), folder}), 0);
+        }
+
+        SingleInstance guard(QStringLiteral("lumo-test-planted"));
+        QVERIFY(guard.tryAcquire());
+        if (reason.isEmpty()) {
+            QVERIFY(guard.isHeld());
+            QCOMPARE(QFileInfo(guard.lockFilePath()).absolutePath(), folder);
+            QCOMPARE(QFileInfo(folder).permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::ExeOther),
+                     QFile::Permissions());
+        } else {
+            QVERIFY(!guard.isHeld());
+            QCOMPARE(guard.lockFilePath(), QString());
+            QCOMPARE(guard.errorString(), folder + QLatin1Char(' ') + reason);
+        }
     }
 };
 
