@@ -1,7 +1,9 @@
 #!/bin/sh
 # Runs one command on a private Xvfb display with a private home and XDG
-# folders, then tears both down. Used for every test, so that tests which
-# move the pointer, own the clipboard or write settings never meet.
+# folders, inside a session bus of its own (as every desktop session has
+# one: Qt talks to accessibility, the tray and the theme over it), then
+# tears all down. Used for every test, so that tests which move the pointer,
+# own the clipboard or write settings never meet.
 set -u
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/lumo-test.XXXXXX")
 mkdir -p "$tmp/home" "$tmp/config" "$tmp/data" "$tmp/cache" "$tmp/run"
@@ -32,4 +34,4 @@ while [ ! -s "$tmp/display" ]; do
     sleep 0.05
 done
 export DISPLAY=":$(head -n1 "$tmp/display")"
-"$@"
+dbus-run-session -- "$@"

@@ -494,10 +494,9 @@ void DocumentTest::roundTripKeepsEveryShape()
     QVERIFY(LumoDocumentWriter(pages, 1, QSize(1280, 720)).writeFile(path));
     QProcess lint;
     lint.start(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
-    if (lint.waitForStarted()) {
-        QVERIFY(lint.waitForFinished());
-        QCOMPARE(lint.exitCode(), 0);
-    }
+    QVERIFY2(lint.waitForStarted(), "xmllint (libxml2-utils) is needed");
+    QVERIFY(lint.waitForFinished());
+    QCOMPARE(lint.exitCode(), 0);
 }
 
 // Shapes of equal z stack in the order they were put on the page, also

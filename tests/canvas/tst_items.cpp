@@ -269,8 +269,7 @@ void TestItems::shapeClipboard()
 // clipboard over and offers the marker itself: paste still finds the shapes.
 void TestItems::clipboardSurvivesAnotherOwner()
 {
-    if (QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty())
-        QSKIP("xclip is not installed");
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xclip")).isEmpty(), "xclip is needed");
     CanvasFixture f;
     GraphicsRectItem* source = addRect(f.scene.get(), QRectF(100, 100, 60, 40), QStringLiteral("lozenge"));
     ShapeMimeData::copyToClipboard({source});

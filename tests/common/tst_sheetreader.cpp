@@ -148,8 +148,7 @@ private slots:
     void firstColumnMatchesXlsx2csv()
     {
         QFETCH(QString, file);
-        if (QStandardPaths::findExecutable(QStringLiteral("xlsx2csv")).isEmpty())
-            QSKIP("xlsx2csv is not installed");
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xlsx2csv")).isEmpty(), "xlsx2csv is needed");
         QProcess p;
         p.start(QStringLiteral("sh"),
                 {QStringLiteral("-c"),

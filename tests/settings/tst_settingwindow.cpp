@@ -1,7 +1,8 @@
 // The settings centre as a window among windows: over the full-screen main
 // window, framed by a window manager so that it can be moved and closed
-// with the mouse, and with its colour dialog above it. Built twice: for the
-// bare X server and for a display that openbox manages.
+// with the mouse, and with its colour dialog above it. Run twice: on the
+// bare X server and on a display that openbox manages, where the frame's
+// title bar and close button are tried as well.
 #include <QtTest>
 
 #include <QAbstractButton>
@@ -79,7 +80,7 @@ class TestSettingWindow : public QObject
 {
     Q_OBJECT
 
-private:
+protected:
     std::unique_ptr<MainWindowStandIn> owner;
     QPointer<Setting> dialog;
     const bool managed = TestVariant::is("openbox");
@@ -122,42 +123,6 @@ private slots:
         QVERIFY(clickAt(white->mapToGlobal(QPoint(8, white->height() / 2))));
         QTRY_COMPARE(board.count(), 1);
         QCOMPARE(owner->presses, 0);
-    }
-
-    void movedByItsTitleBar()
-    {
-        if (!managed)
-            QSKIP("only a window manager draws a title bar");
-        const QRect outline = dialog->frameGeometry();
-        const QPoint from(outline.center().x(), outline.top() + titleHeight() / 2);
-        const QPoint before = dialog->pos();
-        const QPoint to = from + QPoint(100, 60);
-        const quint64 frame = onRoot(dialog);
-        const QPoint frameBefore = rootPosition(frame);
-        QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"}));
-        // The frame follows the held button once the window manager has
-        // taken the drag; the window is let go where the pointer ends.
-        QTRY_VERIFY(xdotool({"mousemove_relative", "--", "2", "1"}) && rootPosition(frame) != frameBefore);
-        QVERIFY(xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())}));
-        QTRY_COMPARE(rootPosition(frame), frameBefore + QPoint(100, 60));
-        QVERIFY(xdotool({"mouseup", "1"}));
-        QTRY_COMPARE(dialog->pos(), before + QPoint(100, 60));
-        QVERIFY(above(dialog, owner.get()));
-    }
-
-    void closedByTheWindowManager()
-    {
-        if (!managed)
-            QSKIP("only a window manager draws a close button");
-        QSignalSpy closed(dialog.data(), &Setting::closeSetting);
-        // The close button ends the title bar on the right.
-        const QRect frame = dialog->frameGeometry();
-        const int title = titleHeight();
-        QVERIFY(clickAt(QPoint(frame.right() - title / 2, frame.top() + title / 2)));
-        QTRY_COMPARE(closed.count(), 1);
-        QVERIFY(!dialog->isVisible());
-        // The main window is back where it stood.
-        QTRY_COMPARE(stackIndex(stackingOrder(), xid(owner.get())), 0);
     }
 
     // The colour dialog of a custom board comes up above the settings
@@ -212,9 +177,50 @@ private slots:
     }
 };
 
+// Under a window manager: what its frame gives the dialog.
+class TestManagedSettingWindow : public TestSettingWindow
+{
+    Q_OBJECT
+
+private slots:
+    void movedByItsTitleBar()
+    {
+        const QRect outline = dialog->frameGeometry();
+        const QPoint from(outline.center().x(), outline.top() + titleHeight() / 2);
+        const QPoint before = dialog->pos();
+        const QPoint to = from + QPoint(100, 60);
+        const quint64 frame = onRoot(dialog);
+        const QPoint frameBefore = rootPosition(frame);
+        QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"}));
+        // The frame follows the held button once the window manager has
+        // taken the drag; the window is let go where the pointer ends.
+        QTRY_VERIFY(xdotool({"mousemove_relative", "--", "2", "1"}) && rootPosition(frame) != frameBefore);
+        QVERIFY(xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())}));
+        QTRY_COMPARE(rootPosition(frame), frameBefore + QPoint(100, 60));
+        QVERIFY(xdotool({"mouseup", "1"}));
+        QTRY_COMPARE(dialog->pos(), before + QPoint(100, 60));
+        QVERIFY(above(dialog, owner.get()));
+    }
+
+    void closedByTheWindowManager()
+    {
+        QSignalSpy closed(dialog.data(), &Setting::closeSetting);
+        // The close button ends the title bar on the right.
+        const QRect frame = dialog->frameGeometry();
+        const int title = titleHeight();
+        QVERIFY(clickAt(QPoint(frame.right() - title / 2, frame.top() + title / 2)));
+        QTRY_COMPARE(closed.count(), 1);
+        QVERIFY(!dialog->isVisible());
+        // The main window is back where it stood.
+        QTRY_COMPARE(stackIndex(stackingOrder(), xid(owner.get())), 0);
+    }
+};
+
 int main(int argc, char **argv)
 {
-    return BoxKit::runTest<TestSettingWindow>(argc, argv, TestVariant::is("openbox"));
+    if (TestVariant::is("openbox"))
+        return BoxKit::runTest<TestManagedSettingWindow>(argc, argv, true);
+    return BoxKit::runTest<TestSettingWindow>(argc, argv, false);
 }
 
 #include "tst_settingwindow.moc"
