@@ -1,5 +1,7 @@
 #include "ConvertOptions.h"
 
+#include "ImageFormats.h"
+
 #include <QStringList>
 
 #include <cmath>
@@ -42,11 +44,11 @@ QSize ConvertOptions::targetSize(const QSize &source) const
         };
         size = QSize(side(source.width()), side(source.height()));
     }
-    if (imageType == QLatin1String("ico")
-        && (size.width() > maxIconSide || size.height() > maxIconSide)) {
-        const QSizeF fitted = QSizeF(size).scaled(maxIconSide, maxIconSide, Qt::KeepAspectRatio);
-        size = QSize(qBound(1, qRound(fitted.width()), maxIconSide),
-                     qBound(1, qRound(fitted.height()), maxIconSide));
+    const ImageFormats::Output *format = ImageFormats::output(imageType);
+    const int bound = format ? format->maxSide : 0;
+    if (bound > 0 && (size.width() > bound || size.height() > bound)) {
+        const QSizeF fitted = QSizeF(size).scaled(bound, bound, Qt::KeepAspectRatio);
+        size = QSize(qBound(1, qRound(fitted.width()), bound), qBound(1, qRound(fitted.height()), bound));
     }
     return size;
 }

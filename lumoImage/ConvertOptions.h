@@ -9,8 +9,6 @@
 struct ConvertOptions
 {
     static constexpr int maxSide = 16384;
-    // An icon holds at most 256 × 256 pixels.
-    static constexpr int maxIconSide = 256;
 
     QString imageType = QStringLiteral("jpg"); // lower case, also the suffix
     int dpiValue = 300;
@@ -28,7 +26,8 @@ struct ConvertOptions
     // holds no positive percentage.
     static double ratioFromText(const QString &text);
 
-    // The size an image of the given size is written at; an icon larger
-    // than an icon can hold is fitted into 256 × 256, keeping its aspect.
+    // The size an image of the given size is written at; a picture larger
+    // than its format holds (an icon: 256 × 256) is fitted into that,
+    // keeping its aspect.
     QSize targetSize(const QSize &source) const;
 };

@@ -2,7 +2,10 @@
 
 #include "DialogForm.h"
 #include "ImageConverter.h"
+#include "ImageFormats.h"
 #include "ImageNaming.h"
+#include "NewFile.h"
+#include "RegularFile.h"
 #include "RenameListReader.h"
 #include "myTableWidget.h"
 
@@ -37,17 +40,6 @@ const QString tipTitle = QStringLiteral("操作提示");
 constexpr int previewMsec = 2000;
 constexpr int reasonsShown = 5;
 
-QString imageFilter()
-{
-    QStringList patterns;
-    for (const char *suffix : {"png", "jpg", "jpeg", "gif", "bmp", "tif", "tiff"}) {
-        patterns << QStringLiteral("*.") + QLatin1String(suffix)
-                 << QStringLiteral("*.") + QString::fromLatin1(suffix).toUpper();
-    }
-    return QStringLiteral("图片文件(") + patterns.join(QLatin1Char(' '))
-           + QStringLiteral(");;所有文件(*)");
-}
-
 } // namespace
 
 Dialog::Dialog(QWidget *parent)
@@ -60,7 +52,7 @@ Dialog::Dialog(QWidget *parent)
                    | Qt::WindowCloseButtonHint);
     ui->reNameText->hide();
     ui->loadReNameData->hide();
-    imageSuffixes = QStringList{"jpg", "jpeg", "png", "gif", "bmp", "tif", "tiff"};
+    imageSuffixes = ImageFormats::inputSuffixes();
     setMouseTracking(true);
 
     previewLabel = std::make_unique<QLabel>();
@@ -132,7 +124,7 @@ void Dialog::setImages(const QStringList &paths)
 void Dialog::on_addImageBtn_clicked()
 {
     const QStringList chosen = QFileDialog::getOpenFileNames(
-        this, QStringLiteral("请选择要处理的图片："), QDir::homePath(), imageFilter());
+        this, QStringLiteral("请选择要处理的图片："), QDir::homePath(), ImageFormats::openFilter());
     if (chosen.isEmpty())
         return;
     setImages(chosen);
@@ -233,8 +225,11 @@ void Dialog::showImagePreview(int row, int)
     if (!name || !path)
         return;
     previewLabel->setWindowTitle(name->text());
-    QImageReader reader(path->text());
-    const QSize declared = reader.size();
+    // Only a regular file: a FIFO in the list must not hang the window.
+    QFile file(path->text());
+    const bool readable = RegularFile::open(file, ImageConverter::maxSourceBytes) == RegularFile::Ok;
+    QImageReader reader(&file);
+    const QSize declared = readable ? reader.size() : QSize();
     QPixmap pixmap;
     if (declared.isValid()
         && qint64(declared.width()) * declared.height() <= ImageConverter::maxDecodedPixels)
@@ -334,6 +329,8 @@ void Dialog::on_doStart_clicked()
     }
     savePathStr = folder + QLatin1Char('/');
     const QString outFolder = QFileInfo(folder).canonicalFilePath() + QLatin1Char('/');
+    // What a killed run of ours left there.
+    NewFile::removeStale(outFolder, QStringLiteral(".lumoImage-"));
 
     QVector<QString> names =
         ImageNaming::targetNames(imageList, reNameEnabled, reNamePrefix, reNameList);

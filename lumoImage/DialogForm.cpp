@@ -1,5 +1,6 @@
 #include "DialogForm.h"
 
+#include "ImageFormats.h"
 #include "myTableWidget.h"
 
 #include <QCheckBox>
@@ -114,7 +115,7 @@ void Ui_Dialog::setupUi(QDialog *Dialog)
     typeLabel = label("typeLabel");
     toImageType = combo("toImageType");
     toImageType->setMaximumWidth(60);
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < ImageFormats::outputs().size(); ++i)
         toImageType->addItem(QString());
     typeLabel_2 = label("typeLabel_2");
     scaleNum = combo("scaleNum");
@@ -187,9 +188,8 @@ void Ui_Dialog::retranslateUi(QDialog *Dialog)
 
     typeLabel->setText(QStringLiteral("格式："));
     typeLabel->setToolTip(QStringLiteral("转换格式"));
-    const QStringList types{"JPG", "PNG", "GIF", "ICO", "BMP", "TIF"};
-    for (int i = 0; i < types.size(); ++i)
-        toImageType->setItemText(i, types.at(i));
+    for (int i = 0; i < ImageFormats::outputs().size(); ++i)
+        toImageType->setItemText(i, ImageFormats::outputs().at(i).label);
     toImageType->setToolTip(QStringLiteral("转换格式"));
     typeLabel_2->setText(QStringLiteral("缩放："));
     typeLabel_2->setToolTip(QStringLiteral("缩放大小"));

@@ -252,55 +252,140 @@ GifWriter::Indexed GifWriter::quantize(const QImage &source)
     return out;
 }
 
-bool GifWriter::write(const QImage &image, QIODevice *device)
+GifWriter::~GifWriter()
+{
+    if (m_gif)
+        close();
+}
+
+bool GifWriter::failed(int giflibError)
+{
+    if (m_error.isEmpty())
+        m_error = QStringLiteral("GIF 写入失败：") + QString::fromUtf8(GifErrorString(giflibError));
+    return false;
+}
+
+bool GifWriter::open(QIODevice *device, const QSize &size, const QVector<QRgb> *globalPalette)
 {
     m_error.clear();
+    if (size.isEmpty() || size.width() > 65535 || size.height() > 65535) {
+        m_error = QStringLiteral("GIF 图片的宽和高最大为 65535 像素");
+        return false;
+    }
+    int error = 0;
+    m_gif = EGifOpen(device, writeToDevice, &error);
+    if (!m_gif)
+        return failed(error);
+    m_size = size;
+    EGifSetGifVersion(m_gif, true);
+    ColorMapObject *map = nullptr;
+    if (globalPalette) {
+        GifColorType colours[256] = {};
+        for (int i = 0; i < globalPalette->size(); ++i) {
+            colours[i].Red = GifByteType(qRed(globalPalette->at(i)));
+            colours[i].Green = GifByteType(qGreen(globalPalette->at(i)));
+            colours[i].Blue = GifByteType(qBlue(globalPalette->at(i)));
+        }
+        map = GifMakeMapObject(256, colours);
+        if (!map)
+            return failed(E_GIF_ERR_NOT_ENOUGH_MEM);
+    }
+    const bool ok = EGifPutScreenDesc(m_gif, size.width(), size.height(), 8, 0, map) == GIF_OK;
+    GifFreeMapObject(map);
+    return ok || failed(m_gif->Error);
+}
+
+// A frame with its own palette unless the file's one is given.
+bool GifWriter::putFrame(const Indexed &indexed, bool animated, int delayMs)
+{
+    if (animated || indexed.transparentIndex >= 0) {
+        GraphicsControlBlock gcb;
+        // Every frame is whole: what a frame leaves transparent shows what
+        // lies behind the picture, not the frame before.
+        gcb.DisposalMode = animated ? DISPOSE_BACKGROUND : DISPOSAL_UNSPECIFIED;
+        gcb.UserInputFlag = false;
+        gcb.DelayTime = animated ? qBound(0, (delayMs + 5) / 10, 65535) : 0;
+        gcb.TransparentColor = indexed.transparentIndex >= 0 ? indexed.transparentIndex : NO_TRANSPARENT_COLOR;
+        GifByteType extension[4];
+        EGifGCBToExtension(&gcb, extension);
+        if (EGifPutExtension(m_gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) != GIF_OK)
+            return failed(m_gif->Error);
+    }
+    ColorMapObject *map = nullptr;
+    if (animated) {
+        GifColorType colours[256] = {};
+        for (int i = 0; i < indexed.palette.size(); ++i) {
+            colours[i].Red = GifByteType(qRed(indexed.palette[i]));
+            colours[i].Green = GifByteType(qGreen(indexed.palette[i]));
+            colours[i].Blue = GifByteType(qBlue(indexed.palette[i]));
+        }
+        map = GifMakeMapObject(256, colours);
+        if (!map)
+            return failed(E_GIF_ERR_NOT_ENOUGH_MEM);
+    }
+    const int w = m_size.width();
+    bool ok = EGifPutImageDesc(m_gif, 0, 0, w, m_size.height(), false, map) == GIF_OK;
+    GifFreeMapObject(map);
+    for (int y = 0; ok && y < m_size.height(); ++y)
+        ok = EGifPutLine(m_gif, const_cast<GifByteType *>(indexed.pixels.constData()) + y * w, w) == GIF_OK;
+    return ok || failed(m_gif->Error);
+}
+
+bool GifWriter::close()
+{
+    int error = 0;
+    const bool ok = EGifCloseFile(m_gif, &error) == GIF_OK;
+    m_gif = nullptr;
+    return ok || failed(error);
+}
+
+bool GifWriter::write(const QImage &image, QIODevice *device)
+{
     if (image.isNull() || image.width() > 65535 || image.height() > 65535) {
         m_error = QStringLiteral("GIF 图片的宽和高最大为 65535 像素");
         return false;
     }
     const Indexed indexed = quantize(image);
-
-    int error = 0;
-    GifFileType *gif = EGifOpen(device, writeToDevice, &error);
-    if (!gif) {
-        m_error = QString::fromUtf8(GifErrorString(error));
+    if (!open(device, image.size(), &indexed.palette))
+        return false;
+    if (!putFrame(indexed, false, 0)) {
+        close();
         return false;
     }
-    EGifSetGifVersion(gif, true);
+    return close();
+}
 
-    GifColorType colours[256] = {};
-    for (int i = 0; i < indexed.palette.size(); ++i) {
-        colours[i].Red = GifByteType(qRed(indexed.palette[i]));
-        colours[i].Green = GifByteType(qGreen(indexed.palette[i]));
-        colours[i].Blue = GifByteType(qBlue(indexed.palette[i]));
+bool GifWriter::begin(QIODevice *device, const QSize &size, int loopCount)
+{
+    if (!open(device, size, nullptr))
+        return false;
+    if (loopCount == 0)
+        return true;
+    // The loop count goes into Netscape's application extension; 0 there
+    // repeats for ever.
+    const int repeats = loopCount < 0 ? 0 : qMin(loopCount, 65535);
+    const GifByteType count[3] = {1, GifByteType(repeats & 0xFF), GifByteType(repeats >> 8)};
+    const bool ok = EGifPutExtensionLeader(m_gif, APPLICATION_EXT_FUNC_CODE) == GIF_OK
+                    && EGifPutExtensionBlock(m_gif, 11, "NETSCAPE2.0") == GIF_OK
+                    && EGifPutExtensionBlock(m_gif, 3, count) == GIF_OK
+                    && EGifPutExtensionTrailer(m_gif) == GIF_OK;
+    if (!ok) {
+        failed(m_gif->Error);
+        close();
     }
-    ColorMapObject *map = GifMakeMapObject(256, colours);
-    bool ok = map && EGifPutScreenDesc(gif, image.width(), image.height(), 8, 0, map) == GIF_OK;
-    GifFreeMapObject(map);
-
-    if (ok && indexed.transparentIndex >= 0) {
-        GraphicsControlBlock gcb;
-        gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
-        gcb.UserInputFlag = false;
-        gcb.DelayTime = 0;
-        gcb.TransparentColor = indexed.transparentIndex;
-        GifByteType extension[4];
-        EGifGCBToExtension(&gcb, extension);
-        ok = EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_OK;
-    }
-    ok = ok && EGifPutImageDesc(gif, 0, 0, image.width(), image.height(), false, nullptr) == GIF_OK;
-    for (int y = 0; ok && y < image.height(); ++y)
-        ok = EGifPutLine(gif, const_cast<GifByteType *>(indexed.pixels.constData()) + y * image.width(),
-                         image.width()) == GIF_OK;
-    if (!ok)
-        error = gif->Error;
-    int closeError = 0;
-    if (EGifCloseFile(gif, &closeError) != GIF_OK && ok) {
-        ok = false;
-        error = closeError;
-    }
-    if (!ok)
-        m_error = QStringLiteral("GIF 写入失败：") + QString::fromUtf8(GifErrorString(error));
     return ok;
+}
+
+bool GifWriter::addFrame(const QImage &frame, int delayMs)
+{
+    if (!m_gif || frame.size() != m_size) {
+        m_error = QStringLiteral("GIF 动画的帧大小不一致");
+        return false;
+    }
+    return putFrame(quantize(frame), true, delayMs);
+}
+
+bool GifWriter::finish()
+{
+    return m_gif && close();
 }

@@ -1,28 +1,17 @@
 #include "ImageConverter.h"
 
 #include "GifWriter.h"
-#include "SafeSave.h"
+#include "ImageFormats.h"
+#include "NewFile.h"
+#include "RegularFile.h"
 
 #include <QBuffer>
 #include <QFile>
-#include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QPainter>
-#include <QTemporaryFile>
 
 namespace {
-
-constexpr qint64 maxSourceBytes = 1024LL * 1024 * 1024;
-
-QByteArray writerFormat(const QString &imageType)
-{
-    if (imageType == QLatin1String("jpg"))
-        return "jpeg";
-    if (imageType == QLatin1String("tif"))
-        return "tiff";
-    return imageType.toLatin1();
-}
 
 // A JPEG loses nothing when its decoder is asked for 1/2, 1/4 or 1/8 of its
 // size, and decoding that way is several times faster; the largest such
@@ -63,9 +52,27 @@ bool ImageConverter::fail(const QString &reason)
     return false;
 }
 
+QString ImageConverter::readSource(const QString &source, QByteArray *data)
+{
+    QString why;
+    switch (RegularFile::read(source, maxSourceBytes, data, &why)) {
+    case RegularFile::Ok:
+        return data->isEmpty() ? QStringLiteral("文件是空的") : QString();
+    case RegularFile::TooLarge:
+        return QStringLiteral("文件太大");
+    case RegularFile::NotRegular:
+        return why;
+    default:
+        return QStringLiteral("无法打开：") + why;
+    }
+}
+
 qint64 ImageConverter::workingPixels(const QString &source, const ConvertOptions &options)
 {
-    QImageReader reader(source);
+    QFile file(source);
+    if (RegularFile::open(file, maxSourceBytes) != RegularFile::Ok)
+        return 0;
+    QImageReader reader(&file);
     reader.setDecideFormatFromContent(true);
     const QSize stored = reader.size();
     if (!stored.isValid())
@@ -118,15 +125,13 @@ bool ImageConverter::isCompleteJpeg(const QByteArray &data)
 bool ImageConverter::convert(const QString &source, const QString &target)
 {
     m_error.clear();
-    QFile file(source);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(QStringLiteral("无法打开：") + file.errorString());
-    if (file.size() == 0)
-        return fail(QStringLiteral("文件是空的"));
-    if (file.size() > maxSourceBytes)
-        return fail(QStringLiteral("文件太大"));
-    QByteArray data = file.readAll();
-    file.close();
+    const ImageFormats::Output *format = ImageFormats::output(m_options.imageType);
+    if (!format)
+        return fail(QStringLiteral("不支持的格式：") + m_options.imageType);
+    QByteArray data;
+    const QString unreadable = readSource(source, &data);
+    if (!unreadable.isEmpty())
+        return fail(unreadable);
 
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
@@ -147,13 +152,48 @@ bool ImageConverter::convert(const QString &source, const QString &target)
     if (wanted.width() > ConvertOptions::maxSide || wanted.height() > ConvertOptions::maxSide)
         return fail(QStringLiteral("目标尺寸太大（每边最多 16384 像素）"));
 
-    QSize decode = stored;
-    if (sourceFormat == "jpeg") {
-        decode = jpegDecodeSize(stored, turned ? wanted.transposed() : wanted);
-        if (decode != stored)
-            reader.setScaledSize(decode);
+    QByteArray encoded;
+    if (sourceFormat == "gif" && format->writer.isEmpty() && (wanted == stored || reader.imageCount() > 1)) {
+        // A GIF stays a GIF with every frame and its timing: as it is when
+        // its size stays (GIF holds no density), else each frame scaled.
+        if (wanted == stored)
+            encoded = data;
+        else if (!scaleAnimation(reader, wanted, &encoded))
+            return false;
+    } else {
+        QImage image;
+        if (!decode(reader, sourceFormat, stored, wanted, turned, &image))
+            return false;
+        if (!encode(image, *format, &encoded))
+            return false;
     }
-    if (qint64(decode.width()) * decode.height() > maxDecodedPixels)
+    buffer.close();
+    data.clear();
+
+    // Written under the target's name only once complete, and never over a
+    // file that is there: one that appeared meanwhile stays as it is.
+    QString why;
+    switch (NewFile::write(target, encoded, QStringLiteral(".lumoImage-"), &why)) {
+    case NewFile::Written:
+        return true;
+    case NewFile::Exists:
+        return fail(QStringLiteral("目标文件已存在"));
+    case NewFile::Failed:
+        break;
+    }
+    return fail(QStringLiteral("写入失败：") + why);
+}
+
+bool ImageConverter::decode(QImageReader &reader, const QByteArray &sourceFormat, const QSize &stored,
+                            const QSize &wanted, bool turned, QImage *out)
+{
+    QSize decodeSize = stored;
+    if (sourceFormat == "jpeg") {
+        decodeSize = jpegDecodeSize(stored, turned ? wanted.transposed() : wanted);
+        if (decodeSize != stored)
+            reader.setScaledSize(decodeSize);
+    }
+    if (qint64(decodeSize.width()) * decodeSize.height() > maxDecodedPixels)
         return fail(QStringLiteral("图片太大（超过 2 亿像素）"));
     QImage image;
     if (!reader.read(&image))
@@ -166,49 +206,51 @@ bool ImageConverter::convert(const QString &source, const QString &target)
     const int dpm = ConvertOptions::dotsPerMeter(m_options.dpiValue);
     image.setDotsPerMeterX(dpm);
     image.setDotsPerMeterY(dpm);
-
-    const QString &type = m_options.imageType;
-    if (type == QLatin1String("jpg") && image.hasAlphaChannel())
-        image = flattenOnWhite(image);
-
-    // Encoded in memory first: Qt's PNG writer leaks its row buffer when a
-    // write fails half-way, as it does on a full disk.
-    QByteArray encoded;
-    {
-        QBuffer buffer(&encoded);
-        buffer.open(QIODevice::WriteOnly);
-        if (type == QLatin1String("gif")) {
-            GifWriter gif;
-            if (!gif.write(image, &buffer))
-                return fail(gif.errorString());
-        } else {
-            QImageWriter writer(&buffer, writerFormat(type));
-            // Quality is JPEG's alone: Qt's PNG writer reads it as the
-            // inverse of its compression level and stores 100 without
-            // compressing.
-            if (type == QLatin1String("jpg"))
-                writer.setQuality(100);
-            if (!writer.write(image))
-                return fail(QStringLiteral("写入失败：") + writer.errorString());
-        }
-    }
-    image = QImage();
-
-    // The file is saved under a hidden name of its own, then given the
-    // target's name by a rename that never replaces a file: one that
-    // appeared meanwhile stays as it is.
-    QTemporaryFile reserved(QFileInfo(target).absolutePath() + QStringLiteral("/.lumoImage-XXXXXX"));
-    if (!reserved.open())
-        return fail(QStringLiteral("无法在输出文件夹中写入：") + reserved.errorString());
-    reserved.close();
-    QString why;
-    if (!SafeSave::write(reserved.fileName(), encoded, &why,
-                         QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                             | QFileDevice::ReadOther))
-        return fail(QStringLiteral("写入失败：") + why);
-    QFile saved(reserved.fileName());
-    if (!saved.rename(target))
-        return fail(QFileInfo::exists(target) ? QStringLiteral("目标文件已存在")
-                                              : QStringLiteral("无法保存：") + saved.errorString());
+    *out = std::move(image);
     return true;
+}
+
+// Encoded in memory first: Qt's PNG writer leaks its row buffer when a
+// write fails half-way, as it does on a full disk.
+bool ImageConverter::encode(QImage image, const ImageFormats::Output &format, QByteArray *out)
+{
+    if (format.opaque && image.hasAlphaChannel())
+        image = flattenOnWhite(image);
+    QBuffer buffer(out);
+    buffer.open(QIODevice::WriteOnly);
+    if (format.writer.isEmpty()) {
+        GifWriter gif;
+        return gif.write(image, &buffer) || fail(gif.errorString());
+    }
+    QImageWriter writer(&buffer, format.writer);
+    if (format.quality >= 0)
+        writer.setQuality(format.quality);
+    return writer.write(image) || fail(QStringLiteral("写入失败：") + writer.errorString());
+}
+
+bool ImageConverter::scaleAnimation(QImageReader &reader, const QSize &wanted, QByteArray *out)
+{
+    const int frames = qMax(1, reader.imageCount());
+    const qint64 canvas = qint64(reader.size().width()) * reader.size().height();
+    if (canvas > maxDecodedPixels || qint64(frames) * wanted.width() * wanted.height() > maxDecodedPixels)
+        return fail(QStringLiteral("动画太大（所有帧合计超过 2 亿像素）"));
+    QBuffer buffer(out);
+    buffer.open(QIODevice::WriteOnly);
+    GifWriter gif;
+    if (!gif.begin(&buffer, wanted, reader.loopCount()))
+        return fail(gif.errorString());
+    for (int i = 0; i < frames; ++i) {
+        QImage frame;
+        if (!reader.read(&frame))
+            return fail(QStringLiteral("无法读取第 %1 帧：").arg(i + 1) + reader.errorString());
+        // Read before the next frame: the time this one stays.
+        const int delay = reader.nextImageDelay();
+        if (frame.size() != wanted)
+            frame = frame.scaled(wanted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        if (frame.isNull())
+            return fail(QStringLiteral("内存不足，无法缩放图片"));
+        if (!gif.addFrame(frame, delay))
+            return fail(gif.errorString());
+    }
+    return gif.finish() || fail(gif.errorString());
 }

@@ -10,7 +10,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 using namespace TestSupport;
 
@@ -28,7 +35,11 @@ private slots:
     void jpegFlattensOntoWhite();
     void badSources_data();
     void badSources();
+    void hostileSources_data();
+    void hostileSources();
     void neverReplacesAFile();
+    void animatedGifKeepsEveryFrame_data();
+    void animatedGifKeepsEveryFrame();
 
 private:
     QTemporaryDir m_dir;
@@ -318,6 +329,51 @@ void TestConvert::badSources()
     QCOMPARE(QDir(m_dir.path()).entryList({".lumoImage-*"}, QDir::Files | QDir::Hidden), QStringList());
 }
 
+// Files a user might add that are no pictures, each refused at once with
+// its reason: a FIFO would block a worker for good, a device never ends.
+void TestConvert::hostileSources_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("FIFO") << "fifo" << "不是普通文件";
+    QTest::newRow("link to /dev/zero") << "zero" << "不是普通文件";
+    QTest::newRow("folder") << "folder" << QString::fromLocal8Bit(std::strerror(EISDIR));
+    QTest::newRow("2 GB, sparse") << "huge" << "文件太大";
+    QTest::newRow("a program") << "program" << "不是可识别的图片";
+    QTest::newRow("empty") << "empty" << "文件是空的";
+}
+
+void TestConvert::hostileSources()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString source = dir.filePath("hostile.png");
+    if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(source).constData(), 0600), 0);
+    } else if (kind == "zero") {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), source));
+    } else if (kind == "folder") {
+        QVERIFY(QDir().mkpath(source));
+    } else if (kind == "huge") {
+        QFile f(source);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(2LL * 1024 * 1024 * 1024));
+    } else if (kind == "program") {
+        QVERIFY(QFile::copy(QStringLiteral("/bin/ls"), source));
+    } else {
+        QVERIFY(writeBytes(source, QByteArray()));
+    }
+    ConvertOptions options;
+    QElapsedTimer clock;
+    clock.start();
+    QCOMPARE(ImageConverter::workingPixels(source, options), 0);
+    ImageConverter converter(options);
+    QVERIFY(!converter.convert(source, dir.filePath("out.jpg")));
+    QVERIFY2(clock.elapsed() < 2000, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY2(converter.errorString().contains(reason), qPrintable(converter.errorString()));
+    QVERIFY(!QFile::exists(dir.filePath("out.jpg")));
+}
+
 void TestConvert::neverReplacesAFile()
 {
     const QString target = m_dir.filePath("taken.png");
@@ -331,6 +387,95 @@ void TestConvert::neverReplacesAFile()
     const QByteArray before = fileBytes(m_icon);
     QVERIFY(!converter.convert(m_icon, m_icon));
     QCOMPARE(fileBytes(m_icon), before);
+}
+
+// What ImageMagick reads in a GIF: per frame its delay in hundredths of a
+// second, its size and, once the frames are laid over each other, the
+// colour at two points; then the loop count.
+static QString framesOf(const QString &gif, QPoint left, QPoint right)
+{
+    QProcess identify;
+    identify.start(QStringLiteral("identify"), {QStringLiteral("-format"), QStringLiteral("%T %wx%h;"), gif});
+    QProcess pixels;
+    pixels.start(QStringLiteral("convert"),
+                 {gif, QStringLiteral("-coalesce"), QStringLiteral("-format"),
+                  QStringLiteral("%[pixel:p{%1,%2}] %[pixel:p{%3,%4}];")
+                      .arg(left.x()).arg(left.y()).arg(right.x()).arg(right.y()),
+                  QStringLiteral("info:")});
+    QProcess verbose;
+    verbose.start(QStringLiteral("identify"), {QStringLiteral("-verbose"), gif});
+    if (!identify.waitForFinished(30000) || !pixels.waitForFinished(30000) || !verbose.waitForFinished(30000))
+        return QStringLiteral("ImageMagick did not answer");
+    const QString loop = QString::fromUtf8(verbose.readAllStandardOutput())
+                             .section(QStringLiteral("Iterations: "), 1, 1)
+                             .section(QLatin1Char('\n'), 0, 0);
+    // An opaque colour reads the same with or without its alpha.
+    const QString colours = QString::fromUtf8(pixels.readAllStandardOutput())
+                                .replace(QRegularExpression(QStringLiteral("srgba\\((\\d+,\\d+,\\d+),1\\)")),
+                                         QStringLiteral("srgb(\\1)"));
+    return QString::fromUtf8(identify.readAllStandardOutput()) + QStringLiteral(" | ") + colours
+           + QStringLiteral(" | loop ") + loop;
+}
+
+void TestConvert::animatedGifKeepsEveryFrame_data()
+{
+    QTest::addColumn<QStringList>("make"); // ImageMagick's convert arguments, before the file
+    QTest::addColumn<QString>("scale");
+    QTest::addColumn<QString>("frames"); // framesOf() the output
+    QTest::addColumn<bool>("unchanged"); // the bytes are the source's
+    const QStringList colours{"-size", "40x30", "-delay", "10", "xc:red", "-delay", "50", "xc:lime",
+                              "-delay", "20", "xc:blue", "-loop", "3"};
+    QTest::newRow("3 frames, 100%: the file as it is")
+        << colours << "100%"
+        << "10 40x30;50 40x30;20 40x30; | "
+           "srgb(255,0,0) srgb(255,0,0);srgb(0,255,0) srgb(0,255,0);srgb(0,0,255) srgb(0,0,255); | loop 3"
+        << true;
+    QTest::newRow("3 frames, 50%")
+        << colours << "50%"
+        << "10 20x15;50 20x15;20 20x15; | "
+           "srgb(255,0,0) srgb(255,0,0);srgb(0,255,0) srgb(0,255,0);srgb(0,0,255) srgb(0,0,255); | loop 3"
+        << false;
+    QTest::newRow("3 frames, 200*100")
+        << colours << "200*100"
+        << "10 200x100;50 200x100;20 200x100; | "
+           "srgb(255,0,0) srgb(255,0,0);srgb(0,255,0) srgb(0,255,0);srgb(0,0,255) srgb(0,0,255); | loop 3"
+        << false;
+    // Each frame leaves half of the picture transparent; it loops for ever.
+    const QStringList halves{"-dispose", "background", "-delay", "10", "(", "-size", "40x30", "xc:none",
+                             "-fill", "red", "-draw", "rectangle 0,0 19,29", ")", "-delay", "20", "(",
+                             "-size", "40x30", "xc:none", "-fill", "blue", "-draw", "rectangle 20,0 39,29",
+                             ")", "-loop", "0"};
+    QTest::newRow("transparent halves, 200%")
+        << halves << "200%"
+        << "10 80x60;20 80x60; | "
+           "srgb(255,0,0) srgba(0,0,0,0);srgba(0,0,0,0) srgb(0,0,255); | loop 0"
+        << false;
+}
+
+// An animated GIF made by a common tool, converted to GIF, keeps every
+// frame, each frame's time and the loop count, as ImageMagick reads them.
+void TestConvert::animatedGifKeepsEveryFrame()
+{
+    QFETCH(QStringList, make);
+    QFETCH(QString, scale);
+    QFETCH(QString, frames);
+    QFETCH(bool, unchanged);
+    QTemporaryDir dir;
+    const QString source = dir.filePath("anim.gif");
+    QCOMPARE(QProcess::execute(QStringLiteral("convert"), make + QStringList{source}), 0);
+
+    ConvertOptions options;
+    options.imageType = QStringLiteral("gif");
+    if (!ConvertOptions::parseCustomSize(scale, &options.customSize))
+        options.scaleRatio = ConvertOptions::ratioFromText(scale);
+    const QString target = dir.filePath("out.gif");
+    ImageConverter converter(options);
+    QVERIFY2(converter.convert(source, target), qPrintable(converter.errorString()));
+    const QSize size = QImageReader(target).size();
+    QCOMPARE(framesOf(target, QPoint(size.width() / 8, size.height() / 2),
+                      QPoint(size.width() * 7 / 8, size.height() / 2)),
+             frames);
+    QCOMPARE(fileBytes(target) == fileBytes(source), unchanged);
 }
 
 QTEST_MAIN(TestConvert)

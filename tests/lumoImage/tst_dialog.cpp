@@ -13,9 +13,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace TestSupport;
 
@@ -36,6 +39,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void formBoxesHoldTheirItems();
     void addFilesFillsTheTable();
     void cancelledAddChangesNothing();
     void doubleClickAsksForImages();
@@ -78,6 +82,7 @@ void TestDialog::initTestCase()
     QVERIFY(photo(900, 600).save(m_images + "/wide.png"));
     QVERIFY(photo(299, 500).save(m_images + "/narrow.jpg"));
     QVERIFY(writeBytes(m_images + "/junk.png", QByteArray(1234567, 'x')));
+    QVERIFY(photo(20, 20).save(m_images + "/pipe.png"));
 }
 
 void TestDialog::init()
@@ -107,6 +112,34 @@ QStringList TestDialog::column(int c) const
     for (int r = 0; r < table->rowCount(); ++r)
         cells << (table->item(r, c) ? table->item(r, c)->text() : QString());
     return cells;
+}
+
+// The boxes of row three hold their items in order, and each format item
+// picked with the keyboard sets the run's format.
+void TestDialog::formBoxesHoldTheirItems()
+{
+    const auto items = [this](const char *name) {
+        QStringList out;
+        auto *box = child<QComboBox>(name);
+        for (int i = 0; i < box->count(); ++i)
+            out << box->itemText(i);
+        return out;
+    };
+    QCOMPARE(items("toImageType"), QStringList({"JPG", "PNG", "GIF", "ICO", "BMP", "TIF"}));
+    QCOMPARE(items("scaleNum"), QStringList({"自定义", "200%", "150%", "125%", "100%", "90%", "75%", "50%", "25%"}));
+    QCOMPARE(items("imageDPI"), QStringList({"1000", "600", "400", "300", "150", "120", "96", "72"}));
+    QCOMPARE(child<QComboBox>("scaleNum")->currentIndex(), 4);
+    QCOMPARE(child<QComboBox>("imageDPI")->currentIndex(), 3);
+
+    auto *type = child<QComboBox>("toImageType");
+    QCOMPARE(type->currentIndex(), 0);
+    QStringList picked{m_dialog->currentImageType()};
+    type->setFocus();
+    for (int i = 1; i < type->count(); ++i) {
+        QTest::keyClick(type, Qt::Key_Down);
+        picked << m_dialog->currentImageType();
+    }
+    QCOMPARE(picked, QStringList({"jpg", "png", "gif", "ico", "bmp", "tif"}));
 }
 
 void TestDialog::addFilesFillsTheTable()
@@ -160,6 +193,8 @@ void TestDialog::clickPreviews_data()
     QTest::addColumn<QString>("title");
     QTest::newRow("wide is shown at a third") << 0 << QSize(300, 200) << "wide.png";
     QTest::newRow("narrow is shown as it is") << 1 << QSize(299, 500) << "narrow.jpg";
+    // Made a FIFO once listed: read as it is, it would hang the window for good.
+    QTest::newRow("a FIFO shows nothing, at once") << 2 << QSize(0, 0) << "pipe.png";
 }
 
 void TestDialog::clickPreviews()
@@ -167,14 +202,23 @@ void TestDialog::clickPreviews()
     QFETCH(int, row);
     QFETCH(QSize, size);
     QFETCH(QString, title);
-    addFiles(m_images, "\"wide.png\" \"narrow.jpg\"");
+    addFiles(m_images, "\"wide.png\" \"narrow.jpg\" \"pipe.png\"");
+    QCOMPARE(m_dialog->images().size(), 3);
+    const QString pipe = m_images + "/pipe.png";
+    const auto restore = qScopeGuard([&] { QFile::remove(pipe) && photo(20, 20).save(pipe); });
+    if (size.isEmpty()) {
+        QVERIFY(QFile::remove(pipe));
+        QCOMPARE(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    }
     auto *table = child<QTableWidget>("tableWidget");
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualItemRect(table->item(row, 2)).center());
     QLabel *preview = m_dialog->preview();
-    QTRY_VERIFY(preview->isVisible());
+    QCOMPARE(table->currentRow(), row);
     QCOMPARE(preview->windowTitle(), title);
     QCOMPARE(preview->pixmap()->size(), size);
-    QCOMPARE(table->currentRow(), row);
+    if (size.isEmpty())
+        return; // an empty window is not shown at all
+    QTRY_VERIFY(preview->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(!preview->isVisible(), 5000);
 }
 

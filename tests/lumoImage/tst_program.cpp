@@ -1,4 +1,5 @@
 #include "Dialog.h"
+#include "ImageConverter.h"
 #include "RootStacking.h"
 #include "TestSupport.h"
 #include "TestVariant.h"
@@ -12,6 +13,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <csignal>
 
 using namespace TestSupport;
 
@@ -28,6 +31,22 @@ QPoint centreIn(const QWidget *widget)
 bool stacksAbove(quint32 upper, quint32 lower)
 {
     return RootStacking::read().isAbove(upper, lower);
+}
+
+const QString folderTitle = QStringLiteral("请选择处理图片所在文件夹");
+
+// Chooses `folder` in the program's open folder dialog: the folder is typed
+// into the name box, which has the keyboard. Once the dialog has read the
+// folder, however late, the box lists the matching names in a window of its
+// own, which takes the keys; Tab closes it and leaves the box for the
+// "Choose" button, which space presses. True once the dialog has gone.
+bool chooseInFolderDialog(qint64 pid, const QString &folder)
+{
+    return XDoTool::type(folder) && QTest::qWaitFor([pid] { return XDoTool::visibleWindows(pid) == 3; }, 15000)
+           && XDoTool::key(QStringLiteral("Tab"))
+           && QTest::qWaitFor([pid] { return XDoTool::visibleWindows(pid) == 2; }, 10000)
+           && XDoTool::key(QStringLiteral("space"))
+           && QTest::qWaitFor([pid] { return XDoTool::window(pid, folderTitle) == 0; }, 10000);
 }
 
 } // namespace
@@ -86,22 +105,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((window = XDoTool::window(pid, windowTitle)) != 0, 15000);
 
         QVERIFY(XDoTool::click(window, addFolder));
-        const QString folderTitle = QStringLiteral("请选择处理图片所在文件夹");
         quint32 folderDialog = 0;
         QTRY_VERIFY_WITH_TIMEOUT((folderDialog = XDoTool::window(pid, folderTitle)) != 0, 10000);
         QTRY_VERIFY2_WITH_TIMEOUT(stacksAbove(folderDialog, window), qPrintable(RootStacking::read().text()),
                                   10000);
-        // The folder is typed into the name box, which has the keyboard.
-        // Once the dialog has read the folder, however late, the box lists
-        // the matching names in a window of its own, which takes the keys;
-        // Tab closes it and leaves the box for the "Choose" button, which
-        // space presses.
-        QVERIFY(XDoTool::type(photos));
-        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::visibleWindows(pid), 3, 15000);
-        QVERIFY(XDoTool::key(QStringLiteral("Tab")));
-        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::visibleWindows(pid), 2, 10000);
-        QVERIFY(XDoTool::key(QStringLiteral("space")));
-        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::window(pid, folderTitle), 0u, 10000);
+        QVERIFY(chooseInFolderDialog(pid, photos));
 
         QVERIFY(XDoTool::click(window, start));
         quint32 box = 0;
@@ -117,6 +125,67 @@ private slots:
         QVERIFY(XDoTool::click(box, QPoint(boxArea.width(), boxArea.height()) - okFromCorner));
         QTRY_COMPARE_WITH_TIMEOUT(XDoTool::window(pid, QStringLiteral("^操作提示$")), 0u, 10000);
         QCOMPARE(program.state(), QProcess::Running);
+    }
+
+    // Runs killed at moments from their start to their end leave in the
+    // output folder only whole pictures: no hidden file, nothing cut short.
+    void killedRunsLeaveOnlyWholePictures()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString photos = dir.filePath("photos");
+        const QString out = photos + "/lumoImage";
+        QVERIFY(QDir().mkpath(photos));
+        const int count = 24;
+        const QImage picture = photo(1600, 1200);
+        for (int i = 0; i < count; ++i)
+            QVERIFY(picture.save(photos + QStringLiteral("/p%1.jpg").arg(i, 2, 10, QLatin1Char('0')), "jpeg", 90));
+
+        QPoint addFolder, start;
+        {
+            Dialog probe;
+            probe.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&probe));
+            addFolder = centreIn(probe.findChild<QPushButton *>(QStringLiteral("addImageDirBtn")));
+            start = centreIn(probe.findChild<QPushButton *>(QStringLiteral("doStart")));
+        }
+
+        const auto entries = [&out] {
+            return QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        };
+        int killedDuringARun = 0;
+        for (int kill = 0; kill < 6; ++kill) {
+            QProcess program;
+            program.setProcessChannelMode(QProcess::ForwardedChannels);
+            program.setWorkingDirectory(dir.path());
+            program.start(QStringLiteral(LUMO_BINARY_DIR "/lumoImage/lumoImage"), QStringList());
+            QVERIFY(program.waitForStarted(10000));
+            const qint64 pid = program.processId();
+            quint32 window = 0;
+            QTRY_VERIFY_WITH_TIMEOUT((window = XDoTool::window(pid, windowTitle)) != 0, 15000);
+            QVERIFY(XDoTool::click(window, addFolder));
+            QTRY_VERIFY_WITH_TIMEOUT(XDoTool::window(pid, folderTitle) != 0, 10000);
+            QVERIFY(chooseInFolderDialog(pid, photos));
+
+            // The first kill comes before any file is there, each later one
+            // once a few more pictures than before have been written.
+            const int before = entries().size();
+            QVERIFY(XDoTool::click(window, start));
+            QVERIFY(QTest::qWaitFor([&] { return entries().size() >= before + kill * 4; }, 30000));
+            ::kill(pid_t(pid), SIGKILL);
+            QVERIFY(program.waitForFinished(10000));
+
+            const QStringList now = entries();
+            if (now.size() < before + count)
+                ++killedDuringARun;
+            for (const QString &name : now) {
+                QVERIFY2(!name.startsWith(QLatin1Char('.')), qPrintable(name));
+                const QByteArray bytes = fileBytes(out + '/' + name);
+                QVERIFY2(ImageConverter::isCompleteJpeg(bytes), qPrintable(name));
+                QCOMPARE(QImage::fromData(bytes).size(), QSize(1600, 1200));
+            }
+        }
+        QVERIFY2(killedDuringARun >= 3, qPrintable(QString::number(killedDuringARun)));
     }
 };
 
