@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "FindReplace.h"
+#include "LineWrap.h"
 #include "BoxWatch.h"
 #include "LangMap.h"
 #include "MainWindowForm.h"
@@ -28,6 +29,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTimer>
+
+#include <utility>
 
 namespace {
 const QString appSuffix = QStringLiteral(" - lumo记事本");
@@ -59,7 +62,7 @@ MainWindow::MainWindow(QWidget *parent)
     updateTitle();
     findReplace = new FindReplace;
     defaultFontSize = ui->textEdit->font().pointSize();
-    ui->textEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    lineWrap = new LineWrap(ui->textEdit);
     setMacintoshStyle();
 
     services = new WebServices(this);
@@ -104,9 +107,7 @@ void MainWindow::connectActions()
     connect(findReplace, &FindReplace::findFunc, this, &MainWindow::findInEditor);
     connect(findReplace, &FindReplace::replaceFunc, this, &MainWindow::replaceInEditor);
 
-    connect(ui->wrapAct, &QAction::triggered, this, [edit](bool checked) {
-        edit->setWordWrapMode(checked ? QTextOption::WrapAtWordBoundaryOrAnywhere : QTextOption::NoWrap);
-    });
+    connect(ui->wrapAct, &QAction::triggered, lineWrap, &LineWrap::setEnabled);
     connect(edit, &myTextEdit::isZoomin, this, &MainWindow::zoomIn);
     connect(edit, &myTextEdit::isZoomout, this, &MainWindow::zoomOut);
     auto *zoomShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+=")), this);
@@ -114,12 +115,13 @@ void MainWindow::connectActions()
     connect(zoomShortcut, &QShortcut::activated, ui->zoominAct, &QAction::trigger);
     connect(edit, &QPlainTextEdit::cursorPositionChanged, this, &MainWindow::onCursorPositionChanged);
     connect(edit, &QPlainTextEdit::textChanged, this, &MainWindow::updateCharCount);
-    connect(edit->document(), &QTextDocument::contentsChange, this, [this] {
+    // The editor's own signals: a large file brings a document of its own.
+    connect(edit, &QPlainTextEdit::textChanged, this, [this] {
         ++editGeneration;
         if (feeder->isFeeding() && feeder->edited())
             setWindowModified(true);
     });
-    connect(edit->document(), &QTextDocument::modificationChanged, this, [this] { setWindowModified(isEdited()); });
+    connect(edit, &QPlainTextEdit::modificationChanged, this, [this] { setWindowModified(isEdited()); });
     connect(feeder, &TextFeeder::finished, this, &MainWindow::updateTitle);
 
     for (QAction *a : ui->languageActions())
@@ -208,16 +210,45 @@ bool MainWindow::loadFile(const QString &path, bool interactive)
         return false;
     }
     setCodecSilently(decoded.codecName);
-    showDocument(decoded);
-    detectLanguage();
+    showDocument(decoded, true);
     return true;
 }
 
-void MainWindow::showDocument(const TextCodecs::Decoded &decoded)
+void MainWindow::showDocument(const TextCodecs::Decoded &decoded, bool detect)
 {
-    feeder->start(decoded.text);
+    if (isVisible()) {
+        putInText(decoded.text, detect);
+        return;
+    }
+    // A file named before the window shows goes in once it has its size:
+    // a long line is then laid out once, for the width it is shown at.
+    pendingText = decoded.text;
+    textPending = true;
+    updateTitle();
+}
+
+void MainWindow::putInText(const QString &text, bool detect)
+{
+    textPending = false;
+    pendingText = QString();
+    lineWrap->textReplaced(text);
+    feeder->start(text);
     ui->textEdit->document()->setModified(false);
     updateTitle();
+    if (detect)
+        detectLanguage();
+}
+
+void MainWindow::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (textPending)
+        QTimer::singleShot(0, this, [this] {
+            if (!textPending)
+                return;
+            const QString text = std::exchange(pendingText, QString());
+            putInText(text, true);
+        });
 }
 
 void MainWindow::setCodecSilently(const QString &name)
@@ -233,7 +264,7 @@ void MainWindow::on_textCodeCombo_currentTextChanged(const QString &name)
     // text stays and the new codec is used when it is saved.
     TextCodecs::Decoded decoded;
     if (file.state() == DocumentFile::State::Loaded && !isEdited() && file.reload(name, &decoded)) {
-        showDocument(decoded);
+        showDocument(decoded, false);
         return;
     }
     file.setCodecName(name);
@@ -245,6 +276,9 @@ void MainWindow::newDocument()
         return;
     file.reset();
     feeder->stop();
+    textPending = false;
+    pendingText = QString();
+    lineWrap->textReplaced(QString());
     ui->textEdit->clear();
     ui->textEdit->document()->setModified(false);
     updateTitle();
@@ -387,7 +421,7 @@ void MainWindow::warn(const QString &text)
 
 bool MainWindow::isLoading() const
 {
-    return feeder->isFeeding();
+    return textPending || feeder->isFeeding();
 }
 
 bool MainWindow::isEdited() const

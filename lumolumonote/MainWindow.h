@@ -8,6 +8,7 @@
 class FindReplace;
 class BoxWatch;
 class TextFeeder;
+class LineWrap;
 class QPrinter;
 class Ui_MainWindow;
 
@@ -62,13 +63,15 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void on_textCodeCombo_currentTextChanged(const QString &name);
 
 private:
     void connectActions();
-    void showDocument(const TextCodecs::Decoded &decoded);
+    void showDocument(const TextCodecs::Decoded &decoded, bool detect);
+    void putInText(const QString &text, bool detect);
     QString openFailure(const QString &path) const;
     bool writeTo(const QString &path);
     QString askSavePath(const QString &suggestion) const;
@@ -101,6 +104,10 @@ private:
     FindReplace *findReplace;
     BoxWatch *boxWatch;
     TextFeeder *feeder;
+    LineWrap *lineWrap;
+    // A file's text read before the window first showed.
+    QString pendingText;
+    bool textPending = false;
     DocumentFile file;
     int defaultFontSize = 11;
     bool replaceStarted = false;

@@ -1,45 +1,106 @@
 #include "TextFeeder.h"
 
-#include "DocumentTrees.h"
-
-#include <QAbstractTextDocumentLayout>
-#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 #include <QtConcurrent>
 
 namespace {
 // What goes in at once: a few screens, a few milliseconds of work.
 constexpr int firstChars = 64 * 1024;
-// Work per slice of the event loop, well inside one frame.
-constexpr qint64 sliceNs = 6 * 1000 * 1000;
 
-// The end of the line that holds `pos`, so that every slice ends a line.
-int lineEndAfter(const QString &text, int pos)
+bool endsLine(QChar c)
 {
-    if (pos >= text.size())
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator;
+}
+
+// Just after the line end at `at`, a CR LF pair taken whole.
+int afterLineEnd(const QString &text, int at)
+{
+    return text.at(at) == QLatin1Char('\r') && at + 1 < text.size() && text.at(at + 1) == QLatin1Char('\n')
+               ? at + 2
+               : at + 1;
+}
+
+// Where the first screens end: after the last line that ends within
+// `firstChars`, or else after the first line. A long line is laid out at
+// great cost, and the whole text's document lays out again what the first
+// screens had: a long line is best all in one or the other.
+int firstScreensEnd(const QString &text)
+{
+    if (text.size() <= firstChars)
         return text.size();
-    const int nl = text.indexOf(QLatin1Char('\n'), pos);
-    return nl < 0 ? text.size() : nl + 1;
+    for (int i = firstChars - 1; i >= 0; --i) {
+        if (endsLine(text.at(i)))
+            return afterLineEnd(text, i);
+    }
+    for (int i = firstChars; i < text.size(); ++i) {
+        if (endsLine(text.at(i)))
+            return afterLineEnd(text, i);
+    }
+    return text.size();
+}
+
+// What the editor's document looks like beyond its text: the new document
+// is laid out and drawn as the old one was.
+struct Look
+{
+    QFont font;
+    QTextOption option;
+    qreal margin = 0;
+    qreal indent = 0;
+    bool designMetrics = false;
+
+    explicit Look(const QTextDocument *doc)
+        : font(doc->defaultFont()), option(doc->defaultTextOption()), margin(doc->documentMargin()),
+          indent(doc->indentWidth()), designMetrics(doc->useDesignMetrics())
+    {
+    }
+};
+
+// Runs on a worker thread: the whole text as a document of its own, which
+// then belongs to `target`. Every block's layout object is made here too;
+// the editor's first pass over the blocks then only resets them.
+QTextDocument *buildDocument(const QString &text, const Look &look, QThread *target,
+                             const std::shared_ptr<std::atomic<bool>> &cancel)
+{
+    if (*cancel)
+        return nullptr;
+    auto doc = std::make_unique<QTextDocument>();
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc.get()));
+    doc->setDefaultFont(look.font);
+    doc->setDefaultTextOption(look.option);
+    doc->setDocumentMargin(look.margin);
+    doc->setIndentWidth(look.indent);
+    doc->setUseDesignMetrics(look.designMetrics);
+    doc->setUndoRedoEnabled(false);
+    doc->setPlainText(text);
+    for (QTextBlock b = doc->begin(); b.isValid() && !*cancel; b = b.next())
+        b.layout();
+    if (*cancel)
+        return nullptr;
+    doc->setModified(false);
+    doc->moveToThread(target);
+    return doc.release();
 }
 } // namespace
 
 TextFeeder::TextFeeder(QPlainTextEdit *editor)
     : QObject(editor), m_editor(editor)
 {
-    m_timer.setInterval(0);
-    connect(&m_timer, &QTimer::timeout, this, &TextFeeder::feedSlice);
-    connect(editor->document(), &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
-        if (m_feeding && !m_appending)
-            noteEdit(from, removed, added);
-    });
     editor->installEventFilter(this);
     editor->viewport()->installEventFilter(this);
+}
+
+TextFeeder::~TextFeeder()
+{
+    dropBuilding();
 }
 
 bool TextFeeder::eventFilter(QObject *, QEvent *event)
@@ -76,12 +137,20 @@ bool TextFeeder::mayReachPastLoadedText(const QKeyEvent *key) const
 void TextFeeder::start(const QString &text)
 {
     stop();
-    // The first screens end a line; a text with no line end after them is
-    // all in them, and laying out its long last line again would hold up
-    // the window as long as the first time.
-    const int first = lineEndAfter(text, firstChars);
+    int first = firstScreensEnd(text);
+    // Little more than the first screens goes in with them.
+    if (text.size() - first < firstChars)
+        first = text.size();
+    // A text this long needs the vertical scroll bar. Shown before the text
+    // is laid out, it does not take its width from a view the text has
+    // filled, which would lay out the lines shown again, a long one at
+    // great cost.
+    const Qt::ScrollBarPolicy policy = m_editor->verticalScrollBarPolicy();
+    if (text.size() > firstChars && policy == Qt::ScrollBarAsNeeded)
+        m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     if (first >= text.size()) {
         m_editor->setPlainText(text);
+        m_editor->setVerticalScrollBarPolicy(policy);
         return;
     }
     m_feeding = true;
@@ -89,75 +158,103 @@ void TextFeeder::start(const QString &text)
     m_editGrowth = 0;
     m_text = text;
     m_pos = first;
-    m_batch = 16 * 1024;
-    m_appending = true;
+    m_loading = true;
     m_editor->setPlainText(text.left(m_pos));
-    m_appending = false;
+    m_editor->setVerticalScrollBarPolicy(policy);
+    m_loading = false;
+    QTextDocument *doc = m_editor->document();
     // Loading is not an edit of the user's: it stays out of the history.
-    m_editor->document()->setUndoRedoEnabled(false);
-    if (!DocumentTrees::supported()) {
-        m_timer.start();
-        return;
-    }
-    m_building = new QFutureWatcher<Built>(this);
-    connect(m_building, &QFutureWatcher<Built>::finished, this, &TextFeeder::putInWholeText);
-    const DocumentTrees::Formats formats = DocumentTrees::formatsOf(m_editor->document());
-    m_building->setFuture(QtConcurrent::run([text, formats] { return Built(DocumentTrees::build(text, formats)); }));
+    doc->setUndoRedoEnabled(false);
+    m_watchEdits = connect(doc, &QTextDocument::contentsChange, this, [this](int from, int removed, int added) {
+        if (!m_loading)
+            noteEdit(from, removed, added);
+    });
+
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
+    m_building = new QFutureWatcher<QTextDocument *>(this);
+    connect(m_building, &QFutureWatcher<QTextDocument *>::finished, this, [this] { putInWholeText(takeBuilt()); });
+    m_building->setFuture(QtConcurrent::run(buildDocument, text, Look(doc), thread(), m_cancel));
 }
 
+QTextDocument *TextFeeder::takeBuilt()
+{
+    QTextDocument *whole = m_building->result();
+    m_building->disconnect(this);
+    m_building->deleteLater();
+    m_building = nullptr;
+    return whole;
+}
+
+// A build that is no longer wanted ends on its own and frees what it made.
 void TextFeeder::dropBuilding()
 {
     if (!m_building)
         return;
-    // A build still running ends on its own; its trees are freed with it.
-    m_building->disconnect(this);
-    m_building->deleteLater();
+    QFutureWatcher<QTextDocument *> *watcher = m_building;
     m_building = nullptr;
+    *m_cancel = true;
+    watcher->disconnect(this);
+    if (watcher->isFinished()) {
+        delete watcher->result();
+        watcher->deleteLater();
+        return;
+    }
+    // Finished after all: the document came to this thread.
+    connect(watcher, &QFutureWatcher<QTextDocument *>::finished, watcher, [watcher] {
+        delete watcher->result();
+        watcher->deleteLater();
+    });
 }
 
-// The whole text replaces the first screens. Edits the user made to those
-// are made again over it, as one step of the history; if they cannot be
-// placed in it, the rest goes in by slices behind them instead.
-void TextFeeder::putInWholeText()
+// The whole text takes the first screens' place. Edits the user made to
+// those are made again in it, as one step of the history.
+void TextFeeder::putInWholeText(QTextDocument *whole)
 {
-    const Built trees = m_building->result();
-    dropBuilding();
-    QTextDocument *doc = m_editor->document();
+    QTextDocument *shown = m_editor->document();
     if (!m_edited) {
-        m_appending = true;
-        trees->installInto(doc);
-        m_appending = false;
-        doc->setUndoRedoEnabled(true);
-        doc->setModified(false);
+        const View before = view();
+        replaceDocument(whole);
+        restore(before);
         done();
         return;
     }
-    if (!editsFit(doc->characterCount() - 1, m_pos)) {
-        m_timer.start();
+    if (!editsFit(shown->characterCount() - 1, m_pos)) {
+        delete whole;
+        putInTheRestHere();
         return;
     }
     const View before = view();
-    const QString edited = editedStretch();
-    // The document goes back to the start of the text, which the editor's
-    // layout then finds in the whole text as it left it.
-    putBackOriginal();
-    m_appending = true;
-    trees->installInto(doc);
-    m_appending = false;
-    redoEditsAsOneStep(edited, before);
+    redoEditsAsOneStep(whole, editedStretch());
+    replaceDocument(whole);
+    restore(before);
     done();
 }
 
-void TextFeeder::appendUpTo(int end)
+void TextFeeder::replaceDocument(QTextDocument *whole)
 {
-    if (end <= m_pos)
-        return;
+    QTextDocument *old = m_editor->document();
+    disconnect(m_watchEdits);
+    whole->setParent(m_editor);
+    // The editor deletes a document it made itself; one of ours is ours to
+    // delete, once it no longer shows it.
+    const bool ours = old->parent() == m_editor;
+    m_editor->setDocument(whole);
+    if (ours)
+        delete old;
+}
+
+// The rest goes in after what is shown, here: for edits that cannot be
+// placed in the document built elsewhere.
+void TextFeeder::putInTheRestHere()
+{
     QTextCursor cursor(m_editor->document());
     cursor.movePosition(QTextCursor::End);
-    m_appending = true;
-    cursor.insertText(m_text.mid(m_pos, end - m_pos));
-    m_appending = false;
-    m_pos = end;
+    m_loading = true;
+    cursor.insertText(m_text.mid(m_pos));
+    m_loading = false;
+    m_pos = m_text.size();
+    makeEditsUndoable();
+    done();
 }
 
 void TextFeeder::noteEdit(int from, int removed, int added)
@@ -196,13 +293,25 @@ QString TextFeeder::editedStretch() const
 TextFeeder::View TextFeeder::view() const
 {
     const QTextCursor user = m_editor->textCursor();
-    return {user.anchor(), user.position(), m_editor->verticalScrollBar()->value(),
-            m_editor->horizontalScrollBar()->value()};
+    // The top line is told by its block: the new document's blocks count
+    // as one line each until they are laid out.
+    const QTextBlock top = m_editor->cursorForPosition(QPoint(0, 0)).block();
+    return {user.anchor(), user.position(), top.blockNumber(), m_editor->horizontalScrollBar()->value()};
 }
 
-// The slices stayed out of the history, and so did the edits made between
-// them. With the whole text in, the stretch the edits span is put back as
-// the file had it, and then edited again.
+void TextFeeder::restore(const View &before)
+{
+    QTextCursor restored(m_editor->document());
+    restored.setPosition(before.anchor);
+    restored.setPosition(before.position, QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(restored);
+    m_editor->verticalScrollBar()->setValue(before.topBlock);
+    m_editor->horizontalScrollBar()->setValue(before.left);
+}
+
+// The edits made while the rest came in stayed out of the history. With
+// the whole text in, the stretch they span is put back as the file had it,
+// and then edited again.
 void TextFeeder::makeEditsUndoable()
 {
     QTextDocument *doc = m_editor->document();
@@ -214,7 +323,8 @@ void TextFeeder::makeEditsUndoable()
     const View before = view();
     const QString edited = editedStretch();
     putBackOriginal();
-    redoEditsAsOneStep(edited, before);
+    redoEditsAsOneStep(doc, edited);
+    restore(before);
 }
 
 // The stretch the edits span goes back to the text's own, outside the
@@ -224,93 +334,45 @@ void TextFeeder::putBackOriginal()
     QTextCursor stretch(m_editor->document());
     stretch.setPosition(m_editFrom);
     stretch.setPosition(m_editTo, QTextCursor::KeepAnchor);
-    m_appending = true;
+    m_loading = true;
     stretch.insertText(m_text.mid(m_editFrom, originalLength()));
-    m_appending = false;
+    m_loading = false;
 }
 
-// The document holds the file's own text, outside the history: the edits
-// are made again as one step of it, and the text, the cursor and the view
-// stay as the user left them.
-void TextFeeder::redoEditsAsOneStep(const QString &edited, const View &before)
+// `doc` holds the file's own text, outside the history: the edits are
+// made again as one step of it.
+void TextFeeder::redoEditsAsOneStep(QTextDocument *doc, const QString &edited)
 {
-    QTextDocument *doc = m_editor->document();
     doc->setUndoRedoEnabled(true);
     // The file's own text is the state an undo comes back to unmodified.
     doc->setModified(false);
     QTextCursor stretch(doc);
     stretch.setPosition(m_editFrom);
     stretch.setPosition(m_editFrom + originalLength(), QTextCursor::KeepAnchor);
-    m_appending = true;
+    m_loading = true;
     stretch.beginEditBlock();
     stretch.insertText(edited);
     stretch.endEditBlock();
-    m_appending = false;
-
-    QTextCursor restored(doc);
-    restored.setPosition(before.anchor);
-    restored.setPosition(before.position, QTextCursor::KeepAnchor);
-    m_editor->setTextCursor(restored);
-    m_editor->verticalScrollBar()->setValue(before.top);
-    m_editor->horizontalScrollBar()->setValue(before.left);
-}
-
-void TextFeeder::feedSlice()
-{
-    QTextDocument *doc = m_editor->document();
-    QAbstractTextDocumentLayout *layout = doc->documentLayout();
-    // Text added below the view changes nothing on screen: the layout's
-    // requests to repaint everything and to resize the scroll bars after
-    // every batch are held back, and made once for the slice.
-    const bool endShown = m_editor->cursorForPosition(m_editor->viewport()->rect().bottomLeft()).blockNumber()
-                          >= doc->blockCount() - 2;
-    QElapsedTimer clock;
-    clock.start();
-    {
-        const QSignalBlocker quiet(layout);
-        // Batches follow the machine: each about a sixth of the slice, and
-        // no batch is begun that would not end within it.
-        qint64 took = 0;
-        while (m_pos < m_text.size() && clock.nsecsElapsed() + took < sliceNs) {
-            const qint64 before = clock.nsecsElapsed();
-            appendUpTo(lineEndAfter(m_text, m_pos + m_batch));
-            took = clock.nsecsElapsed() - before;
-            if (took < sliceNs / 12 && m_batch < (1 << 20))
-                m_batch *= 2;
-            else if (took > sliceNs / 4 && m_batch > 1024)
-                m_batch /= 2;
-        }
-    }
-    emit layout->documentSizeChanged(layout->documentSize());
-    if (endShown)
-        m_editor->viewport()->update();
-    if (m_pos >= m_text.size())
-        finish();
+    m_loading = false;
 }
 
 void TextFeeder::finish()
 {
-    if (!m_feeding)
+    if (!m_feeding || !m_building)
         return;
-    if (m_building) {
-        m_building->waitForFinished();
-        putInWholeText();
-        if (!m_feeding)
-            return;
-    }
-    appendUpTo(m_text.size());
-    if (m_edited) {
-        makeEditsUndoable();
-    } else {
-        m_editor->document()->setUndoRedoEnabled(true);
-        m_editor->document()->setModified(false);
-    }
-    done();
+    // Waiting runs the build here if no other thread has begun it.
+    m_building->waitForFinished();
+    putInWholeText(takeBuilt());
 }
 
 void TextFeeder::done()
 {
-    m_timer.stop();
+    disconnect(m_watchEdits);
+    QTextDocument *doc = m_editor->document();
+    if (!doc->isUndoRedoEnabled()) {
+        doc->setUndoRedoEnabled(true);
+        doc->setModified(false);
+    }
     m_text = QString();
     m_feeding = false;
     emit finished();
@@ -320,8 +382,8 @@ void TextFeeder::stop()
 {
     if (!m_feeding)
         return;
-    m_timer.stop();
     dropBuilding();
+    disconnect(m_watchEdits);
     m_text = QString();
     m_feeding = false;
     m_editor->document()->setUndoRedoEnabled(true);

@@ -3,26 +3,26 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
+#include <atomic>
 #include <memory>
 
 class QKeyEvent;
 class QPlainTextEdit;
-class DocumentTrees;
+class QTextDocument;
 
 // Puts a large text into the editor without holding up the window: the
-// first screens at once, and the whole text once another thread has laid
-// out the document's trees for it (DocumentTrees), put in at one stroke. Where
-// that cannot be done, the rest goes in a slice of a few milliseconds at a
-// time from the event loop. The user may edit meanwhile: once the whole
-// text is in, those edits become one step of the history, which Ctrl+Z
-// takes back to the file's own text.
+// first screens at once, and the whole text as a document another thread
+// has built, which then takes the first screens' place in the editor. The
+// user may edit the first screens meanwhile: once the whole text is in,
+// those edits are one step of its history, which Ctrl+Z takes back to the
+// file's own text.
 class TextFeeder : public QObject
 {
     Q_OBJECT
 public:
     explicit TextFeeder(QPlainTextEdit *editor);
+    ~TextFeeder() override;
 
     // Replaces the editor's text; a short text, or one whose first screens
     // hold all its lines, goes in at once.
@@ -52,38 +52,41 @@ private:
     {
         int anchor = 0;
         int position = 0;
-        int top = 0;
+        int topBlock = 0;
         int left = 0;
     };
-    using Built = std::shared_ptr<DocumentTrees>;
+    using Cancel = std::shared_ptr<std::atomic<bool>>;
 
     bool mayReachPastLoadedText(const QKeyEvent *key) const;
-    void putInWholeText();
-    void feedSlice();
-    void appendUpTo(int end);
+    void putInWholeText(QTextDocument *whole);
+    void putInTheRestHere();
     void noteEdit(int from, int removed, int added);
     bool editsFit(int documentChars, int textChars) const;
     int originalLength() const { return m_editTo - m_editFrom - m_editGrowth; }
     QString editedStretch() const;
     View view() const;
+    void restore(const View &view);
+    void replaceDocument(QTextDocument *whole);
     void makeEditsUndoable();
     void putBackOriginal();
-    void redoEditsAsOneStep(const QString &edited, const View &view);
+    void redoEditsAsOneStep(QTextDocument *doc, const QString &edited);
+    QTextDocument *takeBuilt();
     void dropBuilding();
     void done();
 
     QPlainTextEdit *m_editor;
     QString m_text;
+    // Characters of m_text in the first screens.
     int m_pos = 0;
-    int m_batch = 0;
     bool m_feeding = false;
-    bool m_appending = false;
+    bool m_loading = false;
     bool m_edited = false;
     // The stretch of the document the user's edits span, and how many
     // characters they added in all (negative for fewer).
     int m_editFrom = 0;
     int m_editTo = 0;
     int m_editGrowth = 0;
-    QTimer m_timer;
-    QFutureWatcher<Built> *m_building = nullptr;
+    QMetaObject::Connection m_watchEdits;
+    QFutureWatcher<QTextDocument *> *m_building = nullptr;
+    Cancel m_cancel;
 };

@@ -246,6 +246,8 @@ private:
 private slots:
     void initTestCase();
     void editSaveAndExit();
+    void longLineAnswersKeys_data();
+    void longLineAnswersKeys();
     void exitQuestion_data();
     void exitQuestion();
     void replaceQuestion_data();
@@ -299,6 +301,44 @@ void NoteProgram::editSaveAndExit()
     QVERIFY(XDoTool::key(QStringLiteral("Return")));
     QVERIFY(note.ended(0));
     QCOMPARE(readAll(file), gbk->fromUnicode(original + QStringLiteral("HomeworK")));
+}
+
+void NoteProgram::longLineAnswersKeys_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("keys"); // where the typed letter goes
+    // Minified data, a log without line breaks, base64: no place to break.
+    QTest::newRow("1 MB line, then a short one") << QByteArray(1024 * 1024, 'x') + "\nshort" << "ctrl+Home";
+    QTest::newRow("5 MB line, typed at its end") << QByteArray(5 * 1024 * 1024, 'x') << "ctrl+End";
+    QByteArray lines;
+    for (int i = 0; lines.size() < 2 * 1024 * 1024; ++i)
+        lines += "line " + QByteArray::number(i) + " of the lesson\n";
+    QTest::newRow("1 MB line among 2 MB of lines")
+        << lines + QByteArray(1024 * 1024, 'q').toBase64() + "\n" + lines << "ctrl+End";
+}
+
+// A file holding a line without any place to break it opens at once, and a
+// key typed into it lands (the title marks the text edited) as soon as a
+// file of its size can be laid out; Ctrl+S writes the line back whole.
+void NoteProgram::longLineAnswersKeys()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, keys);
+    const QString file = m_dir.filePath(QStringLiteral("long.txt"));
+    QVERIFY(writeFile(file, bytes));
+
+    Note note({file});
+    QVERIFY(note.window());
+    QCOMPARE(note.title(), file + appSuffix);
+    QVERIFY(XDoTool::focus(note.window()));
+    QVERIFY(XDoTool::key(keys));
+    QVERIFY(XDoTool::type(QStringLiteral("!")));
+    // Laid out word by word, a million characters took minutes.
+    QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + QStringLiteral("*") + appSuffix, 30000);
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
+    const QByteArray expected = keys == QLatin1String("ctrl+Home") ? "!" + bytes : bytes + "!";
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(file) == expected, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + appSuffix, 10000);
 }
 
 void NoteProgram::exitQuestion_data()

@@ -1,8 +1,9 @@
-// A text put into a document at one stroke must be the document that
-// setPlainText() makes of it: the same text, blocks and lines, a sound
-// tree under every later edit and undo, and the same pixels in the editor.
+// A large text comes into the editor as a document built on another
+// thread. It must be the document that setPlainText() makes of it: the same
+// text, blocks and formats under every later edit and undo, the same pixels
+// and scroll ranges in the editor.
+#include "NoteTestUtil.h"
 #include "TextFeeder.h"
-#include "DocumentTrees.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QPlainTextDocumentLayout>
@@ -15,50 +16,7 @@
 #include <QTextCursor>
 #include <QTextDocument>
 
-#include <private/qfragmentmap_p.h>
-#include <private/qtextdocument_p.h>
-
 namespace {
-// Walks a tree of the document: links, the lengths kept on the left, and
-// the red-black rules. Returns the tree's length; fails the test on a fault.
-template <typename Map>
-quint32 checkTree(const Map &map, uint node, uint parent, int blacksAbove, int *blackHeight, bool *ok)
-{
-    if (!node) {
-        if (*blackHeight < 0)
-            *blackHeight = blacksAbove;
-        if (*blackHeight != blacksAbove)
-            *ok = false;
-        return 0;
-    }
-    const auto *f = map.fragment(node);
-    if (f->parent != parent)
-        *ok = false;
-    if (f->color == 0 && parent && map.fragment(parent)->color == 0)
-        *ok = false; // red under red
-    const int blacks = blacksAbove + (f->color == 1 ? 1 : 0);
-    const quint32 left = checkTree(map, f->left, node, blacks, blackHeight, ok);
-    if (left != f->size_left_array[0])
-        *ok = false;
-    const quint32 right = checkTree(map, f->right, node, blacks, blackHeight, ok);
-    return left + f->size_array[0] + right;
-}
-
-template <typename Map>
-bool treeIsSound(const Map &map, int length)
-{
-    bool ok = true;
-    int blackHeight = -1;
-    // The root is the one node without a parent: climb to it.
-    uint top = map.firstNode();
-    while (map.fragment(top)->parent)
-        top = map.fragment(top)->parent;
-    if (map.fragment(top)->color != 1)
-        ok = false;
-    const quint32 total = checkTree(map, top, 0, 0, &blackHeight, &ok);
-    return ok && int(total) == length;
-}
-
 QString describe(const QTextDocument &doc)
 {
     QString out;
@@ -67,17 +25,15 @@ QString describe(const QTextDocument &doc)
     return out;
 }
 
-// A document as the editor's, with its history off for the load.
-void makePlain(QTextDocument *doc)
+// Puts `text` into `edit` as the program does, and waits until all of it
+// is in. `large` texts take the path of a large file: first screens, then
+// the whole text built on another thread.
+void feed(QPlainTextEdit *edit, TextFeeder *feeder, const QString &text, bool large = true)
 {
-    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
-}
-
-void install(QTextDocument *doc, const QString &text)
-{
-    doc->setUndoRedoEnabled(false);
-    DocumentTrees::build(text, DocumentTrees::formatsOf(doc))->installInto(doc);
-    doc->setUndoRedoEnabled(true);
+    feeder->start(text);
+    QCOMPARE(feeder->isFeeding(), large);
+    QTRY_VERIFY_WITH_TIMEOUT(!feeder->isFeeding(), 60000);
+    QCOMPARE(edit->toPlainText().size() > 0, !text.isEmpty());
 }
 
 QString randomText(QRandomGenerator &random, int lines)
@@ -94,7 +50,7 @@ QString randomText(QRandomGenerator &random, int lines)
 }
 } // namespace
 
-class DocumentTreesTest : public QObject
+class LargeText : public QObject
 {
     Q_OBJECT
 private slots:
@@ -102,80 +58,83 @@ private slots:
     void sameDocumentAsSetPlainText();
     void editsAndUndoAfterwards();
     void editorShowsTheSame();
+    void viewStaysWhereTheUserLeftIt();
     void widestLineKeepsItsPlace();
     void widestLineKeepsItsPlaceAfterEdits();
     void oneLongLineGoesInAtOnce();
-    void richLayoutShowsTheSame();
 };
 
-void DocumentTreesTest::sameDocumentAsSetPlainText_data()
+void LargeText::sameDocumentAsSetPlainText_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("empty") << QString();
-    QTest::newRow("one line") << QStringLiteral("第一课");
-    QTest::newRow("one line end") << QStringLiteral("\n");
-    QTest::newRow("windows line ends") << QStringLiteral("a\r\nb\r\n");
-    QTest::newRow("lone returns and empties") << QStringLiteral("\r\r\n\n\n\rx");
-    QTest::newRow("other block ends") << QStringLiteral("x\u2029y\ufdd0z\ufdd1w");
-    QTest::newRow("line separator stays in its line") << QStringLiteral("a\u2028b\nc");
     QRandomGenerator random(7);
-    // A full tree, one line over, one line under, and a large uneven one.
-    for (int lines : {1, 2, 3, 127, 128, 1023, 20000})
-        QTest::newRow(qPrintable(QStringLiteral("%1 random lines").arg(lines))) << randomText(random, lines);
+    // Each case both inside the first screens and in the rest, which only
+    // the document built elsewhere holds.
+    const QString filler = randomText(random, 8000);
+    const auto around = [&filler](const QString &text) { return text + filler + text; };
+    QTest::newRow("windows line ends") << around(QStringLiteral("a\r\nb\r\n"));
+    QTest::newRow("lone returns and empties") << around(QStringLiteral("\r\r\n\n\n\rx"));
+    QTest::newRow("other block ends") << around(QStringLiteral("x\u2029y\ufdd0z\ufdd1w"));
+    QTest::newRow("line separator stays in its line") << around(QStringLiteral("a\u2028b\nc"));
+    QTest::newRow("no end at the end") << filler + QStringLiteral("last");
+    QTest::newRow("20000 random lines") << randomText(random, 20000);
 }
 
-void DocumentTreesTest::sameDocumentAsSetPlainText()
+void LargeText::sameDocumentAsSetPlainText()
 {
     QFETCH(QString, text);
-    QVERIFY(DocumentTrees::supported());
-    QTextDocument expected;
-    makePlain(&expected);
+    QPlainTextEdit expected;
     expected.setPlainText(text);
 
-    QTextDocument doc;
-    makePlain(&doc);
-    doc.setPlainText(QStringLiteral("what was there\nbefore"));
-    install(&doc, text);
+    QPlainTextEdit edit;
+    TextFeeder feeder(&edit);
+    edit.setPlainText(QStringLiteral("what was there\nbefore"));
+    feed(&edit, &feeder, text);
+    const QTextDocument &doc = *edit.document();
+    const QTextDocument &want = *expected.document();
 
-    QCOMPARE(doc.toRawText(), expected.toRawText());
-    QCOMPARE(doc.characterCount(), expected.characterCount());
-    QCOMPARE(doc.blockCount(), expected.blockCount());
-    QCOMPARE(describe(doc), describe(expected));
-    for (int n : {0, doc.blockCount() / 2, doc.blockCount() - 1})
-        QCOMPARE(doc.findBlockByNumber(n).text(), expected.findBlockByNumber(n).text());
+    QCOMPARE(doc.toRawText(), want.toRawText());
+    QCOMPARE(doc.characterCount(), want.characterCount());
+    QCOMPARE(doc.blockCount(), want.blockCount());
+    QCOMPARE(describe(doc), describe(want));
+    QCOMPARE(doc.defaultFont(), want.defaultFont());
+    QCOMPARE(doc.defaultTextOption().wrapMode(), want.defaultTextOption().wrapMode());
+    QCOMPARE(doc.documentMargin(), want.documentMargin());
     // The formats, by value.
-    for (QTextBlock b = doc.begin(), e = expected.begin(); b.isValid(); b = b.next(), e = e.next()) {
+    for (QTextBlock b = doc.begin(), e = want.begin(); b.isValid(); b = b.next(), e = e.next()) {
         QCOMPARE(b.blockFormat(), e.blockFormat());
         QCOMPARE(b.charFormat(), e.charFormat());
         for (auto it = b.begin(); !it.atEnd(); ++it)
             QCOMPARE(it.fragment().charFormat(), e.begin().fragment().charFormat());
     }
-    QVERIFY(treeIsSound(doc.docHandle()->fragmentMap(), doc.characterCount()));
-    QVERIFY(treeIsSound(doc.docHandle()->blockMap(), doc.characterCount()));
     QVERIFY(!doc.isUndoAvailable());
+    QVERIFY(!doc.isModified());
+    QVERIFY(doc.isUndoRedoEnabled());
+    // Typing goes into the document shown.
+    QTest::keyClicks(&edit, QStringLiteral("z"));
+    QCOMPARE(edit.document()->characterCount(), want.characterCount() + 1);
 }
 
-// Random edits, undos and redos on both documents; after each the two
-// hold the same text and blocks, and the trees stay sound.
-void DocumentTreesTest::editsAndUndoAfterwards()
+// Random edits, undos and redos in both editors; after each the two hold
+// the same text and blocks.
+void LargeText::editsAndUndoAfterwards()
 {
     QRandomGenerator random(11);
-    const QString text = randomText(random, 3000);
-    QTextDocument expected;
-    makePlain(&expected);
+    const QString text = randomText(random, 8000);
+    QPlainTextEdit expected;
     expected.setPlainText(text);
-    QTextDocument doc;
-    makePlain(&doc);
-    install(&doc, text);
+    QPlainTextEdit edit;
+    TextFeeder feeder(&edit);
+    feed(&edit, &feeder, text);
 
     for (int step = 0; step < 400; ++step) {
         const int kind = random.bounded(6);
-        const int length = doc.characterCount();
+        const int length = edit.document()->characterCount();
         const int from = random.bounded(length);
         const int to = qMin(length - 1, from + random.bounded(200));
         const QString inserted = randomText(random, random.bounded(3)) + QStringLiteral("课");
-        for (QTextDocument *d : {&expected, &doc}) {
-            QTextCursor cursor(d);
+        for (QPlainTextEdit *e : {&expected, &edit}) {
+            QTextCursor cursor(e->document());
             switch (kind) {
             case 0:
             case 1:
@@ -189,37 +148,43 @@ void DocumentTreesTest::editsAndUndoAfterwards()
                 cursor.insertText(kind == 2 ? QString() : inserted);
                 break;
             case 4:
-                d->undo();
+                e->undo();
                 break;
             default:
-                d->redo();
+                e->redo();
                 break;
             }
         }
-        if (doc.toRawText() != expected.toRawText() || describe(doc) != describe(expected))
+        if (edit.document()->toRawText() != expected.document()->toRawText()
+            || describe(*edit.document()) != describe(*expected.document()))
             QFAIL(qPrintable(QStringLiteral("documents differ after step %1 (kind %2)").arg(step).arg(kind)));
     }
-    QVERIFY(treeIsSound(doc.docHandle()->fragmentMap(), doc.characterCount()));
-    QVERIFY(treeIsSound(doc.docHandle()->blockMap(), doc.characterCount()));
     // All the way back: the text as it was put in.
-    while (doc.isUndoAvailable())
-        doc.undo();
-    QTextDocument fresh;
-    fresh.setPlainText(text);
-    QCOMPARE(doc.toRawText(), fresh.toRawText());
+    for (QPlainTextEdit *e : {&expected, &edit}) {
+        while (e->document()->isUndoAvailable())
+            e->undo();
+    }
+    QCOMPARE(edit.document()->toRawText(), expected.document()->toRawText());
+    QCOMPARE(edit.toPlainText(), QString(text).replace(QLatin1String("\r\n"), QLatin1String("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n')).replace(QChar::ParagraphSeparator, QLatin1Char('\n')));
 }
 
 // The editor, shown, draws the same pixels either way, at the top and
 // scrolled to the middle, with wrapped and unwrapped lines.
-void DocumentTreesTest::editorShowsTheSame()
+void LargeText::editorShowsTheSame()
 {
     QRandomGenerator random(5);
-    QString text = randomText(random, 5000);
+    QString text = randomText(random, 10000);
     text += QString(300, QChar('w')) + QStringLiteral("\n");
 
     QPlainTextEdit expected;
     QPlainTextEdit edit;
+    TextFeeder feeder(&edit);
     for (QPlainTextEdit *e : {&expected, &edit}) {
+        // As the notepad's, not the application's.
+        QFont font = e->font();
+        font.setPointSize(14);
+        e->setFont(font);
+        e->setTabStopDistance(50);
         e->resize(500, 400);
         e->show();
     }
@@ -229,7 +194,7 @@ void DocumentTreesTest::editorShowsTheSame()
     edit.setPlainText(QStringLiteral("a short text first"));
     // An input method asks where the cursor is on every change.
     connect(&edit, &QPlainTextEdit::textChanged, &edit, [&edit] { edit.inputMethodQuery(Qt::ImCursorRectangle); });
-    install(edit.document(), text);
+    feed(&edit, &feeder, text);
 
     for (const bool wrap : {true, false}) {
         for (QPlainTextEdit *e : {&expected, &edit}) {
@@ -238,12 +203,40 @@ void DocumentTreesTest::editorShowsTheSame()
         }
         QTRY_COMPARE(edit.grab().toImage(), expected.grab().toImage());
         QCOMPARE(edit.verticalScrollBar()->maximum(), expected.verticalScrollBar()->maximum());
+        QCOMPARE(edit.horizontalScrollBar()->maximum(), expected.horizontalScrollBar()->maximum());
         for (QPlainTextEdit *e : {&expected, &edit})
             e->verticalScrollBar()->setValue(e->verticalScrollBar()->maximum() / 2);
         QTRY_COMPARE(edit.grab().toImage(), expected.grab().toImage());
     }
 }
 
+// The cursor, a selection and the scrolled view the user made in the
+// first screens stay when the whole text takes their place.
+void LargeText::viewStaysWhereTheUserLeftIt()
+{
+    QRandomGenerator random(3);
+    const QString text = randomText(random, 20000);
+    QPlainTextEdit edit;
+    edit.resize(500, 400);
+    edit.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&edit));
+    TextFeeder feeder(&edit);
+    HeldThreadPool held;
+    feeder.start(text);
+    QVERIFY(feeder.isFeeding());
+    QTextCursor selection(edit.document());
+    selection.setPosition(120);
+    selection.setPosition(180, QTextCursor::KeepAnchor);
+    edit.setTextCursor(selection);
+    edit.verticalScrollBar()->setValue(30);
+    const int top = edit.cursorForPosition(QPoint(0, 0)).blockNumber();
+    QVERIFY(top > 0);
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!feeder.isFeeding(), 60000);
+    QCOMPARE(edit.textCursor().anchor(), 120);
+    QCOMPARE(edit.textCursor().position(), 180);
+    QTRY_COMPARE(edit.cursorForPosition(QPoint(0, 0)).blockNumber(), top);
+}
 
 namespace {
 // Lines with a wide one, number `wide` of the `first` (more of them than
@@ -254,7 +247,7 @@ QString withWideLine(int first, int more, int wide)
     for (int i = 0; i < first; ++i)
         text += (i == wide ? QString(200, QChar('w')) : QStringLiteral("line %1").arg(i)) + QLatin1Char('\n');
     for (int i = 0; i < more; ++i)
-        text += QStringLiteral("more %1\n").arg(i);
+        text += QStringLiteral("more %1 of the lines after the first screens\n").arg(i);
     return text;
 }
 
@@ -290,25 +283,22 @@ void shortenLine(QPlainTextEdit *expected, QPlainTextEdit *edit, int n)
 
 // Unwrapped, the editor scrolls as far as its widest line reaches, and no
 // further once that line is made shorter.
-void DocumentTreesTest::widestLineKeepsItsPlace()
+void LargeText::widestLineKeepsItsPlace()
 {
-    const QString start = withWideLine(100, 0, 2);
     const QString text = withWideLine(100, 3000, 2);
     QPlainTextEdit expected;
     QPlainTextEdit edit;
     showUnwrapped({&expected, &edit});
     expected.setPlainText(text);
-    // The first lines are shown, then the whole text comes in.
-    edit.setPlainText(start);
-    QTRY_VERIFY(edit.horizontalScrollBar()->maximum() > 0);
-    install(edit.document(), text);
+    TextFeeder feeder(&edit);
+    feed(&edit, &feeder, text);
     QTRY_COMPARE(edit.grab().toImage(), expected.grab().toImage());
     QCOMPARE(edit.horizontalScrollBar()->maximum(), expected.horizontalScrollBar()->maximum());
     shortenLine(&expected, &edit, 2);
 }
 
 // The same when lines were added above the widest while the file came in.
-void DocumentTreesTest::widestLineKeepsItsPlaceAfterEdits()
+void LargeText::widestLineKeepsItsPlaceAfterEdits()
 {
     const QString text = withWideLine(100, 10000, 50);
     const QString added(40, QChar('\n'));
@@ -317,13 +307,15 @@ void DocumentTreesTest::widestLineKeepsItsPlaceAfterEdits()
     showUnwrapped({&expected, &edit});
     expected.setPlainText(added + text);
     TextFeeder feeder(&edit);
+    HeldThreadPool held;
     feeder.start(text);
     QVERIFY(feeder.isFeeding());
     // Shown about the wide line, and edited, before the rest can come in.
     edit.verticalScrollBar()->setValue(40);
     edit.grab();
     QTextCursor(edit.document()).insertText(added);
-    QTRY_VERIFY(!feeder.isFeeding());
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!feeder.isFeeding(), 60000);
     QCOMPARE(edit.toPlainText(), expected.toPlainText());
     for (QPlainTextEdit *e : {&expected, &edit})
         e->verticalScrollBar()->setValue(80);
@@ -331,10 +323,14 @@ void DocumentTreesTest::widestLineKeepsItsPlaceAfterEdits()
     QVERIFY(expected.horizontalScrollBar()->maximum() > 0);
     QCOMPARE(edit.horizontalScrollBar()->maximum(), expected.horizontalScrollBar()->maximum());
     shortenLine(&expected, &edit, 90);
+    // One undo takes back what was typed while the file came in.
+    edit.undo();
+    edit.undo();
+    QCOMPARE(edit.toPlainText(), text);
 }
 
 // A long text that is all one line, ended or not, is laid out once.
-void DocumentTreesTest::oneLongLineGoesInAtOnce()
+void LargeText::oneLongLineGoesInAtOnce()
 {
     QPlainTextEdit edit;
     TextFeeder feeder(&edit);
@@ -345,28 +341,5 @@ void DocumentTreesTest::oneLongLineGoesInAtOnce()
     }
 }
 
-// A document laid out as rich text learns of the whole new text, and a
-// rich text editor shows it as it shows setPlainText()'s.
-void DocumentTreesTest::richLayoutShowsTheSame()
-{
-    QRandomGenerator random(5);
-    const QString text = randomText(random, 3000);
-    QTextEdit expected;
-    QTextEdit edit;
-    for (QTextEdit *e : {&expected, &edit}) {
-        e->resize(500, 400);
-        e->show();
-        QVERIFY(QTest::qWaitForWindowExposed(e));
-    }
-    expected.setPlainText(text);
-    edit.setPlainText(QStringLiteral("a short text first"));
-    install(edit.document(), text);
-    QTRY_COMPARE(edit.document()->documentLayout()->documentSize(),
-                 expected.document()->documentLayout()->documentSize());
-    for (QTextEdit *e : {&expected, &edit})
-        e->verticalScrollBar()->setValue(e->verticalScrollBar()->maximum() / 2);
-    QTRY_COMPARE(edit.grab().toImage(), expected.grab().toImage());
-}
-
-QTEST_MAIN(DocumentTreesTest)
-#include "tst_documenttrees.moc"
+QTEST_MAIN(LargeText)
+#include "tst_largetext.moc"
