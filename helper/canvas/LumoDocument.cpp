@@ -7,13 +7,21 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <QPointer>
+#include <QThread>
+
+#include <atomic>
 #include <cmath>
 #include <memory>
+#include <thread>
+#include <vector>
 
 #include "DrawScene.h"
 #include "GraphicsItemGroup.h"
 #include "GraphicsPolygonItem.h"
 #include "GraphicsPixmapItem.h"
+#include "LumoScan.h"
+#include "RegularFile.h"
 #include "ShapeGeometry.h"
 #include "ShapeKinds.h"
 #include "ShapeXml.h"
@@ -60,15 +68,50 @@ QGraphicsItem* newItemFor(const QStringRef& name)
     return kind ? kind->make() : nullptr;
 }
 
-// One pass over a document into new pages.
+bool savesWhole(const QGraphicsItem* item);
+
+// What one page's element holds, built apart from any page (and so on any
+// thread): the page's own values and its shapes, not yet on it.
+struct PageContent
+{
+    QSize size;
+    bool marked = false;
+    bool transparent = false;
+    QColor colour;
+    // Top-level shapes, in document order (topmost first).
+    QList<QGraphicsItem*> items;
+    // Every group read, in the order it was made; each gets its undo
+    // command once it is on its page. A group left out reads as null.
+    QList<QPointer<GraphicsItemGroup>> groups;
+};
+
+// Reads pages' elements into shapes. One reader reads one document, or one
+// page's element of it (lineOffset: the lines before that element).
 class PageReader
 {
 public:
-    PageReader(QXmlStreamReader* reader) : r(reader) {}
+    PageReader(QXmlStreamReader* reader, qint64 lineOffset = 0) : r(reader), m_lineOffset(lineOffset) {}
+
+    // Reads the `scene` element the reader is on, up to its end.
+    PageContent readScene()
+    {
+        PageContent content;
+        const LumoXml::Values v(r->attributes());
+        const int w = v.integer("width"), h = v.integer("height");
+        if (w > 0 && h > 0 && w <= kMaximumPageSide && h <= kMaximumPageSide)
+            content.size = QSize(w, h);
+        content.marked = v.integer("currentScene") == 1;
+        content.transparent = v.integer("isTransparent") != 0;
+        content.colour = content.transparent ? QColor(255, 255, 255, 1) : v.colour("sceneBgColor");
+        m_groups = &content.groups;
+        content.items = keptOnPage(readItems(0));
+        m_groups = nullptr;
+        return content;
+    }
 
     // Reads the shape elements of the current element; returns the
     // top-level items made, in document order.
-    QList<QGraphicsItem*> readItems(DrawScene* page, int depth)
+    QList<QGraphicsItem*> readItems(int depth)
     {
         QList<QGraphicsItem*> made;
         while (r->readNextStartElement()) {
@@ -79,14 +122,10 @@ public:
                     continue;
                 }
                 const LumoXml::Values values(r->attributes());
-                const QList<QGraphicsItem*> members = readItems(page, depth + 1);
+                const QList<QGraphicsItem*> members = readItems(depth + 1);
                 if (members.isEmpty())
                     continue;
-                page->clearSelection();
-                GraphicsItemGroup* group = values.has("position") ? placedGroup(page, members, values)
-                                                                  : page->createGroup(members, true);
-                page->clearSelection();
-                made.append(group);
+                made.append(values.has("position") ? placedGroup(members, values) : groupOf(members));
                 continue;
             }
             std::unique_ptr<QGraphicsItem> item(newItemFor(r->name()));
@@ -105,8 +144,6 @@ public:
                 continue;
             }
             LumoXml::readPlacement(item.get(), values);
-            page->clearSelection();
-            page->addItem(item.get());
             made.append(item.release());
             ++shapes;
         }
@@ -117,9 +154,26 @@ public:
     {
         if (firstProblem.isEmpty()) {
             firstProblem = what;
-            problemLine = r->lineNumber();
+            problemLine = m_lineOffset + r->lineNumber();
             problemColumn = r->columnNumber();
         }
+    }
+
+    // Takes in what another reader read after this one's part.
+    void append(const PageReader& later)
+    {
+        shapes += later.shapes;
+        if (firstProblem.isEmpty()) {
+            firstProblem = later.firstProblem;
+            problemLine = later.problemLine;
+            problemColumn = later.problemColumn;
+        }
+        for (const QString& file : later.missing)
+            addOnce(&missing, file);
+        for (const QString& file : later.tooLarge)
+            addOnce(&tooLarge, file);
+        for (const QString& file : later.unreadable)
+            addOnce(&unreadable, file);
     }
 
     // The warnings about the pictures read: files not found, too large,
@@ -140,20 +194,32 @@ public:
 
     QXmlStreamReader* r;
     int shapes = 0;
-    int refused = 0;
     QString firstProblem;
     qint64 problemLine = 0;
     qint64 problemColumn = 0;
     QStringList missing, tooLarge, unreadable;
 
 private:
-    // A group written with its own place: built there, so that its
-    // rotation and outline come back as they were.
-    GraphicsItemGroup* placedGroup(DrawScene* page, const QList<QGraphicsItem*>& members,
-                                   const LumoXml::Values& values)
+    // The group the page's editing makes of its selection, made here
+    // before the shapes are on the page.
+    GraphicsItemGroup* groupOf(const QList<QGraphicsItem*>& members)
     {
         auto* group = new GraphicsItemGroup;
-        page->addItem(group);
+        for (QGraphicsItem* member : members)
+            group->addToGroup(member);
+        group->updateCoordinate();
+        group->setFlag(QGraphicsItem::ItemIsMovable, true);
+        group->setFlag(QGraphicsItem::ItemIsSelectable, true);
+        group->setFlag(QGraphicsItem::ItemIsFocusable, true);
+        m_groups->append(group);
+        return group;
+    }
+
+    // A group written with its own place: built there, so that its
+    // rotation and outline come back as they were.
+    GraphicsItemGroup* placedGroup(const QList<QGraphicsItem*>& members, const LumoXml::Values& values)
+    {
+        auto* group = new GraphicsItemGroup;
         group->setPos(values.point("position", QPointF()));
         LumoXml::readPlacement(group, values);
         group->setRotation(values.real("rotate"));
@@ -169,8 +235,30 @@ private:
         group->setFlag(QGraphicsItem::ItemIsMovable, true);
         group->setFlag(QGraphicsItem::ItemIsSelectable, true);
         group->setFlag(QGraphicsItem::ItemIsFocusable, true);
-        page->undoStack->push(new GroupShapeCommand(group, page));
+        m_groups->append(group);
         return group;
+    }
+
+    // Every shape read stays, wherever it lies and however small it is,
+    // unless saving it again would write values that cannot be read back.
+    QList<QGraphicsItem*> keptOnPage(const QList<QGraphicsItem*>& items)
+    {
+        QList<QGraphicsItem*> kept;
+        for (QGraphicsItem* item : items) {
+            if (savesWhole(item)) {
+                kept.append(item);
+            } else {
+                note(tr("shapes that would be saved with numbers out of range were left out"));
+                delete item;
+            }
+        }
+        return kept;
+    }
+
+    static void addOnce(QStringList* list, const QString& file)
+    {
+        if (!list->contains(file))
+            list->append(file);
     }
 
     void notePicture(const QGraphicsItem* item)
@@ -178,15 +266,12 @@ private:
         const auto* picture = dynamic_cast<const GraphicsPixmapItem*>(item);
         if (!picture)
             return;
-        QStringList* list = nullptr;
         switch (picture->fileState()) {
         case GraphicsPixmapItem::FileState::Shown: return;
-        case GraphicsPixmapItem::FileState::Missing: list = &missing; break;
-        case GraphicsPixmapItem::FileState::TooLarge: list = &tooLarge; break;
-        case GraphicsPixmapItem::FileState::Unreadable: list = &unreadable; break;
+        case GraphicsPixmapItem::FileState::Missing: addOnce(&missing, picture->source()); break;
+        case GraphicsPixmapItem::FileState::TooLarge: addOnce(&tooLarge, picture->source()); break;
+        case GraphicsPixmapItem::FileState::Unreadable: addOnce(&unreadable, picture->source()); break;
         }
-        if (!list->contains(picture->source()))
-            list->append(picture->source());
     }
     static QString fileList(const QStringList& files)
     {
@@ -222,13 +307,15 @@ private:
     }
     void refuse(qint64 line, qint64 column, const QString& name)
     {
-        ++refused;
         if (firstProblem.isEmpty()) {
             firstProblem = tr("a shape \"%1\" with values out of range was left out").arg(name);
-            problemLine = line;
+            problemLine = m_lineOffset + line;
             problemColumn = column;
         }
     }
+
+    qint64 m_lineOffset;
+    QList<QPointer<GraphicsItemGroup>>* m_groups = nullptr;
 };
 
 bool finiteRect(const QRectF& r)
@@ -281,35 +368,50 @@ bool savesWhole(const QGraphicsItem* item)
     return true;
 }
 
-// Every shape read stays, wherever it lies and however small it is, unless
-// saving it again would write values that cannot be read back.
-template<typename Reader>
-QList<QGraphicsItem*> keptOnPage(const QList<QGraphicsItem*>& items, Reader* reader)
+// Puts a page's shapes on a new page. Documents list a page's shapes
+// topmost first, and shapes of equal z stack in the order they are added.
+DrawScene* pageOf(PageContent& content)
 {
-    QList<QGraphicsItem*> kept;
-    for (QGraphicsItem* item : items) {
-        if (savesWhole(item)) {
-            kept.append(item);
-        } else {
-            reader->note(tr("shapes that would be saved with numbers out of range were left out"));
-            delete item;
-        }
+    auto* page = new DrawScene;
+    if (content.size.isValid())
+        page->setSceneRect(QRectF(QPointF(0, 0), content.size));
+    page->isTransparent = content.transparent;
+    page->sceneColor = content.colour;
+    page->bgColorName = page->sceneColor.name();
+    page->setBackgroundBrush(QBrush(page->sceneColor));
+    for (int i = content.items.size() - 1; i >= 0; --i)
+        page->addItem(content.items.at(i));
+    // Recorded as the page's editing records a group, without selecting
+    // it: a selection change here would make and drop its handles, each
+    // drop searching every item added.
+    for (GraphicsItemGroup* group : qAsConst(content.groups)) {
+        if (!group)
+            continue;
+        auto* command = new GroupShapeCommand(group, page);
+        command->setPlaced();
+        page->undoStack->push(command);
     }
-    return kept;
+    content.items.clear();
+    content.groups.clear();
+    return page;
 }
 
-// Equal-z shapes stack in the order they were added, but documents list a
-// page's shapes topmost first: put them back the way they were.
-void restoreStacking(DrawScene* page, const QList<QGraphicsItem*>& documentOrder)
+void dropContent(PageContent& content)
 {
-    // Items just added wait in the page's polish list, which every removal
-    // searches: run the pending polish first, or this takes time growing
-    // with the square of the number of shapes.
-    QCoreApplication::sendPostedEvents(page, QEvent::MetaCall);
-    for (QGraphicsItem* item : documentOrder)
-        page->removeItem(item);
-    for (int i = documentOrder.size() - 1; i >= 0; --i)
-        page->addItem(documentOrder.at(i));
+    qDeleteAll(content.items);
+    content.items.clear();
+    content.groups.clear();
+}
+
+// Hands the shapes made on a reading thread to the window's thread.
+void moveToMainThread(const QList<QGraphicsItem*>& items, QThread* thread)
+{
+    for (QGraphicsItem* item : items) {
+        if (auto* object = dynamic_cast<QObject*>(item))
+            object->moveToThread(thread);
+        if (auto* group = dynamic_cast<GraphicsItemGroup*>(item))
+            moveToMainThread(group->members(), thread);
+    }
 }
 }
 
@@ -416,6 +518,7 @@ LumoReadResult& LumoReadResult::operator=(LumoReadResult&& other) noexcept
         m_current = other.m_current;
         m_windowSize = other.m_windowSize;
         m_isDocument = other.m_isDocument;
+        m_tooLarge = other.m_tooLarge;
         m_complete = other.m_complete;
         m_errorLine = other.m_errorLine;
         m_errorColumn = other.m_errorColumn;
@@ -444,6 +547,11 @@ QString LumoReadResult::summary() const
     if (m_complete)
         return QString();
     QStringList sentences;
+    if (m_tooLarge) {
+        return tr("The document is too large to open: %1 (line %2). The pages on screen stay as they are.")
+            .arg(clause(m_errorString))
+            .arg(m_errorLine);
+    }
     if (!m_errorString.isEmpty() || !m_isDocument) {
         if (m_errorLine > 0)
             sentences << tr("The document is damaged at line %1, column %2: %3.")
@@ -465,61 +573,195 @@ QString LumoReadResult::summary() const
 
 LumoReadResult LumoDocumentReader::readFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    QByteArray bytes;
+    QString why;
+    const RegularFile::Status status = RegularFile::read(path, LumoLimits::documentBytes, &bytes, &why);
+    if (status != RegularFile::Ok) {
         LumoReadResult result;
-        result.m_errorString = file.errorString();
+        result.m_errorString = status == RegularFile::TooLarge ? tooLargeFile() : why;
         return result;
     }
-    return read(&file);
+    return read(bytes);
+}
+
+QString LumoDocumentReader::tooLargeFile()
+{
+    return tr("the document is larger than %1 MB").arg(LumoLimits::documentBytes / (1024 * 1024));
 }
 
 LumoReadResult LumoDocumentReader::read(QIODevice* device)
 {
-    LumoReadResult result;
     if (!device || !device->isReadable()) {
+        LumoReadResult result;
         result.m_errorString = tr("the file is not open for reading");
         return result;
     }
-    QXmlStreamReader r(device);
-    PageReader reader(&r);
+    // One byte past the limit tells a device that holds more.
+    const QByteArray bytes = device->read(LumoLimits::documentBytes + 1);
+    if (bytes.size() > LumoLimits::documentBytes) {
+        LumoReadResult result;
+        result.m_errorString = tooLargeFile();
+        return result;
+    }
+    return read(bytes);
+}
+
+namespace {
+
+// The pages read so far, and where reading stopped.
+struct ReadState
+{
+    explicit ReadState(QXmlStreamReader* r) : reader(r) {}
+    PageReader reader;
+    QList<DrawScene*> pages;
     int marked = 0;
     bool rootSeen = false;
-    while (!r.atEnd()) {
-        r.readNext();
-        if (!r.isStartElement())
+    QSize windowSize;
+};
+
+void takeRoot(ReadState* state, const QXmlStreamAttributes& attributes)
+{
+    state->rootSeen = true;
+    const LumoXml::Values v(attributes);
+    const int w = v.integer("width"), h = v.integer("height");
+    if (w > 0 && h > 0 && w <= kMaximumPageSide && h <= kMaximumPageSide)
+        state->windowSize = QSize(w, h);
+}
+
+void addPage(ReadState* state, PageContent& content)
+{
+    // Pages are taken in document order, whatever their numbers say.
+    if (content.marked)
+        state->marked = state->pages.size();
+    state->pages.append(pageOf(content));
+}
+
+// The whole document in one pass, page after page.
+void readInOnePass(ReadState* state, QXmlStreamReader* r)
+{
+    while (!r->atEnd()) {
+        r->readNext();
+        if (!r->isStartElement())
             continue;
-        if (!rootSeen) {
-            if (r.name() != QLatin1String("helper")) {
-                reader.note(tr("this is not a lumo document"));
+        if (!state->rootSeen) {
+            if (r->name() != QLatin1String("helper")) {
+                state->reader.note(tr("this is not a lumo document"));
                 break;
             }
-            rootSeen = true;
-            const LumoXml::Values v(r.attributes());
-            const int w = v.integer("width"), h = v.integer("height");
-            if (w > 0 && h > 0 && w <= kMaximumPageSide && h <= kMaximumPageSide)
-                result.m_windowSize = QSize(w, h);
+            takeRoot(state, r->attributes());
             continue;
         }
-        if (r.name() != QLatin1String("scene"))
+        if (r->name() != QLatin1String("scene"))
             continue;   // passed over; scenes inside it are still found
-        const LumoXml::Values v(r.attributes());
-        const int w = v.integer("width"), h = v.integer("height");
-        auto* page = new DrawScene;
-        if (w > 0 && h > 0 && w <= kMaximumPageSide && h <= kMaximumPageSide)
-            page->setSceneRect(0, 0, w, h);
-        // Pages are taken in document order, whatever their numbers say.
-        if (v.integer("currentScene") == 1)
-            marked = result.m_pages.size();
-        page->isTransparent = v.integer("isTransparent") != 0;
-        page->sceneColor = page->isTransparent ? QColor(255, 255, 255, 1) : v.colour("sceneBgColor");
-        page->bgColorName = page->sceneColor.name();
-        page->setBackgroundBrush(QBrush(page->sceneColor));
-        result.m_pages.append(page);
-        const QList<QGraphicsItem*> items = keptOnPage(reader.readItems(page, 0), &reader);
-        restoreStacking(page, items);
-        page->clearSelection();
+        PageContent content = state->reader.readScene();
+        addPage(state, content);
     }
+}
+
+// One page's element read on its own.
+struct PageOutcome
+{
+    PageContent content;
+    std::unique_ptr<PageReader> reader;
+    bool whole = false;
+};
+
+void readPage(const QByteArray& data, const LumoScan::Part& part, PageOutcome* outcome, QThread* mainThread)
+{
+    QXmlStreamReader r(QByteArray::fromRawData(data.constData() + part.begin, int(part.end - part.begin)));
+    outcome->reader.reset(new PageReader(&r, part.line - 1));
+    if (r.readNextStartElement() && r.name() == QLatin1String("scene"))
+        outcome->content = outcome->reader->readScene();
+    while (!r.atEnd())
+        r.readNext();
+    outcome->whole = !r.hasError();
+    outcome->reader->r = nullptr;
+    moveToMainThread(outcome->content.items, mainThread);
+}
+
+// What lies round the pages: the root and what stands between them, which
+// must be as well formed as the pages.
+bool readFrame(const QByteArray& data, const QVector<LumoScan::Part>& parts, ReadState* state)
+{
+    QByteArray frame;
+    qint64 at = 0;
+    for (const LumoScan::Part& part : parts) {
+        frame.append(data.constData() + at, int(part.begin - at));
+        at = part.end;
+    }
+    frame.append(data.constData() + at, int(data.size() - at));
+    QXmlStreamReader r(frame);
+    while (!r.atEnd()) {
+        r.readNext();
+        if (r.isStartElement()) {
+            if (state->rootSeen || r.name() != QLatin1String("helper"))
+                return false;
+            takeRoot(state, r.attributes());
+        }
+    }
+    return state->rootSeen && !r.hasError();
+}
+
+// The pages read side by side, one thread each. False, with nothing
+// taken, when anything is out of the ordinary: the one pass then reads
+// the document, and says where it is broken.
+bool readSideBySide(const QByteArray& data, const QVector<LumoScan::Part>& parts, ReadState* state)
+{
+    if (!readFrame(data, parts, state))
+        return false;
+    std::vector<PageOutcome> outcomes(size_t(parts.size()));
+    std::atomic<int> next{0};
+    QThread* mainThread = QThread::currentThread();
+    const auto work = [&] {
+        for (int i = next++; i < parts.size(); i = next++)
+            readPage(data, parts.at(i), &outcomes[size_t(i)], mainThread);
+    };
+    const int helpers = qBound(0, QThread::idealThreadCount() - 1, parts.size() - 1);
+    std::vector<std::thread> threads;
+    threads.reserve(size_t(helpers));
+    for (int i = 0; i < helpers; ++i)
+        threads.emplace_back(work);
+    work();
+    for (std::thread& thread : threads)
+        thread.join();
+
+    bool whole = true;
+    for (const PageOutcome& outcome : outcomes)
+        whole = whole && outcome.whole;
+    if (!whole) {
+        for (PageOutcome& outcome : outcomes)
+            dropContent(outcome.content);
+        return false;
+    }
+    for (PageOutcome& outcome : outcomes) {
+        state->reader.append(*outcome.reader);
+        addPage(state, outcome.content);
+    }
+    return true;
+}
+
+}
+
+LumoReadResult LumoDocumentReader::read(const QByteArray& data)
+{
+    LumoReadResult result;
+    const LumoScan scan(data);
+    if (!scan.refusal().isEmpty()) {
+        result.m_tooLarge = true;
+        result.m_errorLine = scan.refusalLine();
+        result.m_errorColumn = scan.refusalColumn();
+        result.m_errorString = scan.refusal();
+        return result;
+    }
+    QXmlStreamReader r(data);
+    ReadState state(&r);
+    if (scan.pages().isEmpty() || !readSideBySide(data, scan.pages(), &state)) {
+        state = ReadState(&r);
+        readInOnePass(&state, &r);
+    }
+    PageReader& reader = state.reader;
+    result.m_pages = state.pages;
+    result.m_windowSize = state.windowSize;
     if (r.hasError()) {
         result.m_errorLine = r.lineNumber();
         result.m_errorColumn = r.columnNumber();
@@ -529,15 +771,15 @@ LumoReadResult LumoDocumentReader::read(QIODevice* device)
         result.m_errorColumn = reader.problemColumn;
         result.m_errorString = reader.firstProblem;
     } else if (result.m_pages.isEmpty()) {
-        result.m_errorString = rootSeen ? tr("the document holds no page") : tr("the file is empty");
+        result.m_errorString = state.rootSeen ? tr("the document holds no page") : tr("the file is empty");
     }
-    result.m_isDocument = rootSeen && !result.m_pages.isEmpty();
+    result.m_isDocument = state.rootSeen && !result.m_pages.isEmpty();
     if (result.m_isDocument)
         result.m_warnings = reader.pictureWarnings();
     result.m_complete = result.m_isDocument && result.m_errorString.isEmpty() && result.m_warnings.isEmpty();
     result.m_shapeCount = reader.shapes;
     if (!result.m_isDocument)
         result.clear();
-    result.m_current = result.m_pages.isEmpty() ? 0 : qBound(0, marked, result.m_pages.size() - 1);
+    result.m_current = result.m_pages.isEmpty() ? 0 : qBound(0, state.marked, result.m_pages.size() - 1);
     return result;
 }

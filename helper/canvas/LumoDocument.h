@@ -53,6 +53,9 @@ public:
     // page; false means nothing usable was found and the caller should
     // keep the pages it has.
     bool isDocument() const { return m_isDocument; }
+    // True when the document goes beyond what the program opens
+    // (LumoLimits): nothing of it was read.
+    bool isTooLarge() const { return m_tooLarge; }
     // True when the whole file was read without an error and every
     // picture it names was shown.
     bool isComplete() const { return m_complete; }
@@ -88,6 +91,7 @@ private:
     int m_current = 0;
     QSize m_windowSize;
     bool m_isDocument = false;
+    bool m_tooLarge = false;
     bool m_complete = false;
     qint64 m_errorLine = 0;
     qint64 m_errorColumn = 0;
@@ -96,12 +100,19 @@ private:
     int m_shapeCount = 0;
 };
 
-// Reads a document from a device opened for reading into new pages.
+// Reads a document into new pages. Its pages are read side by side on
+// threads of their own where the document allows (see LumoScan); a
+// document beyond LumoLimits is refused before any of it is parsed.
 class LumoDocumentReader
 {
 public:
+    static LumoReadResult read(const QByteArray& data);
+    // A device opened for reading; at most LumoLimits::documentBytes.
     static LumoReadResult read(QIODevice* device);
+    // Only a regular file is read (a FIFO or a device is refused).
     static LumoReadResult readFile(const QString& path);
+    // The reason given for a file larger than LumoLimits::documentBytes.
+    static QString tooLargeFile();
 };
 
 // Reading and writing of attribute values, as the document encodes them.

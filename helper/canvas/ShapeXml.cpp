@@ -20,6 +20,8 @@
 #include "GraphicsPixmapItem.h"
 #include "GraphicsSimpleTextItem.h"
 #include "LumoDocument.h"
+#include "LumoScan.h"
+#include "RegularFile.h"
 #include "ShapeGeometry.h"
 #include "ShapeKinds.h"
 #include "ShapeState.h"
@@ -87,21 +89,23 @@ QImage boundedImage(QIODevice* device, bool* tooLarge = nullptr)
 
 QPixmap pictureFromFile(const QString& path, GraphicsPixmapItem::FileState* state)
 {
-    const QFileInfo info(path);
-    if (path.isEmpty() || !info.exists()) {
+    if (path.isEmpty()) {
         *state = GraphicsPixmapItem::FileState::Missing;
         return QPixmap();
     }
-    if (!info.isFile()) {
-        *state = GraphicsPixmapItem::FileState::Unreadable;
-        return QPixmap();
-    }
-    if (info.size() > kMaximumPictureBytes) {
+    // Only a regular file: a document may name a FIFO or a device.
+    QFile file(path);
+    switch (RegularFile::open(file, kMaximumPictureBytes)) {
+    case RegularFile::Ok:
+        break;
+    case RegularFile::TooLarge:
         *state = GraphicsPixmapItem::FileState::TooLarge;
         return QPixmap();
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    case RegularFile::CannotOpen:
+        *state = QFileInfo::exists(path) ? GraphicsPixmapItem::FileState::Unreadable
+                                         : GraphicsPixmapItem::FileState::Missing;
+        return QPixmap();
+    default:
         *state = GraphicsPixmapItem::FileState::Unreadable;
         return QPixmap();
     }
@@ -654,7 +658,7 @@ bool GraphicsSimpleTextItem::readXml(QXmlStreamReader* r)
     }
     const QColor colour = v.colour("color");
     r->skipCurrentElement();
-    if (!ok)
+    if (!ok || text.size() > LumoLimits::textLength)
         return false;
     m_text = text;
     setFont(textFont(m_penSize));

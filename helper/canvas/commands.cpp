@@ -5,6 +5,8 @@
 #include <QSet>
 #include <QObject>
 
+#include <utility>
+
 #include "ShapeState.h"
 
 namespace {
@@ -463,7 +465,7 @@ void GroupShapeCommand::redo()
     if (group) {
         if (m_regroup) {
             regroup(group, m_page, m_members);
-        } else {
+        } else if (!std::exchange(m_placed, false)) {
             group->setSelected(true);
             if (!group->scene() && m_page)
                 m_page->addItem(group);

@@ -167,11 +167,15 @@ public:
     ~GroupShapeCommand() override;
     void undo() override;
     void redo() override;
+    // The group is on its page already and stays unselected at the push
+    // (a document read): the first redo leaves it as it is.
+    void setPlaced() { m_placed = true; }
 
 private:
     QList<ItemRef> m_members;
     ItemRef m_group;
     QPointer<QGraphicsScene> m_page;
+    bool m_placed = false;
     bool m_regroup = false;
     bool m_holdsGroup = false;
 };

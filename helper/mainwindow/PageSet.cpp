@@ -4,9 +4,9 @@
 #include "DrawTool.h"
 #include "DrawToolRegistry.h"
 #include "LumoDocument.h"
+#include "LumoScan.h"
 #include "PageUndo.h"
-
-#include <QFile>
+#include "RegularFile.h"
 
 #include <utility>
 
@@ -79,13 +79,16 @@ bool PageSet::saveDocument(const QString &path, const QSize &windowSize, QString
 
 LumoReadResult PageSet::readDocument(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        if (error)
-            *error = file.errorString();
-        return LumoReadResult();
-    }
-    return LumoDocumentReader::read(&file);
+    // Only a regular file: a FIFO named *.lumo would wait for a writer for
+    // good, a device never ends.
+    QByteArray bytes;
+    QString why;
+    const RegularFile::Status status = RegularFile::read(path, LumoLimits::documentBytes, &bytes, &why);
+    if (status == RegularFile::Ok)
+        return LumoDocumentReader::read(bytes);
+    if (error)
+        *error = status == RegularFile::TooLarge ? LumoDocumentReader::tooLargeFile() : why;
+    return LumoReadResult();
 }
 
 void PageSet::openDocument(LumoReadResult &document)

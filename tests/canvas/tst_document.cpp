@@ -1,4 +1,5 @@
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QGraphicsView>
 #include <QPainter>
@@ -248,6 +249,11 @@ private slots:
     void handWrittenDocumentOpens();
     void badFiles_data();
     void badFiles();
+    void documentsBeyondTheLimitsAreRefused_data();
+    void documentsBeyondTheLimitsAreRefused();
+    void specialFilesAreRefusedAtOnce_data();
+    void specialFilesAreRefusedAtOnce();
+    void brokenPageIsPlacedInTheWholeDocument();
     void farShapesOpenSaveAndOpenAgain();
     void shapesThatShowNothingAreKept();
     void pagesCountInDocumentOrder();
@@ -664,6 +670,11 @@ void DocumentTest::badFiles_data()
     for (int i = 0; i < 10000; ++i)
         nested += "</group>";
     QTest::newRow("10000 nested groups") << page(nested + rect) << true << 1 << 0 << "nested too deeply";
+    // Laying out a text of many million characters would keep the window
+    // busy for seconds.
+    QTest::newRow("text of 1000001 characters")
+        << page("<text content=\"" + QByteArray(1000001, 'a') + "\" size=\"20\" x=\"1\" y=\"1\"/>" + rect) << true << 1
+        << 0 << "a shape \"text\" with values out of range was left out";
     QTest::newRow("missing picture") << page("<image src=\"/nonexistent/a.png\" x=\"1\" y=\"1\"/>") << true << 1 << 0
                                      << "were not found: \"/nonexistent/a.png\"";
     QTest::newRow("fifo picture") << page("<image src=\"@FIFO@\" x=\"1\" y=\"1\"/>") << true << 1 << 0
@@ -727,6 +738,134 @@ void DocumentTest::badFiles()
         QVERIFY2(result.summary().contains(QStringLiteral("line %1").arg(result.errorLine())),
                  qPrintable(result.summary()));
     }
+}
+
+// Documents that would take the program's memory or minutes to read are
+// refused before any of them is parsed, with the limit they go beyond and
+// where.
+void DocumentTest::documentsBeyondTheLimitsAreRefused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<int>("line");
+
+    const QByteArray rect = "<rect x=\"5\" y=\"5\" width=\"10\" height=\"10\"/>\n";
+    const QByteArray head = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<helper width=\"800\" height=\"600\">\n";
+    const QByteArray scene = "<scene scid=\"0\" width=\"800\" height=\"600\">\n";
+    const QByteArray tail = "</scene>\n</helper>\n";
+
+    QByteArray attribute = head + scene + rect + "<text content=\"";
+    attribute += QByteArray(97 * 1024 * 1024, 'a');
+    attribute += "\"/>\n" + tail;
+    QTest::newRow("attribute of 97 MB") << attribute << "it holds a tag, text or comment of more than 96 MB" << 5;
+
+    QByteArray text = head + scene + rect + "<star>";
+    text += QByteArray(97 * 1024 * 1024, 'b');
+    text += "</star>\n" + tail;
+    QTest::newRow("text of 97 MB") << text << "it holds a tag, text or comment of more than 96 MB" << 5;
+
+    QByteArray attributes = head + scene + "<rect";
+    for (int i = 0; i < 1025; ++i)
+        attributes += " a" + QByteArray::number(i) + "=\"1\"";
+    attributes += "/>\n" + tail;
+    QTest::newRow("1025 attributes") << attributes << "it holds an element with more than 1024 attributes" << 4;
+
+    QByteArray deep = head + scene;
+    for (int i = 0; i < 100000; ++i)
+        deep += "<g>";
+    QTest::newRow("100001 deep") << deep << "its elements are nested more than 100000 deep" << 4;
+
+    QByteArray shapes = head + scene;
+    for (int i = 0; i < 200001; ++i)
+        shapes += "<rect/>\n";
+    shapes += tail;
+    QTest::newRow("200001 shapes") << shapes << "it holds more than 200000 shapes" << 200004;
+
+    QByteArray pages = head;
+    for (int i = 0; i < 1001; ++i)
+        pages += "<scene/>\n";
+    pages += "</helper>\n";
+    QTest::newRow("1001 pages") << pages << "it holds more than 1000 pages" << 1003;
+
+    QByteArray points = head + scene + "<polygon>\n";
+    points.reserve(points.size() + 16000001 * 8 + 64);
+    for (int i = 0; i < 16000001; ++i)
+        points += "<point/>";
+    points += "\n</polygon>\n" + tail;
+    QTest::newRow("16000001 points") << points << "it holds more than 16000000 points" << 5;
+}
+
+void DocumentTest::documentsBeyondTheLimitsAreRefused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QFETCH(int, line);
+    const LumoReadResult result = LumoDocumentReader::read(bytes);
+    QVERIFY(result.isTooLarge());
+    QVERIFY(!result.isDocument());
+    QVERIFY(result.pages().isEmpty());
+    QCOMPARE(result.shapeCount(), 0);
+    QCOMPARE(result.errorLine(), qint64(line));
+    QCOMPARE(result.summary(), QStringLiteral("The document is too large to open: %1 (line %2). The pages on screen "
+                                              "stay as they are.")
+                                   .arg(reason)
+                                   .arg(line));
+}
+
+// Files that are no documents at all: each is refused without a byte read
+// (a FIFO would wait for a writer for good, a device never ends).
+void DocumentTest::specialFilesAreRefusedAtOnce_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("larger than 256 MB") << "large" << "the document is larger than 256 MB";
+    QTest::newRow("FIFO") << "fifo" << "不是普通文件";
+    QTest::newRow("link to /dev/zero") << "zero" << "不是普通文件";
+    QTest::newRow("folder") << "folder" << "Is a directory";
+}
+
+void DocumentTest::specialFilesAreRefusedAtOnce()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lesson.lumo"));
+    if (kind == QLatin1String("large")) {
+        // Sparse: no disk is used for it.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(256LL * 1024 * 1024 + 1));
+    } else if (kind == QLatin1String("fifo")) {
+        QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (kind == QLatin1String("zero")) {
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+    } else {
+        QVERIFY(QDir().mkpath(path));
+    }
+    const LumoReadResult result = LumoDocumentReader::readFile(path);
+    QVERIFY(!result.isDocument());
+    QCOMPARE(result.errorString(), reason);
+}
+
+// Pages read side by side say where a broken one breaks in the whole
+// document, and keep the pages before it and what was read of it.
+void DocumentTest::brokenPageIsPlacedInTheWholeDocument()
+{
+    const QByteArray rect = "<rect startPos=\"0,0\" endPos=\"10,10\" x=\"5\" y=\"5\" width=\"10\" height=\"10\"/>\n";
+    const QByteArray scene = "<scene scid=\"0\" width=\"800\" height=\"600\">\n";
+    const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<helper width=\"800\" height=\"600\">\n"
+        + scene + rect + rect + "</scene>\n"          // lines 3 to 6
+        + scene + rect + "<rect></wrong>\n" + rect    // lines 7 to 10
+        + "</scene>\n" + scene + rect + "</scene>\n</helper>\n";
+    const LumoReadResult result = LumoDocumentReader::read(document);
+    QVERIFY(result.isDocument());
+    QVERIFY(!result.isComplete());
+    QCOMPARE(result.pages().size(), 2);
+    // The broken rectangle's start is read as one of no size.
+    QCOMPARE(result.shapeCount(), 4);
+    QCOMPARE(result.errorLine(), qint64(9));
+    QVERIFY2(result.summary().startsWith(QStringLiteral("The document is damaged at line 9, column 14:")),
+             qPrintable(result.summary()));
 }
 
 void DocumentTest::failedWritesLeaveTheOldFile()
