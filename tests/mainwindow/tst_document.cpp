@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 
+#include <sys/stat.h>
+
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "Helper.h"
@@ -135,25 +137,41 @@ private slots:
     void failedOpensKeepThePages_data()
     {
         QTest::addColumn<QByteArray>("content");
-        QTest::addColumn<bool>("exists");
+        // "missing", "file" or "fifo".
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("box");
-        QTest::newRow("missing file") << QByteArray() << false << QStringLiteral("openFailedBox");
-        QTest::newRow("not a document") << QByteArray("hello, this is no drawing\n") << true << QStringLiteral("openFailedBox");
-        QTest::newRow("empty file") << QByteArray() << true << QStringLiteral("openFailedBox");
+        // What the box says after the file's name.
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << QByteArray() << "missing" << QStringLiteral("openFailedBox")
+                                      << QStringLiteral("No such file or directory.");
+        QTest::newRow("not a document") << QByteArray("hello, this is no drawing\n") << "file"
+                                        << QStringLiteral("openFailedBox") << QString();
+        QTest::newRow("empty file") << QByteArray() << "file" << QStringLiteral("openFailedBox") << QString();
+        QTest::newRow("FIFO") << QByteArray() << "fifo" << QStringLiteral("openFailedBox")
+                              << QStringLiteral("不是普通文件.");
+        QTest::newRow("200001 shapes")
+            << "<helper width=\"1920\" height=\"1080\">\n<scene scid=\"0\">\n" + QByteArray("<rect/>\n").repeated(200001)
+                   + "</scene>\n</helper>\n"
+            << "file" << QStringLiteral("openFailedBox")
+            << QStringLiteral("The document is too large to open: it holds more than 200000 shapes (line 200003). "
+                              "The pages on screen stay as they are.");
     }
 
     void failedOpensKeepThePages()
     {
         QFETCH(QByteArray, content);
-        QFETCH(bool, exists);
+        QFETCH(QString, kind);
         QFETCH(QString, box);
+        QFETCH(QString, reason);
         QVERIFY(strokeOn(w->pages().first(), 300, 300));
         QCOMPARE(shapeCount(w->pages().first()), 1);
         const QString path = dir.filePath(QStringLiteral("bad-%1.lumo").arg(QTest::currentDataTag()).replace(' ', '-'));
-        if (exists) {
+        if (kind == QLatin1String("file")) {
             QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write(content);
+        } else if (kind == QLatin1String("fifo")) {
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         }
         const QList<DrawScene *> before = w->pages();
         Box seen;
@@ -161,10 +179,14 @@ private slots:
         QVERIFY(!w->openFile(path));
         QCOMPARE(seen.name, box);
         QCOMPARE(seen.title, QStringLiteral("Qt Drawing"));
+        QVERIFY2(seen.text.startsWith(QStringLiteral("Cannot read file %1:\n").arg(path)), qPrintable(seen.text));
+        if (!reason.isEmpty())
+            QCOMPARE(seen.text.mid(seen.text.indexOf('\n') + 1), reason);
         QCOMPARE(w->pages(), before);
         QCOMPARE(shapeCount(w->pages().first()), 1);
         w->doAction(QStringLiteral("undoBtn"));
         QCOMPARE(shapeCount(w->pages().first()), 0);
+        QFile::remove(path);
     }
 
     void brokenFileAsksBeforeReplacing_data()
