@@ -54,7 +54,7 @@ void DocumentFile::adopt(const QString &path, const QByteArray &bytes, const Tex
     m_codec = d.codecName;
     m_loadedCodec = d.codecName;
     m_bom = d.bom;
-    m_crlf = d.crlf;
+    m_lineEnds = d.lineEnds;
     m_invalid = d.invalid;
     m_original = d.exact ? QByteArray() : bytes;
     m_error.clear();
@@ -73,7 +73,7 @@ bool DocumentFile::save(const QString &path, const QString &text, bool unchanged
     // gets its own convention (UTF-16 always has one, UTF-8 none).
     const bool bom = m_bom && sameCodec;
     const QByteArray bytes = keepOriginal ? m_original
-                                          : TextCodecs::encode(text, m_codec, bom, m_crlf);
+                                          : TextCodecs::encode(text, m_codec, bom, m_lineEnds);
     if (!SafeSave::write(path, bytes, &m_error))
         return false;
     if (!keepOriginal) {
@@ -94,7 +94,7 @@ void DocumentFile::reset()
     m_path.clear();
     m_loadedCodec.clear();
     m_bom = false;
-    m_crlf = false;
+    m_lineEnds = TextCodecs::LineEnds();
     m_invalid = false;
     m_original.clear();
     m_error.clear();

@@ -18,7 +18,7 @@ public:
     QString path() const { return m_path; }
     QString codecName() const { return m_codec; }
     bool hasBom() const { return m_bom; }
-    bool crlf() const { return m_crlf; }
+    TextCodecs::LineEnds lineEnds() const { return m_lineEnds; }
     QString errorString() const { return m_error; }
     // Some bytes of the loaded file were not valid in its codec.
     bool hasUndecodableBytes() const { return m_invalid; }
@@ -53,7 +53,7 @@ private:
     QString m_codec = QStringLiteral("UTF-8");
     QString m_loadedCodec;
     bool m_bom = false;
-    bool m_crlf = false;
+    TextCodecs::LineEnds m_lineEnds;
     bool m_invalid = false;
     QByteArray m_original; // kept only when decoding was not exact
     QString m_error;

@@ -616,34 +616,18 @@ void MainWindow::replaceInEditor(const QString &ftext, const QString &rtext, int
     feeder->finish();
     myTextEdit *edit = ui->textEdit;
     QTextDocument *doc = edit->document();
-    const auto isMatch = [&ftext](const QTextCursor &c) {
-        return c.hasSelection() && c.selectedText().compare(ftext, Qt::CaseInsensitive) == 0;
-    };
     if (!replaceStarted) {
         replaceStarted = true;
-        // The first replace searches from the top, unless a match found
-        // just before is selected: that one is meant.
-        if (!isMatch(edit->textCursor()))
-            edit->moveCursor(QTextCursor::Start);
+        edit->moveCursor(QTextCursor::Start);
     }
     placeFindPanel();
     findReplace->show();
     if (a == 1) {
-        // The current match is the selection when it matches, else the next
-        // match after the cursor (from the top when there is none below).
-        QTextCursor match = edit->textCursor();
-        if (!isMatch(match)) {
-            match = doc->find(ftext, match);
-            if (match.isNull())
-                match = doc->find(ftext, 0);
-            if (match.isNull())
-                return;
-        }
-        match.insertText(rtext);
-        QTextCursor next = doc->find(ftext, match);
-        if (next.isNull())
-            next = doc->find(ftext, 0);
-        edit->setTextCursor(next.isNull() ? match : next);
+        // The first match of the whole text, wherever the cursor is; the
+        // cursor and the selection stay.
+        QTextCursor match = doc->find(ftext, 0);
+        if (!match.isNull())
+            match.insertText(rtext);
     } else if (a == 2) {
         QTextCursor block(doc);
         block.beginEditBlock();

@@ -31,7 +31,7 @@ bool isUtf16(const QString &codecName)
 bool changedByEditor(QChar c)
 {
     const ushort u = c.unicode();
-    return u == 0 || u == 0x2029 || u == 0xFDD0 || u == 0xFDD1;
+    return u == 0 || u == 0xFDD0 || u == 0xFDD1;
 }
 } // namespace
 
@@ -94,14 +94,15 @@ bool isUtf8(const QByteArray &bytes)
 
 namespace {
 
-// One piece of a file, decoded: the text with CRLF folded to LF, and what
-// tells whether encoding it again gives back exactly its bytes.
+// One piece of a file, decoded: the text with CR LF and CR folded to LF,
+// and what tells whether encoding it again gives back exactly its bytes.
 struct Piece
 {
     const char *data = nullptr;
     int size = 0;
     QString text;
-    int crlf = 0, lf = 0;
+    int crlf = 0, lf = 0, cr = 0;
+    bool lineSeparators = false, paragraphSeparators = false;
     bool exact = true, invalid = false;
 };
 
@@ -115,23 +116,28 @@ void decodePiece(Piece &piece, QTextCodec *codec, bool countsInvalid)
                                   : codec->fromUnicode(text) != QByteArray::fromRawData(piece.data, piece.size);
     piece.exact = !piece.invalid;
 
-    // One pass: fold CRLF to LF in place and note anything that would not
-    // come back byte for byte.
+    // One pass: fold CR LF and CR to LF in place, count each, and note
+    // anything that would not come back byte for byte.
     QChar *out = text.data();
     const QChar *in = text.constData();
     const QChar *end = in + text.size();
     QChar *w = out;
     for (const QChar *p = in; p != end; ++p) {
-        const QChar c = *p;
+        QChar c = *p;
         if (c == QLatin1Char('\r')) {
             if (p + 1 != end && p[1] == QLatin1Char('\n')) {
                 ++piece.crlf;
                 continue; // the '\n' is written next round
             }
-            piece.exact = false;
+            ++piece.cr;
+            c = QLatin1Char('\n');
         } else if (c == QLatin1Char('\n')) {
             if (!(p != in && p[-1] == QLatin1Char('\r')))
                 ++piece.lf;
+        } else if (c == QChar::LineSeparator) {
+            piece.lineSeparators = true;
+        } else if (c == QChar::ParagraphSeparator) {
+            piece.paragraphSeparators = true;
         } else if (changedByEditor(c)) {
             piece.exact = false;
         }
@@ -195,10 +201,14 @@ Decoded decode(const QByteArray &bytes, const QString &codecName)
     else if (!pieces.isEmpty())
         decodePiece(pieces.first(), codec, countsInvalid);
 
-    int crlfCount = 0, lfCount = 0, length = 0;
+    int crlfCount = 0, lfCount = 0, crCount = 0, length = 0;
+    bool lineSeparators = false, paragraphSeparators = false;
     for (const Piece &p : qAsConst(pieces)) {
         crlfCount += p.crlf;
         lfCount += p.lf;
+        crCount += p.cr;
+        lineSeparators = lineSeparators || p.lineSeparators;
+        paragraphSeparators = paragraphSeparators || p.paragraphSeparators;
         length += p.text.size();
         d.exact = d.exact && p.exact;
         d.invalid = d.invalid || p.invalid;
@@ -212,24 +222,39 @@ Decoded decode(const QByteArray &bytes, const QString &codecName)
             p.text = QString();
         }
     }
-    d.crlf = crlfCount > 0 && crlfCount >= lfCount;
-    if (crlfCount > 0 && lfCount > 0)
+    // The line end used most; a tie goes to CR LF, then LF.
+    if (crlfCount > 0 && crlfCount >= lfCount && crlfCount >= crCount)
+        d.lineEnds.lineEnd = QStringLiteral("\r\n");
+    else if (crCount > lfCount)
+        d.lineEnds.lineEnd = QStringLiteral("\r");
+    if ((crlfCount > 0) + (lfCount > 0) + (crCount > 0) > 1)
         d.exact = false;
+    // The editor would end a block at a paragraph separator, and write it
+    // back as a line end; as a line separator it stays in its line.
+    if (paragraphSeparators && !lineSeparators) {
+        d.text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
+        d.lineEnds.paragraphSeparators = true;
+    } else if (paragraphSeparators) {
+        d.exact = false;
+    }
     return d;
 }
 
-QByteArray encode(const QString &text, const QString &codecName, bool bom, bool crlf)
+QByteArray encode(const QString &text, const QString &codecName, bool bom, const LineEnds &lineEnds)
 {
     QTextCodec *codec = codecFor(codecName);
     QByteArray out;
     if (bom || isUtf16(codecName))
         out = bomOf(codecName);
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
-    if (!crlf)
+    if (lineEnds.lineEnd == QLatin1String("\n") && !lineEnds.paragraphSeparators)
         return out + codec->fromUnicode(text.constData(), text.size(), &state);
-    QString withCr = text;
-    withCr.replace(QLatin1Char('\n'), QLatin1String("\r\n"));
-    return out + codec->fromUnicode(withCr.constData(), withCr.size(), &state);
+    QString written = text;
+    if (lineEnds.lineEnd != QLatin1String("\n"))
+        written.replace(QLatin1Char('\n'), lineEnds.lineEnd);
+    if (lineEnds.paragraphSeparators)
+        written.replace(QChar::LineSeparator, QChar::ParagraphSeparator);
+    return out + codec->fromUnicode(written.constData(), written.size(), &state);
 }
 
 bool canEncode(const QString &text, const QString &codecName)

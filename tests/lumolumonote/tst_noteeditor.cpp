@@ -71,11 +71,19 @@ void NoteEditor::findAndReplace_data()
                                                           << QStringList{"find cat 1", "find cat 1"} << "cat dog" << 0 << 3;
     QTest::newRow("backward ignores case") << "cat CAT x" << 9 << QStringList{"find cat -1"} << "cat CAT x" << 4 << 7;
     QTest::newRow("backward miss goes to the end") << "dog cat" << 0 << QStringList{"find cat -1"} << "dog cat" << 7 << 7;
-    QTest::newRow("replace next takes the current match") << "cat cat cat" << 0
-        << QStringList{"next cat dog", "find cat 1", "next cat dog"} << "dog cat dog" << 4 << 7;
-    QTest::newRow("replace next takes the match found before") << "cat cat cat" << 0
-        << QStringList{"find cat 1", "find cat 1", "next cat dog"} << "cat dog cat" << 8 << 11;
-    QTest::newRow("replace next with the pattern inside") << "a b a" << 0 << QStringList{"next a aa"} << "aa b a" << 5 << 6;
+    // 替换下一个 replaces the first match of the whole text, wherever the
+    // cursor is, and leaves the cursor and the selection where they are.
+    QTest::newRow("replace next takes the first match") << "cat cat cat" << 11 << QStringList{"next cat dog"}
+                                                          << "dog cat cat" << -1 << -1;
+    // The first replace since the panel opened starts from the top: the
+    // cursor goes to the start, where the replacement then leaves it.
+    QTest::newRow("replace next after a find") << "cat cat cat" << 0
+        << QStringList{"find cat 1", "find cat 1", "next cat dog"} << "dog cat cat" << 3 << 3;
+    QTest::newRow("replace next twice") << "Cat cat cat" << 0 << QStringList{"next cat dog", "next cat dog"}
+                                        << "dog dog cat" << -1 << -1;
+    QTest::newRow("replace next with the pattern inside, twice") << "a b a" << 0
+        << QStringList{"next a ab", "next a ab"} << "abb b a" << -1 << -1;
+    QTest::newRow("replace next, no match") << "dog" << 1 << QStringList{"next cat x"} << "dog" << 0 << 0;
     QTest::newRow("replace all ignores case") << "Cat cat CAT" << 0 << QStringList{"all cat dog"} << "dog dog dog" << -1 << -1;
     QTest::newRow("replace all with the pattern inside") << "a a a" << 0 << QStringList{"all a aa"} << "aa aa aa" << -1 << -1;
     QTest::newRow("replace all with nothing") << "x1x2x" << 0 << QStringList{"all x "} << "12" << -1 << -1;

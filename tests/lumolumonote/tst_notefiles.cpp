@@ -78,6 +78,8 @@ private slots:
     void cleanup();
     void roundTrip_data();
     void roundTrip();
+    void lineEndsKept_data();
+    void lineEndsKept();
     void unreadablePathOpensNothing();
     void utf8Guess_data();
     void utf8Guess();
@@ -141,6 +143,8 @@ void NoteFiles::roundTrip_data()
     const QString gb18030Only = QStringLiteral("ab \U00020000 \u20AC 中");
     QTest::newRow("gb18030-only characters") << iconv(gb18030Only, "GB18030") << gb18030Only << "ANSI" << true;
     QTest::newRow("crlf") << QByteArray("one\r\ntwo\r\n\r\nthree\r\n") << "one\ntwo\n\nthree\n" << "UTF-8" << true;
+    QTest::newRow("cr") << QByteArray("one\rtwo\r\rthree") << "one\ntwo\n\nthree" << "UTF-8" << true;
+    QTest::newRow("mixed line ends") << QByteArray("one\r\ntwo\nthree\rfour") << "one\ntwo\nthree\nfour" << "UTF-8" << false;
     QTest::newRow("final newline kept") << QByteArray("a\n\nb\n") << "a\n\nb\n" << "UTF-8" << true;
     QTest::newRow("markup stays plain") << QByteArray("<b>x</b>\n<i>y</i>") << "<b>x</b>\n<i>y</i>" << "UTF-8" << true;
     QTest::newRow("empty") << QByteArray() << "" << "UTF-8" << true;
@@ -187,6 +191,53 @@ void NoteFiles::roundTrip()
         QVERIFY(w.saveDocument());
         QCOMPARE(readAll(file), bytes);
     }
+}
+
+void NoteFiles::lineEndsKept_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("saved"); // after "X", Return, "Y" typed at the end
+
+    QTest::newRow("CR only") << QByteArray("one\rtwo\r") << QByteArray("one\rtwo\rX\rY");
+    QTest::newRow("mixed, mostly CR LF") << QByteArray("a\r\nb\r\nc\nd\r\n") << QByteArray("a\r\nb\r\nc\r\nd\r\nX\r\nY");
+    QTest::newRow("mixed, mostly LF") << QByteArray("a\nb\r\nc\n") << QByteArray("a\nb\nc\nX\nY");
+    QTest::newRow("mixed, mostly CR") << QByteArray("a\rb\rc\n") << QByteArray("a\rb\rc\rX\rY");
+    QTest::newRow("paragraph separators") << QStringLiteral("第一段\u2029第二段\u2029").toUtf8()
+                                          << QStringLiteral("第一段\u2029第二段\u2029X\nY").toUtf8();
+    QTest::newRow("paragraph separators and CR LF") << QStringLiteral("p1\u2029p2\r\nline\r\n").toUtf8()
+                                                    << QStringLiteral("p1\u2029p2\r\nline\r\nX\r\nY").toUtf8();
+    QTest::newRow("line separators") << QStringLiteral("a\u2028b\nc\n").toUtf8()
+                                     << QStringLiteral("a\u2028b\nc\nX\nY").toUtf8();
+    QTest::newRow("GBK, CR only") << iconv(QStringLiteral("第一行\r第二行\r"), "GBK")
+                                  << iconv(QStringLiteral("第一行\r第二行\rX\rY"), "GBK");
+    // A text with both separators keeps its line separators; its paragraph
+    // separators end lines as its other line ends do.
+    QTest::newRow("both separators") << QStringLiteral("a\u2028b\u2029c\n").toUtf8()
+                                     << QStringLiteral("a\u2028b\nc\nX\nY").toUtf8();
+}
+
+// Edited and saved, a file keeps the line end it uses most, for the lines
+// it had and those typed, and its paragraph and line separators.
+void NoteFiles::lineEndsKept()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, saved);
+    const QString file = path(QStringLiteral("ends.txt"));
+    writeBytes(file, bytes);
+
+    MainWindow w;
+    w.show();
+    QVERIFY(w.loadFile(file));
+    myTextEdit *editor = w.form()->textEdit;
+    QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+    typeText(editor, QStringLiteral("X\nY"));
+    QVERIFY(w.saveDocument());
+    QCOMPARE(readAll(file), saved);
+    // Read again, the same text.
+    MainWindow again;
+    again.show();
+    QVERIFY(again.loadFile(file));
+    QCOMPARE(editorText(again), editorText(w));
 }
 
 void NoteFiles::unreadablePathOpensNothing()
