@@ -194,10 +194,12 @@ void CaptureWidget::startLongShot()
         onScreenVacated();
 }
 
-void CaptureWidget::showLongShot(const QImage &picture)
+void CaptureWidget::showLongShot(const QImage &picture, bool endMissing)
 {
     if (!picture.isNull()) {
         PreviewDialog preview(picture, nullptr);
+        if (endMissing)
+            preview.markMissingEnd();
         DialogAbove::exec(preview);
     }
     endCapture();

@@ -130,7 +130,7 @@ private:
     QList<unsigned long> hideOwnWindows();
     void onScreenVacated();
     void shootFullScreen();
-    void showLongShot(const QImage &picture);
+    void showLongShot(const QImage &picture, bool endMissing);
     void onOcrReply(const OcrOutcome &outcome);
     void setRecognizing(bool recognizing);
     void stopRecognizing();

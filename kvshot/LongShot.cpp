@@ -32,6 +32,40 @@ QString LongShot::status() const
     return m_status ? m_status->text() : QString();
 }
 
+QImage LongShot::shownEnd() const
+{
+    return m_end && !m_end->isHidden() ? m_end->pixmap(Qt::ReturnByValue).toImage() : QImage();
+}
+
+namespace {
+
+// The lowest rows of a frame, where its content lies, small enough for the
+// panel and large enough to read.
+QImage endOf(const QImage &frame)
+{
+    const int rows = qMin(frame.height(), 70);
+    const QImage bottom = frame.copy(0, frame.height() - rows, frame.width(), rows);
+    // From the first column that differs from the background, as far as
+    // fits at 60 %.
+    const QRgb background = bottom.pixel(0, 0);
+    int left = bottom.width();
+    for (int y = 0; y < rows; ++y) {
+        const auto *line = reinterpret_cast<const QRgb *>(bottom.constScanLine(y));
+        for (int x = 0; x < left; ++x) {
+            if (line[x] != background) {
+                left = x;
+                break;
+            }
+        }
+    }
+    left = qMax(0, qMin(left, bottom.width() - 1) - 4);
+    const int width = qMin(bottom.width() - left, 420);
+    return bottom.copy(left, 0, width, rows)
+        .scaledToWidth(qRound(width * 0.6), Qt::SmoothTransformation);
+}
+
+} // namespace
+
 void LongShot::buildPanel()
 {
     m_panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
@@ -42,11 +76,22 @@ void LongShot::buildPanel()
     m_panel->setStyleSheet(QStringLiteral(
         "background-color: #ffcccc; border: 2px solid red; border-radius: 5px;"));
     auto *layout = new QVBoxLayout(m_panel);
-    layout->addWidget(new QLabel(QStringLiteral("请向下滚动，到底部后点击停止"), m_panel));
+    // The panel keeps the width of its first line; a longer message wraps
+    // and the panel grows downwards.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    auto *title = new QLabel(QStringLiteral("请向下滚动，到底部后点击停止"), m_panel);
+    layout->addWidget(title);
     m_status = new QLabel(m_panel);
     m_status->setObjectName(QStringLiteral("longShotStatus"));
     m_status->setWordWrap(true);
+    m_status->setFixedWidth(title->sizeHint().width());
+    m_status->hide();
     layout->addWidget(m_status);
+    m_end = new QLabel(m_panel);
+    m_end->setObjectName(QStringLiteral("longShotEnd"));
+    m_end->setStyleSheet(QStringLiteral("border: 2px dashed red; border-radius: 0px; background: white;"));
+    m_end->hide();
+    layout->addWidget(m_end, 0, Qt::AlignHCenter);
     auto *stop = new QPushButton(QStringLiteral("\u23F9\uFE0F 停止并生成长图"), m_panel);
     stop->setObjectName(QStringLiteral("stopLongShot"));
     stop->setFocusPolicy(Qt::NoFocus);
@@ -55,8 +100,28 @@ void LongShot::buildPanel()
     layout->addWidget(stop);
 }
 
+void LongShot::setStatus(const QString &text, const QImage &end)
+{
+    if (text == m_status->text() && end.isNull() == m_end->isHidden())
+        return;
+    // An empty message takes no room: no empty box under the first line.
+    m_status->setText(text);
+    // Its width is fixed; its height is that of its wrapped lines, which the
+    // panel's layout would not give it.
+    m_status->setFixedHeight(m_status->heightForWidth(m_status->width()));
+    m_status->setVisible(!text.isEmpty());
+    if (!end.isNull()) {
+        m_end->setPixmap(QPixmap::fromImage(end));
+        m_end->setMinimumSize(end.size() / m_end->devicePixelRatioF() + QSize(4, 4));
+    }
+    m_end->setVisible(!end.isNull());
+    if (m_panel->isVisible())
+        placePanel();
+}
+
 void LongShot::placePanel()
 {
+    m_panel->layout()->activate();
     m_panel->adjustSize();
     const QSize size = m_panel->size();
     QScreen *screen = QGuiApplication::screenAt(m_area.center());
@@ -80,7 +145,7 @@ void LongShot::start(const QRect &area)
     m_stitcher = LongShotStitcher();
     if (!m_panel)
         buildPanel();
-    m_status->clear();
+    setStatus(QString());
     placePanel();
     m_panel->show();
     m_escape = new QxtGlobalShortcut(this);
@@ -100,15 +165,16 @@ void LongShot::grabFrame()
         screen->grabWindow(0, local.x(), local.y(), local.width(), local.height()).toImage();
     switch (m_stitcher.add(frame)) {
     case LongShotStitcher::Result::NoOverlap:
-        m_status->setText(QStringLiteral("这一帧与前面的内容接不上，已跳过：请滚动得慢一些。"));
+        setStatus(QStringLiteral("滚动太快，这里的内容与长图接不上，没有收进来。请往回滚，让下面这段"
+                                 "（长图现在的末尾）重新出现在选区里，再慢慢往下滚："),
+                  endOf(m_stitcher.lastJoined()));
         break;
     case LongShotStitcher::Result::Full:
-        m_status->setText(QStringLiteral("长图已达到最大高度（%1 像素），请点击停止。")
-                              .arg(m_stitcher.maxHeight()));
+        setStatus(QStringLiteral("长图已达到最大高度（%1 像素），请点击停止。").arg(m_stitcher.maxHeight()));
         m_timer->stop();
         break;
     default:
-        m_status->clear();
+        setStatus(QString());
         break;
     }
 }
@@ -121,5 +187,6 @@ void LongShot::stop()
     delete m_escape;
     m_escape = nullptr;
     m_panel->hide();
-    emit finished(m_stitcher.takeResult());
+    const bool endMissing = m_stitcher.isBehind();
+    emit finished(m_stitcher.takeResult(), endMissing);
 }

@@ -31,8 +31,12 @@ LongShotStitcher &LongShotStitcher::operator=(LongShotStitcher &&other) noexcept
     m_capacity = std::exchange(other.m_capacity, 0);
     m_height = std::exchange(other.m_height, 0);
     m_lastGrowth = std::exchange(other.m_lastGrowth, 0);
-    m_hashes = std::move(other.m_hashes);
-    other.m_hashes.clear();
+    m_leftOut = std::exchange(other.m_leftOut, 0);
+    m_lastJoined = std::exchange(other.m_lastJoined, QImage());
+    m_header = std::exchange(other.m_header, -1);
+    m_footerRows = std::exchange(other.m_footerRows, -1);
+    m_footer = std::exchange(other.m_footer, QImage());
+    m_reference = std::exchange(other.m_reference, ShotFrame());
     return *this;
 }
 
@@ -45,41 +49,42 @@ void LongShotStitcher::release()
     m_capacity = 0;
     m_height = 0;
     m_lastGrowth = 0;
-    m_hashes.clear();
+    m_leftOut = 0;
+    m_lastJoined = QImage();
+    m_header = -1;
+    m_footerRows = -1;
+    m_footer = QImage();
+    m_reference = ShotFrame();
 }
 
-quint64 LongShotStitcher::rowHash(const QImage &image, int row)
+namespace {
+
+// Rows equal in both frames from the top down, and from the bottom up.
+void unchangedRows(const QImage &a, const QImage &b, int *top, int *bottom)
 {
-    // Eight bytes at a time, each word mixed in by a multiplication.
-    const uchar *p = image.constScanLine(row);
-    const int bytes = image.width() * 4;
-    quint64 h = 0x9e3779b97f4a7c15ULL ^ quint64(bytes);
-    int i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-        quint64 word;
-        std::memcpy(&word, p + i, 8);
-        h = (h ^ word) * 0xff51afd7ed558ccdULL;
-        h ^= h >> 29;
-    }
-    for (; i < bytes; ++i)
-        h = (h ^ p[i]) * 0x100000001b3ULL;
-    return h;
+    const size_t bytes = size_t(a.width()) * 4;
+    const int height = a.height();
+    *top = 0;
+    while (*top < height && std::memcmp(a.constScanLine(*top), b.constScanLine(*top), bytes) == 0)
+        ++*top;
+    *bottom = 0;
+    while (*bottom < height - *top
+           && std::memcmp(a.constScanLine(height - 1 - *bottom), b.constScanLine(height - 1 - *bottom), bytes) == 0)
+        ++*bottom;
 }
 
-bool LongShotStitcher::rowsEqual(const QImage &frame, int frameRow, int pictureRow,
-                                 int count) const
+} // namespace
+
+ShotFrame LongShotStitcher::scrolledPart(const QImage &frame, int header, int footer) const
 {
-    const size_t bytes = size_t(frame.width()) * 4;
-    for (int i = 0; i < count; ++i) {
-        if (std::memcmp(frame.constScanLine(frameRow + i), this->pictureRow(pictureRow + i), bytes) != 0)
-            return false;
-    }
-    return true;
+    if (header == 0 && footer == 0)
+        return ShotFrame(frame);
+    return ShotFrame(frame.copy(0, header, frame.width(), frame.height() - header - footer));
 }
 
-bool LongShotStitcher::append(const QImage &frame, int fromRow)
+bool LongShotStitcher::append(const QImage &frame, int fromRow, int count)
 {
-    const int rows = qMin(frame.height() - fromRow, m_maxHeight - m_height);
+    const int rows = qMin(count, m_maxHeight - m_height - qMax(0, m_footerRows));
     if (rows <= 0)
         return true;
     if (!m_rows) {
@@ -95,10 +100,8 @@ bool LongShotStitcher::append(const QImage &frame, int fromRow)
         m_rows = grown;
         m_capacity = capacity;
     }
-    for (int i = 0; i < rows; ++i) {
+    for (int i = 0; i < rows; ++i)
         std::memcpy(pictureRow(m_height + i), frame.constScanLine(fromRow + i), size_t(m_rowBytes));
-        m_hashes.append(rowHash(frame, fromRow + i));
-    }
     m_height += rows;
     m_lastGrowth = rows;
     return true;
@@ -106,75 +109,92 @@ bool LongShotStitcher::append(const QImage &frame, int fromRow)
 
 LongShotStitcher::Result LongShotStitcher::add(const QImage &input)
 {
-    const QImage frame = input.convertToFormat(QImage::Format_RGB32);
-    if (m_height == 0)
-        return append(frame, 0) ? Result::Started : Result::Full;
-    if (m_height >= m_maxHeight)
+    if (m_height > 0 && height() >= m_maxHeight)
         return Result::Full;
-    if (frame.width() != m_width || frame.height() < bandRows || m_height < bandRows)
-        return Result::NoOverlap;
-
-    // Where the picture's bottom band starts in the frame.
-    const int bandStart = m_height - bandRows;
-    QVector<quint64> frameHashes(frame.height());
-    for (int y = 0; y < frame.height(); ++y)
-        frameHashes[y] = rowHash(frame, y);
-    QVector<int> matches;
-    for (int j = 0; j + bandRows <= frame.height(); ++j) {
-        bool same = true;
-        for (int k = 0; k < bandRows && same; ++k)
-            same = frameHashes[j + k] == m_hashes[bandStart + k];
-        if (!same)
-            continue;
-        // Confirmed over everything the frame shows above the band too.
-        const int above = qMin(j, bandStart);
-        if (rowsEqual(frame, j - above, bandStart - above, above + bandRows))
-            matches.append(j);
+    const QImage frame = input.format() == QImage::Format_RGB32 ? input : input.convertToFormat(QImage::Format_RGB32);
+    if (m_height == 0) {
+        if (!append(frame, 0, frame.height()))
+            return Result::Full;
+        m_lastJoined = frame;
+        m_reference = ShotFrame(frame);
+        return Result::Started;
     }
-    if (matches.isEmpty())
+    if (frame.size() != m_lastJoined.size()) {
+        ++m_leftOut;
         return Result::NoOverlap;
-    // The frame reaching farthest up the picture overlaps it most; a band
-    // repeated elsewhere in the frame leaves more than one place.
-    int best = -1;
-    int overlapOfBest = -1;
-    int ties = 0;
-    for (const int j : qAsConst(matches)) {
-        const int overlap = qMin(j, bandStart) + bandRows;
-        if (overlap > overlapOfBest) {
-            best = j;
-            overlapOfBest = overlap;
-            ties = 1;
-        } else if (overlap == overlapOfBest) {
-            ++ties;
-        }
     }
-    if (ties > 1)
+    // Until the area first scrolls, rows that stay in place between this
+    // frame and the last are taken for a header and a footer, as long as
+    // enough is left between them to match.
+    int header = m_header;
+    int footer = m_footerRows;
+    if (header < 0) {
+        unchangedRows(m_lastJoined, frame, &header, &footer);
+        if (frame.height() - header - footer < 2 * FrameMatcher::minOverlap)
+            header = footer = 0;
+    }
+    ShotFrame part = scrolledPart(frame, header, footer);
+    const std::optional<int> scroll =
+        FrameMatcher::scroll(m_header < 0 ? scrolledPart(m_lastJoined, header, footer) : m_reference, part);
+    if (!scroll) {
+        ++m_leftOut;
         return Result::NoOverlap;
-    const int newFrom = best + bandRows;
-    if (newFrom >= frame.height())
+    }
+    m_leftOut = 0;
+    m_lastJoined = frame;
+    if (*scroll == 0) {
+        if (m_header >= 0)
+            m_reference = std::move(part);
+        else
+            m_reference = ShotFrame(frame);
         return Result::NotMoved;
+    }
+    if (m_header < 0) {
+        // The picture is the first frame so far: its footer comes off, to
+        // stand at the end.
+        m_header = header;
+        m_footerRows = footer;
+        m_height -= footer;
+    }
+    m_footer = frame.copy(0, frame.height() - footer, frame.width(), footer);
+    m_reference = std::move(part);
     // Without memory for more rows the picture so far stays as it is.
-    if (!append(frame, newFrom))
+    if (!append(frame, frame.height() - footer - *scroll, *scroll))
         return Result::Full;
-    return m_height >= m_maxHeight ? Result::Full : Result::Grew;
+    return height() >= m_maxHeight ? Result::Full : Result::Grew;
 }
 
 QImage LongShotStitcher::result() const
 {
     if (m_height == 0)
         return QImage();
-    return QImage(m_rows, m_width, m_height, m_rowBytes, QImage::Format_RGB32).copy();
+    QImage picture(m_width, height(), QImage::Format_RGB32);
+    std::memcpy(picture.bits(), m_rows, size_t(m_height) * size_t(m_rowBytes));
+    for (int r = 0; r < m_footer.height(); ++r)
+        std::memcpy(picture.scanLine(m_height + r), m_footer.constScanLine(r), size_t(m_rowBytes));
+    return picture;
 }
 
 QImage LongShotStitcher::takeResult()
 {
     if (m_height == 0)
         return QImage();
-    // The unused rows go back; the block then belongs to the image.
-    uchar *rows = m_rows;
-    if (auto *fitted = static_cast<uchar *>(std::realloc(rows, size_t(m_height) * size_t(m_rowBytes))))
-        rows = fitted;
-    const QImage picture(rows, m_width, m_height, m_rowBytes, QImage::Format_RGB32, std::free, rows);
+    // The unused rows go back, the footer takes its place at the end; the
+    // block then belongs to the image.
+    const int total = height();
+    uchar *rows = static_cast<uchar *>(std::realloc(m_rows, size_t(total) * size_t(m_rowBytes)));
+    if (!rows) {
+        if (total > m_capacity) {
+            // No room for the footer in place: a copy.
+            QImage picture = result();
+            release();
+            return picture;
+        }
+        rows = m_rows;
+    }
+    for (int r = 0; r < m_footer.height(); ++r)
+        std::memcpy(rows + qsizetype(m_height + r) * m_rowBytes, m_footer.constScanLine(r), size_t(m_rowBytes));
+    const QImage picture(rows, m_width, total, m_rowBytes, QImage::Format_RGB32, std::free, rows);
     m_rows = nullptr;
     release();
     return picture;

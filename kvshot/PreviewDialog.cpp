@@ -7,16 +7,16 @@
 #include <QDateTime>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPainter>
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
-namespace {
-
 // The picture at its full size, painted from the image itself: a long
-// picture is held once, not once more as a pixmap.
+// picture is held once, not once more as a pixmap. A picture whose end is
+// missing has a red band below it that says so.
 class PictureView : public QWidget
 {
 public:
@@ -29,23 +29,41 @@ public:
         resize(sizeHint());
     }
 
-    QSize sizeHint() const override { return (QSizeF(m_image.size()) / m_image.devicePixelRatio()).toSize(); }
+    QSize sizeHint() const override
+    {
+        return (QSizeF(m_image.size()) / m_image.devicePixelRatio()).toSize() + QSize(0, m_missingBand);
+    }
+
+    void markMissingEnd()
+    {
+        m_missingBand = 2 * fontMetrics().height();
+        resize(sizeHint());
+        update();
+    }
 
 protected:
     void paintEvent(QPaintEvent *event) override
     {
         QPainter painter(this);
-        const QRect area = event->rect();
         const qreal ratio = m_image.devicePixelRatio();
-        painter.drawImage(QRectF(area), m_image,
-                          QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+        const QRect picture(QPoint(), (QSizeF(m_image.size()) / ratio).toSize());
+        const QRect area = event->rect() & picture;
+        if (!area.isEmpty())
+            painter.drawImage(QRectF(area), m_image,
+                              QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio));
+        if (m_missingBand > 0) {
+            const QRect band(0, picture.bottom() + 1, width(), m_missingBand);
+            painter.fillRect(band, QColor(0xd0, 0x20, 0x20));
+            painter.setPen(Qt::white);
+            painter.drawText(band.adjusted(8, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                             QStringLiteral("▲ 长图到此为止：后面滚过的内容没有接上，缺失了"));
+        }
     }
 
 private:
     QImage m_image;
+    int m_missingBand = 0;
 };
-
-} // namespace
 
 PreviewDialog::PreviewDialog(const QImage &image, QWidget *parent)
     : QDialog(parent)
@@ -57,8 +75,15 @@ PreviewDialog::PreviewDialog(const QImage &image, QWidget *parent)
     resize(800, 600);
     setStyleSheet(QStringLiteral("padding:0px;"));
     auto *layout = new QVBoxLayout(this);
+    m_notice = new QLabel(this);
+    m_notice->setObjectName(QStringLiteral("missingNotice"));
+    m_notice->setWordWrap(true);
+    m_notice->setStyleSheet(QStringLiteral("color: #c00000; font-weight: bold;"));
+    m_notice->hide();
+    layout->addWidget(m_notice);
     auto *scroll = new QScrollArea(this);
-    scroll->setWidget(new PictureView(image, scroll));
+    m_picture = new PictureView(image, scroll);
+    scroll->setWidget(m_picture);
     layout->addWidget(scroll);
     auto *buttons = new QHBoxLayout;
     const auto addButton = [&](const QString &text, const char *name) {
@@ -74,6 +99,16 @@ PreviewDialog::PreviewDialog(const QImage &image, QWidget *parent)
     connect(addButton(QStringLiteral("关闭"), "closeButton"), &QPushButton::clicked, this,
             &QDialog::accept);
     layout->addLayout(buttons);
+}
+
+void PreviewDialog::markMissingEnd()
+{
+    const int rows = qRound(m_image.height() / m_image.devicePixelRatioF());
+    m_notice->setText(QStringLiteral("注意：滚动太快，长图只接到第 %1 行像素（底部红条处），之后滚过的内容没有接上。"
+                                     "可以关闭后重新截取，并且滚动得慢一些。")
+                          .arg(rows));
+    m_notice->show();
+    m_picture->markMissingEnd();
 }
 
 void PreviewDialog::copyToClipboard()

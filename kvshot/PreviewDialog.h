@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <QImage>
 
+class PictureView;
+class QLabel;
+
 // Shows a finished long screenshot, to copy or save.
 class PreviewDialog : public QDialog
 {
@@ -12,6 +15,9 @@ public:
     PreviewDialog(const QImage &image, QWidget *parent);
 
     const QImage &image() const { return m_image; }
+    // Says above the picture, and marks below it, that what the window
+    // showed after the picture's end is missing.
+    void markMissingEnd();
 
 public slots:
     void copyToClipboard();
@@ -19,4 +25,6 @@ public slots:
 
 private:
     QImage m_image;
+    QLabel *m_notice = nullptr;
+    PictureView *m_picture = nullptr;
 };

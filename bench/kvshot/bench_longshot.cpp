@@ -1,5 +1,7 @@
 // What a long screenshot costs: stitching one 1920x1080 frame onto the
-// picture so far, beside OpenCV's template matching (python3-opencv, one
+// picture so far (the page alone, and with the window's scroll bar and a
+// blinking caret in the frame, which only the tolerant match joins),
+// beside OpenCV's template matching (python3-opencv, one
 // thread like ours) finding the same overlap in the same frames; and the
 // peak memory of a shot 20 screens high, from the first frame to the
 // preview window showing it. The frames are cut from a page of text lines
@@ -56,6 +58,21 @@ QImage frameAt(const QImage &page, int top)
     return page.copy(0, top, frameWidth, frameHeight);
 }
 
+// The same with a scroll bar at the right whose thumb follows the scroll,
+// and a caret near the top left shown in every other frame.
+QImage windowFrameAt(const QImage &page, int top, int index)
+{
+    QImage frame = frameAt(page, top);
+    QPainter painter(&frame);
+    painter.fillRect(frameWidth - 16, 0, 16, frameHeight, QColor(0xe8, 0xe8, 0xe8));
+    const int thumb = 120;
+    painter.fillRect(frameWidth - 14, top * (frameHeight - thumb) / (page.height() - frameHeight), 12, thumb,
+                     QColor(0x90, 0x90, 0x90));
+    if (index % 2 == 0)
+        painter.fillRect(300, 40 - top % 28, 2, 20, Qt::black);
+    return frame;
+}
+
 long statusKb(const char *field)
 {
     QFile f(QStringLiteral("/proc/self/status"));
@@ -102,6 +119,36 @@ void BM_StitchFrame(benchmark::State &state)
     state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_StitchFrame)->Unit(benchmark::kMillisecond);
+
+// The same frames with a scroll bar and a blinking caret.
+void BM_StitchFrameWithScrollBar(benchmark::State &state)
+{
+    const QImage page = makePage(frameHeight + 100 * scrollStep);
+    LongShotStitcher stitcher(1 << 20);
+    int top = 0;
+    int index = 0;
+    int wrong = 0;
+    stitcher.add(windowFrameAt(page, top, index));
+    for (auto _ : state) {
+        state.PauseTiming();
+        top += scrollStep;
+        ++index;
+        if (top + frameHeight > page.height()) {
+            stitcher = LongShotStitcher(1 << 20);
+            top = 0;
+            stitcher.add(windowFrameAt(page, top, index));
+            top = scrollStep;
+        }
+        const QImage frame = windowFrameAt(page, top, index);
+        state.ResumeTiming();
+        const LongShotStitcher::Result result = stitcher.add(frame);
+        benchmark::DoNotOptimize(result);
+        wrong += result != LongShotStitcher::Result::Grew || stitcher.lastGrowth() != scrollStep;
+    }
+    state.counters["wrongOverlaps"] = wrong;
+    state.counters["frames/s"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_StitchFrameWithScrollBar)->Unit(benchmark::kMillisecond);
 
 // OpenCV's matchTemplate with the previous frame's bottom band, over the
 // same frames; the overlap it finds is checked against the true one.
