@@ -189,7 +189,7 @@ void Helper::setPenType(const QString &name)
         }
     } else {
         // A picture path or a stamp name places its picture at once.
-        const QString picture = name.contains(QLatin1String(":/")) ? name : PenTypes::stampPicture(name);
+        const QString picture = PenTypes::picture(name);
         if (!picture.isEmpty()) {
             page->imagePath = picture;
             doAction(QStringLiteral("loadImageBtn"));

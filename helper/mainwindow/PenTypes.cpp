@@ -1,5 +1,6 @@
 #include "PenTypes.h"
 
+#include <QDir>
 #include <QHash>
 
 #include "ShapeKinds.h"
@@ -62,6 +63,18 @@ QString stampPicture(const QString &name)
         {QStringLiteral("unlikeBtn"), QStringLiteral(":/res/loadImage/unlike.png")},
     };
     return stamps.value(name);
+}
+
+QString picture(const QString &name)
+{
+    // A resource path, or a Windows one ("C:/..."), names the picture itself.
+    if (name.contains(QLatin1String(":/")))
+        return name;
+    // A file chosen in a dialog; a relative name is a pen type's, never a
+    // file of whatever folder the program was started from.
+    if (QDir::isAbsolutePath(name))
+        return name;
+    return stampPicture(name);
 }
 
 } // namespace PenTypes

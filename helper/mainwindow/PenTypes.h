@@ -25,4 +25,9 @@ PenTypeInfo penTypeInfo(const QString &name);
 // string when the name is no stamp.
 QString stampPicture(const QString &name);
 
+// The picture a pen-type name places at once, or an empty string: a
+// resource (":/res/..."), a picture file chosen in a file dialog (an
+// absolute path) or a stamp name.
+QString picture(const QString &name);
+
 } // namespace PenTypes

@@ -23,3 +23,8 @@ QString menuButtonStyleSheet()
         "border: 1px solid #3C80B1;}"
         "QPushButton:pressed{background-color:rgb(204, 228, 247);border-style: inset;}");
 }
+
+QString swatchStyleSheet(const QString &background)
+{
+    return background + QStringLiteral("border:1px groove #787691;border-radius:3px;");
+}

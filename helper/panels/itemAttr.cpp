@@ -1,5 +1,6 @@
 #include "itemAttr.h"
 
+#include "KeyboardOnPress.h"
 #include "PanelDialogs.h"
 #include "SliderNumberValidator.h"
 #include "itemAttrForm.h"
@@ -8,7 +9,6 @@
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -61,11 +61,7 @@ itemAttr::itemAttr(QWidget *parent)
 
     m_color = ui->penColorBtn->palette().color(QPalette::Button);
 
-    // A window that bypasses the window manager gets the keyboard only when
-    // it asks: it does so when the user presses any of its controls.
-    const QList<QWidget *> controls = findChildren<QWidget *>();
-    for (QWidget *control : controls)
-        control->installEventFilter(this);
+    new KeyboardOnPress(this);
 }
 
 itemAttr::~itemAttr()
@@ -154,35 +150,16 @@ void itemAttr::on_lineTypeCombo_activated(int index)
     emit borderTypeNum(index);
 }
 
-void itemAttr::takeKeyboard()
-{
-    if (!isActiveWindow())
-        activateWindow();
-}
-
 void itemAttr::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     // From the program's own page, never from another program.
     if (QGuiApplication::focusWindow())
-        takeKeyboard();
+        KeyboardOnPress::take(this);
 }
 
 void itemAttr::leaveEvent(QEvent *event)
 {
     QDialog::leaveEvent(event);
     emit leaveItemAttr();
-}
-
-void itemAttr::mousePressEvent(QMouseEvent *event)
-{
-    takeKeyboard();
-    QDialog::mousePressEvent(event);
-}
-
-bool itemAttr::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick)
-        takeKeyboard();
-    return QDialog::eventFilter(watched, event);
 }

@@ -40,8 +40,6 @@ signals:
 protected:
     void showEvent(QShowEvent *event) override;
     void leaveEvent(QEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void on_penSizeSlider_valueChanged(int value);
@@ -54,7 +52,6 @@ private slots:
 
 private:
     void showColor(const QColor &color);
-    void takeKeyboard();
 
     Ui_itemAttr *ui;
     QColor m_color;

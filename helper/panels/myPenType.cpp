@@ -1,5 +1,6 @@
 #include "myPenType.h"
 
+#include "KeyboardOnPress.h"
 #include "myPenTypeForm.h"
 
 #include <QLineEdit>
@@ -71,6 +72,8 @@ myPenType::myPenType(QWidget *parent)
     setWindowFlags(windowFlags() | Qt::Tool | Qt::FramelessWindowHint
                    | Qt::X11BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
     activateWindow();
+    // The size box is typed in: a click on the picker gives it the keyboard.
+    new KeyboardOnPress(this);
 
     for (const Ui_myPenType::WordButton &entry : qAsConst(ui->wordButtons)) {
         const QString word = entry.word;

@@ -203,7 +203,7 @@ void Ui_myPenType::setupUi(QDialog *picker)
         button->setMinimumHeight(17);
         button->setMaximumHeight(18);
         button->setAutoDefault(false);
-        button->setStyleSheet(QString::fromLatin1(row.styleSheet));
+        button->setStyleSheet(swatchStyleSheet(QString::fromLatin1(row.styleSheet)));
         gridLayout_3->addWidget(button, index / 4, index % 4);
         colorButtons.append({button, QColor(row.color)});
         ++index;

@@ -1,6 +1,7 @@
 #include "touchPanelForm.h"
 
 #include "EditPanelResources.h"
+#include "PanelResources.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -197,7 +198,7 @@ void Ui_touchPanel::setupUi(QDialog *panel)
         QPushButton *button =
             makeButton(this, entry.member, panel, entry.name, "画笔颜色", horizontalLayout_5);
         button->setFixedSize(18, 18);
-        button->setStyleSheet(QLatin1String(entry.styleSheet));
+        button->setStyleSheet(swatchStyleSheet(QLatin1String(entry.styleSheet)));
     }
     horizontalLayout_6 = makeRow("horizontalLayout_6");
     addTextButtons(this, panel, sizes, horizontalLayout_6, true);

@@ -2,6 +2,7 @@
 // teacher does: ticked, helper's menu goes to the tray and the bar stays as
 // the tool bar; unticked, the menu is back; Alt+Enter keeps working and the
 // box follows it. No tray host runs: the tray's stand-in window shows.
+// Its colour buttons show their colours.
 // Built twice: for the bare X server and for a display that openbox
 // manages.
 #include <QtTest>
@@ -138,6 +139,25 @@ private slots:
         verifyHidden(menuPixels);
         QVERIFY(xdotool({"key", "alt+Return"}));
         verifyBack(menuPixels);
+    }
+
+    // The four colour buttons show their colours as they are on the screen.
+    void swatchesShowTheirColours()
+    {
+        const QList<QPair<const char *, QColor>> swatches = {
+            {"color1", QColor(255, 0, 0)},
+            {"color2", QColor(0, 85, 255)},
+            {"color3", QColor(0, 170, 0)},
+            {"color4", QColor(170, 0, 255)},
+        };
+        for (const auto &swatch : swatches) {
+            const QWidget *button = w->touchBar()->findChild<QWidget *>(QLatin1String(swatch.first));
+            QVERIFY(button);
+            const QPoint centre = button->mapToGlobal(button->rect().center());
+            QColor seen;
+            QVERIFY2(QTest::qWaitFor([&] { return near(seen = screenPixel(centre), swatch.second); }, 10000),
+                     qPrintable(QStringLiteral("%1 shows %2").arg(QLatin1String(swatch.first), seen.name())));
+        }
     }
 };
 
