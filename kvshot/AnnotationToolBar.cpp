@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 
 namespace {
 
@@ -58,11 +59,17 @@ AnnotationToolBar::AnnotationToolBar(Kind kind, QWidget *parent)
         m_width->addItem(QStringLiteral("%1px").arg(w), w);
     // Narrow enough for the bar, wide enough for "12px"; the open list is as
     // wide as its entries and marks the hovered one in the system's colours.
+    // Its entries are drawn as styled items: the menu-like entries the list
+    // has by default take the bar's rule for every widget, which covers the
+    // entry in use with a blank framed box.
     m_width->setStyleSheet(QStringLiteral(
         "QComboBox { border: 1px solid gray; border-radius: 3px; padding: 1px 0px 1px 2px; "
         "background: white; font-size: 12px;}QComboBox::drop-down { border: none; width: 8px; }"
         "QComboBox QAbstractItemView { min-width: 52px; background: white; color: black; "
-        "selection-background-color: #0078D4; selection-color: white; }"));
+        "selection-background-color: #0078D4; selection-color: white; }"
+        "QComboBox QAbstractItemView::item { border: none; padding: 2px 3px; background: white; color: black; }"
+        "QComboBox QAbstractItemView::item:selected { background: #0078D4; color: white; }"));
+    m_width->setItemDelegate(new QStyledItemDelegate(m_width));
     layout->addWidget(m_width);
     connect(m_width, QOverload<int>::of(&QComboBox::currentIndexChanged), this, [this](int i) {
         if (i >= 0)

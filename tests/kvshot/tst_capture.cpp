@@ -496,22 +496,42 @@ void TestCapture::widthBoxShowsTheWidthInUse()
     QVERIFY2(field.width() >= box->fontMetrics().horizontalAdvance(QStringLiteral("12px")),
              qPrintable(QString::number(field.width())));
 
-    QTest::mouseClick(box, Qt::LeftButton);
+    // Opened with a real click, the list shows the entry in use under the
+    // pointer, readable on the screen; so is every other entry.
+    const QPoint middle(box->mapToGlobal(box->rect().center()));
+    QVERIFY(runXdotool({"mousemove", QString::number(middle.x()), QString::number(middle.y()), "click", "1"}));
     QAbstractItemView *list = box->view();
     QTRY_VERIFY(list->isVisible());
-    const QModelIndex twelve = list->model()->index(box->findText(QStringLiteral("12px")), 0);
-    const QRect row = list->visualRect(twelve);
-    QTest::mouseMove(list->viewport(), row.center());
-    QTRY_COMPARE(list->currentIndex(), twelve);
+    QTRY_VERIFY(QTest::qWaitForWindowExposed(list->window()));
+    const auto readable = [list](int entry) {
+        // Inside the row's frame, if it has one: the row's own colour is what
+        // most of it shows, the text is what stands out from it.
+        const QRect row = list->visualRect(list->model()->index(entry, 0));
+        const QRect popup(list->window()->mapToGlobal(QPoint()), list->window()->size());
+        const QRect onScreen = QRect(list->viewport()->mapToGlobal(row.topLeft()), row.size()) & popup;
+        const QImage shown = screenArea(onScreen.adjusted(3, 3, -3, -3));
+        QHash<QRgb, int> counts;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                ++counts[shown.pixel(x, y)];
+        QRgb background = 0;
+        for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+            if (it.value() > counts.value(background))
+                background = it.key();
+        int contrasting = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                contrasting += qAbs(qGray(shown.pixel(x, y)) - qGray(background)) > 90;
+        return contrasting;
+    };
+    const int twelve = box->findText(QStringLiteral("12px"));
+    QTRY_COMPARE(list->currentIndex().row(), twelve);
+    const QRect row = list->visualRect(list->model()->index(twelve, 0));
     QVERIFY2(row.width() >= list->fontMetrics().horizontalAdvance(QStringLiteral("12px")) + 6,
              qPrintable(QString::number(row.width())));
-    const QImage shown = list->viewport()->grab(row).toImage();
-    const QColor background = shown.pixelColor(1, 1);
-    int contrasting = 0;
-    for (int y = 0; y < shown.height(); ++y)
-        for (int x = 0; x < shown.width(); ++x)
-            contrasting += qAbs(qGray(shown.pixel(x, y)) - qGray(background.rgb())) > 90;
-    QVERIFY2(contrasting > 10, qPrintable(QString::number(contrasting))); // the text is readable
+    for (int entry = 0; entry < box->count(); ++entry)
+        QTRY_VERIFY2(readable(entry) > 10, qPrintable(box->itemText(entry) + QLatin1Char(' ')
+                                                      + QString::number(readable(entry))));
     QTest::keyClick(list, Qt::Key_Escape);
 }
 

@@ -605,7 +605,6 @@ void TestLongShot::textWindowWithScrollBarIsStitched()
         QVERIFY(runXdotool({"mousemove", QString::number(area.center().x() - 100), QString::number(area.center().y()),
                             "click", "5"}));
         QTRY_VERIFY_WITH_TIMEOUT(bar->value() > before, 30000);
-        screenArea(area).save(QStringLiteral("/tmp/kv/frame%1.png").arg(i));
         QTRY_COMPARE_WITH_TIMEOUT(shot.height(), area.height() + window.scrolledRows(), 30000);
     }
     QVERIFY(shot.status().isEmpty());
