@@ -377,6 +377,10 @@ void CaptureWidget::keyPressEvent(QKeyEvent *event)
         endCapture();
         return;
     }
+    // A key the text editor left (Shift for a capital letter, a function
+    // key) was typed into the text: it changes nothing of the capture.
+    if (m_layer->textEditor()->isVisible() && m_layer->textEditor()->hasFocus())
+        return;
     if (mods & Qt::AltModifier) {
         // The hot keys, when they reach us as plain keys during our grab.
         static const QHash<int, int> altKeys = {

@@ -110,8 +110,7 @@ inline QByteArray readClipboard(const QString &target)
                  target, QStringLiteral("-o")});
     if (!xclip.waitForStarted(5000))
         return QByteArray();
-    QSignalSpy done(&xclip, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished));
-    if (!done.wait(10000))
+    if (!QTest::qWaitFor([&xclip] { return xclip.state() == QProcess::NotRunning; }, 10000))
         return QByteArray();
     return xclip.readAllStandardOutput();
 }

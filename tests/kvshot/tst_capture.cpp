@@ -45,6 +45,7 @@ private slots:
     void eraserDoubleClickClearsAll();
     void typedTextKeepsItsLines();
     void keysWorkAfterText();
+    void keysTypedIntoTextStayThere();
     void colourDialog();
     void widthBoxShowsTheWidthInUse();
     void magnifierFlipsNearTheEdges_data();
@@ -441,6 +442,35 @@ void TestCapture::keysWorkAfterText()
     QVERIFY(runXdotool({"key", "ctrl+c"}));
     QTRY_VERIFY(!m_capture->isCapturing());
     QCOMPARE(clipboardImage().size(), QSize(601, 401));
+}
+
+// Keys typed into the text tool go into the text and nowhere else: capital
+// letters and Shift leave the colour code's format as it was.
+void TestCapture::keysTypedIntoTextStayThere()
+{
+    select(QPoint(100, 100), QPoint(700, 500));
+    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    drag(QPoint(450, 350), QPoint(600, 450));
+    QCOMPARE(m_capture->items().size(), 1);
+    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Text));
+    QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(150, 150));
+    QTextEdit *editor = m_capture->textEditor();
+    QTRY_VERIFY(editor->hasFocus());
+    QVERIFY(runXdotool({"type", "Hello World"}));
+    QVERIFY(runXdotool({"key", "shift"}));
+    QTRY_COMPARE(editor->toPlainText(), QStringLiteral("Hello World"));
+    QVERIFY(m_capture->isCapturing());
+    QCOMPARE(m_capture->items().size(), 1);
+    clickButton(QStringLiteral("tool0")); // commits the text
+    QCOMPARE(m_capture->items().size(), 2);
+
+    // C copies the colour under the pointer as it did before the text.
+    const QColor under = m_pattern->pattern.pixelColor(300, 200);
+    QVERIFY(runXdotool({"mousemove", "300", "200"}));
+    QTRY_COMPARE(m_capture->mapFromGlobal(QCursor::pos()), QPoint(300, 200));
+    QVERIFY(runXdotool({"key", "c"}));
+    QTRY_VERIFY(!m_capture->isCapturing());
+    QCOMPARE(QString::fromUtf8(readClipboard(QStringLiteral("UTF8_STRING"))), under.name().toUpper());
 }
 
 // The colour button: a cancelled dialog changes nothing, a chosen colour
