@@ -127,6 +127,12 @@ void ResidentShell::hideFloatWindow()
         dialog.toggleFloatWindow();
     }
     m_floatWindow->hide();
+    // Without a tray the button comes back when a capture ends, or the tool
+    // could not be reached again: the user is told so now.
+    if (!QSystemTrayIcon::isSystemTrayAvailable())
+        showToast(QStringLiteral("这个桌面没有系统托盘：浮窗只隐藏到下一次截图结束，之后会重新出现，"
+                                 "以免找不到截图工具。"),
+                  4000);
 }
 
 void ResidentShell::confirmExit(bool fromFloatMenu)

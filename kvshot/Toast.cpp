@@ -16,8 +16,18 @@ QWidget *showToast(const QString &message, int ms)
     box->setAttribute(Qt::WA_ShowWithoutActivating);
     box->setStyleSheet(QStringLiteral("QLabel { background: white; padding: 16px; }"));
     box->setText(QStringLiteral("<font size='14' color='green'>%1</font>").arg(message));
-    box->adjustSize();
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
+    // A message wider than most of the screen wraps within it. The size is
+    // set here: a window's own adjustSize() would cut it at two thirds of
+    // the screen.
+    QSize size = box->sizeHint();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int widest = screen ? screen->availableGeometry().width() * 4 / 5 : size.width();
+    if (size.width() > widest) {
+        box->setWordWrap(true);
+        size = QSize(widest, box->heightForWidth(widest));
+    }
+    box->resize(size);
+    if (screen)
         box->move(screen->geometry().center() - box->rect().center());
     box->show();
     QTimer::singleShot(ms, box, &QWidget::close);

@@ -222,6 +222,26 @@ void TestResident::hidingTheFloatingButtonIsStored()
     m_shell->hideFloatWindow();
     QVERIFY(!m_shell->floatWindow()->isVisible());
     QCOMPARE(ShotSettings::load().floatWindow, false);
+
+    // No tray host on this display: the user is told that the button comes
+    // back at the next capture's end, in a message that fits the screen.
+    QWidget *told = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("toast") && w->isVisible())
+            told = w;
+    QVERIFY(told);
+    auto *label = qobject_cast<QLabel *>(told);
+    QVERIFY(label->text().contains(QStringLiteral("下一次截图结束")));
+    QVERIFY(QTest::qWaitForWindowExposed(told));
+    QVERIFY(QGuiApplication::primaryScreen()->geometry().contains(told->frameGeometry()));
+    if (label->wordWrap())
+        QVERIFY(label->height() >= label->heightForWidth(label->width()));
+    else
+        QVERIFY(label->width() >= label->sizeHint().width());
+    m_capture->startCapture();
+    QTRY_VERIFY(m_capture->isCapturing());
+    QTest::keyClick(m_capture, Qt::Key_Escape);
+    QTRY_VERIFY(m_shell->floatWindow()->isVisible());
 }
 
 void TestResident::exitBoxes_data()
