@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cmath>
 #include <memory>
-#include <thread>
 #include <vector>
 
 #include "DrawScene.h"
@@ -31,6 +30,8 @@ namespace {
 constexpr int kHandleType = 3;
 // Groups nested deeper than this are passed over with their content.
 constexpr int kMaximumGroupDepth = 64;
+// Documents from this size on are read a page per thread.
+constexpr int kSideBySideBytes = 1024 * 1024;
 // A page larger than this in either direction is not believed.
 constexpr int kMaximumPageSide = 100000;
 
@@ -717,13 +718,14 @@ bool readSideBySide(const QByteArray& data, const QVector<LumoScan::Part>& parts
             readPage(data, parts.at(i), &outcomes[size_t(i)], mainThread);
     };
     const int helpers = qBound(0, QThread::idealThreadCount() - 1, parts.size() - 1);
-    std::vector<std::thread> threads;
-    threads.reserve(size_t(helpers));
-    for (int i = 0; i < helpers; ++i)
-        threads.emplace_back(work);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < helpers; ++i) {
+        threads.emplace_back(QThread::create(work));
+        threads.back()->start();
+    }
     work();
-    for (std::thread& thread : threads)
-        thread.join();
+    for (const auto& thread : threads)
+        thread->wait();
 
     bool whole = true;
     for (const PageOutcome& outcome : outcomes)
@@ -755,7 +757,9 @@ LumoReadResult LumoDocumentReader::read(const QByteArray& data)
     }
     QXmlStreamReader r(data);
     ReadState state(&r);
-    if (scan.pages().isEmpty() || !readSideBySide(data, scan.pages(), &state)) {
+    // A small document is read at once; threads would only add their start.
+    const bool sideBySide = data.size() >= kSideBySideBytes && !scan.pages().isEmpty();
+    if (!sideBySide || !readSideBySide(data, scan.pages(), &state)) {
         state = ReadState(&r);
         readInOnePass(&state, &r);
     }

@@ -242,6 +242,7 @@ class DocumentTest : public QObject
 private slots:
     void everyShapeIdDrawsSavesAndOpens_data();
     void everyShapeIdDrawsSavesAndOpens();
+    void roundTripKeepsEveryShape_data();
     void roundTripKeepsEveryShape();
     void stackingSurvivesARemovalAndASave();
     void shapesOfNoKnownKindAreSavedAsTheirFamily();
@@ -387,8 +388,17 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens()
     QCOMPARE(again.data(), bytes);
 }
 
+void DocumentTest::roundTripKeepsEveryShape_data()
+{
+    // Whether the document is large enough to be read a page per thread.
+    QTest::addColumn<bool>("large");
+    QTest::newRow("read at once") << false;
+    QTest::newRow("a page per thread") << true;
+}
+
 void DocumentTest::roundTripKeepsEveryShape()
 {
+    QFETCH(bool, large);
     CanvasFixture f;
     QTemporaryDir dir;
     const QString picture = picturePath(dir);
@@ -465,6 +475,17 @@ void DocumentTest::roundTripKeepsEveryShape()
     outer->setZValue(0.5);
     boxShape(page, QStringLiteral("pentagram"), {700, 450})->setVisible(false);
     page->clearSelection();
+    if (large) {
+        // A stroke of 50000 points on the third page.
+        QPolygonF points;
+        for (int i = 0; i < 50000; ++i)
+            points << QPointF(i % 997, (i * 7) % 613);
+        auto* stroke = new GraphicsPenPath;
+        stroke->setPoints(points);
+        styleShape(stroke, QColor(20, 160, 60), 4, true, Qt::SolidLine);
+        third->addItem(stroke);
+        stroke->updateCoordinate();
+    }
 
     // The shown page is painted, as the user sees it, before it is saved.
     f.view->viewport()->repaint();
@@ -472,6 +493,7 @@ void DocumentTest::roundTripKeepsEveryShape()
     const QRectF groupBox = outer->sceneBoundingRect();
     const QByteArray saved = save(pages, 1);
     QVERIFY(!saved.isEmpty());
+    QCOMPARE(saved.size() > 1024 * 1024, large);
     // Saving leaves the group where it was.
     QCOMPARE(outer->sceneBoundingRect(), groupBox);
 
@@ -853,9 +875,11 @@ void DocumentTest::brokenPageIsPlacedInTheWholeDocument()
 {
     const QByteArray rect = "<rect startPos=\"0,0\" endPos=\"10,10\" x=\"5\" y=\"5\" width=\"10\" height=\"10\"/>\n";
     const QByteArray scene = "<scene scid=\"0\" width=\"800\" height=\"600\">\n";
+    // A comment makes the document large enough to be read a page per thread.
+    const QByteArray comment = "<!--" + QByteArray(1024 * 1024, 'c') + "-->\n";
     const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<helper width=\"800\" height=\"600\">\n"
-        + scene + rect + rect + "</scene>\n"          // lines 3 to 6
-        + scene + rect + "<rect></wrong>\n" + rect    // lines 7 to 10
+        + scene + comment + rect + rect + "</scene>\n"   // lines 3 to 7
+        + scene + rect + "<rect></wrong>\n" + rect        // lines 8 to 11
         + "</scene>\n" + scene + rect + "</scene>\n</helper>\n";
     const LumoReadResult result = LumoDocumentReader::read(document);
     QVERIFY(result.isDocument());
@@ -863,8 +887,8 @@ void DocumentTest::brokenPageIsPlacedInTheWholeDocument()
     QCOMPARE(result.pages().size(), 2);
     // The broken rectangle's start is read as one of no size.
     QCOMPARE(result.shapeCount(), 4);
-    QCOMPARE(result.errorLine(), qint64(9));
-    QVERIFY2(result.summary().startsWith(QStringLiteral("The document is damaged at line 9, column 14:")),
+    QCOMPARE(result.errorLine(), qint64(10));
+    QVERIFY2(result.summary().startsWith(QStringLiteral("The document is damaged at line 10, column 14:")),
              qPrintable(result.summary()));
 }
 
