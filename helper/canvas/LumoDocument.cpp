@@ -423,6 +423,40 @@ LumoDocumentWriter::LumoDocumentWriter(const QList<DrawScene*>& pages, int curre
 {
 }
 
+namespace {
+
+// Pages from this many shapes on are written a page per thread.
+constexpr int kSideBySideShapes = 256;
+
+// One page's element, as the writer of the whole document would write it
+// inside the root. The shapes are taken on the window's thread; writing
+// them only reads them.
+QByteArray pageElement(DrawScene* page, int index, bool current, const QSize& windowSize,
+                       const QList<QGraphicsItem*>& shapes)
+{
+    QByteArray bytes;
+    QXmlStreamWriter w(&bytes);
+    w.setAutoFormatting(true);
+    // Opened only for the indentation of what follows, and cut off again.
+    w.writeStartElement(QStringLiteral("helper"));
+    w.writeStartElement(QStringLiteral("scene"));
+    w.writeAttribute(QStringLiteral("scid"), QString::number(index));
+    w.writeAttribute(QStringLiteral("width"), QString::number(windowSize.width()));
+    w.writeAttribute(QStringLiteral("height"), QString::number(windowSize.height()));
+    const QColor board = page ? page->sceneColor : QColor(Qt::white);
+    w.writeAttribute(QStringLiteral("sceneBgColor"), LumoXml::colour(board));
+    w.writeAttribute(QStringLiteral("isTransparent"), isTransparentBoard(board) ? QStringLiteral("1")
+                                                                               : QStringLiteral("0"));
+    if (current)
+        w.writeAttribute(QStringLiteral("currentScene"), QStringLiteral("1"));
+    for (QGraphicsItem* item : shapes)
+        LumoXml::writeShape(item, &w);
+    w.writeEndElement();
+    return bytes.mid(bytes.indexOf('>') + 1);
+}
+
+}
+
 bool LumoDocumentWriter::write(QIODevice* device)
 {
     m_error.clear();
@@ -430,37 +464,60 @@ bool LumoDocumentWriter::write(QIODevice* device)
         m_error = tr("the file is not open for writing");
         return false;
     }
-    QXmlStreamWriter w(device);
-    w.setAutoFormatting(true);
-    w.writeStartDocument();
-    w.writeDTD(QStringLiteral("<!DOCTYPE helper>"));
-    w.writeComment(QStringLiteral("lumo课堂助手6.0是一款功能强大的在线课堂工具！"));
-    w.writeStartElement(QStringLiteral("helper"));
-    w.writeAttribute(QStringLiteral("width"), QString::number(m_windowSize.width()));
-    w.writeAttribute(QStringLiteral("height"), QString::number(m_windowSize.height()));
-    for (int i = 0; i < m_pages.size() && !w.hasError(); ++i) {
-        DrawScene* page = m_pages.at(i);
-        w.writeStartElement(QStringLiteral("scene"));
-        w.writeAttribute(QStringLiteral("scid"), QString::number(i));
+    QByteArray head;
+    {
+        QXmlStreamWriter w(&head);
+        w.setAutoFormatting(true);
+        w.writeStartDocument();
+        w.writeDTD(QStringLiteral("<!DOCTYPE helper>"));
+        w.writeComment(QStringLiteral("lumo课堂助手6.0是一款功能强大的在线课堂工具！"));
+        w.writeStartElement(QStringLiteral("helper"));
         w.writeAttribute(QStringLiteral("width"), QString::number(m_windowSize.width()));
         w.writeAttribute(QStringLiteral("height"), QString::number(m_windowSize.height()));
-        const QColor board = page ? page->sceneColor : QColor(Qt::white);
-        w.writeAttribute(QStringLiteral("sceneBgColor"), LumoXml::colour(board));
-        w.writeAttribute(QStringLiteral("isTransparent"), isTransparentBoard(board) ? QStringLiteral("1")
-                                                                                   : QStringLiteral("0"));
-        if (i == m_current)
-            w.writeAttribute(QStringLiteral("currentScene"), QStringLiteral("1"));
-        if (page) {
-            for (QGraphicsItem* item : LumoXml::stackingOrder(page)) {
-                if (item->type() == kHandleType)
-                    continue;
-                LumoXml::writeShape(item, &w);
-            }
-        }
-        w.writeEndElement();
+        if (m_pages.isEmpty())
+            w.writeEndDocument();
+        else
+            w.writeCharacters(QString());   // closes the root's start tag
     }
-    w.writeEndDocument();
-    if (w.hasError()) {
+
+    // The pages' shapes, topmost first, without handles.
+    QVector<QList<QGraphicsItem*>> shapes(m_pages.size());
+    int count = 0;
+    for (int i = 0; i < m_pages.size(); ++i) {
+        if (!m_pages.at(i))
+            continue;
+        for (QGraphicsItem* item : LumoXml::stackingOrder(m_pages.at(i))) {
+            if (item->type() != kHandleType)
+                shapes[i].append(item);
+        }
+        count += shapes.at(i).size();
+    }
+    QVector<QByteArray> elements(m_pages.size());
+    std::atomic<int> next{0};
+    const auto work = [&] {
+        for (int i = next++; i < m_pages.size(); i = next++)
+            elements[i] = pageElement(m_pages.at(i), i, i == m_current, m_windowSize, shapes.at(i));
+    };
+    const int helpers = count >= kSideBySideShapes ? qBound(0, QThread::idealThreadCount() - 1, m_pages.size() - 1) : 0;
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (int i = 0; i < helpers; ++i) {
+        threads.emplace_back(QThread::create(work));
+        threads.back()->start();
+    }
+    work();
+    for (const auto& thread : threads)
+        thread->wait();
+
+    bool written = device->write(head) == head.size();
+    for (int i = 0; i < elements.size() && written; ++i) {
+        written = device->write(elements.at(i)) == elements.at(i).size();
+        elements[i].clear();
+    }
+    if (written && !m_pages.isEmpty()) {
+        const QByteArray tail("\n</helper>\n");
+        written = device->write(tail) == tail.size();
+    }
+    if (!written) {
         m_error = device->errorString();
         if (m_error.isEmpty() || m_error == QLatin1String("Unknown error"))
             m_error = tr("the document could not be written completely");

@@ -247,6 +247,8 @@ private slots:
     void stackingSurvivesARemovalAndASave();
     void shapesOfNoKnownKindAreSavedAsTheirFamily();
     void valuesAreWrittenInTheDocumentEncoding();
+    void documentTextIsAsWritten_data();
+    void documentTextIsAsWritten();
     void handWrittenDocumentOpens();
     void badFiles_data();
     void badFiles();
@@ -610,6 +612,71 @@ void DocumentTest::valuesAreWrittenInTheDocumentEncoding()
     QVERIFY(xml.contains("width=\"60\" height=\"60\""));
     QVERIFY(xml.contains("<line isSpringLine=\"1\""));
     QVERIFY(xml.contains("<point x=\"40\" y=\"10\"/>"));
+}
+
+// The whole text of a document: indentation, order and line ends, also
+// where pages are written side by side.
+void DocumentTest::documentTextIsAsWritten_data()
+{
+    QTest::addColumn<int>("rects");
+    QTest::newRow("a few shapes") << 1;
+    QTest::newRow("300 shapes, written a page per thread") << 300;
+}
+
+void DocumentTest::documentTextIsAsWritten()
+{
+    QFETCH(int, rects);
+    DrawScene empty, boxes, grouped;
+    for (int i = 0; i < rects; ++i) {
+        auto* r = new GraphicsRectItem(QRect(0, 0, 10, 10), false);
+        r->setKindName(QStringLiteral("rect"));
+        r->setPos(5 + i, 5);
+        boxes.addItem(r);
+    }
+    auto* left = new GraphicsRectItem(QRect(0, 0, 10, 10), false);
+    auto* right = new GraphicsRectItem(QRect(0, 0, 10, 10), false);
+    left->setKindName(QStringLiteral("rect"));
+    right->setKindName(QStringLiteral("rect"));
+    left->setPos(50, 5);
+    right->setPos(80, 5);
+    grouped.addItem(left);
+    grouped.addItem(right);
+    grouped.createGroup({left, right}, true);
+    grouped.clearSelection();
+
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QVERIFY(LumoDocumentWriter({&empty, &boxes, &grouped}, 2, QSize(800, 600)).write(&buffer));
+
+    const QByteArray rect = "<rect startPos=\"0,0\" endPos=\"0,0\" size=\"1\" color=\"#000000\" alphaNum=\"255\" "
+                            "borderName=\"1\" hollow=\"0\" rotate=\"0\" x=\"%1\" y=\"5\" z=\"0\" width=\"10\" "
+                            "height=\"10\"/>\n";
+    QByteArray expected = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                          "<!DOCTYPE helper>\n"
+                          "<!--lumo课堂助手6.0是一款功能强大的在线课堂工具！-->\n"
+                          "<helper width=\"800\" height=\"600\">\n"
+                          "    <scene scid=\"0\" width=\"800\" height=\"600\" sceneBgColor=\"#ffffff\" isTransparent=\"1\"/>\n"
+                          "    <scene scid=\"1\" width=\"800\" height=\"600\" sceneBgColor=\"#ffffff\" isTransparent=\"1\">\n";
+    // Topmost first: the last one added.
+    for (int i = rects - 1; i >= 0; --i)
+        expected += "        " + QString::fromLatin1(rect).arg(5 + i).toLatin1();
+    expected += "    </scene>\n"
+                "    <scene scid=\"2\" width=\"800\" height=\"600\" sceneBgColor=\"#ffffff\" isTransparent=\"1\" currentScene=\"1\">\n"
+                "        <group x=\"49.5\" y=\"4.5\" rotate=\"0\" position=\"70,10\" origin=\"70,10\" transform=\"1,0,0,1,-70,-10\">\n"
+                "            " + QString::fromLatin1(rect).arg(50).toLatin1()
+              + "            " + QString::fromLatin1(rect).arg(80).toLatin1()
+              + "        </group>\n"
+                "    </scene>\n"
+                "</helper>\n";
+    QCOMPARE(buffer.data(), expected);
+
+    // Without pages, the root alone.
+    QBuffer none;
+    none.open(QIODevice::WriteOnly);
+    QVERIFY(LumoDocumentWriter({}, 0, QSize(800, 600)).write(&none));
+    QCOMPARE(none.data(), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE helper>\n"
+                                     "<!--lumo课堂助手6.0是一款功能强大的在线课堂工具！-->\n"
+                                     "<helper width=\"800\" height=\"600\"/>\n"));
 }
 
 void DocumentTest::handWrittenDocumentOpens()
