@@ -84,6 +84,9 @@ struct PageContent
     // Every group read, in the order it was made; each gets its undo
     // command once it is on its page. A group left out reads as null.
     QList<QPointer<GraphicsItemGroup>> groups;
+    // Members a group could not take (its transform cannot be inverted),
+    // in document order: they stay on the page, below the other shapes.
+    QList<QGraphicsItem*> strays;
 };
 
 // Reads pages' elements into shapes. One reader reads one document, or one
@@ -104,9 +107,9 @@ public:
         content.marked = v.integer("currentScene") == 1;
         content.transparent = v.integer("isTransparent") != 0;
         content.colour = content.transparent ? QColor(255, 255, 255, 1) : v.colour("sceneBgColor");
-        m_groups = &content.groups;
+        m_content = &content;
         content.items = keptOnPage(readItems(0));
-        m_groups = nullptr;
+        m_content = nullptr;
         return content;
     }
 
@@ -206,13 +209,12 @@ private:
     GraphicsItemGroup* groupOf(const QList<QGraphicsItem*>& members)
     {
         auto* group = new GraphicsItemGroup;
-        for (QGraphicsItem* member : members)
-            group->addToGroup(member);
+        join(group, members);
         group->updateCoordinate();
         group->setFlag(QGraphicsItem::ItemIsMovable, true);
         group->setFlag(QGraphicsItem::ItemIsSelectable, true);
         group->setFlag(QGraphicsItem::ItemIsFocusable, true);
-        m_groups->append(group);
+        m_content->groups.append(group);
         return group;
     }
 
@@ -230,14 +232,22 @@ private:
             group->setRotation(0);
             group->setZValue(0);
         }
-        for (QGraphicsItem* member : members)
-            group->addToGroup(member);
+        join(group, members);
         group->updateCoordinate();
         group->setFlag(QGraphicsItem::ItemIsMovable, true);
         group->setFlag(QGraphicsItem::ItemIsSelectable, true);
         group->setFlag(QGraphicsItem::ItemIsFocusable, true);
-        m_groups->append(group);
+        m_content->groups.append(group);
         return group;
+    }
+
+    void join(GraphicsItemGroup* group, const QList<QGraphicsItem*>& members)
+    {
+        for (QGraphicsItem* member : members) {
+            group->addToGroup(member);
+            if (member->parentItem() != group)
+                m_content->strays.append(member);
+        }
     }
 
     // Every shape read stays, wherever it lies and however small it is,
@@ -316,7 +326,7 @@ private:
     }
 
     qint64 m_lineOffset;
-    QList<QPointer<GraphicsItemGroup>>* m_groups = nullptr;
+    PageContent* m_content = nullptr;
 };
 
 bool finiteRect(const QRectF& r)
@@ -380,6 +390,8 @@ DrawScene* pageOf(PageContent& content)
     page->sceneColor = content.colour;
     page->bgColorName = page->sceneColor.name();
     page->setBackgroundBrush(QBrush(page->sceneColor));
+    for (QGraphicsItem* stray : qAsConst(content.strays))
+        page->addItem(stray);
     for (int i = content.items.size() - 1; i >= 0; --i)
         page->addItem(content.items.at(i));
     // Recorded as the page's editing records a group, without selecting
@@ -394,14 +406,17 @@ DrawScene* pageOf(PageContent& content)
     }
     content.items.clear();
     content.groups.clear();
+    content.strays.clear();
     return page;
 }
 
 void dropContent(PageContent& content)
 {
     qDeleteAll(content.items);
+    qDeleteAll(content.strays);
     content.items.clear();
     content.groups.clear();
+    content.strays.clear();
 }
 
 // Hands the shapes made on a reading thread to the window's thread.
@@ -735,6 +750,7 @@ void readPage(const QByteArray& data, const LumoScan::Part& part, PageOutcome* o
     outcome->whole = !r.hasError();
     outcome->reader->r = nullptr;
     moveToMainThread(outcome->content.items, mainThread);
+    moveToMainThread(outcome->content.strays, mainThread);
 }
 
 // What lies round the pages: the root and what stands between them, which

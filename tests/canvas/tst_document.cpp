@@ -764,6 +764,12 @@ void DocumentTest::badFiles_data()
     QTest::newRow("text of 1000001 characters")
         << page("<text content=\"" + QByteArray(1000001, 'a') + "\" size=\"20\" x=\"1\" y=\"1\"/>" + rect) << true << 1
         << 0 << "a shape \"text\" with values out of range was left out";
+    // A group whose transform cannot be inverted cannot take its members:
+    // they stay on the page by themselves.
+    QTest::newRow("group that cannot take its members")
+        << page("<group position=\"650,332\" origin=\"650,332\" transform=\"0,0,0,1,-650,-332\">" + rect + rect
+                + "</group>")
+        << true << 2 << 0 << "";
     QTest::newRow("missing picture") << page("<image src=\"/nonexistent/a.png\" x=\"1\" y=\"1\"/>") << true << 1 << 0
                                      << "were not found: \"/nonexistent/a.png\"";
     QTest::newRow("fifo picture") << page("<image src=\"@FIFO@\" x=\"1\" y=\"1\"/>") << true << 1 << 0
@@ -820,6 +826,11 @@ void DocumentTest::badFiles()
         QVERIFY(!result.isComplete());
         QVERIFY2(summary.contains(mentions), qPrintable(summary));
         QVERIFY2(summary.endsWith(QLatin1Char('.')) && !summary.contains(QLatin1String("..")), qPrintable(summary));
+    }
+    if (isDocument) {
+        // What was read saves, and opens again with the same shapes.
+        LumoReadResult again = load(save(result.pages(), result.currentIndex()));
+        QCOMPARE(again.shapeCount(), shapes);
     }
     if (QByteArray(QTest::currentDataTag()) == "truncated") {
         QVERIFY(result.errorLine() > 0);
