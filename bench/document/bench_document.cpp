@@ -1,6 +1,11 @@
 // Saving and opening a large *.lumo document: one page of 20,000 free-hand
 // strokes of 100 points each (2 million points), beside a plain
 // QXmlStreamReader pass over the same file as the floor any reader pays.
+//
+// A lesson of 20 pages of 300 strokes of 500 points (138 MB, 3 million
+// points) opened and saved, beside `xmllint --stream` reading it and Python
+// writing the same text (write_same_text.py), and documents of more and
+// more groups, whose time must grow with their number, not its square.
 // The strokes are made as the pen and the reader make them: free-hand, and
 // with handles only while selected.
 // Peak memory is the process's ru_maxrss; run one benchmark per process
@@ -15,7 +20,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QTemporaryDir>
@@ -287,6 +294,114 @@ public:
     QTemporaryDir dir;
     QString path;
 };
+
+// The lesson written once for the rows below.
+LessonDocument& lesson()
+{
+    static LessonDocument* document = new LessonDocument;
+    return *document;
+}
+
+void reportLesson(benchmark::State& state)
+{
+    const qint64 bytes = QFileInfo(lesson().path).size();
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    state.counters["file_MiB"] = bytes / (1024.0 * 1024.0);
+    state.counters["peak_rss_MiB"] = peakMemoryMiB();
+}
+
+// The lesson read into new pages, as the window reads it.
+void BM_OpenLesson(benchmark::State& state)
+{
+    LessonDocument& d = lesson();
+    for (auto _ : state) {
+        LumoReadResult result = LumoDocumentReader::readFile(d.path);
+        if (!result.isComplete() || result.pages().size() != kPages)
+            state.SkipWithError("the lesson did not open whole");
+        graveyard.append(result.takePages());
+    }
+    reportLesson(state);
+}
+BENCHMARK(BM_OpenLesson)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// libxml2's streaming reader over the same file, doing nothing with it.
+void BM_XmllintStreamLesson(benchmark::State& state)
+{
+    LessonDocument& d = lesson();
+    for (auto _ : state) {
+        QProcess xmllint;
+        xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), d.path});
+        if (!xmllint.waitForStarted() || !xmllint.waitForFinished(-1) || xmllint.exitCode() != 0)
+            state.SkipWithError("xmllint (libxml2-utils) did not read the lesson");
+    }
+    reportLesson(state);
+}
+BENCHMARK(BM_XmllintStreamLesson)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// The pages read, saved again through the window's path.
+void BM_SaveLesson(benchmark::State& state)
+{
+    LessonDocument& d = lesson();
+    LumoReadResult read = LumoDocumentReader::readFile(d.path);
+    const QList<DrawScene*> pages = read.takePages();
+    graveyard.append(pages);
+    const QString target = d.dir.filePath(QStringLiteral("saved.lumo"));
+    for (auto _ : state) {
+        LumoDocumentWriter writer(pages, 0, QSize(kWidth, kHeight));
+        if (!writer.writeFile(target))
+            state.SkipWithError("the lesson could not be saved");
+    }
+    reportLesson(state);
+}
+BENCHMARK(BM_SaveLesson)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Python writing the same text from numbers it already holds (the time it
+// reports for the writing alone).
+void BM_PythonWritesLesson(benchmark::State& state)
+{
+    LessonDocument& d = lesson();
+    const QString script = QStringLiteral(LUMO_SOURCE_DIR "/bench/document/write_same_text.py");
+    const QString target = d.dir.filePath(QStringLiteral("python.lumo"));
+    for (auto _ : state) {
+        QProcess python;
+        python.start(QStringLiteral("python3"), {script, d.path, target});
+        if (!python.waitForStarted() || !python.waitForFinished(-1) || python.exitCode() != 0) {
+            state.SkipWithError("python3 did not write the lesson");
+            break;
+        }
+        const QList<QByteArray> out = python.readAllStandardOutput().trimmed().split(' ');
+        if (out.size() != 2 || out.at(1) != "same") {
+            state.SkipWithError("python3 did not write the same text");
+            break;
+        }
+        state.SetIterationTime(out.at(0).toDouble());
+    }
+    reportLesson(state);
+}
+BENCHMARK(BM_PythonWritesLesson)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
+
+// A page of the given number of groups of two rectangles: opening takes
+// time in proportion to the number (4x the groups, about 4x the time).
+void BM_OpenGroups(benchmark::State& state)
+{
+    const int groups = int(state.range(0));
+    QByteArray xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<helper width=\"1920\" height=\"1080\">\n"
+                     "<scene scid=\"0\" width=\"1920\" height=\"1080\">\n";
+    const QByteArray rect = "<rect startPos=\"0,0\" endPos=\"10,10\" size=\"5\" color=\"#ff0000\" alphaNum=\"255\" "
+                            "borderName=\"1\" hollow=\"1\" rotate=\"0\" x=\"10\" y=\"10\" z=\"0\" width=\"100\" "
+                            "height=\"30\"/>";
+    for (int i = 0; i < groups; ++i)
+        xml += "<group>" + rect + rect + "</group>\n";
+    xml += "</scene>\n</helper>\n";
+    for (auto _ : state) {
+        LumoReadResult result = LumoDocumentReader::read(xml);
+        if (!result.isComplete() || result.shapeCount() != 2 * groups)
+            state.SkipWithError("the groups did not open whole");
+        graveyard.append(result.takePages());
+    }
+    state.counters["groups"] = groups;
+}
+BENCHMARK(BM_OpenGroups)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(1);
 
 void settle()
 {
