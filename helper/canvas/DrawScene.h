@@ -59,6 +59,9 @@ public:
     // Drops what the shapes keep only to paint faster (stroke outlines):
     // the page is no longer shown.
     void releasePaintCaches();
+    // The page's background under rect, as a view without a background of
+    // its own paints it.
+    void paintBackground(QPainter* painter, const QRectF& rect) { drawBackground(painter, rect); }
     void loadImageItem(const QString& path);
     void addPixmapItem(const QPixmap& pixmap, QPointF point);
 

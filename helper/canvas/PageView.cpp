@@ -8,10 +8,18 @@
 
 #include "DrawScene.h"
 
+namespace {
+// Pictures kept of pages not shown: 16 screens of 1920 by 1080.
+constexpr qint64 kKeptPictureBytes = 16LL * 1920 * 1080 * 4;
+}
+
 PageView::PageView(QWidget* parent) : QGraphicsView(parent)
 {
     // Items are handed to drawItems, where only the live ones are kept.
     setOptimizationFlag(QGraphicsView::IndirectPainting, true);
+    m_prepare.setSingleShot(true);
+    m_prepare.setInterval(0);
+    connect(&m_prepare, &QTimer::timeout, this, &PageView::prepareNearPage);
 }
 
 void PageView::setPictureEnabled(bool enabled)
@@ -19,15 +27,93 @@ void PageView::setPictureEnabled(bool enabled)
     m_enabled = enabled;
     if (!enabled) {
         m_picture.clear();
-        m_previousPicture.clear();
+        m_kept.clear();
+        m_keptOrder.clear();
     }
     viewport()->update();
 }
 
-PagePicture::Layout PageView::layout() const
+void PageView::setNearPages(const QList<DrawScene*>& pages)
+{
+    m_near.clear();
+    for (DrawScene* page : pages) {
+        if (page)
+            m_near.append(page);
+    }
+    if (m_enabled && isVisible())
+        m_prepare.start();
+}
+
+qint64 PageView::keptBytes() const
+{
+    qint64 bytes = 0;
+    for (const PagePicture& picture : m_kept)
+        bytes += picture.image().sizeInBytes();
+    return bytes;
+}
+
+void PageView::prepareNearPage()
+{
+    for (const QPointer<DrawScene>& near : qAsConst(m_near)) {
+        DrawScene* page = near.data();
+        if (!page || page == m_shown || m_kept.contains(page))
+            continue;
+        PagePicture picture;
+        const bool painted = picture.refresh(page, layout(page), [this, page](QPainter* painter, const QRect& pixels) {
+            const QRectF rect = mapToScene(pixels).boundingRect();
+            if (backgroundBrush().style() == Qt::NoBrush)
+                page->paintBackground(painter, rect);
+            else
+                painter->fillRect(rect, backgroundBrush());
+        });
+        // Its outlines are made again when it is worked on.
+        page->releasePaintCaches();
+        if (painted)
+            keep(page, std::move(picture));
+        // One page per turn of the event loop.
+        m_prepare.start();
+        return;
+    }
+}
+
+void PageView::keep(DrawScene* page, PagePicture&& picture)
+{
+    if (!m_kept.contains(page))
+        connect(page, &QObject::destroyed, this, &PageView::forget, Qt::UniqueConnection);
+    m_kept.insert(page, std::move(picture));
+    m_keptOrder.removeAll(page);
+    m_keptOrder.append(page);
+    keepWithinBudget();
+}
+
+void PageView::forget(QObject* page)
+{
+    m_kept.remove(page);
+    m_keptOrder.removeAll(page);
+}
+
+void PageView::keepWithinBudget()
+{
+    qint64 bytes = keptBytes();
+    for (int i = 0; i < m_keptOrder.size() && bytes > kKeptPictureBytes;) {
+        QObject* page = m_keptOrder.at(i);
+        bool near = false;
+        for (const QPointer<DrawScene>& p : qAsConst(m_near))
+            near = near || p.data() == page;
+        if (near && m_keptOrder.size() - i > 1) {
+            ++i;
+            continue;
+        }
+        bytes -= m_kept.value(page).image().sizeInBytes();
+        m_kept.remove(page);
+        m_keptOrder.removeAt(i);
+    }
+}
+
+PagePicture::Layout PageView::layout(DrawScene* page) const
 {
     PagePicture::Layout l;
-    l.scene = scene();
+    l.scene = page;
     l.transform = viewportTransform();
     l.size = viewport()->size();
     const qreal ratio = viewport()->devicePixelRatioF();
@@ -41,10 +127,10 @@ PagePicture::Layout PageView::layout() const
             l.fill = fill;
     }
     l.hints = renderHints();
-    if (scene())
-        l.background = scene()->backgroundBrush();
+    if (page)
+        l.background = page->backgroundBrush();
     l.viewBackground = backgroundBrush();
-    if (const auto* page = qobject_cast<const DrawScene*>(scene()))
+    if (page)
         l.grid = page->showGrid ? page->gridSize : 0;
     return l;
 }
@@ -55,7 +141,7 @@ void PageView::paintEvent(QPaintEvent* event)
     if (page != m_shown)
         turnTo(page);
     m_overPicture = m_enabled
-                    && m_picture.refresh(page, layout(), [this](QPainter* painter, const QRect& pixels) {
+                    && m_picture.refresh(page, layout(page), [this](QPainter* painter, const QRect& pixels) {
                            QGraphicsView::drawBackground(painter, mapToScene(pixels).boundingRect());
                        });
     m_exposed = event->region();
@@ -65,17 +151,14 @@ void PageView::paintEvent(QPaintEvent* event)
 
 void PageView::turnTo(DrawScene* page)
 {
-    if (m_shown)
+    if (m_shown) {
         m_shown->releasePaintCaches();
-    // The picture of the page left is kept; the one kept before is used
-    // only when that is the page turned to.
-    std::swap(m_picture, m_previousPicture);
-    if (!page || page != m_previous)
-        m_picture.clear();
-    m_previous = m_shown;
+        if (m_enabled && !m_picture.image().isNull())
+            keep(m_shown, std::move(m_picture));
+    }
+    m_picture = page ? m_kept.take(page) : PagePicture();
+    m_keptOrder.removeAll(page);
     m_shown = page;
-    if (!m_previous)
-        m_previousPicture.clear();
 }
 
 void PageView::drawBackground(QPainter* painter, const QRectF& rect)
@@ -118,7 +201,10 @@ void PageView::drawItems(QPainter* painter, int numItems, QGraphicsItem* items[]
 void PageView::hideEvent(QHideEvent* event)
 {
     // Nothing shown, nothing kept: the picture is made again when shown.
+    m_prepare.stop();
     m_picture.clear();
-    m_previousPicture.clear();
+    m_kept.clear();
+    m_keptOrder.clear();
+    m_shown = nullptr;
     QGraphicsView::hideEvent(event);
 }

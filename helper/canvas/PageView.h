@@ -1,8 +1,11 @@
 #pragma once
 
 #include <QGraphicsView>
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QRegion>
+#include <QTimer>
 
 #include "PagePicture.h"
 
@@ -12,8 +15,10 @@ class DrawScene;
 // shapes and paints only the live ones over it, so that a repaint of a
 // page that did not change is a blit and a change costs what its area
 // costs. What it shows is what painting every item gives. When another
-// page is shown, the page shown before drops its paint caches; its picture
-// is kept, so that turning back to it shows it at once.
+// page is shown, the page left drops its paint caches and its picture is
+// kept (up to a budget, the pages shown longest ago go first), so that
+// turning back to it shows it at once; the pages it may be turned to next
+// get their pictures while the program is idle.
 class PageView : public QGraphicsView
 {
     Q_OBJECT
@@ -25,6 +30,13 @@ public:
     bool isPictureEnabled() const { return m_enabled; }
     const PagePicture& picture() const { return m_picture; }
 
+    // The pages the view may be turned to next (the ones before and after
+    // the page shown): their pictures are painted while the program is
+    // idle, one page at a time.
+    void setNearPages(const QList<DrawScene*>& pages);
+    // Pictures kept of pages not shown, and their bytes (for measuring).
+    int keptPictures() const { return m_kept.size(); }
+    qint64 keptBytes() const;
 protected:
     void paintEvent(QPaintEvent* event) override;
     void drawBackground(QPainter* painter, const QRectF& rect) override;
@@ -33,16 +45,23 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    PagePicture::Layout layout() const;
+    PagePicture::Layout layout(DrawScene* page) const;
     void turnTo(DrawScene* page);
     bool overPicture() const { return m_overPicture; }
+    void keep(DrawScene* page, PagePicture&& picture);
+    void forget(QObject* page);
+    void keepWithinBudget();
+    void prepareNearPage();
 
     PagePicture m_picture;
     // The page painted last, which drops its caches when another is shown.
     QPointer<DrawScene> m_shown;
-    // The page shown before it, and its picture.
-    PagePicture m_previousPicture;
-    QPointer<DrawScene> m_previous;
+    // Pictures of pages not shown, and the pages in the order they were
+    // last shown or prepared (the oldest first).
+    QHash<QObject*, PagePicture> m_kept;
+    QList<QObject*> m_keptOrder;
+    QList<QPointer<DrawScene>> m_near;
+    QTimer m_prepare;
     QRegion m_exposed;
     bool m_overPicture = false;
     bool m_enabled = true;

@@ -11,6 +11,7 @@
 #include "HelperSettings.h"
 #include "ItemAttributes.h"
 #include "MainMenus.h"
+#include "PageView.h"
 #include "PenState.h"
 
 class AiQuestions;
@@ -298,7 +299,7 @@ private:
     // The tool the page had when the right-click menu opened.
     int m_toolBeforeRightMenu = 0;
     NotePaper *m_notePaper = nullptr;
-    QGraphicsView *m_view = nullptr;
+    PageView *m_view = nullptr;
     QLabel m_angleLabel;
     double m_zoomStep = 0.1;
     double m_zoom = 1.0;

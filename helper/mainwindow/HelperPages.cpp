@@ -7,6 +7,7 @@
 #include "ModalOnTop.h"
 #include "NotePaper.h"
 #include "PageSet.h"
+#include "PageView.h"
 #include "TextEntry.h"
 #include "XMenu.h"
 
@@ -74,6 +75,8 @@ void Helper::showPage(DrawScene *page, int index)
     handPenTo(page);
     m_view->setScene(page);
     m_view->show();
+    // The pages a page key turns to next are painted while nothing happens.
+    m_view->setNearPages({m_pages->pages().value(index - 1), m_pages->pages().value(index + 1)});
     if (m_menus)
         m_menus->setCurrentSceneId(index);
 }

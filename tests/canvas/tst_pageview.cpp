@@ -146,6 +146,7 @@ private slots:
     void showsWhatPaintingEveryItemShows();
     void unchangedPageIsBlitted();
     void turningBackShowsThePageAtOnce();
+    void nearPagesArePaintedBeforeTheTurn();
     void hiddenPageDropsItsStrokeOutlines();
 };
 
@@ -328,13 +329,58 @@ void TestPageView::turningBackShowsThePageAtOnce()
     QVERIFY(f.view->picture().repaintedPixels() - painted < qint64(f.view->width()) * f.view->height() / 2);
 }
 
+// The pages the view may be turned to next are painted while the program
+// is idle: turned to, the page shows from that picture, painting nothing
+// again, and as painting every item shows it, also after a change made
+// meanwhile.
+void TestPageView::nearPagesArePaintedBeforeTheTurn()
+{
+    CanvasFixture f;
+    fillPage(f.scene.get());
+    QVERIFY(showsAfresh(*f.view));
+    DrawScene next;
+    next.setSceneRect(0, 0, 2000, 2000);
+    next.setBackgroundBrush(QColor(255, 255, 255, 1));
+    fillPage(&next);
+    QGraphicsItem* moved = box(&next, QStringLiteral("rect"), {600, 400, 120, 80}, Qt::blue);
+    f.view->setNearPages({&next});
+    QTRY_COMPARE(f.view->keptPictures(), 1);
+
+    f.view->setScene(&next);
+    f.showTopLeft();
+    QVERIFY(showsAfresh(*f.view));
+    // Painted whole once, while idle, and not again.
+    const qint64 whole = qint64(f.view->viewport()->width()) * f.view->viewport()->height();
+    QCOMPARE(f.view->picture().rebuilds(), 1);
+    QCOMPARE(f.view->picture().repaintedPixels(), whole);
+    // The page left is kept in turn.
+    QCOMPARE(f.view->keptPictures(), 1);
+
+    // Turned back to after a change on the page prepared: the change is
+    // painted again, and no more.
+    f.view->setScene(f.scene.get());
+    QVERIFY(showsAfresh(*f.view));
+    moved->moveBy(50, 30);
+    f.view->setScene(&next);
+    f.showTopLeft();
+    QVERIFY(showsAfresh(*f.view));
+    QCOMPARE(f.view->picture().rebuilds(), 1);
+    QVERIFY(f.view->picture().repaintedPixels() > whole);
+    QVERIFY(f.view->picture().repaintedPixels() < whole + whole / 4);
+    f.view->setScene(f.scene.get());
+}
+
 // The outlines a page keeps of its strokes for painting go when another
 // page is shown in the view.
 void TestPageView::hiddenPageDropsItsStrokeOutlines()
 {
     CanvasFixture f;
     GraphicsPenPath* line = stroke(f.scene.get(), {100, 100}, 0.3, Qt::red, 6);
-    QTRY_VERIFY(line->cachedOutlines() > 0);
+    // Worked on (selected, it is painted over the picture every frame), a
+    // stroke keeps its outlines.
+    line->setSelected(true);
+    QTRY_VERIFY((f.view->viewport()->repaint(), line->cachedOutlines() > 0));
+    line->setSelected(false);
     DrawScene other;
     f.view->setScene(&other);
     QTRY_COMPARE(line->cachedOutlines(), 0);
