@@ -52,7 +52,7 @@ public:
     ~HandlerScope()
     {
         if (--m_picker->m_runningHandlers == 0 && m_picker->m_deleteRequested)
-            m_picker->deleteLater();
+            m_picker->leave();
     }
     HandlerScope(const HandlerScope &) = delete;
     HandlerScope &operator=(const HandlerScope &) = delete;
@@ -105,10 +105,23 @@ void myPenType::setPenSize(int size)
 
 void myPenType::deleteWhenIdle()
 {
-    hide();
     m_deleteRequested = true;
+    // A handler still running waits in a dialog it opened, which covers the
+    // picker: the picker stays on the screen until that dialog has closed.
+    // Unmapped under it while holding the keyboard, it would leave the
+    // keyboard to nobody (a window manager then takes it for itself, away
+    // from the dialog).
     if (m_runningHandlers == 0)
-        deleteLater();
+        leave();
+}
+
+void myPenType::leave()
+{
+    // The keyboard goes back to the window the picker was opened over.
+    if (isActiveWindow() && parentWidget())
+        parentWidget()->window()->activateWindow();
+    hide();
+    deleteLater();
 }
 
 void myPenType::leaveEvent(QEvent *event)

@@ -44,6 +44,9 @@ private:
     class HandlerScope;
     friend class HandlerScope;
 
+    // Hides and deletes the picker, handing its keyboard back.
+    void leave();
+
     Ui_myPenType *ui;
     int m_runningHandlers = 0;
     bool m_deleteRequested = false;
