@@ -1,6 +1,8 @@
 #!/bin/sh
 # Installs every Debian package the suite needs to build, run and test.
 # Idempotent: when everything is present it only checks and returns.
+# Another package manager at work (the daily apt job just after boot, say)
+# is waited for, up to ten minutes, instead of failing.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 # The package list: scripts/packages.txt, or the list file given as $1.
@@ -12,10 +14,31 @@ for p in $pkgs; do
         missing="$missing $p"
     fi
 done
-if [ -n "$missing" ]; then
-    echo "Installing:$missing"
-    export DEBIAN_FRONTEND=noninteractive
-    apt-get update -qq
-    # shellcheck disable=SC2086
-    apt-get install -y -qq --no-install-recommends $missing >/dev/null
-fi
+[ -n "$missing" ] || exit 0
+
+wait_s=600
+export DEBIAN_FRONTEND=noninteractive LC_ALL=C
+echo "Installing:$missing"
+# apt waits for the dpkg lock itself (DPkg::Lock::Timeout); the lock of the
+# package lists has no such option, so an update that found it held is
+# tried again until it is free.
+waited=0
+while ! out=$(apt-get -o DPkg::Lock::Timeout="$wait_s" update -qq 2>&1); do
+    case $out in
+    *"Could not get lock"*)
+        if [ "$waited" -ge "$wait_s" ]; then
+            printf '%s\n' "$out" >&2
+            exit 1
+        fi
+        [ "$waited" -eq 0 ] && echo "Another package manager is at work; waiting for it (up to $wait_s s)"
+        sleep 5
+        waited=$((waited + 5))
+        ;;
+    *)
+        printf '%s\n' "$out" >&2
+        exit 1
+        ;;
+    esac
+done
+# shellcheck disable=SC2086
+apt-get -o DPkg::Lock::Timeout="$wait_s" install -y -qq --no-install-recommends $missing >/dev/null
