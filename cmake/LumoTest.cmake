@@ -36,6 +36,6 @@ function(lumo_add_qtest name)
         add_test(NAME ${test}
                  COMMAND ${PROJECT_SOURCE_DIR}/scripts/with-xvfb.sh $<TARGET_FILE:${name}>)
         set_tests_properties(${test} PROPERTIES TIMEOUT ${T_TIMEOUT}
-            ENVIRONMENT "${variant_environment}")
+            ENVIRONMENT "${variant_environment};LUMO_TEST_NAME=${test}")
     endforeach()
 endfunction()

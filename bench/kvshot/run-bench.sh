@@ -13,11 +13,13 @@ mkdir -p "$tmp/home" "$tmp/config" "$tmp/run"
 chmod 700 "$tmp/run"
 export HOME="$tmp/home" XDG_CONFIG_HOME="$tmp/config" XDG_RUNTIME_DIR="$tmp/run" QT_QPA_PLATFORM=xcb
 unset DBUS_SESSION_BUS_ADDRESS
-Xvfb -displayfd 3 -noreset -nolisten tcp -screen 0 "${screen}x24" 3>"$tmp/display" 2>/dev/null &
-xvfb=$!
-trap 'kill $xvfb 2>/dev/null; wait $xvfb 2>/dev/null; rm -rf "$tmp"' EXIT INT TERM
-while [ ! -s "$tmp/display" ]; do sleep 0.05; done
-export DISPLAY=":$(head -n1 "$tmp/display")"
+# A display number no other server holds, and not the lowest free one.
+. "$(dirname "$0")/../../scripts/xvfb-display.sh"
+xvfb_pid=""
+trap '[ -n "$xvfb_pid" ] && kill $xvfb_pid 2>/dev/null && wait $xvfb_pid 2>/dev/null; rm -rf "$tmp"' EXIT
+trap 'exit 130' INT
+trap 'exit 143' TERM
+start_xvfb "$tmp" "${screen}x24" || exit 1
 if command -v dbus-run-session >/dev/null; then
     dbus-run-session -- "$build/bench/kvshot/kvshot_bench" "$@"
 else
