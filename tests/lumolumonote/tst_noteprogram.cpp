@@ -122,6 +122,15 @@ QPoint itemCentre(const QComboBox *combo, const QString &text)
         .center();
 }
 
+// Whether the window is on the screen (mapped, and its frame too).
+bool shown(quint32 window)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+    return xwininfo.waitForFinished(10000) && xwininfo.exitCode() == 0
+           && xwininfo.readAllStandardOutput().contains("IsViewable");
+}
+
 quint32 focusedWindow()
 {
     return XDoTool::run({QStringLiteral("getwindowfocus")}).toUInt();
@@ -233,12 +242,18 @@ private:
         QTRY_COMPARE_WITH_TIMEOUT(note.title().endsWith(QStringLiteral("*") + appSuffix), true, 10000);
     }
 
-    // Clicks the box's button as a user would and takes the pointer away.
+    // Clicks the box's button as a user would; once the box has gone, the
+    // pointer is taken away. Not before: a window manager holds a press on
+    // a window it manages until it has given that window the focus, and a
+    // release that comes after the pointer moved on is delivered where the
+    // pointer went, outside the button, so a busy window manager would lose
+    // the click.
     static bool clickButton(quint32 box, const BoxLayout &layout, const QString &button)
     {
         if (!layout.buttons.contains(button))
             return false;
-        const bool clicked = XDoTool::click(box, layout.buttons.value(button));
+        const bool clicked = XDoTool::click(box, layout.buttons.value(button))
+                             && QTest::qWaitFor([box] { return !shown(box); }, 30000);
         pointerAway();
         return clicked;
     }
@@ -575,6 +590,9 @@ void NoteProgram::unreadableArgumentNamed()
     QCOMPARE(note.title(), QStringLiteral("untitled.txt") + appSuffix);
     QVERIFY(clickButton(box, layout, QStringLiteral("OK")));
     QTRY_COMPARE_WITH_TIMEOUT(note.find(QStringLiteral("操作提示")), 0u, 10000);
+    // The keyboard is back in the window (under a window manager, once it
+    // has handed it back), and a key typed there edits the text.
+    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), note.window(), 10000);
     QVERIFY(XDoTool::type(QStringLiteral("x")));
     QTRY_COMPARE_WITH_TIMEOUT(note.title(), QStringLiteral("untitled.txt*") + appSuffix, 10000);
 }
@@ -613,8 +631,9 @@ void NoteProgram::findAndReplacePanel()
     QVERIFY(XDoTool::click(panel, replaceBox));
     QVERIFY(XDoTool::type(QStringLiteral("1")));
     QVERIFY(XDoTool::click(panel, replaceAll));
-    pointerAway();
+    // The pointer leaves once the click has acted (see clickButton).
     QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + QStringLiteral("*") + appSuffix, 10000);
+    pointerAway();
 
     // Back in the window, Ctrl+N asks about the replaced text; its "取消"
     // keeps it, the panel returns, and Ctrl+S in the window saves.
@@ -630,8 +649,8 @@ void NoteProgram::findAndReplacePanel()
     QTRY_COMPARE_WITH_TIMEOUT(readAll(file), QByteArray("1 two 1"), 10000);
 
     QVERIFY(XDoTool::click(note.find(QStringLiteral("Form")), close));
-    pointerAway();
     QTRY_COMPARE_WITH_TIMEOUT(note.find(QStringLiteral("Form")), 0u, 10000);
+    pointerAway();
     QVERIFY(XDoTool::type(QStringLiteral("x")));
     QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + QStringLiteral("*") + appSuffix, 10000);
 }
@@ -695,8 +714,8 @@ void NoteProgram::findPanelOverText()
     QCOMPARE(shownBar(), before);
 
     QVERIFY(XDoTool::click(panel, close));
-    pointerAway();
     QTRY_COMPARE_WITH_TIMEOUT(note.find(QStringLiteral("Form")), 0u, 10000);
+    pointerAway();
     QVERIFY(XDoTool::key(QStringLiteral("ctrl+f")));
     QTRY_VERIFY_WITH_TIMEOUT((panel = note.find(QStringLiteral("Form"))) != 0, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(XDoTool::geometry(panel), placed, 10000);
@@ -745,8 +764,8 @@ void NoteProgram::codecWarning()
     // The status row's codec list, opened with a click (the list is a window
     // of its own); GBK is below UTF-8.
     QVERIFY(XDoTool::click(note.window(), combo));
-    pointerAway();
     QTRY_COMPARE_WITH_TIMEOUT(note.visibleWindows(), 2, 10000);
+    pointerAway();
     QVERIFY(XDoTool::key(QStringLiteral("Down")));
     QVERIFY(XDoTool::key(QStringLiteral("Return")));
     QTRY_COMPARE_WITH_TIMEOUT(note.visibleWindows(), 1, 10000);
