@@ -56,6 +56,7 @@ FMenu::FMenu(QWidget *parent)
     ui.logoBtn->setStyleSheet(QLatin1String(restingStyle));
 
     ui.logoBtn->installEventFilter(this);
+    connect(new ButtonDrag(ui.logoBtn), &ButtonDrag::moved, this, &FMenu::dragTo);
     clickTimer = new ClickCounter(clickInterval, this);
     clickTimer->setObjectName(QStringLiteral("clickTimer"));
     connect(clickTimer, &ClickCounter::singleClicked, this,
@@ -88,38 +89,11 @@ bool FMenu::eventFilter(QObject *watched, QEvent *event)
         case QEvent::MouseButtonDblClick:
             emit dbClickChangeMenu();
             break;
-        case QEvent::MouseButtonPress: {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
+        case QEvent::MouseButtonPress:
             // One request per right click, not one for its press and another
             // for its release.
-            if (mouse->button() == Qt::RightButton)
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton)
                 emit showRightMenu();
-            if (mouse->button() == Qt::LeftButton) {
-                pressPoint = ui.logoBtn->mapTo(this, mouse->pos());
-                logoPressedAt = mouse->globalPos();
-                isDraggingLogo = false;
-            }
-            break;
-        }
-        case QEvent::MouseMove: {
-            const auto *mouse = static_cast<QMouseEvent *>(event);
-            if (!(mouse->buttons() & Qt::LeftButton))
-                break;
-            if (!isDraggingLogo
-                && (mouse->globalPos() - logoPressedAt).manhattanLength()
-                       >= QApplication::startDragDistance())
-                isDraggingLogo = true;
-            if (isDraggingLogo)
-                dragTo(mouse->globalPos());
-            break;
-        }
-        case QEvent::MouseButtonRelease:
-            if (isDraggingLogo && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
-                // A button that is not down ignores its release: no click.
-                isDraggingLogo = false;
-                ui.logoBtn->setDown(false);
-                pressPoint = QPoint(0, 0);
-            }
             break;
         default:
             break;
@@ -128,9 +102,9 @@ bool FMenu::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void FMenu::dragTo(const QPoint &cursor)
+void FMenu::dragTo(const QPoint &cursor, const QPoint &pressed)
 {
-    move(menuDragTarget(cursor - pressPoint, cursor, size(),
+    move(menuDragTarget(cursor - pressed, cursor, size(),
                         QGuiApplication::primaryScreen()->availableGeometry()));
 }
 
@@ -171,7 +145,7 @@ void FMenu::mouseMoveEvent(QMouseEvent *event)
 {
     QDialog::mouseMoveEvent(event);
     if (event->buttons() & Qt::LeftButton)
-        dragTo(event->globalPos());
+        dragTo(event->globalPos(), pressPoint);
 }
 
 void FMenu::mouseReleaseEvent(QMouseEvent *event)

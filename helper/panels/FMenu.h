@@ -49,14 +49,10 @@ private:
     };
 
     void toggleItemMenu();
-    void dragTo(const QPoint &cursor);
+    void dragTo(const QPoint &cursor, const QPoint &pressed);
 
     Ui ui;
     bool isItemMenuShow = false;
     QPoint pressPoint;
-    // A left press on the logo that has moved far enough drags the menu,
-    // and its release is then no click.
-    QPoint logoPressedAt;
-    bool isDraggingLogo = false;
     ClickCounter *clickTimer;
 };

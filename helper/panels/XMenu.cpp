@@ -3,6 +3,7 @@
 #include "ClickCounter.h"
 #include "Compositor.h"
 #include "MenuButtons.h"
+#include "MenuDrag.h"
 #include "PanelDialogs.h"
 #include "XMenuForm.h"
 #include "myPenType.h"
@@ -33,6 +34,8 @@ XMenu::XMenu(QWidget *parent)
         setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_MouseTracking);
     ui->mouseBtn->installEventFilter(this);
+    connect(new ButtonDrag(ui->mouseBtn), &ButtonDrag::moved, this,
+            [this](const QPoint &cursor, const QPoint &pressed) { dragTo(cursor - pressed); });
     new RepaintOnParentHide(this);
 
     clearTimer = new ClickCounter(clickInterval, this);
@@ -209,9 +212,12 @@ void XMenu::mousePressEvent(QMouseEvent *event)
 void XMenu::mouseMoveEvent(QMouseEvent *event)
 {
     QDialog::mouseMoveEvent(event);
-    if (!(event->buttons() & Qt::LeftButton))
-        return;
-    QPoint target = pos() + event->pos() - pressPoint;
+    if (event->buttons() & Qt::LeftButton)
+        dragTo(event->globalPos() - pressPoint);
+}
+
+void XMenu::dragTo(QPoint target)
+{
     // The bar's bottom edge never goes below the usable area of the screen.
     const int bottom = QGuiApplication::primaryScreen()->availableGeometry().bottom() + 1;
     if (target.y() + height() > bottom)

@@ -72,6 +72,8 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Moves the bar with its top-left corner to `target`, kept on the screen.
+    void dragTo(QPoint target);
     void closePenType();
     void chooseImages(const QString &name);
     void chooseColor();

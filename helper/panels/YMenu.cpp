@@ -34,6 +34,8 @@ YMenu::YMenu(QWidget *parent)
     setAttribute(Qt::WA_StyledBackground);
     new RepaintOnParentHide(this);
     ui->mouseBtn->installEventFilter(this);
+    connect(new ButtonDrag(ui->mouseBtn), &ButtonDrag::moved, this,
+            [this](const QPoint &cursor, const QPoint &pressed) { dragTo(cursor, pressed); });
     ui->currentSceneId->installEventFilter(this);
 
     mouseTimer = new ClickCounter(mouseInterval, this);
@@ -188,8 +190,12 @@ void YMenu::mouseMoveEvent(QMouseEvent *event)
         return;
     // From the global position: the local one of a move that was queued
     // before the last one was applied is relative to the old place.
-    move(menuDragTarget(event->globalPos() - pressPoint, event->globalPos(), size(),
-                        QGuiApplication::primaryScreen()->availableGeometry()));
+    dragTo(event->globalPos(), pressPoint);
+}
+
+void YMenu::dragTo(const QPoint &cursor, const QPoint &pressed)
+{
+    move(menuDragTarget(cursor - pressed, cursor, size(), QGuiApplication::primaryScreen()->availableGeometry()));
 }
 
 void YMenu::mouseReleaseEvent(QMouseEvent *event)

@@ -69,6 +69,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void dragTo(const QPoint &cursor, const QPoint &pressed);
     void closePenType();
     void chooseImage(const QString &name);
     void chooseColor();

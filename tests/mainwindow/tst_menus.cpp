@@ -267,6 +267,45 @@ private slots:
         QCOMPARE(button(column, "currentSceneId")->text(), QStringLiteral("1"));
     }
 
+    // Each menu dragged by its switch button moves by what the pointer moved,
+    // the point pressed staying under the pointer, and the drag is no click
+    // (no mode switch). The floating logo's column stays folded.
+    void dragKeepsThePressPoint_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QPoint>("by");
+        QTest::newRow("horizontal bar") << 0 << QPoint(-200, -150);
+        QTest::newRow("vertical column") << 1 << QPoint(-300, 100);
+        QTest::newRow("floating logo") << 2 << QPoint(-300, -200);
+    }
+
+    void dragKeepsThePressPoint()
+    {
+        QFETCH(int, type);
+        QFETCH(QPoint, by);
+        start(type);
+        checkShown(type);
+        QWidget *menu = menuOf(w->menus(), type);
+        const QRect before = onServer(menu);
+        // Off the button's centre, so that a corner brought under the
+        // pointer shows.
+        const QPushButton *handle = switchButton(w->menus(), type);
+        const QPoint from = handle->mapToGlobal(QPoint(handle->width() / 2 + 3, handle->height() / 2 + 2));
+        QVERIFY(hover(from));
+        QVERIFY(xdotool({"mousedown", "1"}));
+        for (int step = 1; step <= 8; ++step) {
+            const QPoint at = from + by * step / 8;
+            QVERIFY(xdotool({"mousemove", "--sync", arg(at.x()), arg(at.y())}));
+        }
+        QTRY_COMPARE(onServer(menu).topLeft(), before.topLeft() + by);
+        QVERIFY(xdotool({"mouseup", "1"}));
+        // A click would start the button's click timer as it is released.
+        QTRY_VERIFY(!handle->isDown());
+        QVERIFY(clickTimersIdle());
+        QVERIFY(w->isDrawing());
+        QCOMPARE(onServer(menu).topLeft(), before.topLeft() + by);
+    }
+
     // The right button on each menu opens the right-click menu beside it,
     // towards the middle of the screen: over the bar, left of the column
     // from its top, and left of and above the logo, touching it (wherever
