@@ -5,6 +5,7 @@
 #include "DrawScene.h"
 #include "PointerFeatures.h"
 #include "Setting.h"
+#include "touchPanel.h"
 
 #include <QColor>
 #include <QGraphicsView>
@@ -168,6 +169,14 @@ void Helper::onBoardColor(const QString &name)
 void Helper::onDefaultMenuNum(int index)
 {
     if (index == kTouchToolBar) {
+        // A fresh touch tool bar, in place of one that is shown; the menu
+        // type stays.
+        if (m_touchPanel) {
+            m_touchPanel->hide();
+            m_touchPanel->deleteLater();
+            m_touchPanel = nullptr;
+        }
+        toggleTouchPanel();
         emit resetToolAct();
         return;
     }

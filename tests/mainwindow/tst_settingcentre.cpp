@@ -41,6 +41,7 @@
 #include "TrayKit.h"
 #include "XMenu.h"
 #include "customMouse.h"
+#include "touchPanel.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
@@ -751,12 +752,27 @@ private slots:
         QVERIFY(openCentre());
         QVERIFY(chooseItem(control<QComboBox>("defaultMenu"), 1));
         QTRY_COMPARE(w->settings().integer(QStringLiteral("currentMenuId")), 1);
+        // "一体机工具栏" shows a touch tool bar; chosen again, a fresh one
+        // stands in its place. The menu type stays.
         QSignalSpy touchBar(w.get(), &Helper::resetToolAct);
         QVERIFY(chooseItem(control<QComboBox>("defaultMenu"), 3));
         QTRY_COMPARE(touchBar.count(), 1);
+        QTRY_VERIFY(w->touchBar() && mappedOnServer(w->touchBar()));
+        QPointer<touchPanel> first = w->touchBar();
+        const WId firstWindow = xid(first);
         QCOMPARE(w->settings().integer(QStringLiteral("currentMenuId")), 1);
         QVERIFY(chooseItem(control<QComboBox>("defaultMenu"), 0));
         QTRY_COMPARE(w->settings().integer(QStringLiteral("currentMenuId")), 0);
+        QVERIFY(chooseItem(control<QComboBox>("defaultMenu"), 3));
+        QTRY_COMPARE(touchBar.count(), 2);
+        QTRY_VERIFY(!first);
+        QTRY_VERIFY(w->touchBar() && mappedOnServer(w->touchBar()));
+        QVERIFY(xid(w->touchBar()) != firstWindow);
+        XWindowAttributes gone;
+        QVERIFY(!XGetWindowAttributes(QX11Info::display(), Window(firstWindow), &gone)
+                || gone.map_state != IsViewable);
+        QCOMPARE(w->settings().integer(QStringLiteral("currentMenuId")), 0);
+        QVERIFY(chooseItem(control<QComboBox>("defaultMenu"), 0));
 
         QVERIFY(clickBox(control<QCheckBox>("lockMenu")));
         QTRY_VERIFY(w->settings().flag(QStringLiteral("_isLockMenu")));
