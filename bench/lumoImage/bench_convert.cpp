@@ -1,8 +1,11 @@
 // Converts a folder of 4000 x 3000 photo JPEGs to 50% (2000 x 1500) as JPEG
 // (quality 100) and as PNG: this program's parallel and serial runs beside
 // vips doing the same work, shrinking each JPEG on load to the same pixels
-// and writing the same subsampling and quality (libvips-tools; skipped
-// when vips is not installed). Each row also reports the megabytes written.
+// and writing the same subsampling and quality, and PNG with the same zlib
+// level and row filters (libvips-tools; skipped when vips is not
+// installed). Each row also reports the megabytes written and the peak
+// resident memory: of this process during the run (its high-water mark,
+// reset before), or of all vips processes together (sampled every 2 ms).
 //
 // LUMO_BENCH_IMAGES sets the number of images (default 100).
 
@@ -13,6 +16,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
@@ -24,7 +28,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 
 namespace {
 
@@ -51,6 +58,84 @@ QImage photo(int seed)
     }
     return image;
 }
+
+// A field of /proc/<pid>/status in kB ("VmHWM", "VmRSS"); 0 when gone.
+qint64 statusKb(const QString &pid, const char *field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLongLong();
+    }
+    return 0;
+}
+
+// The high-water mark of this process's resident memory starts anew.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
+
+double ownPeakMb()
+{
+    return statusKb(QStringLiteral("self"), "VmHWM:") / 1024.0;
+}
+
+// The largest resident memory that a process and all its descendants held
+// together, sampled while they run.
+class TreePeak
+{
+public:
+    explicit TreePeak(qint64 root)
+        : m_thread([this, root] {
+            while (!m_stop) {
+                m_peakKb = std::max(m_peakKb.load(), treeKb(root));
+                std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            }
+        })
+    {
+    }
+    ~TreePeak() { stop(); }
+    double stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_peakKb / 1024.0;
+    }
+
+private:
+    // Walks the tree through each thread's list of children, which costs
+    // far less than reading every process of the machine.
+    static qint64 treeKb(qint64 root)
+    {
+        qint64 kb = 0;
+        QVector<qint64> pending{root};
+        while (!pending.isEmpty()) {
+            const qint64 pid = pending.takeLast();
+            kb += statusKb(QString::number(pid), "VmRSS:");
+            const QString tasks = QStringLiteral("/proc/%1/task").arg(pid);
+            for (const QString &task : QDir(tasks).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+                QFile children(tasks + '/' + task + QStringLiteral("/children"));
+                if (!children.open(QIODevice::ReadOnly))
+                    continue;
+                for (const QByteArray &child : children.readAll().split(' ')) {
+                    if (child.trimmed().toLongLong() > 0)
+                        pending.append(child.trimmed().toLongLong());
+                }
+            }
+        }
+        return kb;
+    }
+
+    std::atomic<bool> m_stop{false};
+    std::atomic<qint64> m_peakKb{0};
+    std::thread m_thread;
+};
 
 struct Fixture
 {
@@ -105,8 +190,8 @@ QVector<QString> targets(const QString &out, const char *type)
 }
 
 // After a run: every source has its output, each of the same pixel size;
-// reports the images per second and the megabytes written.
-void report(benchmark::State &state, const QString &out)
+// reports the images per second, the megabytes written and the peak memory.
+void report(benchmark::State &state, const QString &out, double peakMb)
 {
     qint64 bytes = 0;
     int count = 0;
@@ -127,6 +212,7 @@ void report(benchmark::State &state, const QString &out)
     state.counters["images/s"] = benchmark::Counter(double(count) * state.iterations(),
                                                     benchmark::Counter::kIsRate);
     state.counters["MB written"] = double(bytes) / 1e6;
+    state.counters["peak MB"] = peakMb;
 }
 
 void lumoParallel(benchmark::State &state, const char *type)
@@ -136,6 +222,7 @@ void lumoParallel(benchmark::State &state, const char *type)
         state.PauseTiming();
         out = fixture().freshOutput("lumo");
         const QVector<QString> paths = targets(out, type);
+        resetPeak();
         state.ResumeTiming();
         BatchConverter batch;
         QEventLoop loop;
@@ -149,7 +236,7 @@ void lumoParallel(benchmark::State &state, const char *type)
         if (result.failed)
             state.SkipWithError("conversion failed");
     }
-    report(state, out);
+    report(state, out, ownPeakMb());
 }
 
 void lumoSerial(benchmark::State &state, const char *type)
@@ -159,15 +246,17 @@ void lumoSerial(benchmark::State &state, const char *type)
         state.PauseTiming();
         out = fixture().freshOutput("serial");
         const QVector<QString> paths = targets(out, type);
+        resetPeak();
         state.ResumeTiming();
         const auto result = BatchConverter::convertSerially(fixture().files, paths, options(type), QString());
         if (result.failed)
             state.SkipWithError("conversion failed");
     }
-    report(state, out);
+    report(state, out, ownPeakMb());
 }
 
-bool runTool(benchmark::State &state, const QString &program, const QStringList &arguments)
+// Runs a tool to its end; `peakMb` takes the most its processes held at once.
+bool runTool(benchmark::State &state, const QString &program, const QStringList &arguments, double *peakMb)
 {
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -176,7 +265,10 @@ bool runTool(benchmark::State &state, const QString &program, const QStringList 
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(program, arguments);
-    if (!process.waitForFinished(-1) || process.exitCode() != 0) {
+    TreePeak peak(process.processId());
+    const bool finished = process.waitForFinished(-1);
+    *peakMb = std::max(*peakMb, peak.stop());
+    if (!finished || process.exitCode() != 0) {
         state.SkipWithError(qPrintable(program + " failed"));
         return false;
     }
@@ -184,11 +276,14 @@ bool runTool(benchmark::State &state, const QString &program, const QStringList 
 }
 
 // How vips writes the same file as ours: JPEG at quality 100 with 4:2:0
-// chroma (vips would keep full chroma at that quality), PNG with zlib's
-// usual level.
+// chroma (vips would keep full chroma at that quality); PNG with zlib's
+// usual level, as both do by default, and every row filter tried, as
+// libpng does for Qt (vips tries none by default, which writes 26-56 %
+// more bytes and takes less time).
 QString vipsSuffix(const char *type)
 {
-    return qstrcmp(type, "jpg") == 0 ? QStringLiteral(".jpg[Q=100,subsample-mode=on]") : QStringLiteral(".png");
+    return qstrcmp(type, "jpg") == 0 ? QStringLiteral(".jpg[Q=100,subsample-mode=on]")
+                                     : QStringLiteral(".png[compression=6,filter=all]");
 }
 
 bool haveVips(benchmark::State &state)
@@ -208,6 +303,7 @@ void vipsParallel(benchmark::State &state, const char *type)
     if (!haveVips(state))
         return;
     QString out;
+    double peakMb = 0;
     for (auto _ : state) {
         state.PauseTiming();
         out = fixture().freshOutput("vips");
@@ -215,10 +311,10 @@ void vipsParallel(benchmark::State &state, const char *type)
         const QString script = QStringLiteral(
             "ls \"$1\" | xargs -P \"$(nproc)\" -I{} "
             "vips thumbnail \"$1/{}\" \"$2/{}$3\" 2000 --height 1500 --size down");
-        if (!runTool(state, "sh", {"-c", script, "_", fixture().sources, out, vipsSuffix(type)}))
+        if (!runTool(state, "sh", {"-c", script, "_", fixture().sources, out, vipsSuffix(type)}, &peakMb))
             return;
     }
-    report(state, out);
+    report(state, out, peakMb);
 }
 
 // One vipsthumbnail process for all images, one after another.
@@ -227,15 +323,17 @@ void vipsSerial(benchmark::State &state, const char *type)
     if (!haveVips(state))
         return;
     QString out;
+    double peakMb = 0;
     for (auto _ : state) {
         state.PauseTiming();
         out = fixture().freshOutput("vips-serial");
         state.ResumeTiming();
         if (!runTool(state, "vipsthumbnail",
-                     QStringList{"--size", "2000x1500>", "-o", out + "/%s" + vipsSuffix(type)} + fixture().files))
+                     QStringList{"--size", "2000x1500>", "-o", out + "/%s" + vipsSuffix(type)} + fixture().files,
+                     &peakMb))
             return;
     }
-    report(state, out);
+    report(state, out, peakMb);
 }
 
 } // namespace
