@@ -3,9 +3,10 @@
 // vips doing the same work, shrinking each JPEG on load to the same pixels
 // and writing the same subsampling and quality, and PNG with the same zlib
 // level and row filters (libvips-tools; skipped when vips is not
-// installed). Each row also reports the megabytes written and the peak
-// resident memory: of this process during the run (its high-water mark,
-// reset before), or of all vips processes together (sampled every 2 ms).
+// installed). Each row also reports the megabytes written, the CPU time
+// (of this process, or of the vips processes) and the peak resident memory:
+// of this process during the run (its high-water mark, reset before), or of
+// all vips processes together (sampled every 2 ms).
 //
 // LUMO_BENCH_IMAGES sets the number of images (default 100).
 
@@ -32,6 +33,8 @@
 #include <chrono>
 #include <cmath>
 #include <thread>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -70,6 +73,16 @@ qint64 statusKb(const QString &pid, const char *field)
             return line.mid(qstrlen(field) + 1).trimmed().split(' ').first().toLongLong();
     }
     return 0;
+}
+
+// CPU seconds, user and system, of this process or of its ended children.
+double cpuSeconds(int who)
+{
+    struct rusage usage;
+    if (getrusage(who, &usage) != 0)
+        return 0;
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // The high-water mark of this process's resident memory starts anew.
@@ -191,7 +204,7 @@ QVector<QString> targets(const QString &out, const char *type)
 
 // After a run: every source has its output, each of the same pixel size;
 // reports the images per second, the megabytes written and the peak memory.
-void report(benchmark::State &state, const QString &out, double peakMb)
+void report(benchmark::State &state, const QString &out, double peakMb, double cpu)
 {
     qint64 bytes = 0;
     int count = 0;
@@ -213,16 +226,19 @@ void report(benchmark::State &state, const QString &out, double peakMb)
                                                     benchmark::Counter::kIsRate);
     state.counters["MB written"] = double(bytes) / 1e6;
     state.counters["peak MB"] = peakMb;
+    state.counters["CPU s"] = cpu;
 }
 
 void lumoParallel(benchmark::State &state, const char *type)
 {
     QString out;
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         out = fixture().freshOutput("lumo");
         const QVector<QString> paths = targets(out, type);
         resetPeak();
+        cpu = cpuSeconds(RUSAGE_SELF);
         state.ResumeTiming();
         BatchConverter batch;
         QEventLoop loop;
@@ -233,31 +249,38 @@ void lumoParallel(benchmark::State &state, const char *type)
         });
         batch.start(fixture().files, paths, options(type), QString());
         loop.exec();
+        cpu = cpuSeconds(RUSAGE_SELF) - cpu;
         if (result.failed)
             state.SkipWithError("conversion failed");
     }
-    report(state, out, ownPeakMb());
+    report(state, out, ownPeakMb(), cpu);
 }
 
 void lumoSerial(benchmark::State &state, const char *type)
 {
     QString out;
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         out = fixture().freshOutput("serial");
         const QVector<QString> paths = targets(out, type);
         resetPeak();
+        cpu = cpuSeconds(RUSAGE_SELF);
         state.ResumeTiming();
         const auto result = BatchConverter::convertSerially(fixture().files, paths, options(type), QString());
+        cpu = cpuSeconds(RUSAGE_SELF) - cpu;
         if (result.failed)
             state.SkipWithError("conversion failed");
     }
-    report(state, out, ownPeakMb());
+    report(state, out, ownPeakMb(), cpu);
 }
 
-// Runs a tool to its end; `peakMb` takes the most its processes held at once.
-bool runTool(benchmark::State &state, const QString &program, const QStringList &arguments, double *peakMb)
+// Runs a tool to its end; `peakMb` takes the most its processes held at
+// once, `cpu` the CPU time they used.
+bool runTool(benchmark::State &state, const QString &program, const QStringList &arguments, double *peakMb,
+             double *cpu)
 {
+    const double before = cpuSeconds(RUSAGE_CHILDREN);
     QProcess process;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // One thread per vips process, as one image per thread in ours.
@@ -268,6 +291,7 @@ bool runTool(benchmark::State &state, const QString &program, const QStringList 
     TreePeak peak(process.processId());
     const bool finished = process.waitForFinished(-1);
     *peakMb = std::max(*peakMb, peak.stop());
+    *cpu = cpuSeconds(RUSAGE_CHILDREN) - before;
     if (!finished || process.exitCode() != 0) {
         state.SkipWithError(qPrintable(program + " failed"));
         return false;
@@ -304,6 +328,7 @@ void vipsParallel(benchmark::State &state, const char *type)
         return;
     QString out;
     double peakMb = 0;
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         out = fixture().freshOutput("vips");
@@ -311,10 +336,10 @@ void vipsParallel(benchmark::State &state, const char *type)
         const QString script = QStringLiteral(
             "ls \"$1\" | xargs -P \"$(nproc)\" -I{} "
             "vips thumbnail \"$1/{}\" \"$2/{}$3\" 2000 --height 1500 --size down");
-        if (!runTool(state, "sh", {"-c", script, "_", fixture().sources, out, vipsSuffix(type)}, &peakMb))
+        if (!runTool(state, "sh", {"-c", script, "_", fixture().sources, out, vipsSuffix(type)}, &peakMb, &cpu))
             return;
     }
-    report(state, out, peakMb);
+    report(state, out, peakMb, cpu);
 }
 
 // One vipsthumbnail process for all images, one after another.
@@ -324,16 +349,17 @@ void vipsSerial(benchmark::State &state, const char *type)
         return;
     QString out;
     double peakMb = 0;
+    double cpu = 0;
     for (auto _ : state) {
         state.PauseTiming();
         out = fixture().freshOutput("vips-serial");
         state.ResumeTiming();
         if (!runTool(state, "vipsthumbnail",
                      QStringList{"--size", "2000x1500>", "-o", out + "/%s" + vipsSuffix(type)} + fixture().files,
-                     &peakMb))
+                     &peakMb, &cpu))
             return;
     }
-    report(state, out, peakMb);
+    report(state, out, peakMb, cpu);
 }
 
 } // namespace
