@@ -46,10 +46,17 @@ ResidentShell::ResidentShell(QObject *parent)
 
     m_hotKeys = new ShotHotKeys(this);
     connect(m_hotKeys, &ShotHotKeys::activated, m_capture, &CaptureWidget::onHotKey);
+    m_suiteKeys = new SuiteHotKeys(this);
+    followHelper();
+    // helper's keys are left to it while it runs: when one starts or ends,
+    // and after a capture (a helper that was killed leaves no trace but its
+    // guard).
+    connect(m_suiteKeys, &SuiteHotKeys::changed, this, &ResidentShell::followHelper);
+    connect(m_capture, &CaptureWidget::captureEnded, this, &ResidentShell::followHelper);
     // The screen is read before any message of ours is on it.
     m_capture->activateWindow();
     m_capture->startCapture();
-    const QStringList taken = SuiteHotKeys::notHelpers(m_hotKeys->failedKeys());
+    const QStringList taken = m_hotKeys->failedKeys();
     if (!taken.isEmpty()) {
         const QString text = QStringLiteral("以下快捷键已被其他程序占用，无法使用：%1")
                                  .arg(taken.join(QStringLiteral("、")));
@@ -66,6 +73,11 @@ ResidentShell::~ResidentShell()
     delete m_capture;
     delete m_floatWindow;
     delete m_trayMenu;
+}
+
+void ResidentShell::followHelper()
+{
+    m_hotKeys->holdAllBut(m_suiteKeys->helpersKeys());
 }
 
 void ResidentShell::showFloatButtonIfWanted()

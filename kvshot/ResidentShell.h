@@ -7,6 +7,7 @@ class FloatWindow;
 class QMenu;
 class QSystemTrayIcon;
 class ShotHotKeys;
+class SuiteHotKeys;
 
 // What keeps the tool within reach between captures: the tray icon and its
 // menu, the floating button and its menu, the global hot keys and the exit
@@ -34,11 +35,14 @@ private:
     void showFloatButtonIfWanted();
     void followSettings();
     void confirmExit(bool fromFloatMenu);
+    // Holds every hot key that a running helper does not have.
+    void followHelper();
 
     CaptureWidget *m_capture = nullptr;
     FloatWindow *m_floatWindow = nullptr;
     QMenu *m_trayMenu = nullptr;
     QSystemTrayIcon *m_trayIcon = nullptr;
     ShotHotKeys *m_hotKeys = nullptr;
+    SuiteHotKeys *m_suiteKeys = nullptr;
     bool m_started = false; // the first capture has ended
 };

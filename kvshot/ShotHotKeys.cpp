@@ -1,6 +1,5 @@
 #include "ShotHotKeys.h"
 
-#include <QKeySequence>
 #include <QxtGlobalShortcut.h>
 
 namespace {
@@ -21,15 +20,50 @@ const HotKeyEntry hotKeyTable[] = {
 ShotHotKeys::ShotHotKeys(QObject *parent)
     : QObject(parent)
 {
-    for (const HotKeyEntry &entry : hotKeyTable) {
-        const QString keys = QString::fromLatin1(entry.keys);
+    for (const HotKeyEntry &entry : hotKeyTable)
+        m_keys.append({entry.id, QString::fromLatin1(entry.keys)});
+}
+
+void ShotHotKeys::holdAllBut(const QList<QKeySequence> &leftAlone)
+{
+    for (Key &key : m_keys) {
+        const QKeySequence sequence(key.text);
+        if (leftAlone.contains(sequence)) {
+            delete key.shortcut;
+            key.shortcut = nullptr;
+            key.failed = false;
+            continue;
+        }
+        if (key.shortcut)
+            continue;
         auto *shortcut = new QxtGlobalShortcut(this);
-        if (!shortcut->setShortcut(QKeySequence(keys))) {
-            m_failed.append(keys);
+        key.failed = !shortcut->setShortcut(sequence);
+        if (key.failed) {
             delete shortcut;
             continue;
         }
-        const int id = entry.id;
+        const int id = key.id;
         connect(shortcut, &QxtGlobalShortcut::activated, this, [this, id] { emit activated(id); });
+        key.shortcut = shortcut;
     }
+}
+
+QStringList ShotHotKeys::failedKeys() const
+{
+    QStringList failed;
+    for (const Key &key : m_keys) {
+        if (key.failed)
+            failed << key.text;
+    }
+    return failed;
+}
+
+QStringList ShotHotKeys::heldKeys() const
+{
+    QStringList held;
+    for (const Key &key : m_keys) {
+        if (key.shortcut)
+            held << key.text;
+    }
+    return held;
 }

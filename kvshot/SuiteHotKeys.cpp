@@ -1,48 +1,62 @@
 #include "SuiteHotKeys.h"
 
-#include <ProcessTools.h>
+#include <HelperIni.h>
+#include <RegularFile.h>
+#include <SingleInstance.h>
 
-#include <QFileInfo>
-#include <QKeySequence>
+#include <QFileSystemWatcher>
 #include <QSettings>
-#include <QStandardPaths>
+#include <QTemporaryDir>
 
-QStringList SuiteHotKeys::notHelpers(const QStringList &keys)
+namespace {
+
+// The key helper's single-instance guard is held under.
+const QString helperKey = QStringLiteral("helper");
+
+// helper.ini holds some 70 short lines.
+constexpr qint64 maxSettingsSize = 1 << 20;
+
+} // namespace
+
+SuiteHotKeys::SuiteHotKeys(QObject *parent)
+    : QObject(parent)
 {
-    if (keys.isEmpty() || !ProcessTools::isRunning(QStringLiteral("helper")))
-        return keys;
-    QList<QKeySequence> helpers;
-    for (const QString &text : helperKeys(helperSettingsPath()))
-        helpers << QKeySequence::fromString(text, QKeySequence::NativeText);
-    QStringList others;
-    for (const QString &key : keys) {
-        if (!helpers.contains(QKeySequence::fromString(key, QKeySequence::PortableText)))
-            others << key;
+    // helper's guard is a lock file in the runtime folder: it appears when a
+    // helper starts and goes when it ends.
+    const QString folder = SingleInstance::runtimeFolder(nullptr);
+    if (!folder.isEmpty()) {
+        m_watcher = new QFileSystemWatcher({folder}, this);
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &SuiteHotKeys::changed);
     }
-    return others;
 }
 
-QStringList SuiteHotKeys::helperKeys(const QString &path)
+QList<QKeySequence> SuiteHotKeys::helpersKeys() const
 {
-    // A settings object on a missing file would read as empty all the same,
-    // but one on a folder or an unreadable file is best not made at all.
-    const QFileInfo file(path);
-    if (!file.isFile() || !file.isReadable())
+    if (!SingleInstance::isHeldElsewhere(helperKey))
         return {};
-    QSettings ini(path, QSettings::IniFormat);
-    ini.setIniCodec("UTF-8");
-    ini.beginGroup(QStringLiteral("shortCut"));
-    QStringList found;
-    for (const QString &name : ini.childKeys()) {
-        const QString text = ini.value(name).toString().trimmed();
-        if (!text.isEmpty())
-            found << text;
-    }
-    return found;
+    return keysInSettings();
 }
 
-QString SuiteHotKeys::helperSettingsPath()
+QList<QKeySequence> SuiteHotKeys::keysInSettings()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-           + QStringLiteral("/helper/helper.ini");
+    QByteArray bytes;
+    if (RegularFile::read(HelperIni::path(), maxSettingsSize, &bytes) != RegularFile::Ok)
+        return {};
+    // Read from a copy, as helper reads it: the settings object is never
+    // opened on a path another program named.
+    QTemporaryDir scratch;
+    QFile copy(scratch.filePath(QStringLiteral("helper.ini")));
+    if (!scratch.isValid() || !copy.open(QIODevice::WriteOnly) || copy.write(bytes) != bytes.size())
+        return {};
+    copy.close();
+    QSettings ini(copy.fileName(), QSettings::IniFormat);
+    ini.setIniCodec("UTF-8");
+    ini.beginGroup(QLatin1String(HelperIni::hotKeysGroup));
+    QList<QKeySequence> keys;
+    for (const QString &name : ini.childKeys()) {
+        const QKeySequence key = QKeySequence::fromString(ini.value(name).toString().trimmed(), QKeySequence::NativeText);
+        if (!key.isEmpty())
+            keys << key;
+    }
+    return keys;
 }

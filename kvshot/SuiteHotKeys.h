@@ -1,25 +1,35 @@
 #pragma once
 
-#include <QStringList>
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+
+class QFileSystemWatcher;
 
 // The hot keys of the suite's main program, helper, which starts this tool
 // for its screenshot button. helper grabs its own keys (Alt+X for the
-// screenshot, Alt+Q for its exit box, and more while it draws), so while a
-// helper of this session runs, a key of ours that it names in its settings
-// file is helper's: the teacher still has it, for helper's job. Such a key
-// is not taken by a foreign program and is not worth a warning.
-class SuiteHotKeys
+// screenshot, Alt+Q for its exit box, and more while it draws; it lets
+// those go in mouse mode and takes them back after). While a helper of this
+// user runs on this display, the keys named in its settings file are
+// helper's: the tool leaves them alone, also while helper has let them go.
+class SuiteHotKeys : public QObject
 {
+    Q_OBJECT
+
 public:
-    // `keys` ("Alt+X", ...) less those a running helper of this session
-    // has as its hot keys.
-    static QStringList notHelpers(const QStringList &keys);
+    explicit SuiteHotKeys(QObject *parent = nullptr);
+
+    // The keys of a helper that runs now; none while no helper runs.
+    QList<QKeySequence> helpersKeys() const;
+
+signals:
+    // A helper may have started or ended.
+    void changed();
 
 private:
-    // The key sequences of helper's settings file at `path`, as helper reads
-    // them; empty when the file or its hot keys are missing.
-    static QStringList helperKeys(const QString &path);
-    // Where helper keeps its settings: the documents folder's
-    // "helper/helper.ini".
-    static QString helperSettingsPath();
+    // The key sequences of helper's settings file, as helper reads them;
+    // none when the file or its hot keys are missing.
+    static QList<QKeySequence> keysInSettings();
+
+    QFileSystemWatcher *m_watcher = nullptr;
 };

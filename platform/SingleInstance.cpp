@@ -7,6 +7,7 @@
 #include <X11/Xlib.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -41,6 +42,13 @@ QString unfitness(const QString &path)
 
 } // namespace
 
+QString SingleInstance::lockPath(const QString &folder, const QString &key)
+{
+    const QString display = displayName();
+    return folder + QLatin1Char('/') + key + (display.isEmpty() ? QString() : QLatin1Char('-') + display)
+           + QStringLiteral(".lock");
+}
+
 SingleInstance::SingleInstance(const QString &key)
 {
     const QString folder = runtimeFolder(&m_error);
@@ -48,9 +56,7 @@ SingleInstance::SingleInstance(const QString &key)
         qWarning("%s runs without a guard against a second copy: %s", qPrintable(key), qPrintable(m_error));
         return;
     }
-    const QString display = displayName();
-    m_path = folder + QLatin1Char('/') + key + (display.isEmpty() ? QString() : QLatin1Char('-') + display)
-             + QStringLiteral(".lock");
+    m_path = lockPath(folder, key);
     m_lock = std::make_unique<QLockFile>(m_path);
     // Only a dead owner makes a lock stale, never its age: a copy that has
     // run for a week still guards its key.
@@ -77,6 +83,21 @@ bool SingleInstance::tryAcquire()
 bool SingleInstance::isHeld() const
 {
     return m_lock && m_lock->isLocked();
+}
+
+bool SingleInstance::isHeldElsewhere(const QString &key)
+{
+    const QString folder = runtimeFolder(nullptr);
+    if (folder.isEmpty())
+        return false;
+    QLockFile lock(lockPath(folder, key));
+    qint64 pid = 0;
+    QString host;
+    QString application;
+    // The file is only read: a lock left by a copy that died is not taken.
+    if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0 || pid == ::getpid())
+        return false;
+    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
 }
 
 QString SingleInstance::displayName()

@@ -32,6 +32,9 @@ public:
     // (a warning then says why).
     bool tryAcquire();
     bool isHeld() const;
+    // Whether another live process holds the guard of `key` now: a copy of
+    // that program runs for this user on this display.
+    static bool isHeldElsewhere(const QString &key);
     // Empty when no guard can be kept.
     QString lockFilePath() const { return m_path; }
     QString errorString() const { return m_error; }
@@ -44,6 +47,8 @@ public:
     static QString runtimeFolder(QString *error);
 
 private:
+    static QString lockPath(const QString &folder, const QString &key);
+
     QString m_path;
     QString m_error;
     std::unique_ptr<QLockFile> m_lock;

@@ -1,6 +1,7 @@
 #include "HelperSettings.h"
 
 #include "CanvasResources.h"
+#include "HelperIni.h"
 #include "PenTypes.h"
 #include "SafeSave.h"
 
@@ -8,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
 
@@ -79,8 +79,8 @@ QVariant oneKey(const QString &text)
     return key != 0 && key != Qt::Key_unknown ? QVariant(text.trimmed()) : QVariant();
 }
 
-constexpr const char *kOptions = "HelperSettings";
-constexpr const char *kHotKeys = "shortCut";
+constexpr const char *kOptions = HelperIni::optionsGroup;
+constexpr const char *kHotKeys = HelperIni::hotKeysGroup;
 constexpr bool kOn = true;   // stays on in mouse mode
 constexpr bool kOff = false; // released in mouse mode
 
@@ -186,8 +186,7 @@ const QVector<HelperSettings::Row> &HelperSettings::rows()
 
 QString HelperSettings::defaultPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-           + QStringLiteral("/helper/helper.ini");
+    return HelperIni::path();
 }
 
 HelperSettings::HelperSettings(QString path)

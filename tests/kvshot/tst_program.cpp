@@ -1,8 +1,10 @@
 #include "ShotFixture.h"
 #include "XvfbDisplay.h"
 
+#include <HelperIni.h>
 #include <ProcessTools.h>
 #include <QxtGlobalShortcut.h>
+#include <SingleInstance.h>
 
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -26,6 +28,8 @@ private slots:
     void hotKeyHeldByAnotherProgram();
     void startedByHelper_data();
     void startedByHelper();
+    void keysOfARunningHelperAreLeftToIt();
+    void helpersKeysActAfterAShot();
     void fullScreenShotGivesTheKeyboardBack();
     void keyboardGoesBackUnderAWindowManager();
 
@@ -294,8 +298,7 @@ void TestProgram::startedByHelper()
     QFETCH(QString, foreignKey);
     QFETCH(QString, warned);
 
-    const QString ini = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
-                        + QStringLiteral("/helper/helper.ini");
+    const QString ini = HelperIni::path();
     QFile::remove(ini);
     if (!helperKeys.isEmpty()) {
         QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
@@ -342,6 +345,136 @@ void TestProgram::startedByHelper()
     } else {
         QVERIFY2(said.contains(warning + warned.toUtf8() + '\n'), said.constData());
     }
+}
+
+// Whether another program holds a key now: this process cannot take it.
+static bool heldElsewhere(const QString &key)
+{
+    QxtGlobalShortcut probe;
+    return !probe.setShortcut(QKeySequence(key));
+}
+
+// While a helper runs for this user on this display (its guard is held),
+// the keys of its settings file are its own, taken or let go as it goes
+// between drawing and mouse mode: kvshot leaves them free. When helper
+// ends, kvshot takes them, and leaves them again when a helper starts.
+void TestProgram::keysOfARunningHelperAreLeftToIt()
+{
+    const QString ini = HelperIni::path();
+    QVERIFY(QDir().mkpath(QFileInfo(ini).absolutePath()));
+    QFile file(ini);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("[shortCut]\naltX=Alt+X\naltQ=Alt+Q\naltA=Alt+A\naltC=Alt+C\naltD=Alt+D\naltP=Alt+P\n"
+               "altS=Alt+S\naltSpace=Alt+Space\n");
+    file.close();
+    const QStringList helpers = {"Alt+X", "Alt+Q", "Alt+A", "Alt+C", "Alt+D", "Alt+P", "Alt+S"};
+    // A helper in mouse mode: its guard held, its drawing keys let go.
+    auto helper = std::make_unique<SingleInstance>(QStringLiteral("helper"));
+    QVERIFY(helper->tryAcquire());
+
+    start();
+    QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 10000);
+    QVERIFY(runXdotool({"key", "Escape"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!overlayShown(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(heldElsewhere(QStringLiteral("Ctrl+Alt+X")), 10000); // kvshot's own
+    for (const QString &key : helpers)
+        QVERIFY2(!heldElsewhere(key), qPrintable(key));
+    // No warning either: these keys are not another program's.
+    QVERIFY(messageWindows().isEmpty());
+
+    // helper ends: its keys are kvshot's, and act.
+    helper.reset();
+    for (const QString &key : helpers)
+        QTRY_VERIFY2_WITH_TIMEOUT(heldElsewhere(key), qPrintable(key), 10000);
+    QVERIFY(runXdotool({"key", "alt+a"}));
+    QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 15000);
+    QVERIFY(runXdotool({"key", "Escape"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!overlayShown(), 10000);
+
+    // helper starts again: kvshot lets them go before helper takes them.
+    helper = std::make_unique<SingleInstance>(QStringLiteral("helper"));
+    QVERIFY(helper->tryAcquire());
+    for (const QString &key : helpers)
+        QTRY_VERIFY2_WITH_TIMEOUT(!heldElsewhere(key), qPrintable(key), 10000);
+    QVERIFY(heldElsewhere(QStringLiteral("Ctrl+Alt+X")));
+}
+
+// Pixels of a colour in an area of the screen.
+static int pixelsOf(const QRect &area, const QColor &colour, int tolerance = 40)
+{
+    const QImage shown = screenArea(area);
+    int count = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QColor c = shown.pixelColor(x, y);
+            count += qAbs(c.red() - colour.red()) <= tolerance && qAbs(c.green() - colour.green()) <= tolerance
+                     && qAbs(c.blue() - colour.blue()) <= tolerance;
+        }
+    }
+    return count;
+}
+
+static bool windowShown(const QString &title)
+{
+    return !xdotoolOutput({"search", "--onlyvisible", "--name", title}).isEmpty();
+}
+
+// The teacher's case, with the real programs: a screenshot from helper,
+// ended with Esc, back to drawing, and then Alt+A, Alt+C, Alt+P, Alt+S and
+// Alt+D each do what they do in helper.
+void TestProgram::helpersKeysActAfterAShot()
+{
+    QFile::remove(HelperIni::path());
+    QProcess helper;
+    helper.setProcessChannelMode(QProcess::ForwardedChannels);
+    // helper looks for kvshot beside itself, then in its working directory.
+    helper.setWorkingDirectory(QFileInfo(program()).absolutePath());
+    helper.start(qEnvironmentVariable("LUMO_BINARY_DIR") + QStringLiteral("/helper/helper"), QStringList());
+    auto stop = qScopeGuard([&] {
+        ProcessTools::terminate(QStringLiteral("kvshot"));
+        helper.kill();
+        helper.waitForFinished(5000);
+    });
+    QVERIFY(helper.waitForStarted(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(QGuiApplication::primaryScreen()->size(), QStringLiteral("helper")) == 1,
+                             20000);
+    // A red stroke on the page.
+    const QRect stroke(380, 380, 440, 140);
+    QTRY_VERIFY_WITH_TIMEOUT(heldElsewhere(QStringLiteral("Alt+D")), 20000);
+    QVERIFY(runXdotool({"mousemove", "400", "400", "mousedown", "1"}));
+    QVERIFY(runXdotool({"mousemove", "600", "450", "mousemove", "800", "500", "mouseup", "1"}));
+    QTRY_VERIFY_WITH_TIMEOUT(pixelsOf(stroke, Qt::red) > 300, 10000);
+    QCOMPARE(pixelsOf(stroke, Qt::white, 10), 0);
+
+    // The screenshot, ended without taking anything; drawing again.
+    QVERIFY(runXdotool({"key", "alt+x"}));
+    QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 20000);
+    QVERIFY(runXdotool({"key", "Escape"}));
+    QTRY_VERIFY_WITH_TIMEOUT(!overlayShown(), 10000);
+    QVERIFY(runXdotool({"key", "alt+space"}));
+    QTRY_VERIFY_WITH_TIMEOUT(heldElsewhere(QStringLiteral("Alt+D")), 10000);
+
+    // Alt+A selects the stroke: its handles show, on helper's page.
+    QVERIFY(runXdotool({"mousemove", "1500", "200"}));
+    QVERIFY(runXdotool({"key", "alt+a"}));
+    QTRY_VERIFY_WITH_TIMEOUT(pixelsOf(stroke, Qt::white, 10) > 20, 10000);
+    QVERIFY(!overlayShown());
+    QVERIFY(pixelsOf(stroke, Qt::red) > 300);
+    // Alt+C copies it: helper's shapes are on the clipboard.
+    QVERIFY(runXdotool({"key", "alt+c"}));
+    QTRY_VERIFY_WITH_TIMEOUT(readClipboard(QStringLiteral("TARGETS")).contains("application/x-lumo-helper-shapes"),
+                             10000);
+    // Alt+S opens the settings centre, Alt+P the full-screen shot's file dialog.
+    for (const auto &[key, title] : {std::pair<QString, QString>{"alt+s", "设置中心"},
+                                     std::pair<QString, QString>{"alt+p", "全屏截图文件另存为："}}) {
+        QVERIFY(runXdotool({"key", key}));
+        QTRY_VERIFY2_WITH_TIMEOUT(windowShown(title), qPrintable(key), 10000);
+        QVERIFY(runXdotool({"key", "Escape"}));
+        QTRY_VERIFY2_WITH_TIMEOUT(!windowShown(title), qPrintable(key), 10000);
+    }
+    // Alt+D clears the page.
+    QVERIFY(runXdotool({"key", "alt+d"}));
+    QTRY_VERIFY_WITH_TIMEOUT(pixelsOf(stroke, Qt::red) == 0, 10000);
 }
 
 // Alt+P in another program: the save dialog takes the keyboard, and once it

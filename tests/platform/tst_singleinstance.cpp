@@ -53,14 +53,20 @@ private slots:
     {
         QProcess *holder = startHolder(QStringLiteral("lumo-test-b"));
         QVERIFY(holder);
+        QVERIFY(SingleInstance::isHeldElsewhere(QStringLiteral("lumo-test-b")));
         ::kill(pid_t(holder->processId()), SIGKILL);
         holder->waitForFinished();
         delete holder;
 
+        // The lock of the dead copy is left, and held by no one.
         SingleInstance next(QStringLiteral("lumo-test-b"));
+        QVERIFY(QFile::exists(next.lockFilePath()));
+        QVERIFY(!SingleInstance::isHeldElsewhere(QStringLiteral("lumo-test-b")));
         QVERIFY(QFile::exists(next.lockFilePath()));
         QVERIFY(next.tryAcquire());
         QVERIFY(next.tryAcquire()); // idempotent while held
+        // This process's own guard is not another copy's.
+        QVERIFY(!SingleInstance::isHeldElsewhere(QStringLiteral("lumo-test-b")));
     }
 
     void releasedOnDestruction()
@@ -112,6 +118,7 @@ private slots:
             delete holder;
         });
         QCOMPARE(holder->readAll().trimmed(), QByteArray("held"));
+        QCOMPARE(SingleInstance::isHeldElsewhere(QStringLiteral("lumo-test-display")), refused);
         SingleInstance here(QStringLiteral("lumo-test-display"));
         QCOMPARE(here.tryAcquire(), !refused);
         QCOMPARE(here.isHeld(), !refused);
