@@ -7,6 +7,7 @@
 #include <QFileSystemWatcher>
 #include <QSettings>
 #include <QTemporaryDir>
+#include <QTimer>
 
 namespace {
 
@@ -23,10 +24,19 @@ SuiteHotKeys::SuiteHotKeys(QObject *parent)
 {
     // helper's guard is a lock file in the runtime folder: it appears when a
     // helper starts and goes when it ends.
+    // The file is made before its owner is written into it: a look once
+    // more a moment later sees a guard that was just being taken.
     const QString folder = SingleInstance::runtimeFolder(nullptr);
     if (!folder.isEmpty()) {
         m_watcher = new QFileSystemWatcher({folder}, this);
-        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &SuiteHotKeys::changed);
+        auto *again = new QTimer(this);
+        again->setSingleShot(true);
+        again->setInterval(100);
+        connect(again, &QTimer::timeout, this, &SuiteHotKeys::changed);
+        connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, [this, again] {
+            emit changed();
+            again->start();
+        });
     }
 }
 

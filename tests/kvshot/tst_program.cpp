@@ -368,9 +368,13 @@ void TestProgram::keysOfARunningHelperAreLeftToIt()
                "altS=Alt+S\naltSpace=Alt+Space\n");
     file.close();
     const QStringList helpers = {"Alt+X", "Alt+Q", "Alt+A", "Alt+C", "Alt+D", "Alt+P", "Alt+S"};
-    // A helper in mouse mode: its guard held, its drawing keys let go.
+    // A helper in mouse mode: its guard held, its drawing keys let go. (A
+    // program killed before may hold its keys until the X server has seen
+    // it go.)
     auto helper = std::make_unique<SingleInstance>(QStringLiteral("helper"));
     QVERIFY(helper->tryAcquire());
+    for (const QString &key : helpers)
+        QTRY_VERIFY2_WITH_TIMEOUT(!heldElsewhere(key), qPrintable(key), 10000);
 
     start();
     QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 10000);
