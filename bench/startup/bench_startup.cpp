@@ -6,7 +6,11 @@
 // what Qt loads when nothing turns it off. gromit-mpx (Debian package, see
 // scripts/bench-packages.txt), another annotation layer, runs beside helper.
 //
-// Run on a display of its own: scripts/with-xvfb.sh build/bench/bench_startup
+// Run on a display of its own, whose server keeps running between clients
+// as a desktop session's does (scripts/with-xvfb.sh starts Xvfb -noreset):
+//   scripts/with-xvfb.sh build/bench/bench_startup
+// A repetition whose start fails is reported as an error of its own; the
+// medians are those of the repetitions that ran.
 
 #include <benchmark/benchmark.h>
 
@@ -195,18 +199,20 @@ void BM_StartToMapped(benchmark::State &state, const Subject &subject)
     }
     double atMap = 0;
     double settled = 0;
+    // One start per repetition: a start that fails is reported as this
+    // repetition's error, and the others still make the figures.
     for (auto _ : state) {
         watcher.drain();
         const Clock::time_point begin = Clock::now();
         const pid_t pid = start(subject);
         if (!pid) {
             state.SkipWithError("the program did not start");
-            break;
+            continue;
         }
         if (!watcher.waitForWindowOf(pid, std::chrono::seconds(30))) {
             stop(pid);
             state.SkipWithError("no window was mapped");
-            break;
+            continue;
         }
         const Clock::time_point mapped = Clock::now();
         atMap += residentMB(pid);
@@ -253,8 +259,8 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("BM_StartToMapped/" + subject.label).c_str(), BM_StartToMapped, subject)
             ->UseManualTime()
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(5)
-            ->Repetitions(3)
+            ->Iterations(1)
+            ->Repetitions(9)
             ->ReportAggregatesOnly(true);
     }
     benchmark::RunSpecifiedBenchmarks();
