@@ -104,7 +104,7 @@ bool PagePicture::Layout::operator==(const Layout& o) const
 {
     return scene == o.scene && transform == o.transform && size == o.size && pixelRatio == o.pixelRatio
            && dpi == o.dpi && fill == o.fill && hints == o.hints && background == o.background
-           && viewBackground == o.viewBackground && grid == o.grid;
+           && viewBackground == o.viewBackground && grid == o.grid && backdrop == o.backdrop;
 }
 
 void PagePicture::clear()

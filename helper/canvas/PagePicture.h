@@ -45,6 +45,7 @@ public:
         QBrush background;      // the scene's and the view's background
         QBrush viewBackground;
         int grid = 0;           // the page's grid step, 0 without grid
+        qint64 backdrop = 0;    // the picture shown under the page, by its cache key
         bool operator==(const Layout& other) const;
         bool operator!=(const Layout& other) const { return !(*this == other); }
     };

@@ -33,6 +33,44 @@ void PageView::setPictureEnabled(bool enabled)
     viewport()->update();
 }
 
+void PageView::setBackdrop(const QPixmap& backdrop)
+{
+    if (backdrop.cacheKey() == m_backdrop.cacheKey())
+        return;
+    m_backdrop = backdrop;
+    // The pictures kept hold the backdrop they were painted on.
+    m_kept.clear();
+    m_keptOrder.clear();
+    viewport()->update();
+}
+
+void PageView::paintBackdrop(QPainter* painter, const QRect& pixels)
+{
+    // The backdrop covers the window; the view lies somewhere in it.
+    const QWidget* window = this->window();
+    const QPoint at = viewport()->mapTo(window, pixels.topLeft());
+    const double sx = double(m_backdrop.width()) / qMax(1, window->width());
+    const double sy = double(m_backdrop.height()) / qMax(1, window->height());
+    const QRectF source(at.x() * sx, at.y() * sy, pixels.width() * sx, pixels.height() * sy);
+    painter->save();
+    painter->setCompositionMode(QPainter::CompositionMode_Source);
+    painter->drawPixmap(QRectF(pixels), m_backdrop, source);
+    painter->restore();
+}
+
+void PageView::paintUnder(DrawScene* page, QPainter* painter, const QRect& pixels)
+{
+    if (!m_backdrop.isNull())
+        paintBackdrop(painter, pixels);
+    const QRectF rect = mapToScene(pixels).boundingRect();
+    if (page == scene())
+        QGraphicsView::drawBackground(painter, rect);
+    else if (backgroundBrush().style() == Qt::NoBrush)
+        page->paintBackground(painter, rect);
+    else
+        painter->fillRect(rect, backgroundBrush());
+}
+
 void PageView::setNearPages(const QList<DrawScene*>& pages)
 {
     m_near.clear();
@@ -60,11 +98,7 @@ void PageView::prepareNearPage()
             continue;
         PagePicture picture;
         const bool painted = picture.refresh(page, layout(page), [this, page](QPainter* painter, const QRect& pixels) {
-            const QRectF rect = mapToScene(pixels).boundingRect();
-            if (backgroundBrush().style() == Qt::NoBrush)
-                page->paintBackground(painter, rect);
-            else
-                painter->fillRect(rect, backgroundBrush());
+            paintUnder(page, painter, pixels);
         });
         // Its outlines are made again when it is worked on.
         page->releasePaintCaches();
@@ -132,6 +166,7 @@ PagePicture::Layout PageView::layout(DrawScene* page) const
     l.viewBackground = backgroundBrush();
     if (page)
         l.grid = page->showGrid ? page->gridSize : 0;
+    l.backdrop = m_backdrop.cacheKey();
     return l;
 }
 
@@ -141,8 +176,8 @@ void PageView::paintEvent(QPaintEvent* event)
     if (page != m_shown)
         turnTo(page);
     m_overPicture = m_enabled
-                    && m_picture.refresh(page, layout(page), [this](QPainter* painter, const QRect& pixels) {
-                           QGraphicsView::drawBackground(painter, mapToScene(pixels).boundingRect());
+                    && m_picture.refresh(page, layout(page), [this, page](QPainter* painter, const QRect& pixels) {
+                           paintUnder(page, painter, pixels);
                        });
     m_exposed = event->region();
     QGraphicsView::paintEvent(event);
@@ -164,6 +199,13 @@ void PageView::turnTo(DrawScene* page)
 void PageView::drawBackground(QPainter* painter, const QRectF& rect)
 {
     if (!m_overPicture) {
+        if (!m_backdrop.isNull()) {
+            painter->save();
+            painter->resetTransform();
+            for (const QRect& r : m_exposed)
+                paintBackdrop(painter, r);
+            painter->restore();
+        }
         QGraphicsView::drawBackground(painter, rect);
         return;
     }
@@ -171,7 +213,9 @@ void PageView::drawBackground(QPainter* painter, const QRectF& rect)
     const qreal ratio = image.devicePixelRatio();
     painter->save();
     painter->resetTransform();
-    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    // Over the backdrop the picture is opaque: a copy, not a blend.
+    painter->setCompositionMode(m_backdrop.isNull() ? QPainter::CompositionMode_SourceOver
+                                                    : QPainter::CompositionMode_Source);
     for (const QRect& r : m_exposed) {
         const QRectF source(r.x() * ratio, r.y() * ratio, r.width() * ratio, r.height() * ratio);
         painter->drawImage(QRectF(r), image, source);

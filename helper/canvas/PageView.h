@@ -3,6 +3,7 @@
 #include <QGraphicsView>
 #include <QHash>
 #include <QList>
+#include <QPixmap>
 #include <QPointer>
 #include <QRegion>
 #include <QTimer>
@@ -30,6 +31,12 @@ public:
     bool isPictureEnabled() const { return m_enabled; }
     const PagePicture& picture() const { return m_picture; }
 
+    // What lies under the window where it cannot be see-through (no
+    // compositor): a picture of the desktop, shown under the page at the
+    // window's size. Null for none.
+    void setBackdrop(const QPixmap& backdrop);
+    bool showsBackdrop() const { return !m_backdrop.isNull() && isVisible(); }
+
     // The pages the view may be turned to next (the ones before and after
     // the page shown): their pictures are painted while the program is
     // idle, one page at a time.
@@ -46,6 +53,10 @@ protected:
 
 private:
     PagePicture::Layout layout(DrawScene* page) const;
+    // What a repaint shows under the items in the view pixels: the
+    // backdrop and the page's background.
+    void paintUnder(DrawScene* page, QPainter* painter, const QRect& pixels);
+    void paintBackdrop(QPainter* painter, const QRect& pixels);
     void turnTo(DrawScene* page);
     bool overPicture() const { return m_overPicture; }
     void keep(DrawScene* page, PagePicture&& picture);
@@ -62,6 +73,7 @@ private:
     QList<QObject*> m_keptOrder;
     QList<QPointer<DrawScene>> m_near;
     QTimer m_prepare;
+    QPixmap m_backdrop;
     QRegion m_exposed;
     bool m_overPicture = false;
     bool m_enabled = true;

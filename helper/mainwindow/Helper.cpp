@@ -93,7 +93,10 @@ void Helper::initWindow()
 
     m_mode = new ModeSwitch(this, m_view);
     connect(m_mode, &ModeSwitch::windowShown, this, &Helper::raiseMenus);
-    connect(m_mode, &ModeSwitch::backdropChanged, this, qOverload<>(&QWidget::update));
+    connect(m_mode, &ModeSwitch::backdropChanged, this, [this] {
+        m_view->setBackdrop(m_mode->backdrop());
+        update();
+    });
     m_text = new TextEntry(m_notePaper, m_view, this);
     connect(m_text, &TextEntry::committed, this, [this](int size, const QColor &colour) {
         itemAttr.size = size;
@@ -290,11 +293,13 @@ void Helper::resizeEvent(QResizeEvent *event)
         fitToScreenUnderCursor();
 }
 
-void Helper::paintEvent(QPaintEvent *)
+void Helper::paintEvent(QPaintEvent *event)
 {
     // Without a compositor the translucent window cannot show the desktop
-    // through it; the picture taken as drawing mode began stands in for it.
-    if (!m_mode || m_mode->backdrop().isNull())
+    // through it; the picture taken as drawing mode began stands in for it,
+    // under the page where the page's view covers the window.
+    if (!m_mode || m_mode->backdrop().isNull()
+        || (m_view->showsBackdrop() && m_view->geometry().contains(event->rect())))
         return;
     QPainter painter(this);
     painter.drawPixmap(rect(), m_mode->backdrop());
