@@ -7,6 +7,7 @@
 #include "DrawScene.h"
 #include "PointerFeatures.h"
 #include "RightMenu.h"
+#include "Setting.h"
 #include "ShotPaste.h"
 #include "SiblingPrograms.h"
 
@@ -15,6 +16,7 @@
 #include <QGuiApplication>
 #include <QGraphicsView>
 #include <QMenu>
+#include <QSignalBlocker>
 
 void Helper::initPointerAndPrograms()
 {
@@ -24,6 +26,14 @@ void Helper::initPointerAndPrograms()
     connect(m_pointer, &PointerFeatures::doubleRightClicked, this, [this] {
         m_rightMenu->menu()->hide();
         doAction(isDrawing() ? QStringLiteral("mouseBtnOne") : QStringLiteral("penBtn"));
+    });
+    // The settings centre's "开启放大镜" shows whether the magnifier is up,
+    // also once a right click has closed it.
+    connect(m_pointer, &PointerFeatures::magnifyChanged, this, [this](bool shown) {
+        if (Setting *dialog = settingCentre()) {
+            const QSignalBlocker quiet(dialog);
+            dialog->setIsMagnify(shown);
+        }
     });
     connect(m_pointer, &PointerFeatures::pageCursorWanted, this, [this](int size, const QString &name) {
         if (DrawScene *page = currentScene())

@@ -32,6 +32,8 @@ PointerFeatures::PointerFeatures(QWidget *window, QObject *parent)
     , m_rightClicks(new ClickCounter(doubleRightClickMs, this))
 {
     connect(m_rightClicks, &ClickCounter::doubleClicked, this, &PointerFeatures::doubleRightClicked);
+    // A right click on the magnifier itself closes it too.
+    m_magnifier->installEventFilter(this);
     GlobalMouseEvent *hook = GlobalMouseEvent::instance();
     connect(hook, &GlobalMouseEvent::mouseEvent, this, &PointerFeatures::onGlobalMouseEvent);
     connect(hook, &GlobalMouseEvent::wheelEvent, this, &PointerFeatures::onGlobalWheelEvent);
@@ -86,18 +88,36 @@ void PointerFeatures::onIsMagnify(bool on)
 
 void PointerFeatures::showMagnifier()
 {
+    const bool changed = !m_magnify;
     m_magnify = true;
     updateHook();
     m_magnifier->move(QCursor::pos());
     m_magnifier->show();
     m_magnifier->raise();
+    if (changed)
+        emit magnifyChanged(true);
 }
 
 void PointerFeatures::hideMagnifier()
 {
     m_magnifier->hide();
+    magnifierHidden();
+}
+
+void PointerFeatures::magnifierHidden()
+{
+    if (!m_magnify)
+        return;
     m_magnify = false;
     updateHook();
+    emit magnifyChanged(false);
+}
+
+bool PointerFeatures::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_magnifier && event->type() == QEvent::Hide)
+        magnifierHidden();
+    return QObject::eventFilter(watched, event);
 }
 
 void PointerFeatures::toggleBigCursor()

@@ -79,6 +79,8 @@ public slots:
 
 signals:
     void mouseModeWanted();
+    // The magnifier was shown or hidden, by whatever means.
+    void magnifyChanged(bool shown);
     // Two right presses within 250 ms anywhere on the desktop.
     void doubleRightClicked();
     // A left press anywhere on the desktop.
@@ -87,12 +89,16 @@ signals:
     // big cursor is shown.
     void pageCursorWanted(int size, const QString &name);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     enum class BigCursorPlace { BesidePointer, AtPointer };
     void bigCursorOn(BigCursorPlace place);
     void bigCursorOff();
     void showMagnifier();
     void hideMagnifier();
+    void magnifierHidden();
     // Installs or removes the hook so that it is in exactly while a
     // feature needs it.
     void updateHook();

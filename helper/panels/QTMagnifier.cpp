@@ -5,7 +5,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScreen>
-#include <QSettings>
 #include <QStyle>
 #include <QStyleOption>
 #include <QTimer>
@@ -16,20 +15,22 @@ namespace {
 // The smallest enlarged area, in pixels, inside the border.
 constexpr int smallestInside = 16;
 
-float checkedFloat(const QSettings &settings, const char *key, float fallback, float low, float high)
+float checkedFloat(const MagnifierSettings &settings, const char *key, float fallback, float low, float high)
 {
+    const QString text = settings.value(QLatin1String(key));
     bool ok = false;
-    const float value = settings.value(QLatin1String(key), fallback).toFloat(&ok);
-    if (!ok || !qIsFinite(value))
+    const float value = text.toFloat(&ok);
+    if (text.isNull() || !ok || !qIsFinite(value))
         return fallback;
     return qBound(low, value, high);
 }
 
-int checkedInt(const QSettings &settings, const char *key, int fallback, int low, int high)
+int checkedInt(const MagnifierSettings &settings, const char *key, int fallback, int low, int high)
 {
+    const QString text = settings.value(QLatin1String(key));
     bool ok = false;
-    const int value = settings.value(QLatin1String(key), fallback).toInt(&ok);
-    if (!ok)
+    const int value = text.toInt(&ok);
+    if (text.isNull() || !ok)
         return fallback;
     return qBound(low, value, high);
 }
@@ -56,7 +57,7 @@ int sourceStart(int pointer, int start, int extent, int length)
 
 QTMagnifier::QTMagnifier(QWidget *parent, const QString &settingsFile)
     : QWidget(parent)
-    , settings(new QSettings(settingsFile, QSettings::IniFormat, this))
+    , settings(settingsFile.isEmpty() ? MagnifierSettings::defaultPath() : settingsFile)
     , refreshTimer(new QTimer(this))
     , cursor(Qt::OpenHandCursor)
 {
@@ -82,36 +83,40 @@ QTMagnifier::~QTMagnifier()
 
 void QTMagnifier::readSettings()
 {
+    settings.load();
     const QRect desktop = desktopGeometry();
-    ui_scale = checkedFloat(*settings, "ui_scale", 1.0f, 0.1f, 10.0f);
-    zoom_factor = checkedFloat(*settings, "zoom_factor", 2.0f, 1.0f, 16.0f);
-    frame_width = checkedFloat(*settings, "frame_width", 1.0f, 0.0f, 20.0f);
+    ui_scale = checkedFloat(settings, "ui_scale", 1.0f, 0.1f, 10.0f);
+    zoom_factor = checkedFloat(settings, "zoom_factor", 2.0f, 1.0f, 16.0f);
+    frame_width = checkedFloat(settings, "frame_width", 1.0f, 0.0f, 20.0f);
     const QSize smallest = minimumWindowSize();
-    window_width = checkedInt(*settings, "window_width", 300, smallest.width(),
+    window_width = checkedInt(settings, "window_width", 300, smallest.width(),
                               qMax(smallest.width(), desktop.width()));
-    window_height = checkedInt(*settings, "window_height", 150, smallest.height(),
+    window_height = checkedInt(settings, "window_height", 150, smallest.height(),
                                qMax(smallest.height(), desktop.height()));
-    window_x = checkedInt(*settings, "window_x", 150, INT_MIN / 2, INT_MAX / 2);
-    window_y = checkedInt(*settings, "window_y", 75, INT_MIN / 2, INT_MAX / 2);
+    window_x = checkedInt(settings, "window_x", 150, INT_MIN / 2, INT_MAX / 2);
+    window_y = checkedInt(settings, "window_y", 75, INT_MIN / 2, INT_MAX / 2);
     // A window stored wholly off the desktop comes back to its first place.
     if (!QRect(window_x, window_y, window_width, window_height).intersects(desktop)) {
         window_x = 150;
         window_y = 75;
     }
-    refresh_interval_ms = checkedInt(*settings, "refresh_interval_ms", 20, 10, 1000);
+    refresh_interval_ms = checkedInt(settings, "refresh_interval_ms", 20, 10, 1000);
 }
 
 void QTMagnifier::saveSettings()
 {
-    settings->setValue(QStringLiteral("ui_scale"), QString::number(ui_scale, 'g', 6));
-    settings->setValue(QStringLiteral("zoom_factor"), QString::number(zoom_factor, 'g', 6));
-    settings->setValue(QStringLiteral("frame_width"), QString::number(frame_width, 'g', 6));
-    settings->setValue(QStringLiteral("window_x"), geometry().x());
-    settings->setValue(QStringLiteral("window_y"), geometry().y());
-    settings->setValue(QStringLiteral("window_width"), width());
-    settings->setValue(QStringLiteral("window_height"), height());
-    settings->setValue(QStringLiteral("refresh_interval_ms"), refresh_interval_ms);
-    settings->sync();
+    settings.setValue(QStringLiteral("ui_scale"), QString::number(ui_scale, 'g', 6));
+    settings.setValue(QStringLiteral("zoom_factor"), QString::number(zoom_factor, 'g', 6));
+    settings.setValue(QStringLiteral("frame_width"), QString::number(frame_width, 'g', 6));
+    settings.setValue(QStringLiteral("window_x"), QString::number(geometry().x()));
+    settings.setValue(QStringLiteral("window_y"), QString::number(geometry().y()));
+    settings.setValue(QStringLiteral("window_width"), QString::number(width()));
+    settings.setValue(QStringLiteral("window_height"), QString::number(height()));
+    settings.setValue(QStringLiteral("refresh_interval_ms"), QString::number(refresh_interval_ms));
+    QString why;
+    if (!settings.save(&why))
+        qWarning("The magnifier's settings were not written to %s: %s", qPrintable(settings.path()),
+                 qPrintable(why));
 }
 
 QSize QTMagnifier::minimumWindowSize() const

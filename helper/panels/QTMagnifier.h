@@ -5,7 +5,8 @@
 #include <QRect>
 #include <QWidget>
 
-class QSettings;
+#include "MagnifierSettings.h"
+
 class QTimer;
 
 // The screen magnifier: a frameless, always-on-top window that shows the
@@ -14,7 +15,8 @@ class QTimer;
 // edges; the right button hides it. It never takes the keyboard focus.
 //
 // Its zoom, refresh time, size and place are kept in an ini file of its own
-// ("settings.ini" in the working directory by default). Every value read is
+// ("settings.ini" in helper's configuration folder by default, never in the
+// folder the program was started from). Every value read is
 // checked and brought into range; the file is written when the window is
 // hidden, when a drag or resize ends, when the application quits and by
 // saveSettings().
@@ -23,8 +25,8 @@ class QTMagnifier : public QWidget
     Q_OBJECT
 
 public:
-    explicit QTMagnifier(QWidget *parent = nullptr,
-                         const QString &settingsFile = QStringLiteral("settings.ini"));
+    // An empty `settingsFile` is the default one.
+    explicit QTMagnifier(QWidget *parent = nullptr, const QString &settingsFile = QString());
     ~QTMagnifier() override;
 
     // The part of the screen shown for a pointer at `pointer`, on the screen
@@ -61,7 +63,7 @@ private:
     static Qt::CursorShape shapeFor(int edges);
     QSize minimumWindowSize() const;
 
-    QSettings *settings;
+    MagnifierSettings settings;
     float ui_scale = 1.0f;
     float zoom_factor = 2.0f;
     float frame_width = 1.0f;

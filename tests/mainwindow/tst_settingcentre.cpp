@@ -577,10 +577,40 @@ private slots:
             QTRY_COMPARE(magnify.count(), 2);
             QVERIFY(mappedOnServer(window));
             QVERIFY(centre());
-            QVERIFY(!control<QCheckBox>("isMagnify")->isChecked());
+            // The box shows the magnifier that is up.
+            QVERIFY(control<QCheckBox>("isMagnify")->isChecked());
         } else {
             QTRY_VERIFY(!mappedOnServer(window));
         }
+        QVERIFY(closeCentre());
+    }
+
+    // "开启放大镜" follows the magnifier: a right click closes it and clears
+    // the box, and the next click on the box brings it back.
+    void magnifierBoxFollowsTheMagnifier()
+    {
+        QVERIFY(openCentre());
+        QWidget *magnifier = w->pointerFeatures()->magnifier();
+        auto *box = control<QCheckBox>("isMagnify");
+        QVERIFY(!box->isChecked());
+        QVERIFY(clickBox(box));
+        QTRY_VERIFY(mappedOnServer(magnifier));
+        QVERIFY(box->isChecked());
+        // A right click anywhere (here on the dialog's empty corner).
+        QVERIFY(clickAt(centre()->mapToGlobal(QPoint(centre()->width() - 8, centre()->height() - 8)), 3));
+        QTRY_VERIFY(!mappedOnServer(magnifier));
+        QTRY_VERIFY(!box->isChecked());
+        QVERIFY(!w->pointerFeatures()->isMagnify());
+        QVERIFY(clickBox(box));
+        QTRY_VERIFY(mappedOnServer(magnifier));
+        QVERIFY(box->isChecked());
+        // It comes up at the pointer and steps beside it once that moves.
+        const QPoint onBox = box->mapToGlobal(QPoint(8, box->height() / 2));
+        QVERIFY(xdotool({"mousemove_relative", "--", "30", "0"}) && xdotool({"mousemove_relative", "--", "-30", "0"}));
+        QTRY_VERIFY(!magnifier->frameGeometry().contains(onBox));
+        QVERIFY(clickBox(box));
+        QTRY_VERIFY(!mappedOnServer(magnifier));
+        QVERIFY(!box->isChecked());
         QVERIFY(closeCentre());
     }
 

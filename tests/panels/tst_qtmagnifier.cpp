@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QScreen>
 #include <QSocketNotifier>
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QX11Info>
@@ -399,18 +401,32 @@ private slots:
     }
 
     // The program ends with the magnifier moved by the pointer but never
-    // dragged: its place is in "settings.ini" of the working directory.
+    // dragged: its place is in "settings.ini" of helper's folder in the
+    // user's configuration folder. A "settings.ini" in the folder the
+    // program was started from, here a link planted to another file, is
+    // neither read nor written.
     void savedWhenTheProgramQuits()
     {
         QTemporaryDir work;
-        QVERIFY(work.isValid());
-        const QString path = work.filePath(QStringLiteral("settings.ini"));
+        QTemporaryDir config;
+        QVERIFY(work.isValid() && config.isValid());
+        const QString path = config.filePath(QStringLiteral("helper/settings.ini"));
+        QVERIFY(QDir().mkpath(config.filePath(QStringLiteral("helper"))));
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("window_x=100\nwindow_y=100\nwindow_width=240\nwindow_height=120\n");
         file.close();
+        const QString victim = work.filePath(QStringLiteral("notes.txt"));
+        const QByteArray victimBytes("the teacher's own file\nwindow_x=500\nwindow_y=500\n");
+        QFile notes(victim);
+        QVERIFY(notes.open(QIODevice::WriteOnly) && notes.write(victimBytes) == victimBytes.size());
+        notes.close();
+        QVERIFY(QFile::link(victim, work.filePath(QStringLiteral("settings.ini"))));
 
         QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+        program.setProcessEnvironment(environment);
         program.setWorkingDirectory(work.path());
         program.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         program.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--magnifier")});
@@ -424,11 +440,16 @@ private slots:
         QVERIFY(program.waitForFinished());
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(geometryInFile(path), QStringLiteral("310,230 240x120"));
+        QVERIFY(QFileInfo(work.filePath(QStringLiteral("settings.ini"))).isSymLink());
+        QVERIFY(notes.open(QIODevice::ReadOnly));
+        QCOMPARE(notes.readAll(), victimBytes);
+        QCOMPARE(QDir(work.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList({QStringLiteral("notes.txt"), QStringLiteral("settings.ini")}));
     }
 };
 
-// The program the test ends: a magnifier reading "settings.ini" of the
-// working directory, moved and ended by lines on its input.
+// The program the test ends: a magnifier made as the main window makes it,
+// moved and ended by lines on its input.
 static int runMagnifier(int argc, char **argv)
 {
     QApplication app(argc, argv);
