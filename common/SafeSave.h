@@ -11,7 +11,10 @@ class QIODevice;
 // The one way the suite saves a file. The bytes go to a temporary file that
 // replaces the target only once all of them are on disk, so on any failure
 // the old file stays byte-identical; the failure carries the system's reason
-// ("No space left on device"), never "Unknown error".
+// ("No space left on device"), for a file of any size, never "Unknown
+// error". The temporary file is hidden beside the target (".name.saving-"
+// and six letters) and locked while it is written; one that a kill left
+// there is removed by the next save of that target.
 //
 //   QString why;
 //   if (!SafeSave::write(path, bytes, &why)) warn(why);
@@ -35,4 +38,8 @@ public:
                       QFileDevice::Permissions permissions = {});
     static bool write(const QString &path, const Writer &writer, QString *error = nullptr,
                       QFileDevice::Permissions permissions = {});
+
+    // Removes the temporary files of saves of `path` that were killed (those
+    // no running save holds); returns how many went.
+    static int removeStale(const QString &path);
 };

@@ -1,12 +1,7 @@
 #include "DocumentFile.h"
 
+#include "RegularFile.h"
 #include "SafeSave.h"
-
-#include <QFile>
-#include <QFileInfo>
-
-#include <cerrno>
-#include <cstring>
 
 namespace {
 // Text files larger than this are refused rather than exhausting memory.
@@ -17,24 +12,11 @@ bool DocumentFile::load(const QString &path, TextCodecs::Decoded *out, const QSt
 {
     if (path.isEmpty())
         return false;
-    if (QFileInfo(path).isDir()) {
-        m_error = QString::fromLocal8Bit(std::strerror(EISDIR)); // in the system's words, as the others
+    // Only a regular file, and never more of it than the limit: a FIFO or a
+    // device (a link to /dev/zero) is refused at once.
+    QByteArray bytes;
+    if (RegularFile::read(path, maxFileSize, &bytes, &m_error) != RegularFile::Ok)
         return false;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = file.errorString();
-        return false;
-    }
-    if (file.size() > maxFileSize) {
-        m_error = QStringLiteral("文件太大");
-        return false;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        m_error = file.errorString();
-        return false;
-    }
     *out = TextCodecs::decode(bytes, codecName);
     adopt(path, bytes, *out);
     return true;

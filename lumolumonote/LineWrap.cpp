@@ -56,6 +56,14 @@ void LineWrap::textReplaced(const QString &text)
     apply();
 }
 
+void LineWrap::textArriving(const QString &text)
+{
+    if (m_anywhere || !hasLongWord(text))
+        return;
+    m_anywhere = true;
+    apply();
+}
+
 void LineWrap::checkCursorLine()
 {
     if (m_anywhere)

@@ -23,6 +23,8 @@ public:
     void setEnabled(bool wrap);
     // The editor's text is about to become `text` (a file, a new document).
     void textReplaced(const QString &text);
+    // `text` is about to go into the editor's text (pasted, dropped).
+    void textArriving(const QString &text);
     bool breaksAnywhere() const { return m_anywhere; }
 
     // True when `text` holds more than `longestWord` characters in a row

@@ -108,6 +108,7 @@ void MainWindow::connectActions()
     connect(findReplace, &FindReplace::replaceFunc, this, &MainWindow::replaceInEditor);
 
     connect(ui->wrapAct, &QAction::triggered, lineWrap, &LineWrap::setEnabled);
+    connect(edit, &myTextEdit::textArriving, lineWrap, &LineWrap::textArriving);
     connect(edit, &myTextEdit::isZoomin, this, &MainWindow::zoomIn);
     connect(edit, &myTextEdit::isZoomout, this, &MainWindow::zoomOut);
     auto *zoomShortcut = new QShortcut(QKeySequence(QStringLiteral("Ctrl+=")), this);

@@ -94,3 +94,11 @@ void myTextEdit::dropEvent(QDropEvent *event)
         }
     }
 }
+
+void myTextEdit::insertFromMimeData(const QMimeData *source)
+{
+    // Heard before the text goes in: it is laid out as it goes in.
+    if (source->hasText())
+        emit textArriving(source->text());
+    QPlainTextEdit::insertFromMimeData(source);
+}

@@ -21,6 +21,8 @@ signals:
     void saveFile();
     void toTrans(const QString &name);
     void startAi();
+    // Text is about to be pasted or dropped in.
+    void textArriving(const QString &text);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
@@ -28,4 +30,5 @@ protected:
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dragMoveEvent(QDragMoveEvent *event) override;
     void dropEvent(QDropEvent *event) override;
+    void insertFromMimeData(const QMimeData *source) override;
 };

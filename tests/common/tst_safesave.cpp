@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QImage>
 #include <QImageWriter>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
@@ -14,7 +16,11 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <csignal>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -92,6 +98,8 @@ private slots:
     void keepsPermissions();
     void writerFailureKeepsOldFile();
     void unwritablePlace();
+    void killsLeaveNothing();
+    void staleTempRemovedAtNextSave();
 };
 
 void TestSafeSave::fullDiskKeepsOldFile_data()
@@ -99,17 +107,23 @@ void TestSafeSave::fullDiskKeepsOldFile_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<int>("oldSize");
     QTest::addColumn<int>("newSize");
+    QTest::addColumn<QByteArray>("disk"); // the file system's size
+    QTest::addColumn<bool>("full");       // filled before the save, else it fills during it
     // Qt holds up to 16 KB in its own buffer before the first real write.
-    QTest::newRow("bytes 3000 over 3000") << "bytes" << 3000 << 3000;
-    QTest::newRow("bytes 8000 over 8000") << "bytes" << 8000 << 8000;
-    QTest::newRow("bytes 15000 over 8000") << "bytes" << 8000 << 15000;
-    QTest::newRow("bytes 17000 over 3000") << "bytes" << 3000 << 17000;
-    QTest::newRow("bytes 40000 over 8000") << "bytes" << 8000 << 40000;
-    QTest::newRow("text stream 6000") << "text" << 8000 << 6000;
-    QTest::newRow("text stream 30000") << "text" << 8000 << 30000;
-    QTest::newRow("png 3000") << "png" << 3000 << 3000;
+    QTest::newRow("bytes 3000 over 3000") << "bytes" << 3000 << 3000 << QByteArray("16k") << true;
+    QTest::newRow("bytes 8000 over 8000") << "bytes" << 8000 << 8000 << QByteArray("16k") << true;
+    QTest::newRow("bytes 15000 over 8000") << "bytes" << 8000 << 15000 << QByteArray("16k") << true;
+    QTest::newRow("bytes 17000 over 3000") << "bytes" << 3000 << 17000 << QByteArray("16k") << true;
+    QTest::newRow("bytes 40000 over 8000") << "bytes" << 8000 << 40000 << QByteArray("16k") << true;
+    QTest::newRow("text stream 6000") << "text" << 8000 << 6000 << QByteArray("16k") << true;
+    QTest::newRow("text stream 30000") << "text" << 8000 << 30000 << QByteArray("16k") << true;
+    QTest::newRow("png 3000") << "png" << 3000 << 3000 << QByteArray("16k") << true;
     // (Qt's PNG writer leaks its row table when a write fails midway.)
-    QTest::newRow("bmp 30000") << "bmp" << 3000 << 30000;
+    QTest::newRow("bmp 30000") << "bmp" << 3000 << 30000 << QByteArray("16k") << true;
+    // Part of the file is written before the disk is full.
+    QTest::newRow("bytes 3 MB on 1 MB") << "bytes" << 8000 << 3 * 1024 * 1024 << QByteArray("1m") << false;
+    QTest::newRow("text stream 3 MB on 1 MB") << "text" << 8000 << 3 * 1024 * 1024 << QByteArray("1m") << false;
+    QTest::newRow("bmp 3 MB on 1 MB") << "bmp" << 8000 << 3 * 1024 * 1024 << QByteArray("1m") << false;
 }
 
 void TestSafeSave::fullDiskKeepsOldFile()
@@ -117,13 +131,16 @@ void TestSafeSave::fullDiskKeepsOldFile()
     QFETCH(QString, kind);
     QFETCH(int, oldSize);
     QFETCH(int, newSize);
-    SmallTmpfs fs("16k");
+    QFETCH(QByteArray, disk);
+    QFETCH(bool, full);
+    SmallTmpfs fs(disk);
     if (!fs.isMounted())
         QSKIP(qPrintable(fs.errorString()));
     const QString path = fs.filePath(QStringLiteral("lesson.txt"));
     const QByteArray old = noise(oldSize, 1);
     QVERIFY(writePlain(path, old));
-    QVERIFY(fs.fill());
+    if (full)
+        QVERIFY(fs.fill());
 
     QString why;
     QVERIFY(!SafeSave::write(path, writerOf(kind, newSize), &why));
@@ -210,6 +227,72 @@ void TestSafeSave::unwritablePlace()
     QString why;
     QVERIFY(!SafeSave::write(dir.filePath(QStringLiteral("missing/out.txt")), "x", &why));
     QCOMPARE(why, QString::fromLocal8Bit(std::strerror(ENOENT)));
+}
+
+// A save killed at any moment leaves the old file or the new one, whole,
+// and at most its own hidden temporary file, which the next save removes.
+void TestSafeSave::killsLeaveNothing()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("lesson.txt"));
+    const QByteArray first = noise(2 * 1024 * 1024, 5);
+    const QByteArray second = noise(2 * 1024 * 1024, 6);
+    QVERIFY(writePlain(path, first));
+    QRandomGenerator random(17);
+    for (int round = 0; round < 20; ++round) {
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            for (int i = 0;; ++i)
+                SafeSave::write(path, i % 2 ? first : second);
+        }
+        QTest::qSleep(int(random.bounded(1, 40)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        const QByteArray now = readAll(path);
+        QVERIFY2(now == first || now == second, qPrintable(QStringLiteral("round %1: %2 bytes").arg(round).arg(now.size())));
+        QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.removeAll(QStringLiteral("lesson.txt"));
+        QVERIFY2(names.size() <= 1, qPrintable(names.join(QLatin1Char(' '))));
+        for (const QString &name : names)
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\.lesson\\.txt\\.saving-[A-Za-z0-9]{6}$")).match(name).hasMatch(),
+                     qPrintable(name));
+    }
+    QVERIFY(SafeSave::write(path, "after"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"lesson.txt"});
+    QCOMPARE(readAll(path), QByteArray("after"));
+}
+
+// Only a temporary file of a save of the same target that no save holds is
+// removed; the user's own files that look alike stay.
+void TestSafeSave::staleTempRemovedAtNextSave()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("notes.txt"));
+    const QStringList kept = {".notes.txt.saving-abcdefg", ".notes.txt.saving-abc", ".other.txt.saving-abcdef",
+                              "notes.txt.backup", ".notes.txt.saving-held01"};
+    for (const QString &name : kept)
+        QVERIFY(writePlain(dir.filePath(name), "user"));
+    QVERIFY(writePlain(dir.filePath(QStringLiteral(".notes.txt.saving-Ab12Cd")), "left by a kill"));
+    // A save of another program, running: its file is locked.
+    QFile held(dir.filePath(QStringLiteral(".notes.txt.saving-held01")));
+    QVERIFY(held.open(QIODevice::ReadOnly));
+    QCOMPARE(::flock(held.handle(), LOCK_EX), 0);
+
+    QVERIFY(SafeSave::write(path, "saved"));
+    QStringList expected = kept;
+    expected << QStringLiteral("notes.txt");
+    expected.sort();
+    QStringList names = QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    names.sort();
+    QCOMPARE(names, expected);
+    // Through a link, the link stays and its target is written.
+    const QString link = dir.filePath(QStringLiteral("link.txt"));
+    QVERIFY(QFile::link(path, link));
+    QVERIFY(SafeSave::write(link, "through the link"));
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readAll(path), QByteArray("through the link"));
 }
 
 QTEST_GUILESS_MAIN(TestSafeSave)

@@ -19,6 +19,7 @@
 #include <QPrinter>
 #include <QProcess>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QtTest>
@@ -41,6 +42,7 @@ private slots:
     void dropOpensFirstFile();
     void viewCommands();
     void pastedMarkupStaysPlain();
+    void pastedLongLineGoesIn();
     void contextMenu_data();
     void contextMenu();
     void printDialogPrintsToPdf();
@@ -365,6 +367,24 @@ void NoteEditor::pastedMarkupStaysPlain()
     QApplication::clipboard()->setMimeData(data);
     QTest::keyClick(w.form()->textEdit, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(w.form()->textEdit->toPlainText(), QStringLiteral("<b>bold</b> words"));
+}
+
+// Two million characters with no space, pasted into a line of words, go
+// in and are shown (laid out word by word, they took minutes), and the
+// words around them still wrap.
+void NoteEditor::pastedLongLineGoesIn()
+{
+    MainWindow w;
+    showAndActivate(w);
+    myTextEdit *edit = w.form()->textEdit;
+    typeText(edit, QStringLiteral("before "));
+    const QString data = QString(2 * 1024 * 1024, QLatin1Char('d'));
+    QApplication::clipboard()->setText(data);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    typeText(edit, QStringLiteral(" after"));
+    QCOMPARE(edit->toPlainText(), QStringLiteral("before ") + data + QStringLiteral(" after"));
+    QVERIFY(edit->document()->firstBlock().layout()->lineCount() > 1000);
+    QVERIFY(edit->verticalScrollBar()->maximum() > 1000);
 }
 
 void NoteEditor::contextMenu_data()

@@ -23,6 +23,7 @@
 #include <csignal>
 #include <cstring>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 // A file far larger than the first screens the editor shows at once.
@@ -81,6 +82,8 @@ private slots:
     void lineEndsKept_data();
     void lineEndsKept();
     void unreadablePathOpensNothing();
+    void specialFileFromDialog_data();
+    void specialFileFromDialog();
     void utf8Guess_data();
     void utf8Guess();
     void savesGbkLikeIconv();
@@ -249,6 +252,39 @@ void NoteFiles::unreadablePathOpensNothing()
     QTRY_COMPARE(XDoTool::title(w.winId()), QStringLiteral("untitled.txt - lumo记事本"));
     QCOMPARE(editorText(w), QString());
     QCOMPARE(w.document().state(), DocumentFile::State::Untitled);
+}
+
+void NoteFiles::specialFileFromDialog_data()
+{
+    QTest::addColumn<QString>("target"); // what the chosen name stands for
+    QTest::newRow("link to /dev/zero") << "/dev/zero";
+    QTest::newRow("link to /dev/urandom") << "/dev/urandom";
+    QTest::newRow("a FIFO") << "fifo";
+}
+
+// A device or a FIFO chosen in the open dialog is named at once in a box,
+// and the text shown before stays.
+void NoteFiles::specialFileFromDialog()
+{
+    QFETCH(QString, target);
+    const QString chosen = path(QStringLiteral("chosen.txt"));
+    if (target == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(chosen).constData(), 0600), 0);
+    else
+        QVERIFY(QFile::link(target, chosen));
+    const QString file = path(QStringLiteral("lesson.txt"));
+    writeBytes(file, "Unit 3\n");
+
+    MainWindow w;
+    w.show();
+    QVERIFY(w.loadFile(file));
+    QString warning;
+    answerNextFileDialog(chosen);
+    answerNextBox(QStringLiteral("OK"), &warning);
+    w.form()->openAct->trigger();
+    QCOMPARE(warning, QStringLiteral("打开文件失败！\n%1：不是普通文件").arg(chosen));
+    QVERIFY(w.isVisible());
+    QCOMPARE(editorText(w), QStringLiteral("Unit 3\n"));
 }
 
 void NoteFiles::utf8Guess_data()
@@ -518,12 +554,16 @@ void NoteFiles::fullDiskKeepsOldFile_data()
 {
     QTest::addColumn<int>("oldSize");
     QTest::addColumn<int>("newSize");
+    QTest::addColumn<QByteArray>("disk"); // the file system's size
+    QTest::addColumn<bool>("full");       // filled before the save, else it fills during it
     // Qt keeps up to 16 KB in its buffer before the first real write.
-    QTest::newRow("3000 bytes") << 3000 << 3001;
-    QTest::newRow("8000 bytes") << 8000 << 8001;
-    QTest::newRow("15000 bytes") << 8000 << 15000;
-    QTest::newRow("17000 bytes") << 8000 << 17000;
-    QTest::newRow("40000 bytes") << 3000 << 40000;
+    QTest::newRow("3000 bytes") << 3000 << 3001 << QByteArray("16k") << true;
+    QTest::newRow("8000 bytes") << 8000 << 8001 << QByteArray("16k") << true;
+    QTest::newRow("15000 bytes") << 8000 << 15000 << QByteArray("16k") << true;
+    QTest::newRow("17000 bytes") << 8000 << 17000 << QByteArray("16k") << true;
+    QTest::newRow("40000 bytes") << 3000 << 40000 << QByteArray("16k") << true;
+    // Part of the file is written before the disk is full.
+    QTest::newRow("3 MB on a 1 MB disk") << 3000 << 3 * 1024 * 1024 << QByteArray("1m") << false;
 }
 
 // A save on a full disk, with Ctrl+S through the X server as a user types
@@ -533,7 +573,9 @@ void NoteFiles::fullDiskKeepsOldFile()
 {
     QFETCH(int, oldSize);
     QFETCH(int, newSize);
-    SmallTmpfs fs("16k");
+    QFETCH(QByteArray, disk);
+    QFETCH(bool, full);
+    SmallTmpfs fs(disk);
     if (!fs.isMounted())
         QSKIP(qPrintable(fs.errorString()));
     const QString file = fs.filePath(QStringLiteral("lesson.txt"));
@@ -547,12 +589,16 @@ void NoteFiles::fullDiskKeepsOldFile()
     w.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&w));
     QVERIFY(w.loadFile(file));
-    QVERIFY(fs.fill());
+    if (full)
+        QVERIFY(fs.fill());
     myTextEdit *editor = w.form()->textEdit;
     editor->setFocus();
     QTRY_VERIFY(editor->hasFocus());
     editor->moveCursor(QTextCursor::End);
-    editor->insertPlainText(QString(newSize - oldSize - 1, QLatin1Char('b')));
+    QString more(newSize - oldSize - 1, QLatin1Char('b'));
+    for (int i = 79; i < more.size(); i += 80)
+        more[i] = QLatin1Char('\n');
+    editor->insertPlainText(more);
     XDoTool::run({"type", "--delay", "10", "x"});
     QTRY_COMPARE(editor->toPlainText().size(), newSize);
     const QString unsaved = file + QStringLiteral("* - lumo记事本");

@@ -38,6 +38,7 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <sys/stat.h>
 #include <cstring>
 #include <functional>
 
@@ -557,21 +558,30 @@ void NoteProgram::openDialog()
 void NoteProgram::unreadableArgumentNamed_data()
 {
     QTest::addColumn<QString>("name"); // under the test's folder
-    QTest::addColumn<int>("error");
-    QTest::newRow("missing") << "does-not-exist.txt" << ENOENT;
-    QTest::newRow("a folder") << "lessons" << EISDIR;
-    QTest::newRow("under a file") << "plain.txt/notes.txt" << ENOTDIR;
+    QTest::addColumn<QString>("reason");
+    const auto system = [](int code) { return QString::fromLocal8Bit(std::strerror(code)); };
+    QTest::newRow("missing") << "does-not-exist.txt" << system(ENOENT);
+    QTest::newRow("a folder") << "lessons" << system(EISDIR);
+    QTest::newRow("under a file") << "plain.txt/notes.txt" << system(ENOTDIR);
+    // Read without end, or blocking for good: refused before a byte is read.
+    QTest::newRow("link to /dev/zero") << "zero.txt" << "不是普通文件";
+    QTest::newRow("link to /dev/urandom") << "random.txt" << "不是普通文件";
+    QTest::newRow("a FIFO") << "fifo.txt" << "不是普通文件";
 }
 
 // A file given on the command line that cannot be read is named, with the
 // system's reason, in a box above the empty notepad, as Ctrl+O names it;
-// after OK the window has the keyboard and an untitled text.
+// after OK the window has the keyboard and an untitled text. A device or a
+// FIFO is refused at once.
 void NoteProgram::unreadableArgumentNamed()
 {
     QFETCH(QString, name);
-    QFETCH(int, error);
+    QFETCH(QString, reason);
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("lessons")));
     QVERIFY(writeFile(m_dir.filePath(QStringLiteral("plain.txt")), "Unit 1"));
+    QFile::link(QStringLiteral("/dev/zero"), m_dir.filePath(QStringLiteral("zero.txt")));
+    QFile::link(QStringLiteral("/dev/urandom"), m_dir.filePath(QStringLiteral("random.txt")));
+    ::mkfifo(QFile::encodeName(m_dir.filePath(QStringLiteral("fifo.txt"))).constData(), 0600);
     const QString file = m_dir.filePath(name);
 
     BoxLayout layout;
@@ -580,7 +590,7 @@ void NoteProgram::unreadableArgumentNamed()
         prepareProbe(probe, QString(), QString());
         layout = probeBox([&] { probe.loadFile(file, true); });
     }
-    QCOMPARE(layout.text, QStringLiteral("打开文件失败！\n%1：%2").arg(file, QString::fromLocal8Bit(std::strerror(error))));
+    QCOMPARE(layout.text, QStringLiteral("打开文件失败！\n%1：%2").arg(file, reason));
 
     Note note({file});
     QVERIFY(note.window());
