@@ -630,15 +630,35 @@ void MainWindow::replaceInEditor(const QString &ftext, const QString &rtext, int
         if (!match.isNull())
             match.insertText(rtext);
     } else if (a == 2) {
-        QTextCursor block(doc);
-        block.beginEditBlock();
-        QTextCursor match = doc->find(ftext, 0);
-        while (!match.isNull()) {
-            match.insertText(rtext);
-            match = doc->find(ftext, match.position());
-        }
-        block.endEditBlock();
+        replaceAll(doc, ftext, rtext);
     }
+}
+
+// Every match that is in the text now, as QTextDocument::find() finds them
+// one after another (ignoring case, within a line, each search going on
+// after the last match), replaced in one step of the history. The matches
+// are found in one pass over the text, not one search each.
+void MainWindow::replaceAll(QTextDocument *doc, const QString &ftext, const QString &rtext)
+{
+    if (ftext.isEmpty() || ftext.contains(QChar::ParagraphSeparator))
+        return; // a match never spans two lines
+    const QString text = doc->toRawText();
+    QVector<int> matches;
+    for (int at = text.indexOf(ftext, 0, Qt::CaseInsensitive); at >= 0;
+         at = text.indexOf(ftext, at + ftext.size(), Qt::CaseInsensitive))
+        matches.append(at);
+    if (matches.isEmpty())
+        return;
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    int shift = 0;
+    for (const int at : qAsConst(matches)) {
+        cursor.setPosition(at + shift);
+        cursor.setPosition(at + shift + ftext.size(), QTextCursor::KeepAnchor);
+        cursor.insertText(rtext);
+        shift += rtext.size() - ftext.size();
+    }
+    cursor.endEditBlock();
 }
 
 // ---------------------------------------------------------------- web

@@ -10,6 +10,7 @@ class BoxWatch;
 class TextFeeder;
 class LineWrap;
 class QPrinter;
+class QTextDocument;
 class Ui_MainWindow;
 
 // The notepad's one window: editor, menus, status row, the document's
@@ -47,6 +48,7 @@ public:
 
     void findInEditor(const QString &str, int a);
     void replaceInEditor(const QString &ftext, const QString &rtext, int a);
+    static void replaceAll(QTextDocument *doc, const QString &ftext, const QString &rtext);
 
     void translateText(const QString &name);
     void detectLanguage();
