@@ -2,6 +2,7 @@
 
 #include <QPlainTextEdit>
 #include <QTextBlock>
+#include <QTextLayout>
 
 namespace {
 bool hasLongWordIn(const QChar *begin, const QChar *end)
@@ -15,6 +16,26 @@ bool hasLongWordIn(const QChar *begin, const QChar *end)
     }
     return false;
 }
+
+bool hasLineLongerThan(const QString &text, int length)
+{
+    int lineStart = 0;
+    while (lineStart < text.size()) {
+        int lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
+        if (lineEnd < 0)
+            lineEnd = text.size();
+        if (lineEnd - lineStart > length)
+            return true;
+        lineStart = lineEnd + 1;
+    }
+    return false;
+}
+
+void keepLayoutOf(const QTextBlock &block)
+{
+    if (block.length() > LineWrap::longLine && !block.layout()->cacheEnabled())
+        block.layout()->setCacheEnabled(true);
+}
 } // namespace
 
 LineWrap::LineWrap(QPlainTextEdit *editor)
@@ -22,6 +43,7 @@ LineWrap::LineWrap(QPlainTextEdit *editor)
 {
     // Typed or pasted: a long word lies in the line the cursor is on.
     connect(editor, &QPlainTextEdit::textChanged, this, &LineWrap::checkCursorLine);
+    connect(editor, &QPlainTextEdit::cursorPositionChanged, this, &LineWrap::keepLayoutOfCursorLine);
     apply();
 }
 
@@ -49,6 +71,7 @@ void LineWrap::setEnabled(bool wrap)
 
 void LineWrap::textReplaced(const QString &text)
 {
+    m_longLines = hasLineLongerThan(text, longLine);
     const bool anywhere = hasLongWord(text);
     if (anywhere == m_anywhere)
         return;
@@ -64,8 +87,22 @@ void LineWrap::textArriving(const QString &text)
     apply();
 }
 
+void LineWrap::textIn()
+{
+    if (!m_longLines)
+        return;
+    for (QTextBlock block = m_editor->document()->begin(); block.isValid(); block = block.next())
+        keepLayoutOf(block);
+}
+
+void LineWrap::keepLayoutOfCursorLine()
+{
+    keepLayoutOf(m_editor->textCursor().block());
+}
+
 void LineWrap::checkCursorLine()
 {
+    keepLayoutOfCursorLine();
     if (m_anywhere)
         return;
     const QTextBlock line = m_editor->textCursor().block();

@@ -124,6 +124,7 @@ void MainWindow::connectActions()
     });
     connect(edit, &QPlainTextEdit::modificationChanged, this, [this] { setWindowModified(isEdited()); });
     connect(feeder, &TextFeeder::finished, this, &MainWindow::updateTitle);
+    connect(feeder, &TextFeeder::finished, lineWrap, &LineWrap::textIn);
 
     for (QAction *a : ui->languageActions())
         connect(a, &QAction::triggered, this, [this, a] { translateText(a->text()); });
@@ -234,6 +235,8 @@ void MainWindow::putInText(const QString &text, bool detect)
     pendingText = QString();
     lineWrap->textReplaced(text);
     feeder->start(text);
+    if (!feeder->isFeeding())
+        lineWrap->textIn();
     ui->textEdit->document()->setModified(false);
     updateTitle();
     if (detect)
