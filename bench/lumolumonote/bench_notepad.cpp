@@ -527,7 +527,7 @@ static void BM_KeysWhile50MbGbkComesIn(benchmark::State &state)
     }
     const QString file = gbkFile();
     double longestMs = 0, shownMs = 0, idleMs = 0;
-    int answered = 0;
+    int answered = 0, over50 = 0;
     for (auto _ : state) {
         Started s = spawn({QCoreApplication::applicationFilePath(), QStringLiteral("--probed-notepad"), file}, true);
         QByteArray buffer;
@@ -570,20 +570,24 @@ static void BM_KeysWhile50MbGbkComesIn(benchmark::State &state)
             if (!arrived)
                 break;
             longest = std::max(longest, arrived - sent);
+            over50 += arrived - sent > 50 * 1000000;
             ++keys;
             std::this_thread::sleep_for(std::chrono::milliseconds(random.bounded(2, 8)));
         }
+        const qint64 startNs = s.startNs;
         end(s);
-        state.SetIterationTime((idleAt - s.startNs) / 1e9);
+        state.SetIterationTime((idleAt - startNs) / 1e9);
         longestMs = std::max(longestMs, longest / 1e6);
-        shownMs = (shownAt - s.startNs) / 1e6;
-        idleMs = (idleAt - s.startNs) / 1e6;
+        shownMs = (shownAt - startNs) / 1e6;
+        idleMs = (idleAt - startNs) / 1e6;
         answered = keys;
     }
     state.counters["shown_ms"] = shownMs;
     state.counters["idle_ms"] = idleMs;
     state.counters["longest_key_wait_ms"] = longestMs;
     state.counters["keys_answered"] = answered;
+    // Over all iterations: keys that waited longer than 50 ms.
+    state.counters["keys_over_50ms"] = over50;
 }
 BENCHMARK(BM_KeysWhile50MbGbkComesIn)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
