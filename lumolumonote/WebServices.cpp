@@ -1,5 +1,7 @@
 #include "WebServices.h"
 
+#include "ChatCompletion.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDebug>
@@ -96,15 +98,9 @@ bool WebServices::askAi(const QString &text, QString *why)
     const WebService service = m_config.service(QLatin1String(groups[Ai]));
     if (!usable(service, QStringLiteral("url 和 apiKey"), why))
         return false;
-    QJsonObject message;
-    message.insert(QStringLiteral("role"), QStringLiteral("user"));
-    message.insert(QStringLiteral("content"), text);
-    QJsonObject body;
-    body.insert(QStringLiteral("model"), service.model.isEmpty() ? QStringLiteral("lite") : service.model);
-    body.insert(QStringLiteral("messages"), QJsonArray{message});
-    body.insert(QStringLiteral("stream"), false);
+    const QString model = service.model.isEmpty() ? QStringLiteral("lite") : service.model;
     post(Ai, service.endpoint(QStringLiteral("/v1/chat/completions")), "Bearer " + service.apiKey.toUtf8(),
-         QJsonDocument(body).toJson(QJsonDocument::Compact));
+         ChatCompletion::body(model, text, QJsonDocument::Compact));
     return true;
 }
 
@@ -150,12 +146,9 @@ void WebServices::onReply(Service service, const WebResult &result, quint64 tick
         break;
     }
     case Ai: {
-        const QJsonValue content = result.json.object()
-                                       .value(QStringLiteral("choices")).toArray().at(0).toObject()
-                                       .value(QStringLiteral("message")).toObject()
-                                       .value(QStringLiteral("content"));
-        if (content.isString())
-            emit aiAnswered(content.toString());
+        QString content;
+        if (ChatCompletion::answerOf(result.json, &content))
+            emit aiAnswered(content);
         else
             emit failed(Ai, QStringLiteral("回复中没有回答"));
         break;

@@ -1,5 +1,7 @@
 #include "AiServices.h"
 
+#include "ChatCompletion.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -42,16 +44,10 @@ int rowOf(const QString &listText)
 
 QByteArray requestBody(const QString &model, const QString &question)
 {
-    QJsonObject message;
-    message.insert(QStringLiteral("role"), QStringLiteral("user"));
-    message.insert(QStringLiteral("content"), question);
-    QJsonObject body;
-    body.insert(QStringLiteral("messages"), QJsonArray{message});
-    body.insert(QStringLiteral("model"), model);
+    QJsonObject extra;
     if (model == QLatin1String("GLM-4.5-Flash"))
-        body.insert(QStringLiteral("temperature"), 0.6);
-    body.insert(QStringLiteral("stream"), false);
-    return QJsonDocument(body).toJson(QJsonDocument::Indented);
+        extra.insert(QStringLiteral("temperature"), 0.6);
+    return ChatCompletion::body(model, question, QJsonDocument::Indented, extra);
 }
 
 } // namespace AiServices

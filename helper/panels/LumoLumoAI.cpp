@@ -1,6 +1,7 @@
 #include "LumoLumoAI.h"
 
 #include "AiServices.h"
+#include "ChatCompletion.h"
 #include "WebClient.h"
 #include "WebServiceConfig.h"
 #include "ui_LumoLumoAI.h"
@@ -23,17 +24,6 @@ constexpr int clientGraceMs = 5000;
 QString thinking(int countdown)
 {
     return QStringLiteral("思考中……") + QString::number(countdown);
-}
-
-// The first choice's message content; false when the reply has none.
-bool answerOf(const QJsonDocument &reply, QString *content)
-{
-    const QJsonValue value = reply.object()
-                                 .value(QStringLiteral("choices")).toArray().at(0).toObject()
-                                 .value(QStringLiteral("message")).toObject()
-                                 .value(QStringLiteral("content"));
-    *content = value.toString();
-    return value.isString();
 }
 
 QString failureText(const WebResult &result)
@@ -152,9 +142,7 @@ void LumoLumoAI::sendRequest(const QUrl &endpoint, const QString &apiKey, const 
 {
     m_timer->start(m_tickMs);
     m_answered = false;
-    QNetworkRequest request(endpoint);
-    request.setRawHeader("Authorization", "Bearer " + apiKey.toUtf8());
-    request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+    const QNetworkRequest request = ChatCompletion::request(endpoint, apiKey);
     m_client->setTimeout(countdownSeconds * m_tickMs + clientGraceMs);
     WebReply *reply = m_client->post(request, AiServices::requestBody(model, ui->ask->toPlainText()));
     m_reply = reply;
@@ -179,7 +167,7 @@ void LumoLumoAI::onReplyFinished(const WebResult &result)
         return;
     }
     QString content;
-    if (!answerOf(result.json, &content)) {
+    if (!ChatCompletion::answerOf(result.json, &content)) {
         qWarning().noquote() << "https request error: no answer in" << result.body.left(200);
         ui->answer->setPlainText(QStringLiteral("请求失败：服务的回复中没有回答"));
         return;
