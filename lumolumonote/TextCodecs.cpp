@@ -1,5 +1,7 @@
 #include "TextCodecs.h"
 
+#include "TextDecoder.h"
+
 #include <QTextCodec>
 #include <QVector>
 #include <QtConcurrent>
@@ -50,46 +52,9 @@ QStringList names()
 
 bool isUtf8(const QByteArray &bytes)
 {
-    if (bytes.startsWith(utf8Bom))
-        return true;
-    // A validating scan that stops at the first bad byte and allocates
-    // nothing: a large GBK file is rejected within its first lines.
-    const auto *p = reinterpret_cast<const unsigned char *>(bytes.constData());
-    const unsigned char *const end = p + bytes.size();
-    while (p != end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int more;
-        unsigned char lo = 0x80, hi = 0xBF; // range of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            if (c == 0xE0)
-                lo = 0xA0; // no overlong forms
-            else if (c == 0xED)
-                hi = 0x9F; // no surrogates
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            if (c == 0xF0)
-                lo = 0x90;
-            else if (c == 0xF4)
-                hi = 0x8F; // nothing above U+10FFFF
-        } else {
-            return false;
-        }
-        ++p;
-        for (int i = 0; i < more; ++i, ++p) {
-            if (p == end)
-                return true; // cut off at the very end
-            if (*p < (i == 0 ? lo : 0x80) || *p > (i == 0 ? hi : 0xBF))
-                return false;
-        }
-    }
-    return true;
+    // A byte-order mark is valid UTF-8 too; a large GBK file is rejected
+    // within its first lines.
+    return TextDecoder::isUtf8(bytes, TextDecoder::Ending::MayBeCut);
 }
 
 namespace {
@@ -181,11 +146,13 @@ QVector<Piece> cutIntoPieces(const char *data, int size, const QString &codecNam
 Decoded decode(const QByteArray &bytes, const QString &codecName)
 {
     Decoded d;
+    TextDecoder::Encoding marked = TextDecoder::Encoding::Utf8;
+    TextDecoder::byteOrderMark(bytes, &marked);
     if (!codecName.isEmpty())
         d.codecName = codecName;
-    else if (bytes.startsWith(utf16LeBom))
+    else if (marked == TextDecoder::Encoding::Utf16LE)
         d.codecName = QStringLiteral("UTF-16LE");
-    else if (bytes.startsWith(utf16BeBom))
+    else if (marked == TextDecoder::Encoding::Utf16BE)
         d.codecName = QStringLiteral("UTF-16BE");
     else
         d.codecName = isUtf8(bytes) ? QStringLiteral("UTF-8") : QStringLiteral("ANSI");
