@@ -234,6 +234,11 @@ void TextFeeder::replaceDocument(QTextDocument *whole)
 {
     QTextDocument *old = m_editor->document();
     disconnect(m_watchEdits);
+    // A zoom, a font or tab stops chosen while the text came in.
+    if (whole->defaultFont() != old->defaultFont())
+        whole->setDefaultFont(old->defaultFont());
+    if (whole->defaultTextOption().tabStopDistance() != old->defaultTextOption().tabStopDistance())
+        whole->setDefaultTextOption(old->defaultTextOption());
     whole->setParent(m_editor);
     // The editor deletes a document it made itself; one of ours is ours to
     // delete, once it no longer shows it.

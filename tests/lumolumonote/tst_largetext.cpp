@@ -59,6 +59,7 @@ private slots:
     void editsAndUndoAfterwards();
     void editorShowsTheSame();
     void viewStaysWhereTheUserLeftIt();
+    void zoomWhileLoadingStays();
     void widestLineKeepsItsPlace();
     void widestLineKeepsItsPlaceAfterEdits();
     void oneLongLineGoesInAtOnce();
@@ -236,6 +237,35 @@ void LargeText::viewStaysWhereTheUserLeftIt()
     QCOMPARE(edit.textCursor().anchor(), 120);
     QCOMPARE(edit.textCursor().position(), 180);
     QTRY_COMPARE(edit.cursorForPosition(QPoint(0, 0)).blockNumber(), top);
+}
+
+// A zoom (the editor's font) made while the text came in holds for the
+// whole text once it is in.
+void LargeText::zoomWhileLoadingStays()
+{
+    QRandomGenerator random(9);
+    const QString text = randomText(random, 20000);
+    QPlainTextEdit expected;
+    QPlainTextEdit edit;
+    for (QPlainTextEdit *e : {&expected, &edit}) {
+        e->resize(500, 400);
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+    }
+    expected.setPlainText(text);
+    TextFeeder feeder(&edit);
+    HeldThreadPool held;
+    feeder.start(text);
+    QVERIFY(feeder.isFeeding());
+    for (QPlainTextEdit *e : {&expected, &edit}) {
+        QFont font = e->font();
+        font.setPointSize(font.pointSize() + 6);
+        e->setFont(font);
+    }
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!feeder.isFeeding(), 60000);
+    QCOMPARE(edit.document()->defaultFont(), expected.document()->defaultFont());
+    QTRY_COMPARE(edit.grab().toImage(), expected.grab().toImage());
 }
 
 namespace {
