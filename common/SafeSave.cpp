@@ -173,15 +173,15 @@ int SafeSave::removeStale(const QString &path)
 }
 
 bool SafeSave::write(const QString &path, const QByteArray &bytes, QString *error,
-                     QFileDevice::Permissions permissions)
+                     QFileDevice::Permissions permissions, Way way)
 {
     return write(path, [&bytes](QIODevice *out, QString *) {
         return out->write(bytes) == bytes.size();
-    }, error, permissions);
+    }, error, permissions, way);
 }
 
 bool SafeSave::write(const QString &path, const Writer &writer, QString *error,
-                     QFileDevice::Permissions permissions)
+                     QFileDevice::Permissions permissions, Way way)
 {
     const QString target = finalPath(path);
     const QByteArray targetName = QFile::encodeName(target);
@@ -197,7 +197,10 @@ bool SafeSave::write(const QString &path, const Writer &writer, QString *error,
     // system has them: a kill while they are written leaves nothing.
     Descriptor temp;
     QByteArray tempName;
-    temp.fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (way == Way::Unnamed)
+        temp.fd = ::open(QFile::encodeName(folder).constData(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    else
+        errno = EOPNOTSUPP;
     if (temp.fd < 0) {
         if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL)
             return fail(errno, error);

@@ -34,10 +34,15 @@ public:
     // `permissions`, when given, are set before any byte is written (0600
     // for a file that holds a key); otherwise a new file gets the usual
     // ones and an existing file keeps its own.
+    enum class Way {
+        Unnamed,     // an unnamed file where the file system has them, else a named one
+        NamedBeside, // always the hidden named file; for tests of that way
+    };
+
     static bool write(const QString &path, const QByteArray &bytes, QString *error = nullptr,
-                      QFileDevice::Permissions permissions = {});
+                      QFileDevice::Permissions permissions = {}, Way way = Way::Unnamed);
     static bool write(const QString &path, const Writer &writer, QString *error = nullptr,
-                      QFileDevice::Permissions permissions = {});
+                      QFileDevice::Permissions permissions = {}, Way way = Way::Unnamed);
 
     // Removes the temporary files of saves of `path` that were killed (those
     // no running save holds); returns how many went.

@@ -22,6 +22,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+Q_DECLARE_METATYPE(SafeSave::Way)
+
 namespace {
 
 QByteArray noise(int size, quint32 seed)
@@ -98,6 +100,7 @@ private slots:
     void keepsPermissions();
     void writerFailureKeepsOldFile();
     void unwritablePlace();
+    void killsLeaveNothing_data();
     void killsLeaveNothing();
     void staleTempRemovedAtNextSave();
 };
@@ -231,8 +234,17 @@ void TestSafeSave::unwritablePlace()
 
 // A save killed at any moment leaves the old file or the new one, whole,
 // and at most its own hidden temporary file, which the next save removes.
+void TestSafeSave::killsLeaveNothing_data()
+{
+    QTest::addColumn<SafeSave::Way>("way");
+    QTest::newRow("unnamed file") << SafeSave::Way::Unnamed;
+    // As on a file system without unnamed files (FAT on a USB stick).
+    QTest::newRow("hidden file beside") << SafeSave::Way::NamedBeside;
+}
+
 void TestSafeSave::killsLeaveNothing()
 {
+    QFETCH(SafeSave::Way, way);
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("lesson.txt"));
     const QByteArray first = noise(2 * 1024 * 1024, 5);
@@ -244,7 +256,7 @@ void TestSafeSave::killsLeaveNothing()
         QVERIFY(child >= 0);
         if (child == 0) {
             for (int i = 0;; ++i)
-                SafeSave::write(path, i % 2 ? first : second);
+                SafeSave::write(path, i % 2 ? first : second, nullptr, {}, way);
         }
         QTest::qSleep(int(random.bounded(1, 40)));
         ::kill(child, SIGKILL);
@@ -259,7 +271,7 @@ void TestSafeSave::killsLeaveNothing()
             QVERIFY2(QRegularExpression(QStringLiteral("^\\.lesson\\.txt\\.saving-[A-Za-z0-9]{6}$")).match(name).hasMatch(),
                      qPrintable(name));
     }
-    QVERIFY(SafeSave::write(path, "after"));
+    QVERIFY(SafeSave::write(path, "after", nullptr, {}, way));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System), QStringList{"lesson.txt"});
     QCOMPARE(readAll(path), QByteArray("after"));
 }
