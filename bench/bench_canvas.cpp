@@ -1,3 +1,9 @@
+// The drawing page's own costs inside one process (offscreen unless told
+// otherwise): repaints, changes, page turns and the pen's handling of
+// events handed straight to the view. What the teacher meets in the shown
+// window, with input through the X server, is bench/window/bench_window
+// (the pen and page turns) and bench/expose (an expose and a full repaint
+// of the transparent board).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -487,10 +493,13 @@ void BM_MixedFullRepaintPaintingEveryShape(benchmark::State& state)
 }
 BENCHMARK(BM_MixedFullRepaintPaintingEveryShape)->Unit(benchmark::kMillisecond)->Iterations(20);
 
-// Turning to the page: turned to from two pages away, its picture is
-// painted whole; turned back to from the page shown after it, the picture
-// kept of it is shown.
-void turnToPage(benchmark::State& state, ShownPage& p, bool back)
+// Turning to the page: turned to from two pages away or back from the
+// page shown after it, the picture kept of it is shown; turned to when
+// nothing is kept of it (a page never shown and not next to the one shown),
+// every shape is stroked and painted.
+enum class Turn { FromTwoAway, Back, NothingKept };
+
+void turnToPage(benchmark::State& state, ShownPage& p, Turn turn)
 {
     DrawScene blank, other;
     blank.setSceneRect(0, 0, kWidth, kHeight);
@@ -499,9 +508,14 @@ void turnToPage(benchmark::State& state, ShownPage& p, bool back)
         state.PauseTiming();
         p.view->setScene(&blank);
         p.view->viewport()->repaint();
-        if (!back) {
+        if (turn != Turn::Back) {
             p.view->setScene(&other);
             p.view->viewport()->repaint();
+        }
+        if (turn == Turn::NothingKept) {
+            p.view->setPictureEnabled(false);
+            p.view->setPictureEnabled(true);
+            p.scene->releasePaintCaches();
         }
         state.ResumeTiming();
         p.view->setScene(p.scene.get());
@@ -512,25 +526,31 @@ void turnToPage(benchmark::State& state, ShownPage& p, bool back)
 
 void BM_PageTurn(benchmark::State& state)
 {
-    turnToPage(state, page(), false);
+    turnToPage(state, page(), Turn::FromTwoAway);
 }
 BENCHMARK(BM_PageTurn)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_PageTurnBack(benchmark::State& state)
 {
-    turnToPage(state, page(), true);
+    turnToPage(state, page(), Turn::Back);
 }
 BENCHMARK(BM_PageTurnBack)->Unit(benchmark::kMillisecond)->Iterations(10);
 
+void BM_PageTurnNothingKept(benchmark::State& state)
+{
+    turnToPage(state, page(), Turn::NothingKept);
+}
+BENCHMARK(BM_PageTurnNothingKept)->Unit(benchmark::kMillisecond)->Iterations(10);
+
 void BM_MixedPageTurn(benchmark::State& state)
 {
-    turnToPage(state, mixedPage(), false);
+    turnToPage(state, mixedPage(), Turn::FromTwoAway);
 }
 BENCHMARK(BM_MixedPageTurn)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_MixedPageTurnBack(benchmark::State& state)
 {
-    turnToPage(state, mixedPage(), true);
+    turnToPage(state, mixedPage(), Turn::Back);
 }
 BENCHMARK(BM_MixedPageTurnBack)->Unit(benchmark::kMillisecond)->Iterations(10);
 
