@@ -23,7 +23,6 @@
 #include "commands.h"
 
 namespace {
-constexpr int kGroupType = QGraphicsItem::UserType + 8;
 constexpr qint64 kMaximumPicturePixels = 40 * 1000 * 1000;
 
 bool inGroup(const QGraphicsItem* item)
@@ -65,7 +64,7 @@ void DrawScene::destroyGroup()
 {
     const QList<QGraphicsItem*> selection = selectedItems();
     for (QGraphicsItem* item : selection) {
-        if (item->type() == kGroupType)
+        if (item->type() == GraphicsItemGroup::Type)
             undoStack->push(new UnGroupShapeCommand(item, this));
     }
 }
@@ -174,7 +173,7 @@ void DrawScene::deleteSelection()
 QImage DrawScene::selectionPicture(const QList<QGraphicsItem*> &items)
 {
     QRectF target;
-    if (items.size() > 1 || (items.size() == 1 && items.first()->type() == kGroupType)) {
+    if (items.size() > 1 || (items.size() == 1 && items.first()->type() == GraphicsItemGroup::Type)) {
         // The area a group of the items would cover, without grouping them.
         QRectF source;
         for (QGraphicsItem* item : items) {
@@ -302,7 +301,7 @@ void DrawScene::showItemMenu(QPoint pos)
     menu.addAction(tr("复制图元"), this, &DrawScene::copySelection);
     if (selection.size() > 1)
         menu.addAction(tr("组合图元"), this, [this, selection]() { createGroup(selection, true); });
-    if (selection.first()->type() == kGroupType)
+    if (selection.first()->type() == GraphicsItemGroup::Type)
         menu.addAction(tr("解散图元"), this, &DrawScene::destroyGroup);
     menu.addAction(tr("自由旋转"), this, []() { drawTools().currentShapeId = 1; });
     menu.addAction(tr("旋转图元(+30)"), this, [this]() { rotateSelection(30); });

@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 
+#include "BorderStyle.h"
 #include "ShapeGeometry.h"
 
 GraphicsPolygonItem::GraphicsPolygonItem(QGraphicsItem* parent) : GraphicsItem(parent)
@@ -288,12 +289,7 @@ void GraphicsPolygonItem::applyItemAttr(GraphicsPolygonItem* copy, const QColor&
     QPen pen = m_pen;
     pen.setColor(colour);
     pen.setWidth(size);
-    if (borderType == 0)
-        pen.setStyle(Qt::SolidLine);
-    else if (borderType == 1)
-        pen.setStyle(Qt::DashLine);
-    else if (borderType == 2)
-        pen.setStyle(Qt::DashDotLine);
+    pen.setStyle(BorderStyle::penStyle(borderType, pen.style()));
     QColor translucent = colour;
     translucent.setAlpha(qBound(0, alpha, 255));
     copy->m_hollow = hollow;

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "BorderStyle.h"
 #include "ShapeGeometry.h"
 
 namespace {
@@ -20,12 +21,7 @@ QPen penWithStyle(QPen pen, const QColor& colour, int width, int borderType)
 {
     pen.setColor(colour);
     pen.setWidth(width);
-    if (borderType == 0)
-        pen.setStyle(Qt::SolidLine);
-    else if (borderType == 1)
-        pen.setStyle(Qt::DashLine);
-    else if (borderType == 2)
-        pen.setStyle(Qt::DashDotLine);
+    pen.setStyle(BorderStyle::penStyle(borderType, pen.style()));
     return pen;
 }
 }

@@ -4,27 +4,18 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QGraphicsView>
 
+#include "BorderStyle.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "GraphicsItem.h"
+#include "GraphicsItemGroup.h"
+#include "GraphicsRectItem.h"
+#include "GraphicsSimpleTextItem.h"
 #include "ShapeGeometry.h"
 #include "ShapeState.h"
 #include "SizeHandleRect.h"
 
 namespace {
-constexpr int kRectFamilyType = QGraphicsItem::UserType + 1;
-constexpr int kGroupType = QGraphicsItem::UserType + 8;
-
-// 0 solid, 1 dashed, 2 dash-dot; other styles report fallback.
-int borderType(const QPen& pen, int fallback)
-{
-    switch (pen.style()) {
-    case Qt::SolidLine: return 0;
-    case Qt::DashLine: return 1;
-    case Qt::DashDotLine: return 2;
-    default: return fallback;
-    }
-}
 
 QPointF oppositeWithoutZeros(const QGraphicsItem* shape, int direction)
 {
@@ -92,11 +83,11 @@ void SelectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
             const QPen pen = shape->pen();
             double z = 0;
             for (QGraphicsItem* other : item->collidingItems(Qt::IntersectsItemShape)) {
-                if (other->zValue() >= z && other->type() == kRectFamilyType)
+                if (other->zValue() >= z && other->type() == GraphicsRectItem::Type)
                     z = other->zValue() + 0.1;
             }
             item->setZValue(z);
-            emit scene->sendItemAttr(pen.width(), pen.color(), borderType(pen, 1));
+            emit scene->sendItemAttr(pen.width(), pen.color(), BorderStyle::number(pen.style(), 1));
             scene->itemPenWidth = pen.width();
             scene->itemPenColor = pen.color();
         }
@@ -105,7 +96,7 @@ void SelectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
         item = items.first();
         if (auto* shape = dynamic_cast<GraphicsItem*>(item)) {
             const QPen pen = shape->pen();
-            emit scene->sendItemAttr(pen.width(), pen.color(), borderType(pen, 0));
+            emit scene->sendItemAttr(pen.width(), pen.color(), BorderStyle::number(pen.style(), 0));
         }
     }
     if (item) {
@@ -238,7 +229,7 @@ void SelectTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* s
     } else {
         bool group = false;
         for (const QGraphicsItem* item : items)
-            group = group || item->type() == kGroupType;
+            group = group || item->type() == GraphicsItemGroup::Type;
         emit scene->showBreakGroupItem(group);
         emit scene->showCreateGroupItem(items.size() > 1);
         emit scene->showItemEditTool();
@@ -259,7 +250,7 @@ void SelectTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScen
             item->setFlag(QGraphicsItem::ItemIsSelectable, true);
             item->setSelected(true);
             emit scene->sendUnlock();
-            if (item->type() == QGraphicsItem::UserType + 15)
+            if (item->type() == GraphicsSimpleTextItem::Type)
                 emit scene->editText();
         }
         return;

@@ -1,8 +1,10 @@
 #include "ItemEditing.h"
 
+#include "BorderStyle.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "GraphicsItem.h"
+#include "GraphicsItemGroup.h"
 #include "ModalOnTop.h"
 #include "PageSet.h"
 #include "ShapeState.h"
@@ -19,31 +21,16 @@
 
 namespace {
 
-constexpr int kGroupType = QGraphicsItem::UserType + 8;
 constexpr int kUnlockSide = 20;
 
 int borderOf(const QPen &pen)
 {
-    switch (pen.style()) {
-    case Qt::DashLine:
-        return 1;
-    case Qt::DashDotLine:
-        return 2;
-    default:
-        return 0;
-    }
+    return BorderStyle::number(pen.style(), 0);
 }
 
 Qt::PenStyle penStyleOf(int border)
 {
-    switch (border) {
-    case 1:
-        return Qt::DashLine;
-    case 2:
-        return Qt::DashDotLine;
-    default:
-        return Qt::SolidLine;
-    }
+    return BorderStyle::penStyle(border, Qt::SolidLine);
 }
 
 // A filled shape draws no outline (pen width 0) but keeps its size.
@@ -387,7 +374,7 @@ void ItemEditing::showItemAttr()
     QList<QGraphicsItem *> selection = p->selectedItems();
     if (selection.isEmpty())
         return;
-    if (selection.first()->type() == kGroupType) {
+    if (selection.first()->type() == GraphicsItemGroup::Type) {
         // Its members are edited one by one, as one undoable ungrouping.
         QGraphicsItem *group = selection.first();
         p->clearSelection();

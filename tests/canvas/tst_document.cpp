@@ -269,8 +269,17 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens_data()
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("element");
     QTest::addColumn<bool>("dashed");
-    for (const ShapeKind& kind : ShapeKinds::all())
-        QTest::addRow("%d %s", kind.shapeId, kind.element) << kind.shapeId << 0 << kind.elementName() << false;
+    // Every shape id that makes a shape, and the element it is saved as.
+    const QList<QPair<int, const char*>> kinds{
+        {6, "line"},       {8, "lineArrow"},   {9, "rect"},      {10, "roundrect"}, {11, "ellipse"},
+        {12, "txellipse"}, {14, "polygon"},    {15, "bezier"},   {16, "polyline"},  {17, "arrowLine"},
+        {18, "text"},      {19, "penPath"},    {20, "image"},    {21, "triangle"},  {22, "zjtriangle"},
+        {24, "lozenge"},   {25, "parallelogram"}, {26, "trapezium"}, {27, "lightning"}, {28, "pentagram"},
+        {29, "coordinate"}, {30, "cylinder"},  {31, "sphere"},   {32, "cone"},      {33, "cuboid"},
+        {34, "numFlag"},
+    };
+    for (const auto& kind : kinds)
+        QTest::addRow("%d %s", kind.first, kind.second) << kind.first << 0 << QString::fromLatin1(kind.second) << false;
     // Variants the tools make of a kind.
     QTest::newRow("6 spring line") << 6 << int(Qt::ShiftModifier) << "line" << false;
     QTest::newRow("10 roundrect square") << 10 << int(Qt::ControlModifier) << "roundrect" << false;
@@ -278,15 +287,13 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens_data()
     QTest::newRow("22 zjtriangle at 30") << 22 << int(Qt::ShiftModifier) << "zjtriangle" << false;
     QTest::newRow("19 pen with a head") << 19 << int(Qt::ControlModifier) << "penPath" << false;
     // The dashed pen draws fine dots, and they open as dots.
-    for (const ShapeKind& kind : ShapeKinds::all()) {
-        if (kind.family != ShapeFamily::Text && kind.family != ShapeFamily::Picture)
-            QTest::addRow("%d %s dashed", kind.shapeId, kind.element) << kind.shapeId << 0 << kind.elementName() << true;
+    for (const auto& kind : kinds) {
+        if (kind.first != 18 && kind.first != 20)
+            QTest::addRow("%d %s dashed", kind.first, kind.second)
+                << kind.first << 0 << QString::fromLatin1(kind.second) << true;
     }
 }
 
-// Each shape id the tools are registered under, drawn with the mouse as
-// the teacher draws it, is saved as the element of its kind and opens as
-// the same shape in the same place, painted the same.
 void DocumentTest::everyShapeIdDrawsSavesAndOpens()
 {
     QFETCH(int, shapeId);
