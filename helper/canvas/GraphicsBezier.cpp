@@ -2,6 +2,9 @@
 
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include "ShapeXml.h"
 
 GraphicsBezier::GraphicsBezier(bool bezier, QGraphicsItem* parent)
     : GraphicsPolygonItem(parent), m_bezier(bezier)
@@ -67,4 +70,22 @@ QGraphicsItem* GraphicsBezier::duplicate() const
 QGraphicsItem* GraphicsBezier::copyWithItemAttr(int, const QColor&, int, bool, int) const
 {
     return nullptr;
+}
+
+// ---- document element -----------------------------------------------
+
+bool GraphicsBezier::writeXml(QXmlStreamWriter* w)
+{
+    w->writeStartElement(m_bezier ? QStringLiteral("bezier") : QStringLiteral("polyline"));
+    writeCommonXml(w);
+    LumoXml::writePoints(w, m_points);
+    w->writeEndElement();
+    return true;
+}
+
+bool GraphicsBezier::readXml(QXmlStreamReader* r)
+{
+    m_bezier = r->name() == QLatin1String("bezier");
+    m_kindName = m_bezier ? QStringLiteral("bezier") : QStringLiteral("polyline");
+    return GraphicsPolygonItem::readXml(r);
 }

@@ -8,6 +8,10 @@
 #include <cmath>
 
 #include "ShapeGeometry.h"
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include "ShapeKinds.h"
+#include "ShapeXml.h"
 
 GraphicsEllipseItem::GraphicsEllipseItem(const QRect& rect, QGraphicsItem* parent)
     : GraphicsRectItem(rect, false, parent)
@@ -234,4 +238,37 @@ QGraphicsItem* GraphicsEllipseItem::copyWithItemAttr(int size, const QColor& col
     applyItemAttr(copy, size, colour, alpha, hollow, borderType);
     copy->updateCoordinate();
     return copy;
+}
+
+// ---- document element -----------------------------------------------
+
+bool GraphicsEllipseItem::writeXml(QXmlStreamWriter* w)
+{
+    w->writeStartElement(ShapeKinds::elementFor(m_kindName, ShapeFamily::Round, QStringLiteral("ellipse")));
+    if (m_square)
+        LumoXml::writeInt(w, "isSquare", 1);
+    LumoXml::writeInt(w, "startAngle", m_startAngle);
+    LumoXml::writeInt(w, "spanAngle", m_endAngle);
+    if (m_number != 0)
+        LumoXml::writeInt(w, "number", m_number);
+    writeCommonXml(w);
+    w->writeEndElement();
+    return true;
+}
+
+bool GraphicsEllipseItem::readXml(QXmlStreamReader* r)
+{
+    const LumoXml::Values v(r->attributes());
+    m_square = v.flag("isSquare");
+    const int start = v.integer("startAngle");
+    const int end = v.integer("spanAngle");
+    m_number = v.integer("number");
+    setKindName(r->name().toString());
+    const bool ok = readCommonXml(r);
+    r->skipCurrentElement();
+    if (!ok)
+        return false;
+    setAngles(start, end);
+    updateCoordinate();
+    return true;
 }

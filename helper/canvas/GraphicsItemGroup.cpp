@@ -6,6 +6,9 @@
 
 #include "ShapeGeometry.h"
 #include "ShapeState.h"
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include "ShapeXml.h"
 
 namespace {
 constexpr int kHandleType = 3;
@@ -258,4 +261,27 @@ void GraphicsItemGroup::setGeometryState(const QVariant& state)
     m_height = list.at(2).toDouble();
     updatehandles();
     update();
+}
+
+// ---- document element -----------------------------------------------
+
+bool GraphicsItemGroup::writeXml(QXmlStreamWriter* w)
+{
+    w->writeStartElement(QStringLiteral("group"));
+    LumoXml::writeReal(w, "x", m_localRect.left());
+    LumoXml::writeReal(w, "y", m_localRect.top());
+    LumoXml::writeReal(w, "rotate", rotation());
+    // Where the group itself stands, so that a rotated group comes back
+    // rotated; readers that rebuild groups from their members pass over it.
+    const QPointF pagePos = parentItem() ? mapToScene(QPointF(0, 0)) : pos();
+    w->writeAttribute(QStringLiteral("position"), LumoXml::point(pagePos.x(), pagePos.y()));
+    if (zValue() != 0)
+        LumoXml::writeReal(w, "z", zValue());
+    LumoXml::writePlacement(this, LumoXml::pageResidualTransform(this), w);
+    for (QGraphicsItem* child : childItems()) {
+        if (child->type() != kHandleType)
+            LumoXml::writeShape(child, w);
+    }
+    w->writeEndElement();
+    return true;
 }

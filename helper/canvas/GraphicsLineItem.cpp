@@ -5,6 +5,10 @@
 #include <QStyleOptionGraphicsItem>
 
 #include "ShapeGeometry.h"
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include "ShapeKinds.h"
+#include "ShapeXml.h"
 
 namespace {
 const QString kArrowLine = QStringLiteral("arrowLine");
@@ -209,4 +213,38 @@ QGraphicsItem* GraphicsLineItem::copyWithItemAttr(int size, const QColor& colour
     copy->setKindName(m_kindName);
     copy->updateCoordinate();
     return copy;
+}
+
+// ---- document element -----------------------------------------------
+
+bool GraphicsLineItem::writeXml(QXmlStreamWriter* w)
+{
+    const bool spring = m_kindName == QLatin1String("springLine");
+    // A spring line is a "line" that says it is a spring.
+    w->writeStartElement(ShapeKinds::elementFor(m_kindName, ShapeFamily::Line, QStringLiteral("line")));
+    if (m_arrow)
+        LumoXml::writeInt(w, "isLineArrow", 1);
+    if (spring)
+        LumoXml::writeInt(w, "isSpringLine", 1);
+    writeCommonXml(w);
+    LumoXml::writePoints(w, m_points);
+    w->writeEndElement();
+    return true;
+}
+
+bool GraphicsLineItem::readXml(QXmlStreamReader* r)
+{
+    const LumoXml::Values v(r->attributes());
+    const bool spring = v.flag("isSpringLine");
+    m_arrow = v.flag("isLineArrow");
+    const bool ok = readCommonXml(r);
+    setKindName(spring ? QStringLiteral("springLine") : r->name().toString());
+    QPolygonF points;
+    const bool pointsOk = LumoXml::readPoints(r, &points);
+    if (!ok || !pointsOk)
+        return false;
+    setPoints(points);
+    updateCoordinate();
+    updatehandles();
+    return true;
 }

@@ -6,6 +6,9 @@
 #include <QStyleOptionGraphicsItem>
 
 #include "ShapeGeometry.h"
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include "ShapeXml.h"
 
 namespace {
 QRectF rectOf(const QPointF& a, const QPointF& b, const QPointF& c)
@@ -320,4 +323,27 @@ QGraphicsItem* GraphicsPenPath::copyWithItemAttr(int size, const QColor& colour,
     applyItemAttr(copy, colour, alpha, hollow, borderType, size);
     copy->updateCoordinate();
     return copy;
+}
+
+// ---- document element -----------------------------------------------
+
+bool GraphicsPenPath::writeXml(QXmlStreamWriter* w)
+{
+    w->writeStartElement(QStringLiteral("penPath"));
+    if (m_arrow)
+        LumoXml::writeInt(w, "isArrow", 1);
+    writeCommonXml(w);
+    LumoXml::writePoints(w, m_points);
+    w->writeEndElement();
+    return true;
+}
+
+bool GraphicsPenPath::readXml(QXmlStreamReader* r)
+{
+    const LumoXml::Values v(r->attributes());
+    m_arrow = v.flag("isArrow");
+    setNeverFilled(true);
+    // Free-hand strokes carry no handle per point until selected.
+    m_freeHand = true;
+    return GraphicsPolygonItem::readXml(r);
 }

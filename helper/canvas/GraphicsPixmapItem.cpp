@@ -6,6 +6,14 @@
 #include <cmath>
 
 #include "ShapeGeometry.h"
+#include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include "RegularFile.h"
+#include "ShapeXml.h"
 
 GraphicsPixmapItem::GraphicsPixmapItem(const QPixmap& pixmap, QGraphicsItem* parent)
     : GraphicsItem(parent), m_pixmap(pixmap)
@@ -119,4 +127,147 @@ QGraphicsItem* GraphicsPixmapItem::duplicate() const
     copy->setZValue(zValue() + 0.1);
     copy->update();
     return copy;
+}
+
+// ---- document element -----------------------------------------------
+
+namespace {
+// A picture file or embedded picture larger than this is not loaded.
+constexpr qint64 kMaximumPictureBytes = 64 * 1024 * 1024;
+constexpr qint64 kMaximumPicturePixels = 40 * 1000 * 1000;
+
+// Loads a picture without letting a huge or special file stall the program.
+QImage boundedImage(QIODevice* device, bool* tooLarge = nullptr)
+{
+    QImageReader reader(device);
+    const QSize size = reader.size();
+    const bool large = size.isValid() && qint64(size.width()) * size.height() > kMaximumPicturePixels;
+    if (tooLarge)
+        *tooLarge = large;
+    if (!size.isValid() || large)
+        return QImage();
+    return reader.read();
+}
+
+QPixmap pictureFromFile(const QString& path, GraphicsPixmapItem::FileState* state)
+{
+    if (path.isEmpty()) {
+        *state = GraphicsPixmapItem::FileState::Missing;
+        return QPixmap();
+    }
+    // Only a regular file: a document may name a FIFO or a device.
+    QFile file(path);
+    switch (RegularFile::open(file, kMaximumPictureBytes)) {
+    case RegularFile::Ok:
+        break;
+    case RegularFile::TooLarge:
+        *state = GraphicsPixmapItem::FileState::TooLarge;
+        return QPixmap();
+    case RegularFile::CannotOpen:
+        *state = QFileInfo::exists(path) ? GraphicsPixmapItem::FileState::Unreadable
+                                         : GraphicsPixmapItem::FileState::Missing;
+        return QPixmap();
+    default:
+        *state = GraphicsPixmapItem::FileState::Unreadable;
+        return QPixmap();
+    }
+    bool tooLarge = false;
+    const QPixmap pixmap = QPixmap::fromImage(boundedImage(&file, &tooLarge));
+    if (!pixmap.isNull())
+        *state = GraphicsPixmapItem::FileState::Shown;
+    else
+        *state = tooLarge ? GraphicsPixmapItem::FileState::TooLarge : GraphicsPixmapItem::FileState::Unreadable;
+    return pixmap;
+}
+
+QPixmap pictureFromData(const QString& base64)
+{
+    if (base64.size() > kMaximumPictureBytes * 4 / 3 + 4)
+        return QPixmap();
+    QByteArray bytes = QByteArray::fromBase64(base64.toLatin1());
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    return QPixmap::fromImage(boundedImage(&buffer));
+}
+}
+
+bool GraphicsPixmapItem::writeXml(QXmlStreamWriter* w)
+{
+    w->writeStartElement(QStringLiteral("image"));
+    const QString src = LumoXml::xmlSafe(m_source);
+    w->writeAttribute(QStringLiteral("src"), src);
+    // A picture that no longer has its file (a pasted one) travels inside
+    // the document.
+    if (!m_pixmap.isNull() && (src.isEmpty() || src != m_source || !QFileInfo(m_source).isFile())) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (m_pixmap.save(&buffer, "PNG"))
+            w->writeAttribute(QStringLiteral("data"), QString::fromLatin1(png.toBase64()));
+    }
+    // The common "width" and "height" give the size shown; the rect is
+    // written only where they do not say it all.
+    const QRectF shown(0, 0, m_width, m_height);
+    if (m_localRect != shown) {
+        w->writeAttribute(QStringLiteral("displayRect"),
+                          QStringLiteral("%1,%2,%3,%4")
+                              .arg(LumoXml::number(m_localRect.x()), LumoXml::number(m_localRect.y()),
+                                   LumoXml::number(m_localRect.width()), LumoXml::number(m_localRect.height())));
+    }
+    writeCommonXml(w);
+    w->writeEndElement();
+    return true;
+}
+
+bool GraphicsPixmapItem::readXml(QXmlStreamReader* r)
+{
+    const LumoXml::Values v(r->attributes());
+    const bool ok = readCommonXml(r);
+    m_source = v.text("src");
+    const QString data = v.text("data");
+    const QString display = v.text("displayRect");
+    r->skipCurrentElement();
+    if (!ok)
+        return false;
+    QRectF shown;
+    const QStringList parts = display.split(QLatin1Char(','));
+    if (parts.size() == 4) {
+        double d[4];
+        bool good = true;
+        for (int i = 0; i < 4; ++i) {
+            d[i] = parts.at(i).toDouble(&good);
+            if (!good || !std::isfinite(d[i]) || (i >= 2 && std::fabs(d[i]) > maximumShapeSize))
+                return false;
+        }
+        shown = QRectF(d[0], d[1], d[2], d[3]).normalized();
+    }
+    // A picture pasted into the page has no file of its own (it may travel
+    // inside the document); any other is looked for where it was.
+    FileState state = FileState::Missing;
+    QPixmap pixmap;
+    if (!m_source.isEmpty())
+        pixmap = pictureFromFile(m_source, &state);
+    if (pixmap.isNull() && !data.isEmpty()) {
+        pixmap = pictureFromData(data);
+        if (!pixmap.isNull())
+            state = FileState::Shown;
+    }
+    if (m_source.isEmpty() && pixmap.isNull())
+        state = FileState::Shown;   // nothing to look for: an empty picture, as it was written
+    prepareGeometryChange();
+    m_pixmap = pixmap;
+    m_fileState = state;
+    // Shown at the size the document gives, else at the picture's own.
+    if (shown.isNull())
+        shown = m_width > 0 && m_height > 0 ? QRectF(0, 0, m_width, m_height)
+                                            : QRectF(0, 0, pixmap.width(), pixmap.height());
+    m_localRect = shown;
+    m_pictureWidth = m_localRect.width();
+    m_pictureHeight = m_localRect.height();
+    m_width = m_pictureWidth;
+    m_height = m_pictureHeight;
+    m_startingRect = m_localRect;
+    updatehandles();
+    updateCoordinate();
+    return true;
 }

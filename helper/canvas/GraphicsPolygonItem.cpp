@@ -5,6 +5,9 @@
 
 #include "BorderStyle.h"
 #include "ShapeGeometry.h"
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include "ShapeXml.h"
 
 GraphicsPolygonItem::GraphicsPolygonItem(QGraphicsItem* parent) : GraphicsItem(parent)
 {
@@ -345,4 +348,33 @@ void GraphicsPolygonItem::setGeometryState(const QVariant& state)
     m_points = points;
     m_initialPoints = points;
     pointsChanged();
+}
+
+// ---- document element -----------------------------------------------
+
+bool GraphicsPolygonItem::writeXml(QXmlStreamWriter* w)
+{
+    w->writeStartElement(QStringLiteral("polygon"));
+    writeCommonXml(w);
+    LumoXml::writePoints(w, m_points);
+    w->writeEndElement();
+    return true;
+}
+
+bool GraphicsPolygonItem::readXml(QXmlStreamReader* r)
+{
+    const bool ok = readCommonXml(r);
+    QPolygonF points;
+    const bool pointsOk = LumoXml::readPoints(r, &points);
+    if (!ok || !pointsOk)
+        return false;
+    setPoints(points);
+    // Points written with six digits are centred only to within their
+    // rounding; moving them by that much would change every later save.
+    const QPointF offset = transformOriginPoint() - frameRect().center();
+    if (qAbs(offset.x()) > 1e-3 || qAbs(offset.y()) > 1e-3)
+        updateCoordinate();
+    else
+        m_initialPoints = m_points;
+    return true;
 }

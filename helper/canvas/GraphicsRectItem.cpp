@@ -8,6 +8,10 @@
 
 #include "BorderStyle.h"
 #include "ShapeGeometry.h"
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include "ShapeKinds.h"
+#include "ShapeXml.h"
 
 namespace {
 QPolygonF poly(std::initializer_list<QPointF> points)
@@ -560,4 +564,50 @@ QGraphicsItem* GraphicsRectItem::copyWithItemAttr(int size, const QColor& colour
     applyItemAttr(copy, size, colour, alpha, hollow, borderType);
     copy->updateCoordinate();
     return copy;
+}
+
+// ---- document element -----------------------------------------------
+
+bool GraphicsRectItem::writeXml(QXmlStreamWriter* w)
+{
+    // Kind names of no box kind are written as the plain rectangle.
+    const QString name = m_round ? QStringLiteral("roundrect")
+                                 : ShapeKinds::elementFor(m_kindName, ShapeFamily::Box, QStringLiteral("rect"));
+    w->writeStartElement(name);
+    if (m_round) {
+        LumoXml::writeReal(w, "rx", m_ratioX);
+        LumoXml::writeReal(w, "ry", m_ratioY);
+    }
+    w->writeAttribute(QStringLiteral("startPos"), LumoXml::point(m_dragStart.x(), m_dragStart.y()));
+    w->writeAttribute(QStringLiteral("endPos"), LumoXml::point(m_dragEnd.x(), m_dragEnd.y()));
+    if (m_square)
+        LumoXml::writeInt(w, "isSquare", 1);
+    if (m_angle != 0)
+        LumoXml::writeInt(w, "angle", m_angle);
+    writeCommonXml(w);
+    w->writeEndElement();
+    return true;
+}
+
+bool GraphicsRectItem::readXml(QXmlStreamReader* r)
+{
+    const LumoXml::Values v(r->attributes());
+    m_round = r->name() == QLatin1String("roundrect");
+    if (m_round) {
+        m_ratioX = v.real("rx");
+        m_ratioY = v.real("ry");
+    }
+    remakeHandles();
+    setKindName(r->name().toString());
+    m_dragStart = v.point("startPos", m_dragStart);
+    m_dragEnd = v.point("endPos", m_dragEnd);
+    m_square = v.flag("isSquare");
+    m_angle = v.integer("angle");
+    const bool ok = readCommonXml(r) && !v.refused();
+    r->skipCurrentElement();
+    if (!ok)
+        return false;
+    m_cacheValid = false;
+    updateCoordinate();
+    return true;
 }

@@ -6,6 +6,10 @@
 #include <QPainter>
 #include <QStyleOptionGraphicsItem>
 #include <QTextOption>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+#include "LumoScan.h"
+#include "ShapeXml.h"
 
 GraphicsSimpleTextItem::GraphicsSimpleTextItem(const QString& text, QGraphicsItem* parent)
     : GraphicsItem(parent), m_text(text), m_font(QStringLiteral("Arial"), 20)
@@ -196,4 +200,41 @@ GraphicsSimpleTextItem* GraphicsSimpleTextItem::copyWithText(const QString& text
     copy->setFont(textFont(size));
     copy->setTextColor(colour);
     return copy;
+}
+
+// ---- document element -----------------------------------------------
+
+bool GraphicsSimpleTextItem::writeXml(QXmlStreamWriter* w)
+{
+    w->writeStartElement(QStringLiteral("text"));
+    w->writeAttribute(QStringLiteral("content"), LumoXml::xmlSafe(m_text));
+    // Characters XML cannot carry travel in a second attribute that other
+    // readers pass over; they still get the rest of the text.
+    if (LumoXml::hasForbidden(m_text))
+        w->writeAttribute(QStringLiteral("contentData"), LumoXml::encodeText(m_text));
+    writeCommonXml(w);
+    w->writeEndElement();
+    return true;
+}
+
+bool GraphicsSimpleTextItem::readXml(QXmlStreamReader* r)
+{
+    const LumoXml::Values v(r->attributes());
+    const bool ok = readCommonXml(r);
+    QString text = v.text("content");
+    if (v.has("contentData")) {
+        bool decoded = false;
+        const QString full = LumoXml::decodeText(v.text("contentData"), &decoded);
+        if (decoded)
+            text = full;
+    }
+    const QColor colour = v.colour("color");
+    r->skipCurrentElement();
+    if (!ok || text.size() > LumoLimits::textLength)
+        return false;
+    m_text = text;
+    setFont(textFont(m_penSize));
+    setTextColor(colour);
+    updateTextSize();
+    return true;
 }

@@ -114,12 +114,3 @@ public:
     // The reason given for a file larger than LumoLimits::documentBytes.
     static QString tooLargeFile();
 };
-
-// Reading and writing of attribute values, as the document encodes them.
-namespace LumoXml {
-// %g with 6 significant digits, independent of the locale.
-QString number(double value);
-QString point(double x, double y);
-// Colours as "#rrggbb".
-QString colour(const QColor& c);
-}

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPointF>
+#include <QPolygonF>
 #include <QString>
 #include <QTransform>
 #include <QXmlStreamAttributes>
@@ -17,6 +18,22 @@ namespace LumoXml {
 
 // Points of one shape.
 constexpr int maximumPoints = 200000;
+
+// %g with 6 significant digits, independent of the locale.
+QString number(double value);
+QString point(double x, double y);
+// Colours as "#rrggbb".
+QString colour(const QColor& c);
+
+// Attributes as the document writes them: reals with 6 significant digits,
+// integers in decimal.
+void writeReal(QXmlStreamWriter* writer, const char* name, double value);
+void writeInt(QXmlStreamWriter* writer, const char* name, int value);
+// One `point` element per point, in item coordinates.
+void writePoints(QXmlStreamWriter* writer, const QPolygonF& points);
+// Reads the point children up to the element's end; false when a point is
+// refused or there are too many.
+bool readPoints(QXmlStreamReader* reader, QPolygonF* points);
 
 // The values of one element's attributes. Missing and malformed values
 // read as 0 (as a document written by any copy expects). Every finite
