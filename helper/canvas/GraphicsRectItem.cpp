@@ -7,6 +7,8 @@
 #include <cmath>
 
 #include "BorderStyle.h"
+#include "BoxOutline.h"
+#include "ShapeKinds.h"
 #include "ShapeGeometry.h"
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -19,7 +21,6 @@ QPolygonF poly(std::initializer_list<QPointF> points)
     return QPolygonF(QVector<QPointF>(points));
 }
 
-const QString kCuboid = QStringLiteral("cuboid");
 
 QPen penWithStyle(QPen pen, const QColor& colour, int width, int borderType)
 {
@@ -149,18 +150,19 @@ void GraphicsRectItem::updateCoordinate()
         prepareGeometryChange();
         if (m_square)
             m_height = m_width;
-        if (m_kindName == kCuboid)
+        const bool cuboid = box().cuboid;
+        if (cuboid)
             m_localRect = QRectF(0, 0, m_width, m_height);
         else
             m_localRect = QRectF(-m_width / 2, -m_height / 2, m_width, m_height);
         if (isFinitePoint(d)) {
             setTransform(transform().translate(d.x(), d.y()));
             setTransformOriginPoint(m_localRect.center());
-            if (m_kindName != kCuboid)
+            if (!cuboid)
                 setPos(pos() - d);
             setTransform(transform().translate(-d.x(), -d.y()));
         }
-        if (m_kindName == kCuboid) {
+        if (cuboid) {
             const QPointF shift = corner - mapToScene(m_localRect.topLeft());
             if (isFinitePoint(shift))
                 setPos(pos() + shift);
@@ -223,96 +225,39 @@ void GraphicsRectItem::updatehandles()
     m_handles.at(9)->move(b.right() - m_ratioX * b.width(), b.top());
 }
 
-QPolygonF GraphicsRectItem::rightTriangle() const
+const BoxOutline& GraphicsRectItem::box() const
 {
-    const QRectF r = m_localRect;
-    const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
-    const double right = x + w, bottom = y + h;
-    const bool down = draggedDown(), rightward = draggedRight();
-    if (!down && !rightward)
-        return poly({{right, y}, {x, bottom}, {x, y}});
-    if (!down)
-        return poly({{x, y}, {right, y}, {right, bottom}});
-    if (!rightward)
-        return poly({{right, bottom}, {x, bottom}, {x, y}});
-    switch (m_angle) {
-    case 0:
-        return poly({{x, bottom}, {right, y}, {right, bottom}});
-    case 30:
-        return poly({{x, bottom}, {right, bottom - w / std::sqrt(3.0)}, {right, bottom}});
-    case 45:
-        if (m_kindName == QLatin1String("zjtriangle"))
-            return poly({{right - h, bottom}, {right, y}, {right, bottom}});
-        return QPolygonF();
-    case 60:
-        return poly({{right - h / std::sqrt(3.0), bottom}, {right, y}, {right, bottom}});
-    default:
-        return QPolygonF();
+    if (!m_box || m_boxKind != m_kindName) {
+        m_box = &ShapeKinds::boxOutline(m_kindName);
+        m_boxKind = m_kindName;
     }
-}
-
-QPolygonF GraphicsRectItem::pentagram() const
-{
-    const QPointF c = m_localRect.center();
-    const float radius = float(m_localRect.width() / 2);
-    QPointF corners[5];
-    for (int k = 0; k < 5; ++k) {
-        const float a = float(k * 72) * float(M_PI) / 180.0f;
-        corners[k] = QPointF(int(float(c.x()) + radius * std::cos(a)),
-                             int(float(c.y()) - radius * std::sin(a)));
-    }
-    return poly({corners[0], corners[2], corners[4], corners[1], corners[3]});
+    return *m_box;
 }
 
 QPolygonF GraphicsRectItem::outline() const
 {
-    const QRectF r = m_localRect;
-    const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
-    const double right = x + w, bottom = y + h, cx = x + w / 2, cy = y + h / 2;
-    const QString& k = m_kindName;
-    if (k == QLatin1String("parallelogram")) {
-        if (draggedDown())
-            return poly({{x, bottom}, {x + w / 4, y}, {right + w / 4, y}, {right, bottom}});
-        return poly({{right - w / 4, bottom}, {x - w / 4, bottom}, {x, y}, {right, y}});
-    }
-    if (k == QLatin1String("zjtriangle") || (k == QLatin1String("triangle") && m_square))
-        return rightTriangle();
-    if (k == QLatin1String("triangle")) {
-        if (!draggedDown())
-            return poly({{cx, bottom}, {x, y}, {right, y}});
-        return poly({{x, bottom}, {cx, y}, {right, bottom}});
-    }
-    if (k == QLatin1String("lozenge")) {
-        if (draggedDown())
-            return poly({{cx, y}, {right, cy}, {cx, bottom}, {x, cy}});
-        return poly({{cx, bottom}, {x, cy}, {cx, y}, {right, cy}});
-    }
-    if (k == QLatin1String("trapezium")) {
-        if (draggedDown())
-            return poly({{x + w / 4, y}, {right - w / 4, y}, {right, bottom}, {x, bottom}});
-        return poly({{right - w / 4, bottom}, {x + w / 4, bottom}, {x, y}, {right, y}});
-    }
-    if (k == QLatin1String("lightning")) {
-        return poly({{cx - 0.1 * w, bottom}, {cx + 0.02 * w, cy + 0.05 * h}, {x, cy + 0.05 * h},
-                         {cx + 0.1 * w, y}, {cx - 0.01 * w, cy - 0.05 * h}, {right, cy - 0.05 * h}});
-    }
-    if (k == QLatin1String("pentagram"))
-        return pentagram();
-    if (k == QLatin1String("coordinate"))
-        return poly({{cx, cy}, {x, cy}, {right, cy}, {cx, cy}, {cx, bottom}, {cx, y}});
-    return QPolygonF();
+    const BoxOutline& b = box();
+    if (!b.outline)
+        return QPolygonF();
+    BoxGeometry g;
+    g.rect = m_localRect;
+    g.down = draggedDown();
+    g.rightward = draggedRight();
+    g.square = m_square;
+    g.angle = m_angle;
+    return b.outline(g);
 }
 
 QPainterPath GraphicsRectItem::hitPath() const
 {
     QPainterPath path;
-    const QString& k = m_kindName;
-    if (k == QLatin1String("trapezium") || k == QLatin1String("pentagram") || k == kCuboid) {
+    const BoxOutline& b = box();
+    if (b.hit == BoxOutline::Hit::Box) {
         path.addRect(m_localRect);
         return path;
     }
     QPolygonF poly = outline();
-    if (k == QLatin1String("lightning") && poly.size() == 6) {
+    if (b.hit == BoxOutline::Hit::WideTip && poly.size() == 6) {
         const QRectF r = m_localRect;
         poly[3] = QPointF(r.center().x() + 0.2 * r.width(), r.y());
     }
@@ -321,7 +266,7 @@ QPainterPath GraphicsRectItem::hitPath() const
         path.closeSubpath();
         return path;
     }
-    if (k == QLatin1String("zjtriangle") || k == QLatin1String("triangle"))
+    if (b.onlyOutline)
         return path;
     if (m_round) {
         const double rx = m_ratioX > 0 ? m_ratioX * m_width + 0.5 : 0;
@@ -353,7 +298,7 @@ GraphicsRectItem::ShapeKey GraphicsRectItem::shapeKey() const
 
 QPainterPath GraphicsRectItem::computeShape() const
 {
-    if (m_kindName == kCuboid) {
+    if (box().cuboid) {
         QPainterPath path;
         path.addRect(m_localRect);
         return path;
@@ -367,7 +312,7 @@ void GraphicsRectItem::refreshShapeCache() const
     if (m_cacheValid && key == m_cacheKey)
         return;
     m_shapeCache = computeShape();
-    m_frameCache = m_kindName == kCuboid ? m_localRect : m_shapeCache.controlPointRect();
+    m_frameCache = box().cuboid ? m_localRect : m_shapeCache.controlPointRect();
     QRectF bounds = unitedBounds(m_frameCache, m_shapeCache.controlPointRect());
     QPainterPath painted;
     for (const QPainterPath& part : paintedParts())
@@ -412,7 +357,7 @@ void GraphicsRectItem::prepareItemPainter(QPainter* painter)
 
 QPointF GraphicsRectItem::crossPoint() const
 {
-    if (m_kindName == QLatin1String("parallelogram"))
+    if (box().crossAtOutline)
         return outline().boundingRect().center();
     return m_origin;
 }
@@ -460,21 +405,21 @@ QList<QPainterPath> GraphicsRectItem::cuboidFaces() const
 
 QList<QPainterPath> GraphicsRectItem::paintedParts() const
 {
-    const QString& k = m_kindName;
-    if (k == kCuboid)
+    const BoxOutline& b = box();
+    if (b.cuboid)
         return cuboidFaces();
     QPainterPath path;
     const QPolygonF polygon = outline();
     if (!polygon.isEmpty()) {
         path.addPolygon(polygon);
         path.closeSubpath();
-        if (k != QLatin1String("coordinate"))
+        if (!b.axisArrows)
             return {path};
         const QPointF c = m_localRect.center();
         return {path, openArrowPath(c, QPointF(c.x(), m_localRect.y())),
                 openArrowPath(c, QPointF(m_localRect.right(), c.y()))};
     }
-    if (k == QLatin1String("zjtriangle") || k == QLatin1String("triangle"))
+    if (b.onlyOutline)
         return {};
     if (m_round) {
         const double rx = m_ratioX > 0 ? m_ratioX * m_width + 0.5 : 0;

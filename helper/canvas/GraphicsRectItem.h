@@ -5,10 +5,13 @@
 
 #include "GraphicsItem.h"
 
+struct BoxOutline;
+
 // The box-shaped shapes: one outline per kind name drawn inside the local
 // rect ("rect", "roundrect", "triangle", "zjtriangle", "lozenge",
 // "parallelogram", "trapezium", "lightning", "pentagram", "coordinate",
-// "cuboid"). Some outlines follow the direction of the drawing drag.
+// "cuboid"). Some outlines follow the direction of the drawing drag. What
+// each kind draws is its row in ShapeKinds (BoxOutline).
 class GraphicsRectItem : public GraphicsItem
 {
     Q_OBJECT
@@ -119,8 +122,10 @@ private:
     mutable QRectF m_frameCache;
     mutable QRectF m_boundsCache;
 
-    QPolygonF rightTriangle() const;
-    QPolygonF pentagram() const;
+    // The row of the kind's outline, found again when the kind changes.
+    const BoxOutline& box() const;
+    mutable const BoxOutline* m_box = nullptr;
+    mutable QString m_boxKind;
     QList<QPainterPath> cuboidFaces() const;
 };
 

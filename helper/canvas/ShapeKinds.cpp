@@ -2,6 +2,7 @@
 
 #include <QPixmap>
 
+#include "BoxOutline.h"
 #include "GraphicsBezier.h"
 #include "GraphicsEllipseItem.h"
 #include "GraphicsLineItem.h"
@@ -72,23 +73,23 @@ namespace ShapeKinds {
 const QVector<ShapeKind>& all()
 {
     static const QVector<ShapeKind> kinds{
-        {9, "rect", F::Box, false, boxItem},
-        {10, "roundrect", F::Box, true, boxItem},
+        {9, "rect", F::Box, false, boxItem, &BoxOutlines::plain},
+        {10, "roundrect", F::Box, true, boxItem, &BoxOutlines::plain},
         {11, "ellipse", F::Round, false, roundItem},
         {12, "txellipse", F::Round, false, roundItem},
         {34, "numFlag", F::Round, false, roundItem},
-        {21, "triangle", F::Box, false, boxItem},
-        {22, "zjtriangle", F::Box, false, boxItem},
-        {25, "parallelogram", F::Box, false, boxItem},
-        {26, "trapezium", F::Box, false, boxItem},
-        {24, "lozenge", F::Box, false, boxItem},
-        {27, "lightning", F::Box, false, boxItem},
-        {28, "pentagram", F::Box, false, boxItem},
-        {29, "coordinate", F::Box, false, boxItem},
+        {21, "triangle", F::Box, false, boxItem, &BoxOutlines::triangle},
+        {22, "zjtriangle", F::Box, false, boxItem, &BoxOutlines::rightTriangle},
+        {25, "parallelogram", F::Box, false, boxItem, &BoxOutlines::parallelogram},
+        {26, "trapezium", F::Box, false, boxItem, &BoxOutlines::trapezium},
+        {24, "lozenge", F::Box, false, boxItem, &BoxOutlines::lozenge},
+        {27, "lightning", F::Box, false, boxItem, &BoxOutlines::lightning},
+        {28, "pentagram", F::Box, false, boxItem, &BoxOutlines::pentagram},
+        {29, "coordinate", F::Box, false, boxItem, &BoxOutlines::coordinate},
         {30, "cylinder", F::Round, false, roundItem},
         {31, "sphere", F::Round, false, roundItem},
         {32, "cone", F::Round, false, roundItem},
-        {33, "cuboid", F::Box, false, boxItem},
+        {33, "cuboid", F::Box, false, boxItem, &BoxOutlines::cuboid},
         {6, "line", F::Line, false, lineItem},
         {17, "arrowLine", F::Line, false, lineItem},
         {8, "lineArrow", F::Line, false, lineItem},
@@ -123,6 +124,12 @@ const ShapeKind* byElement(const QStringRef& name)
 const ShapeKind* byElement(const QString& name)
 {
     return byElement(QStringRef(&name));
+}
+
+const BoxOutline& boxOutline(const QString& kindName)
+{
+    const ShapeKind* kind = byElement(kindName);
+    return kind && kind->outline ? *kind->outline : BoxOutlines::plain;
 }
 
 QString elementFor(const QString& kindName, ShapeFamily family, const QString& fallback)

@@ -6,6 +6,7 @@
 #include <QVector>
 
 class GraphicsItem;
+struct BoxOutline;
 
 // The item class, and with it the drawing tool, that a kind belongs to.
 enum class ShapeFamily {
@@ -20,10 +21,11 @@ enum class ShapeFamily {
 };
 
 // One kind of shape: the shape id its tool is registered under, the name
-// it carries as kind name and document element, its family and whether it
-// has round corners. Every place that turns an id, a kind name or an
-// element name into an item or a tool reads this table, so a kind is added
-// here and in its item's own code only.
+// it carries as kind name and document element, its family, whether it
+// has round corners, and for the box family what it draws in its box.
+// Every place that turns an id, a kind name or an element name into an
+// item or a tool reads this table, so a kind is added here and in its
+// item's own code only.
 struct ShapeKind
 {
     int shapeId;
@@ -31,6 +33,8 @@ struct ShapeKind
     ShapeFamily family;
     bool round;
     GraphicsItem* (*create)(const ShapeKind& kind, const QRect& box);
+    // The box family's outline (BoxOutline.h); null for the other families.
+    const BoxOutline* outline = nullptr;
 
     QString elementName() const { return QString::fromLatin1(element); }
     // A new item of the kind, on no page, with its kind name set. Kinds
@@ -47,6 +51,10 @@ const QVector<ShapeKind>& all();
 const ShapeKind* byId(int shapeId);
 const ShapeKind* byElement(const QStringRef& name);
 const ShapeKind* byElement(const QString& name);
+
+// What a box-family item of that kind name draws: the plain box for a
+// name of no box kind.
+const BoxOutline& boxOutline(const QString& kindName);
 
 // The element a shape of the family writes for its kind name: that name
 // when it is a kind of the family without round corners, else fallback.

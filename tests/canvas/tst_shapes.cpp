@@ -72,6 +72,8 @@ class TestShapes : public QObject
 {
     Q_OBJECT
 private slots:
+    void boxKindsDrawTheirOutline_data();
+    void boxKindsDrawTheirOutline();
     void freshItemHasEightHiddenHandles();
     void handlePositionsAndOpposites_data();
     void handlePositionsAndOpposites();
@@ -653,6 +655,66 @@ void TestShapes::paintsOnlyInsideItsBounds()
                                               .arg(bounds.x()).arg(bounds.y()).arg(bounds.width())
                                               .arg(bounds.height()).arg(first.x()).arg(first.y())));
     }
+}
+
+// Each kind of the box family draws its own outline in its box of 100 by
+// 60 (left -50, top -30), by the direction it was dragged; some take the
+// pointer on their whole box.
+void TestShapes::boxKindsDrawTheirOutline_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("down");
+    QTest::addColumn<bool>("square");
+    QTest::addColumn<int>("angle");
+    QTest::addColumn<QPolygonF>("outline");
+    // Whether a point in the box's top-left corner, outside every outline,
+    // takes the pointer.
+    QTest::addColumn<bool>("cornerHits");
+    using P = QPolygonF;
+    QTest::newRow("rect") << "rect" << true << false << 0 << P() << true;
+    QTest::newRow("parallelogram down") << "parallelogram" << true << false << 0
+                                        << P({{-50, 30}, {-25, -30}, {75, -30}, {50, 30}}) << false;
+    QTest::newRow("parallelogram up") << "parallelogram" << false << false << 0
+                                      << P({{25, 30}, {-75, 30}, {-50, -30}, {50, -30}}) << true;
+    QTest::newRow("triangle down") << "triangle" << true << false << 0 << P({{-50, 30}, {0, -30}, {50, 30}}) << false;
+    QTest::newRow("triangle up") << "triangle" << false << false << 0 << P({{0, 30}, {-50, -30}, {50, -30}}) << true;
+    QTest::newRow("square triangle") << "triangle" << true << true << 0 << P({{-50, 30}, {50, -30}, {50, 30}})
+                                     << false;
+    QTest::newRow("square triangle at 45") << "triangle" << true << true << 45 << P() << false;
+    QTest::newRow("zjtriangle at 45") << "zjtriangle" << true << false << 45 << P({{-10, 30}, {50, -30}, {50, 30}})
+                                      << false;
+    QTest::newRow("lozenge down") << "lozenge" << true << false << 0 << P({{0, -30}, {50, 0}, {0, 30}, {-50, 0}})
+                                  << false;
+    QTest::newRow("trapezium down") << "trapezium" << true << false << 0
+                                    << P({{-25, -30}, {25, -30}, {50, 30}, {-50, 30}}) << true;
+    QTest::newRow("lightning") << "lightning" << true << false << 0
+                               << P({{-10, 30}, {2, 3}, {-50, 3}, {10, -30}, {-1, -3}, {50, -3}}) << false;
+    QTest::newRow("coordinate") << "coordinate" << true << false << 0
+                                << P({{0, 0}, {-50, 0}, {50, 0}, {0, 0}, {0, 30}, {0, -30}}) << false;
+    QTest::newRow("cuboid") << "cuboid" << true << false << 0 << P() << true;
+}
+
+void TestShapes::boxKindsDrawTheirOutline()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, down);
+    QFETCH(bool, square);
+    QFETCH(int, angle);
+    QFETCH(QPolygonF, outline);
+    QFETCH(bool, cornerHits);
+    GraphicsRectItem item(QRect(0, 0, 100, 60), false);
+    item.setKindName(kind);
+    item.setDragStart(QPointF(0, 0));
+    item.setDragEnd(QPointF(10, down ? 10 : -10));
+    item.setAngle(angle);
+    item.setPen(QPen(Qt::black, 2));
+    item.updateCoordinate();
+    item.setSquare(square);
+    QPolygonF drawn = item.outline();
+    for (QPointF& p : drawn)
+        p = QPointF(std::round(p.x() * 1000) / 1000, std::round(p.y() * 1000) / 1000);
+    QCOMPARE(drawn, outline);
+    QCOMPARE(item.shape().contains(item.rect().topLeft() + QPointF(3, 3)), cornerHits);
 }
 
 QTEST_MAIN(TestShapes)
