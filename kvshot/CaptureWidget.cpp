@@ -111,7 +111,6 @@ CaptureWidget::CaptureWidget(QWidget *parent)
             update(area);
     });
     loadSettings();
-    buildToolBar();
     connect(this, &CaptureWidget::updateInfo, this, &CaptureWidget::refreshToolState);
 }
 
@@ -170,7 +169,8 @@ QList<unsigned long> CaptureWidget::hideOwnWindows()
     m_capturing = false;
     stopRecognizing();
     m_layer->textEditor()->hide();
-    m_toolBar->hide();
+    if (m_toolBar)
+        m_toolBar->hide();
     hide();
     if (m_companion)
         m_companion->hide();
@@ -245,7 +245,8 @@ void CaptureWidget::grabAndShow()
 
     m_layer->textEditor()->hide();
     m_layer->textEditor()->clear();
-    m_toolBar->hide();
+    if (m_toolBar)
+        m_toolBar->hide();
     if (!isVisible())
         m_focusBefore = KeyboardFocus::focusedWindow();
     m_capturing = true;
@@ -254,6 +255,10 @@ void CaptureWidget::grabAndShow()
     setCursor(Qt::CrossCursor);
     m_grabRetry->setProperty("attempts", 0);
     grabInput();
+    // The tool bar is made once the first capture is on the screen: long
+    // before a region is selected, and not in the program's start.
+    if (!m_toolBar)
+        QTimer::singleShot(0, this, [this] { toolBar(); });
     emit captureStarted();
 }
 
@@ -310,7 +315,8 @@ void CaptureWidget::endCapture()
     const bool shown = isVisible();
     if (shown)
         m_vacate->prepare({winId()});
-    m_toolBar->hide();
+    if (m_toolBar)
+        m_toolBar->hide();
     releaseInput();
     m_grabRetry->stop();
     m_capturing = false;
@@ -497,7 +503,8 @@ void CaptureWidget::mousePressEvent(QMouseEvent *event)
         m_dragHandle = hitTest(m_pressPoint);
         if (m_dragHandle != Selection::None) {
             m_savedSelection = m_selection;
-            m_toolBar->hide();
+            if (m_toolBar)
+                m_toolBar->hide();
             return;
         }
     }
@@ -672,19 +679,22 @@ void CaptureWidget::finishSelection()
         m_freePath = QPainterPath();
         m_freePoints.clear();
         m_hasSelection = false;
-        m_toolBar->hide();
+        if (m_toolBar)
+            m_toolBar->hide();
         return;
     }
-    m_toolBar->adjustSize();
-    m_toolBar->move(Selection::toolBarPosition(m_selection, m_toolBar->size(), size()));
-    m_toolBar->show();
-    m_toolBar->raise();
+    AnnotationToolBar *bar = toolBar();
+    bar->adjustSize();
+    bar->move(Selection::toolBarPosition(m_selection, bar->size(), size()));
+    bar->show();
+    bar->raise();
 }
 
 void CaptureWidget::abandonRegion()
 {
     m_hasSelection = false;
-    m_toolBar->hide();
+    if (m_toolBar)
+        m_toolBar->hide();
     m_selection = QRect();
     m_freePath = QPainterPath();
     m_freePoints.clear();
@@ -713,6 +723,13 @@ void CaptureWidget::updateCursor(const QPoint &p)
 
 // --- drawing ----------------------------------------------------------------------
 
+AnnotationToolBar *CaptureWidget::toolBar()
+{
+    if (!m_toolBar)
+        buildToolBar();
+    return m_toolBar;
+}
+
 void CaptureWidget::buildToolBar()
 {
     m_toolBar = new AnnotationToolBar(AnnotationToolBar::Kind::Capture, this);
@@ -730,6 +747,7 @@ void CaptureWidget::buildToolBar()
     connect(m_toolBar, &AnnotationToolBar::settingsClicked, this, &CaptureWidget::openSettings);
     connect(m_toolBar, &AnnotationToolBar::closeClicked, this, &CaptureWidget::endCapture);
     m_toolBar->setPenColor(m_layer->color());
+    m_toolBar->setEnabled(!m_recognizing);
 }
 
 void CaptureWidget::onToolButton(int tool, bool clearAll)
@@ -749,8 +767,10 @@ void CaptureWidget::startPen()
 
 void CaptureWidget::refreshToolState()
 {
-    m_toolBar->setPenColor(m_layer->color());
-    m_toolBar->setPenWidth(m_layer->width());
+    if (m_toolBar) {
+        m_toolBar->setPenColor(m_layer->color());
+        m_toolBar->setPenWidth(m_layer->width());
+    }
     update();
 }
 
@@ -765,7 +785,7 @@ void CaptureWidget::pickColor()
     if (!chosen.isValid())
         return;
     m_layer->setColor(chosen);
-    m_toolBar->setPenColor(chosen);
+    toolBar()->setPenColor(chosen);
 }
 
 bool CaptureWidget::eventFilter(QObject *watched, QEvent *event)
@@ -1068,7 +1088,8 @@ void CaptureWidget::setRecognizing(bool recognizing)
     if (recognizing == m_recognizing)
         return;
     m_recognizing = recognizing;
-    m_toolBar->setEnabled(!recognizing);
+    if (m_toolBar)
+        m_toolBar->setEnabled(!recognizing);
     if (recognizing)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else

@@ -60,7 +60,8 @@ public:
     const QPixmap &canvas() const;
     const QPixmap &cleanShot() const;
     const UndoHistory &history() const;
-    AnnotationToolBar *toolBar() const { return m_toolBar; }
+    // Built once the first capture is on the screen, or when first asked for.
+    AnnotationToolBar *toolBar();
     QTextEdit *textEditor() const;
     QColor penColor() const;
     int penWidth() const;

@@ -1,5 +1,7 @@
 #include "LongShot.h"
 
+#include "ScreenGrab.h"
+
 #include <QxtGlobalShortcut.h>
 
 #include <QGuiApplication>
@@ -157,12 +159,9 @@ void LongShot::start(const QRect &area)
 
 void LongShot::grabFrame()
 {
-    QScreen *screen = QGuiApplication::screenAt(m_area.center());
-    if (!screen)
+    const QImage frame = ScreenGrab::grabArea(m_area);
+    if (frame.isNull())
         return;
-    const QRect local = m_area.translated(-screen->geometry().topLeft());
-    const QImage frame =
-        screen->grabWindow(0, local.x(), local.y(), local.width(), local.height()).toImage();
     switch (m_stitcher.add(frame)) {
     case LongShotStitcher::Result::NoOverlap:
         setStatus(QStringLiteral("滚动太快，这里的内容与长图接不上，没有收进来。请往回滚，让下面这段"

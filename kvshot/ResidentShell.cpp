@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTimer>
 
 ResidentShell::ResidentShell(QObject *parent)
     : QObject(parent)
@@ -38,12 +39,6 @@ ResidentShell::ResidentShell(QObject *parent)
     });
     connect(m_capture, &CaptureWidget::settingsLoaded, this, &ResidentShell::followSettings);
 
-    buildTrayMenu();
-    m_trayIcon = new QSystemTrayIcon(toolIcon(QStringLiteral("logo")), this);
-    m_trayIcon->setToolTip(QStringLiteral("lumo截图助手"));
-    m_trayIcon->setContextMenu(m_trayMenu);
-    m_trayIcon->show();
-
     m_hotKeys = new ShotHotKeys(this);
     connect(m_hotKeys, &ShotHotKeys::activated, m_capture, &CaptureWidget::onHotKey);
     m_suiteKeys = new SuiteHotKeys(this);
@@ -56,8 +51,13 @@ ResidentShell::ResidentShell(QObject *parent)
     // The screen is read before any message of ours is on it.
     m_capture->activateWindow();
     m_capture->startCapture();
-    const QStringList taken = m_hotKeys->failedKeys();
-    if (!taken.isEmpty()) {
+    // The tray is made once the capture is on the screen: no later for the
+    // user, and not in the program's start.
+    QTimer::singleShot(0, this, [this] {
+        trayIcon();
+        const QStringList taken = m_hotKeys->failedKeys();
+        if (taken.isEmpty())
+            return;
         const QString text = QStringLiteral("以下快捷键已被其他程序占用，无法使用：%1")
                                  .arg(taken.join(QStringLiteral("、")));
         qWarning().noquote() << text;
@@ -65,7 +65,19 @@ ResidentShell::ResidentShell(QObject *parent)
             m_trayIcon->showMessage(QStringLiteral("lumo截图助手"), text);
         else
             showToast(text, 3000);
+    });
+}
+
+QSystemTrayIcon *ResidentShell::trayIcon()
+{
+    if (!m_trayIcon) {
+        buildTrayMenu();
+        m_trayIcon = new QSystemTrayIcon(toolIcon(QStringLiteral("logo")), this);
+        m_trayIcon->setToolTip(QStringLiteral("lumo截图助手"));
+        m_trayIcon->setContextMenu(m_trayMenu);
+        m_trayIcon->show();
     }
+    return m_trayIcon;
 }
 
 ResidentShell::~ResidentShell()

@@ -23,7 +23,8 @@ public:
     CaptureWidget *capture() const { return m_capture; }
     FloatWindow *floatWindow() const { return m_floatWindow; }
     ShotHotKeys *hotKeys() const { return m_hotKeys; }
-    QSystemTrayIcon *trayIcon() const { return m_trayIcon; }
+    // Made once the first capture is on the screen, or when first asked for.
+    QSystemTrayIcon *trayIcon();
 
 public slots:
     void showFloatMenu();

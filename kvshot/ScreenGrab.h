@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QRect>
 
-// Reading the screens. Each screen is grabbed whole, in its own
-// coordinates, and placed at its spot in the union of all screens.
+// Reading the screens. Where all screens have one scale, the desktop is read
+// at once from the root window (through memory shared with the X server
+// where it can); else each screen is grabbed whole, in its own coordinates,
+// and placed at its spot in the union of all screens.
 namespace ScreenGrab {
 
 // Union of the geometries of all screens.
@@ -19,5 +22,8 @@ QPixmap grabDesktop(const QRect &desktop);
 
 // The primary screen alone.
 QPixmap grabPrimaryScreen();
+
+// An area of the screen that holds it, in that screen's device pixels.
+QImage grabArea(const QRect &area);
 
 } // namespace ScreenGrab

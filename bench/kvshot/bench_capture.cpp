@@ -10,6 +10,8 @@
 #include "CaptureWidget.h"
 #include "XServer.h"
 
+#include <ProcessTools.h>
+
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -210,26 +212,6 @@ void stopProgram(QProcess &program)
     program.waitForFinished(5000);
 }
 
-// A cold start of the program until its overlay is mapped.
-void BM_ProgramStartToMapped(benchmark::State &state)
-{
-    capture->endCapture();
-    for (auto _ : state) {
-        MapWatcher watcher;
-        QProcess program;
-        QElapsedTimer timer;
-        timer.start();
-        program.start(QStringLiteral(KVSHOT_PROGRAM), QStringList());
-        if (!watcher.wait(true, 10000)) {
-            state.SkipWithError("the overlay did not appear");
-            break;
-        }
-        state.SetIterationTime(timer.nsecsElapsed() / 1e9);
-        stopProgram(program);
-    }
-}
-BENCHMARK(BM_ProgramStartToMapped)->UseManualTime()->Unit(benchmark::kMillisecond);
-
 void fakeKey(Display *display, KeySym modifier, KeySym key)
 {
     const KeyCode m = XKeysymToKeycode(display, modifier);
@@ -251,15 +233,22 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-double residentMb(qint64 pid)
+// A field of a process's status in MB: "VmRSS:" resident now, "VmHWM:"
+// the most it was resident.
+double statusMb(qint64 pid, const QByteArray &field)
 {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
+    if (pid <= 0 || !f.open(QIODevice::ReadOnly))
         return 0;
     for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').value(0).toDouble() / 1024;
     return 0;
+}
+
+double residentMb(qint64 pid)
+{
+    return statusMb(pid, "VmRSS:");
 }
 
 // Waits until the process's resident memory holds still for half a second.
@@ -360,13 +349,35 @@ public:
             file.write("[General]\nshowStartupLaunchMessage=false\nshowDesktopNotification=false\n"
                        "showHelp=false\ncheckForUpdates=false\n");
         file.close();
+        // One daemon on this display: one left by an earlier run would make
+        // this one leave at once.
+        ProcessTools::terminate(QStringLiteral("flameshot"));
         m_daemon.start(QStringLiteral("flameshot"), QStringList());
-        m_ok = m_daemon.waitForStarted(5000);
+        if (!m_daemon.waitForStarted(5000))
+            return;
         QThread::msleep(1500); // on the bus and in the tray
+        m_ok = daemonPid() > 0;
     }
-    ~Flameshot() { stopProgram(m_daemon); }
+    ~Flameshot()
+    {
+        stopProgram(m_daemon);
+        ProcessTools::terminate(QStringLiteral("flameshot"));
+    }
 
-    qint64 pid() const { return m_daemon.processId(); }
+    // The daemon in the tray, while it runs; 0 when none runs.
+    qint64 daemonPid() const
+    {
+        if (m_daemon.state() == QProcess::Running)
+            return m_daemon.processId();
+        for (const pid_t pid : ProcessTools::findProcesses(QStringLiteral("flameshot"))) {
+            QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+            if (cmdline.open(QIODevice::ReadOnly) && !cmdline.readAll().contains("gui"))
+                return pid;
+        }
+        return 0;
+    }
+    // The capture process that `flameshot gui` runs, while it runs.
+    qint64 guiPid() const { return m_gui.state() != QProcess::NotRunning ? m_gui.processId() : 0; }
     double open()
     {
         return timeToMapped([this] { m_gui.start(QStringLiteral("flameshot"), {QStringLiteral("gui")}); });
@@ -382,6 +393,48 @@ private:
     QProcess m_daemon;
     QProcess m_gui;
 };
+
+// A cold start of the program until its overlay is mapped, beside `flameshot
+// gui` (what a desktop runs for Flameshot's hot key: a process of its own
+// that reads the screen and shows the capture, its daemon in the tray) until
+// Flameshot's is mapped, taken in turns on the same display.
+void BM_ProgramStartToMapped(benchmark::State &state)
+{
+    capture->endCapture();
+    Display *display = XOpenDisplay(nullptr);
+    MapWatcher watcher;
+    Flameshot flameshot(display, &watcher);
+    std::vector<double> ours, theirs;
+    for (auto _ : state) {
+        watcher.drain();
+        QProcess program;
+        QElapsedTimer timer;
+        timer.start();
+        program.start(QStringLiteral(KVSHOT_PROGRAM), QStringList());
+        if (!watcher.wait(true, 10000)) {
+            state.SkipWithError("the overlay did not appear");
+            break;
+        }
+        const double ms = timer.nsecsElapsed() / 1e6;
+        state.SetIterationTime(ms / 1000);
+        ours.push_back(ms);
+        stopProgram(program);
+        watcher.wait(false, 2000);
+        if (flameshot.ok()) {
+            const double fs = flameshot.open();
+            if (fs >= 0 && flameshot.close())
+                theirs.push_back(fs);
+        }
+    }
+    if (!ours.empty())
+        state.counters["kvshot_ms"] = median(ours);
+    if (!ours.empty() && !theirs.empty()) {
+        state.counters["flameshot_gui_ms"] = median(theirs);
+        state.counters["kvshot/flameshot"] = median(ours) / median(theirs);
+    }
+    XCloseDisplay(display);
+}
+BENCHMARK(BM_ProgramStartToMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Alt+X on a resident kvshot until its overlay is mapped, beside
 // `flameshot gui` until Flameshot's is, taken in turns on the same display.
@@ -426,7 +479,12 @@ void BM_HotKeyToMapped(benchmark::State &state)
 BENCHMARK(BM_HotKeyToMapped)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Resident memory in the tray after 20 captures: kvshot after the first and
-// the twentieth, beside Flameshot's daemon after 20 of its captures.
+// the twentieth, and the most it held on the way (kvshot's captures run in
+// its own process), beside Flameshot's daemon after 20 of its captures,
+// read while it runs. The daemon only waits in the tray: each capture runs
+// in a `flameshot gui` process of its own, which ends with it, so the
+// daemon's figure is memory left resident between captures, and the
+// capture's own peak is that process's (read while the capture is open).
 void BM_IdleMemoryAfter20Captures(benchmark::State &state)
 {
     capture->endCapture();
@@ -448,16 +506,27 @@ void BM_IdleMemoryAfter20Captures(benchmark::State &state)
         const double after20 = settledMb(kvshot.pid());
         state.counters["kvshot_MB"] = after20;
         state.counters["kvshot_growth_MB"] = after20 - afterFirst;
+        state.counters["kvshot_peak_MB"] = statusMb(kvshot.pid(), "VmHWM:");
         Flameshot flameshot(display, &watcher);
         if (!flameshot.ok())
             continue;
+        double guiPeak = 0;
         for (int i = 0; i < 20; ++i) {
-            if (flameshot.open() < 0 || !flameshot.close())
+            if (flameshot.open() < 0)
+                break;
+            guiPeak = qMax(guiPeak, statusMb(flameshot.guiPid(), "VmHWM:"));
+            if (!flameshot.close())
                 break;
         }
-        const double theirs = settledMb(flameshot.pid());
+        const qint64 daemon = flameshot.daemonPid();
+        if (daemon <= 0) {
+            state.SkipWithError("Flameshot's daemon is not running");
+            break;
+        }
+        const double theirs = settledMb(daemon);
         state.counters["flameshot_daemon_MB"] = theirs;
-        state.counters["kvshot/flameshot"] = after20 / theirs;
+        state.counters["flameshot_gui_peak_MB"] = guiPeak;
+        state.counters["kvshot/flameshot_daemon"] = after20 / theirs;
     }
     XCloseDisplay(display);
 }
