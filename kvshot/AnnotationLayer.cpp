@@ -1,7 +1,7 @@
 #include "AnnotationLayer.h"
 
-#include "AnnotationToolBar.h"
 #include "tools/TextTool.h"
+#include "tools/ToolKinds.h"
 
 #include <QEvent>
 #include <QPainter>
@@ -12,8 +12,8 @@ AnnotationLayer::AnnotationLayer(AnnotationTool::Surface surface, QWidget *host)
     : QObject(host)
     , m_host(host)
 {
-    for (int id = AnnotationToolBar::Move; id <= AnnotationToolBar::Text; ++id)
-        m_tools.push_back(createAnnotationTool(id, surface));
+    for (const ToolKinds::Row &row : ToolKinds::all())
+        m_tools[row.id] = row.make(surface);
 
     m_editor = new QTextEdit(host);
     m_editor->setObjectName(QStringLiteral("textEditor"));
@@ -38,7 +38,8 @@ AnnotationLayer::~AnnotationLayer() = default;
 
 AnnotationTool *AnnotationLayer::tool(int id) const
 {
-    return id >= 0 && id < int(m_tools.size()) ? m_tools[size_t(id)].get() : nullptr;
+    const auto found = m_tools.find(id);
+    return found != m_tools.end() ? found->second.get() : nullptr;
 }
 
 void AnnotationLayer::setPicture(const QPixmap &clean)

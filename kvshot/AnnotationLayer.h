@@ -9,7 +9,7 @@
 #include <QRect>
 
 #include <memory>
-#include <vector>
+#include <unordered_map>
 
 class QPainter;
 class QTextEdit;
@@ -90,7 +90,7 @@ private:
 
     QWidget *m_host;
     QTextEdit *m_editor;
-    std::vector<std::unique_ptr<AnnotationTool>> m_tools;
+    std::unordered_map<int, std::unique_ptr<AnnotationTool>> m_tools; // by id
     int m_toolId = 0;
     QPixmap m_clean;
     QPixmap m_canvas;

@@ -1,6 +1,7 @@
 #include "AnnotationToolBar.h"
 
 #include "ToolIcons.h"
+#include "tools/ToolKinds.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -13,27 +14,10 @@
 
 namespace {
 
-// Shared by every tool bar of the process: two clicks on any eraser button
-// within the double-click interval clear the drawing.
-qint64 lastEraserClick = 0;
-
-struct ToolEntry
-{
-    const char *icon;
-    const char *toolTip;
-};
-
-const ToolEntry toolEntries[] = {
-    {"move", "选择 / 拖拽已画图形"},
-    {"pen", "平滑画笔(支持真实压感/速度压感)：ctrl直线，alt虚线<br>shift水平或垂直线，可组合"},
-    {"rect", "矩形：ctrl实心，shift:正方形，alt虚线，可组合"},
-    {"ellipse", "圆形：ctrl实心，shift:正圆，alt虚线，可组合"},
-    {"arrow", "箭头：shift水平或垂直箭头"},
-    {"label", "标号"},
-    {"mosaic", "马赛克"},
-    {"eraser", "橡皮擦 (双击清空所有Alt+D)"},
-    {"text", "文本"},
-};
+// Shared by every tool bar of the process: two clicks on any button of a
+// tool that clears (the eraser's) within the double-click interval clear
+// the drawing.
+qint64 lastClearingClick = 0;
 
 } // namespace
 
@@ -46,9 +30,8 @@ AnnotationToolBar::AnnotationToolBar(Kind kind, QWidget *parent)
     layout->setContentsMargins(5, 5, 5, 5);
     layout->setSpacing(3);
 
-    for (int id = 0; id < int(std::size(toolEntries)); ++id)
-        createToolButton(toolIcon(QString::fromLatin1(toolEntries[id].icon)), id)
-            ->setToolTip(QString::fromUtf8(toolEntries[id].toolTip));
+    for (const ToolKinds::Row &row : ToolKinds::all())
+        createToolButton(toolIcon(QString::fromLatin1(row.icon)), row.id)->setToolTip(QString::fromUtf8(row.toolTip));
 
     m_width = new QComboBox(this);
     m_width->setObjectName(QStringLiteral("widthCombo"));
@@ -161,13 +144,14 @@ QPushButton *AnnotationToolBar::button(const QString &name) const
 void AnnotationToolBar::onToolButton(int tool)
 {
     bool clearAll = false;
-    if (tool == Eraser) {
+    const ToolKinds::Row *row = ToolKinds::find(tool);
+    if (row && row->secondClickClears) {
         const qint64 now = QDateTime::currentMSecsSinceEpoch();
-        if (now - lastEraserClick < QApplication::doubleClickInterval()) {
+        if (now - lastClearingClick < QApplication::doubleClickInterval()) {
             clearAll = true;
-            lastEraserClick = 0;
+            lastClearingClick = 0;
         } else {
-            lastEraserClick = now;
+            lastClearingClick = now;
         }
     }
     emit toolClicked(tool, clearAll);

@@ -6,15 +6,15 @@
 class QComboBox;
 class QPushButton;
 
-// The row of drawing tools, width, colour and commands shown beside a
-// capture's region or on a pin. It only reports clicks; its owner acts.
+// The row of drawing tools (a button for each of ToolKinds, in its order,
+// named "tool<id>"), width, colour and commands shown beside a capture's
+// region or on a pin. It only reports clicks; its owner acts.
 class AnnotationToolBar : public QWidget
 {
     Q_OBJECT
 
 public:
     enum class Kind { Capture, Pin };
-    enum Tool { Move, Pen, Rect, Ellipse, Arrow, Step, Mosaic, Eraser, Text };
 
     AnnotationToolBar(Kind kind, QWidget *parent);
 

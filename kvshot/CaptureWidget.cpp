@@ -20,6 +20,7 @@
 #include "TextRecognizer.h"
 #include "Toast.h"
 #include "ToolIcons.h"
+#include "ToolKinds.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -50,7 +51,7 @@ namespace {
 constexpr int vacateLimitMs = 300;
 constexpr int grabAttempts = 50;
 
-using Tool = AnnotationToolBar::Tool;
+namespace Tool = ToolKinds;
 
 } // namespace
 

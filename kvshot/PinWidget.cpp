@@ -5,6 +5,7 @@
 #include "DialogAbove.h"
 #include "ImageSaver.h"
 #include "Toast.h"
+#include "ToolKinds.h"
 
 #include <QClipboard>
 #include <QColorDialog>
@@ -19,7 +20,7 @@
 
 namespace {
 
-using Tool = AnnotationToolBar::Tool;
+namespace Tool = ToolKinds;
 
 ToolEvent toolEvent(const QMouseEvent *event)
 {

@@ -78,9 +78,6 @@ private:
     QRect m_dirty;
 };
 
-// The tool with this id (AnnotationToolBar::Tool) for this surface.
-std::unique_ptr<AnnotationTool> createAnnotationTool(int id, AnnotationTool::Surface surface);
-
 // The point pulled onto the horizontal or vertical line through `from`,
 // whichever is closer.
 QPoint straightened(const QPoint &from, const QPoint &to);

@@ -2,6 +2,7 @@
 #include "SmallTmpfs.h"
 
 #include "AnnotationToolBar.h"
+#include "ToolKinds.h"
 #include "CaptureWidget.h"
 #include "PinWidget.h"
 #include "ShotSettings.h"
@@ -182,15 +183,15 @@ void TestCapture::everyToolIsUndoneAndRedone_data()
     QTest::addColumn<int>("tool");
     QTest::addColumn<QPoint>("from");
     QTest::addColumn<QPoint>("to");
-    QTest::newRow("pen") << int(AnnotationToolBar::Pen) << QPoint(150, 150) << QPoint(300, 220);
-    QTest::newRow("rectangle") << int(AnnotationToolBar::Rect) << QPoint(150, 150) << QPoint(300, 220);
-    QTest::newRow("ellipse") << int(AnnotationToolBar::Ellipse) << QPoint(150, 150) << QPoint(300, 220);
-    QTest::newRow("arrow") << int(AnnotationToolBar::Arrow) << QPoint(150, 150) << QPoint(300, 220);
-    QTest::newRow("step") << int(AnnotationToolBar::Step) << QPoint(150, 150) << QPoint(150, 150);
-    QTest::newRow("mosaic") << int(AnnotationToolBar::Mosaic) << QPoint(150, 150) << QPoint(300, 220);
-    QTest::newRow("eraser over a rectangle") << int(AnnotationToolBar::Eraser) << QPoint(200, 250)
+    QTest::newRow("pen") << int(ToolKinds::Pen) << QPoint(150, 150) << QPoint(300, 220);
+    QTest::newRow("rectangle") << int(ToolKinds::Rect) << QPoint(150, 150) << QPoint(300, 220);
+    QTest::newRow("ellipse") << int(ToolKinds::Ellipse) << QPoint(150, 150) << QPoint(300, 220);
+    QTest::newRow("arrow") << int(ToolKinds::Arrow) << QPoint(150, 150) << QPoint(300, 220);
+    QTest::newRow("step") << int(ToolKinds::Step) << QPoint(150, 150) << QPoint(150, 150);
+    QTest::newRow("mosaic") << int(ToolKinds::Mosaic) << QPoint(150, 150) << QPoint(300, 220);
+    QTest::newRow("eraser over a rectangle") << int(ToolKinds::Eraser) << QPoint(200, 250)
                                              << QPoint(200, 250);
-    QTest::newRow("text") << int(AnnotationToolBar::Text) << QPoint(150, 150) << QPoint(150, 150);
+    QTest::newRow("text") << int(ToolKinds::Text) << QPoint(150, 150) << QPoint(150, 150);
 }
 
 void TestCapture::everyToolIsUndoneAndRedone()
@@ -199,8 +200,8 @@ void TestCapture::everyToolIsUndoneAndRedone()
     QFETCH(QPoint, from);
     QFETCH(QPoint, to);
     select(QPoint(100, 100), QPoint(500, 400));
-    if (tool == AnnotationToolBar::Eraser) {
-        clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    if (tool == ToolKinds::Eraser) {
+        clickButton(QStringLiteral("tool%1").arg(ToolKinds::Rect));
         drag(QPoint(180, 230), QPoint(260, 300));
         QCOMPARE(m_capture->items().size(), 1);
     }
@@ -209,7 +210,7 @@ void TestCapture::everyToolIsUndoneAndRedone()
 
     clickButton(QStringLiteral("tool%1").arg(tool));
     QCOMPARE(m_capture->tool(), tool);
-    if (tool == AnnotationToolBar::Text) {
+    if (tool == ToolKinds::Text) {
         QTest::mouseClick(m_capture, Qt::LeftButton, {}, from);
         QTRY_VERIFY(m_capture->textEditor()->isVisible());
         QTest::keyClicks(m_capture->textEditor(), QStringLiteral("Hi"));
@@ -235,15 +236,15 @@ void TestCapture::modifierKeysShapeTheItems_data()
     QTest::addColumn<int>("modifiers");
     QTest::addColumn<QString>("expected");
     QTest::newRow("rectangle: ctrl, shift and alt")
-        << int(AnnotationToolBar::Rect) << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)
+        << int(ToolKinds::Rect) << int(Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier)
         << "rect (150,150)-(270,270) dashed filled square";
-    QTest::newRow("ellipse: shift") << int(AnnotationToolBar::Ellipse) << int(Qt::ShiftModifier)
+    QTest::newRow("ellipse: shift") << int(ToolKinds::Ellipse) << int(Qt::ShiftModifier)
                                     << "ellipse (150,150)-(270,270) circle";
-    QTest::newRow("arrow: shift, horizontal") << int(AnnotationToolBar::Arrow) << int(Qt::ShiftModifier)
+    QTest::newRow("arrow: shift, horizontal") << int(ToolKinds::Arrow) << int(Qt::ShiftModifier)
                                               << "arrow (150,150)-(270,150)";
-    QTest::newRow("pen: shift, two points") << int(AnnotationToolBar::Pen) << int(Qt::ShiftModifier)
+    QTest::newRow("pen: shift, two points") << int(ToolKinds::Pen) << int(Qt::ShiftModifier)
                                             << "pen (150,150)-(270,150)";
-    QTest::newRow("pen: ctrl, two points") << int(AnnotationToolBar::Pen) << int(Qt::ControlModifier)
+    QTest::newRow("pen: ctrl, two points") << int(ToolKinds::Pen) << int(Qt::ControlModifier)
                                            << "pen (150,150)-(270,190)";
 }
 
@@ -304,7 +305,7 @@ void TestCapture::modifierKeysShapeTheItems()
     QTRY_COMPARE(m_capture->items().size(), 1);
     QTRY_COMPARE(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
     const QSharedPointer<DrawItem> item = m_capture->items().first();
-    if (tool == AnnotationToolBar::Rect || tool == AnnotationToolBar::Ellipse) {
+    if (tool == ToolKinds::Rect || tool == ToolKinds::Ellipse) {
         // The square rule is applied when the item is first painted.
         QImage scratch(10, 10, QImage::Format_ARGB32);
         QPainter painter(&scratch);
@@ -316,11 +317,11 @@ void TestCapture::modifierKeysShapeTheItems()
 void TestCapture::annotationsReachTheClipboard()
 {
     select(QPoint(100, 100), QPoint(600, 400));
-    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    clickButton(QStringLiteral("tool%1").arg(ToolKinds::Rect));
     drag(QPoint(150, 150), QPoint(250, 250));
-    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Mosaic));
+    clickButton(QStringLiteral("tool%1").arg(ToolKinds::Mosaic));
     drag(QPoint(350, 200), QPoint(350, 200));
-    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Step));
+    clickButton(QStringLiteral("tool%1").arg(ToolKinds::Step));
     QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(450, 200));
     QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(520, 200));
     QCOMPARE(m_capture->items().size(), 3);
@@ -356,7 +357,7 @@ void TestCapture::annotationsReachTheClipboard()
 void TestCapture::eraserDoubleClickClearsAll()
 {
     select(QPoint(100, 100), QPoint(500, 400));
-    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    clickButton(QStringLiteral("tool%1").arg(ToolKinds::Rect));
     drag(QPoint(150, 150), QPoint(200, 200));
     drag(QPoint(250, 250), QPoint(300, 300));
     QCOMPARE(m_capture->items().size(), 2);
@@ -374,7 +375,7 @@ void TestCapture::eraserDoubleClickClearsAll()
 void TestCapture::typedTextKeepsItsLines()
 {
     select(QPoint(100, 100), QPoint(900, 500));
-    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Text));
+    clickButton(QStringLiteral("tool%1").arg(ToolKinds::Text));
     QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(150, 150));
     QTextEdit *editor = m_capture->textEditor();
     QTRY_VERIFY(editor->isVisible());
@@ -403,7 +404,7 @@ void TestCapture::typedTextKeepsItsLines()
 
     // Only spaces: no item and no undo step, and the editor is emptied all the same.
     const int steps = m_capture->history().undoCount();
-    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Text));
+    clickButton(QStringLiteral("tool%1").arg(ToolKinds::Text));
     QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(150, 300));
     QTRY_VERIFY(editor->isVisible());
     QTest::keyClicks(editor, QStringLiteral("   "));
@@ -420,13 +421,13 @@ void TestCapture::typedTextKeepsItsLines()
 void TestCapture::keysWorkAfterText()
 {
     select(QPoint(100, 100), QPoint(700, 500));
-    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Text));
+    clickButton(QStringLiteral("tool%1").arg(ToolKinds::Text));
     QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(150, 150));
     QTextEdit *editor = m_capture->textEditor();
     QTRY_VERIFY(editor->hasFocus());
     QVERIFY(runXdotool({"type", "Hi"}));
     QTRY_COMPARE(editor->toPlainText(), QStringLiteral("Hi"));
-    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect)); // commits the text
+    clickButton(QStringLiteral("tool%1").arg(ToolKinds::Rect)); // commits the text
     QCOMPARE(m_capture->items().size(), 1);
 
     QVERIFY(runXdotool({"type", "xyz"}));
@@ -434,7 +435,7 @@ void TestCapture::keysWorkAfterText()
     QTRY_VERIFY(m_capture->items().isEmpty());
     QVERIFY(runXdotool({"key", "ctrl+y"}));
     QTRY_COMPARE(m_capture->items().size(), 1);
-    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Text));
+    clickButton(QStringLiteral("tool%1").arg(ToolKinds::Text));
     QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(150, 300));
     QTRY_VERIFY(editor->isVisible());
     QCOMPARE(editor->toPlainText(), QString()); // nothing typed before it opened
@@ -449,10 +450,10 @@ void TestCapture::keysWorkAfterText()
 void TestCapture::keysTypedIntoTextStayThere()
 {
     select(QPoint(100, 100), QPoint(700, 500));
-    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    clickButton(QStringLiteral("tool%1").arg(ToolKinds::Rect));
     drag(QPoint(450, 350), QPoint(600, 450));
     QCOMPARE(m_capture->items().size(), 1);
-    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Text));
+    clickButton(QStringLiteral("tool%1").arg(ToolKinds::Text));
     QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(150, 150));
     QTextEdit *editor = m_capture->textEditor();
     QTRY_VERIFY(editor->hasFocus());
@@ -497,7 +498,7 @@ void TestCapture::colourDialog()
         QCOMPARE(title, QStringLiteral("选择颜色"));
         QCOMPARE(m_capture->penColor(), accept ? QColor(Qt::blue) : QColor(Qt::red));
     }
-    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    clickButton(QStringLiteral("tool%1").arg(ToolKinds::Rect));
     drag(QPoint(150, 150), QPoint(250, 250));
     QCOMPARE(m_capture->items().first()->color, QColor(Qt::blue));
     // The overlay still holds the keyboard after the dialog.
@@ -642,7 +643,7 @@ void TestCapture::colourCodeUnderThePointerAtStart()
 void TestCapture::hotKeysActOnlyDuringCapture()
 {
     select(QPoint(100, 100), QPoint(400, 300));
-    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    clickButton(QStringLiteral("tool%1").arg(ToolKinds::Rect));
     drag(QPoint(150, 150), QPoint(200, 200));
     QTest::keyClick(m_capture, Qt::Key_Escape);
     QVERIFY(!m_capture->isCapturing());
@@ -658,7 +659,7 @@ void TestCapture::hotKeysActOnlyDuringCapture()
     m_capture->startCapture();
     QVERIFY(started.count() == 1 || started.wait());
     select(QPoint(100, 100), QPoint(400, 300));
-    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    clickButton(QStringLiteral("tool%1").arg(ToolKinds::Rect));
     drag(QPoint(150, 150), QPoint(200, 200));
     QTest::keyClick(m_capture, Qt::Key_D, Qt::AltModifier);
     QVERIFY(m_capture->items().isEmpty());
@@ -674,8 +675,8 @@ void TestCapture::selectionDrags_data()
     QTest::addColumn<QPoint>("to");
     QTest::addColumn<QRect>("expected");
     QTest::addColumn<int>("items");
-    const int move = AnnotationToolBar::Move;
-    const int rect = AnnotationToolBar::Rect;
+    const int move = ToolKinds::Move;
+    const int rect = ToolKinds::Rect;
     QTest::newRow("move stops at the screen's edge")
         << move << QPoint(350, 350) << QPoint(20, 20) << QRect(0, 0, 201, 201) << 0;
     QTest::newRow("move inside") << move << QPoint(300, 300) << QPoint(350, 320)
@@ -700,7 +701,7 @@ void TestCapture::selectionDrags()
     QFETCH(QRect, expected);
     QFETCH(int, items);
     select(QPoint(200, 200), QPoint(400, 400));
-    if (tool != AnnotationToolBar::Move) {
+    if (tool != ToolKinds::Move) {
         clickButton(QStringLiteral("tool%1").arg(tool));
         drag(QPoint(250, 250), QPoint(300, 300));
     }
@@ -748,7 +749,7 @@ void TestCapture::moveToolDragsItemsAndVertices()
 {
     // An item under the press moves; the region stays.
     select(QPoint(100, 100), QPoint(500, 400));
-    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    clickButton(QStringLiteral("tool%1").arg(ToolKinds::Rect));
     drag(QPoint(150, 150), QPoint(250, 250));
     clickButton(QStringLiteral("tool0"));
     drag(QPoint(200, 200), QPoint(260, 230));
@@ -792,11 +793,11 @@ void TestCapture::partialRepaintsLeaveNoTrace_data()
     QTest::addColumn<bool>("release");
     QTest::newRow("magnifier following the pointer") << -1 << false;
     QTest::newRow("selection being dragged") << -2 << false;
-    QTest::newRow("pen stroke") << int(AnnotationToolBar::Pen) << false;
-    QTest::newRow("rectangle being dragged") << int(AnnotationToolBar::Rect) << false;
-    QTest::newRow("arrow being dragged") << int(AnnotationToolBar::Arrow) << false;
-    QTest::newRow("mosaic stroke") << int(AnnotationToolBar::Mosaic) << true;
-    QTest::newRow("selection moved") << int(AnnotationToolBar::Move) << true;
+    QTest::newRow("pen stroke") << int(ToolKinds::Pen) << false;
+    QTest::newRow("rectangle being dragged") << int(ToolKinds::Rect) << false;
+    QTest::newRow("arrow being dragged") << int(ToolKinds::Arrow) << false;
+    QTest::newRow("mosaic stroke") << int(ToolKinds::Mosaic) << true;
+    QTest::newRow("selection moved") << int(ToolKinds::Move) << true;
 }
 
 // Only what changed is repainted; what the screen shows must still equal a
@@ -841,7 +842,7 @@ static void sendTablet(QWidget *w, QEvent::Type type, const QPointF &pos, Qt::Mo
 void TestCapture::tabletHoverLeavesMouseStrokes()
 {
     select(QPoint(100, 100), QPoint(500, 400));
-    clickButton(QStringLiteral("tool%1").arg(AnnotationToolBar::Pen));
+    clickButton(QStringLiteral("tool%1").arg(ToolKinds::Pen));
     // A pen hovering over the overlay, then a stroke with the mouse.
     sendTablet(m_capture, QEvent::TabletMove, QPointF(200, 200), Qt::NoButton);
     drag(QPoint(150, 150), QPoint(300, 250));

@@ -2,6 +2,7 @@
 #include "SmallTmpfs.h"
 
 #include "AnnotationToolBar.h"
+#include "ToolKinds.h"
 #include "PinWidget.h"
 
 #include <QClipboard>
@@ -84,15 +85,15 @@ void TestPin::everyToolIsUndoneAndRedone_data()
     QTest::addColumn<int>("tool");
     QTest::addColumn<QPoint>("from");
     QTest::addColumn<QPoint>("to");
-    QTest::newRow("pen, burnt in") << int(AnnotationToolBar::Pen) << QPoint(40, 40) << QPoint(150, 90);
-    QTest::newRow("rectangle") << int(AnnotationToolBar::Rect) << QPoint(40, 40) << QPoint(150, 90);
-    QTest::newRow("ellipse") << int(AnnotationToolBar::Ellipse) << QPoint(40, 40) << QPoint(150, 90);
-    QTest::newRow("arrow") << int(AnnotationToolBar::Arrow) << QPoint(40, 40) << QPoint(150, 90);
-    QTest::newRow("step") << int(AnnotationToolBar::Step) << QPoint(60, 60) << QPoint(60, 60);
-    QTest::newRow("mosaic") << int(AnnotationToolBar::Mosaic) << QPoint(40, 40) << QPoint(150, 90);
-    QTest::newRow("eraser over a pen stroke") << int(AnnotationToolBar::Eraser) << QPoint(90, 150)
+    QTest::newRow("pen, burnt in") << int(ToolKinds::Pen) << QPoint(40, 40) << QPoint(150, 90);
+    QTest::newRow("rectangle") << int(ToolKinds::Rect) << QPoint(40, 40) << QPoint(150, 90);
+    QTest::newRow("ellipse") << int(ToolKinds::Ellipse) << QPoint(40, 40) << QPoint(150, 90);
+    QTest::newRow("arrow") << int(ToolKinds::Arrow) << QPoint(40, 40) << QPoint(150, 90);
+    QTest::newRow("step") << int(ToolKinds::Step) << QPoint(60, 60) << QPoint(60, 60);
+    QTest::newRow("mosaic") << int(ToolKinds::Mosaic) << QPoint(40, 40) << QPoint(150, 90);
+    QTest::newRow("eraser over a pen stroke") << int(ToolKinds::Eraser) << QPoint(90, 150)
                                              << QPoint(90, 150);
-    QTest::newRow("text") << int(AnnotationToolBar::Text) << QPoint(40, 40) << QPoint(40, 40);
+    QTest::newRow("text") << int(ToolKinds::Text) << QPoint(40, 40) << QPoint(40, 40);
 }
 
 void TestPin::everyToolIsUndoneAndRedone()
@@ -102,13 +103,13 @@ void TestPin::everyToolIsUndoneAndRedone()
     QFETCH(QPoint, to);
     m_pin->toggleToolBar();
     QVERIFY(m_pin->toolBar()->isVisible());
-    if (tool == AnnotationToolBar::Eraser) {
-        click(QStringLiteral("tool%1").arg(AnnotationToolBar::Pen));
+    if (tool == ToolKinds::Eraser) {
+        click(QStringLiteral("tool%1").arg(ToolKinds::Pen));
         drag(QPoint(60, 150), QPoint(120, 150));
     }
     const QImage before = rgb(m_pin->picture());
     click(QStringLiteral("tool%1").arg(tool));
-    if (tool == AnnotationToolBar::Text) {
+    if (tool == ToolKinds::Text) {
         QTest::mouseClick(m_pin, Qt::LeftButton, {}, from);
         QTRY_VERIFY(m_pin->textEditor()->isVisible());
         QTest::keyClicks(m_pin->textEditor(), QStringLiteral("Hi"));
@@ -118,7 +119,7 @@ void TestPin::everyToolIsUndoneAndRedone()
     }
     const QImage after = rgb(m_pin->picture());
     QVERIFY(after != before);
-    if (tool == AnnotationToolBar::Eraser) // the picture the pin started with is back
+    if (tool == ToolKinds::Eraser) // the picture the pin started with is back
         QCOMPARE(after.pixel(90, 150), m_source.pixel(90, 150));
     click(QStringLiteral("undoButton"));
     QCOMPARE(rgb(m_pin->picture()), before);
@@ -131,13 +132,13 @@ void TestPin::modifierKeysOnAPin_data()
     QTest::addColumn<int>("tool");
     QTest::addColumn<QStringList>("keys");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("pen with shift: a horizontal line") << int(AnnotationToolBar::Pen)
+    QTest::newRow("pen with shift: a horizontal line") << int(ToolKinds::Pen)
         << QStringList{"shift"} << "line (50,50)-(170,50) solid";
     QTest::newRow("pen with ctrl and alt: a dashed line to the last point")
-        << int(AnnotationToolBar::Pen) << QStringList{"ctrl", "alt"} << "line (50,50)-(170,90) dashed";
+        << int(ToolKinds::Pen) << QStringList{"ctrl", "alt"} << "line (50,50)-(170,90) dashed";
     QTest::newRow("rectangle with shift and alt: neither square nor dashed")
-        << int(AnnotationToolBar::Rect) << QStringList{"shift", "alt"} << "rect (50,50)-(170,90) solid hollow";
-    QTest::newRow("rectangle with ctrl: filled") << int(AnnotationToolBar::Rect)
+        << int(ToolKinds::Rect) << QStringList{"shift", "alt"} << "rect (50,50)-(170,90) solid hollow";
+    QTest::newRow("rectangle with ctrl: filled") << int(ToolKinds::Rect)
         << QStringList{"ctrl"} << "rect (50,50)-(170,90) solid filled";
 }
 
@@ -183,7 +184,7 @@ void TestPin::modifierKeysOnAPin()
 void TestPin::fastStrokesAreThinner()
 {
     m_pin->toggleToolBar();
-    click(QStringLiteral("tool%1").arg(AnnotationToolBar::Pen));
+    click(QStringLiteral("tool%1").arg(ToolKinds::Pen));
     m_pin->toolBar()->findChild<QComboBox *>(QStringLiteral("widthCombo"))->setCurrentText(QStringLiteral("15px"));
     auto inked = [this](int y) {
         const QImage image = rgb(m_pin->picture());
@@ -214,7 +215,7 @@ void TestPin::copyEntryCopiesThePinWithItsDrawings()
 {
     QGuiApplication::clipboard()->setText(QStringLiteral("older"));
     m_pin->toggleToolBar();
-    click(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
+    click(QStringLiteral("tool%1").arg(ToolKinds::Rect));
     drag(QPoint(40, 40), QPoint(150, 90));
     const QImage drawn = rgb(m_pin->picture());
     QCOMPARE(drawn.pixelColor(100, 40), QColor(Qt::red));
@@ -228,7 +229,7 @@ void TestPin::copyEntryCopiesThePinWithItsDrawings()
 void TestPin::saveWritesThePinWithItsDrawings()
 {
     m_pin->toggleToolBar();
-    click(QStringLiteral("tool%1").arg(AnnotationToolBar::Step));
+    click(QStringLiteral("tool%1").arg(ToolKinds::Step));
     QTest::mouseClick(m_pin, Qt::LeftButton, {}, QPoint(60, 60));
     const QImage drawn = rgb(m_pin->picture());
     QTemporaryDir dir;
@@ -299,8 +300,8 @@ void TestPin::smallPinKeepsEveryToolReachable()
         const QRect inPin(b->mapTo(m_pin, QPoint(0, 0)), b->size());
         QVERIFY2(pinArea.contains(inPin), qPrintable(b->objectName()));
     }
-    click(QStringLiteral("tool%1").arg(AnnotationToolBar::Rect));
-    QCOMPARE(m_pin->tool(), int(AnnotationToolBar::Rect));
+    click(QStringLiteral("tool%1").arg(ToolKinds::Rect));
+    QCOMPARE(m_pin->tool(), int(ToolKinds::Rect));
     // Its own picture keeps the picture's size.
     QCOMPARE(m_pin->picture().size(), QSize(40, 30));
 }
@@ -322,7 +323,7 @@ void TestPin::toolBarEntryFollowsTheRealBar()
 void TestPin::doubleClickCloses()
 {
     m_pin->toggleToolBar();
-    click(QStringLiteral("tool%1").arg(AnnotationToolBar::Pen));
+    click(QStringLiteral("tool%1").arg(ToolKinds::Pen));
     QTest::mouseDClick(m_pin, Qt::LeftButton, {}, QPoint(50, 50));
     QTRY_VERIFY(m_pin.isNull());
 }
