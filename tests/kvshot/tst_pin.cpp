@@ -7,6 +7,7 @@
 
 #include <QClipboard>
 #include <QComboBox>
+#include <QLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QPointer>
@@ -24,6 +25,8 @@ class TestPin : public QObject
 private slots:
     void init();
     void cleanup();
+    void toolBarsShowTheirButtonsInOrder_data();
+    void toolBarsShowTheirButtonsInOrder();
     void everyToolIsUndoneAndRedone_data();
     void everyToolIsUndoneAndRedone();
     void modifierKeysOnAPin_data();
@@ -326,6 +329,56 @@ void TestPin::doubleClickCloses()
     click(QStringLiteral("tool%1").arg(ToolKinds::Pen));
     QTest::mouseDClick(m_pin, Qt::LeftButton, {}, QPoint(50, 50));
     QTRY_VERIFY(m_pin.isNull());
+}
+
+// The buttons of the capture's and the pin's tool bars, left to right, with
+// their tool tips: the nine tools first, numbered as the host knows them.
+void TestPin::toolBarsShowTheirButtonsInOrder_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QStringList>("buttons"); // object name, then tool tip
+    const QStringList tools = {
+        "tool0", "选择 / 拖拽已画图形",
+        "tool1", "平滑画笔(支持真实压感/速度压感)：ctrl直线，alt虚线<br>shift水平或垂直线，可组合",
+        "tool2", "矩形：ctrl实心，shift:正方形，alt虚线，可组合",
+        "tool3", "圆形：ctrl实心，shift:正圆，alt虚线，可组合",
+        "tool4", "箭头：shift水平或垂直箭头",
+        "tool5", "标号",
+        "tool6", "马赛克",
+        "tool7", "橡皮擦 (双击清空所有Alt+D)",
+        "tool8", "文本",
+        "widthCombo", "选择画笔粗细",
+        "colorButton", "选择画笔颜色",
+        "", "",
+        "undoButton", "撤消(Ctrl+Z)",
+        "redoButton", "重做(Ctrl+Y)",
+    };
+    QTest::newRow("capture") << int(AnnotationToolBar::Kind::Capture)
+                             << tools + QStringList{"pinButton", "在屏幕上钉住当前截图", "ocrButton", "提取选中区域文字",
+                                                    "longShotButton", "长截图(Alt+S)", "saveButton", "保存为图片",
+                                                    "copyButton", "复制截图(Ctrl+C)", "settingsButton", "",
+                                                    "closeButton", "退出当前截图(Esc)"};
+    QTest::newRow("pin") << int(AnnotationToolBar::Kind::Pin)
+                         << tools + QStringList{"saveButton", "保存为图片", "closeButton", ""};
+}
+
+void TestPin::toolBarsShowTheirButtonsInOrder()
+{
+    QFETCH(int, kind);
+    QFETCH(QStringList, buttons);
+    QWidget host;
+    AnnotationToolBar bar(AnnotationToolBar::Kind(kind), &host);
+    QStringList shown;
+    for (int i = 0; i < bar.layout()->count(); ++i) {
+        const QWidget *w = bar.layout()->itemAt(i)->widget();
+        shown << w->objectName() << w->toolTip();
+    }
+    QCOMPARE(shown, buttons);
+    // A tool button tells its tool's number.
+    QSignalSpy clicked(&bar, &AnnotationToolBar::toolClicked);
+    bar.button(QStringLiteral("tool6"))->click();
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.first().at(0).toInt(), 6);
 }
 
 QTEST_MAIN(TestPin)
