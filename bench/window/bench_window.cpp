@@ -267,21 +267,34 @@ void BM_PageTurnToNextPage(benchmark::State &state)
         return;
     }
     drawPages();
+    // What the screen shows across page 2's band on pages 2 and 3: a turn
+    // is seen when the screen shows the other page's, not when it first
+    // changes (the window may leave the screen for a moment on the way).
+    const int band = bandOf(2);
+    std::vector<unsigned long> shows[4];
+    shows[3] = session->strip(band);
+    session->key(XK_Prior);
+    waitUntilIdle(session->pid());
+    shows[2] = session->strip(band);
+    session->key(XK_Next);
+    waitUntilIdle(session->pid());
+    if (shows[2] == shows[3] || session->strip(band) != shows[3]) {
+        state.SkipWithError("the pages do not show apart");
+        return;
+    }
     int shown = 3;
     double cpu = 0;
     for (auto _ : state) {
         const int to = shown == 3 ? 2 : 3;
-        const int band = bandOf(2);
-        const std::vector<unsigned long> before = session->strip(band);
         const long long cpuBefore = cpuNanoseconds(session->pid());
         const Clock::time_point begin = Clock::now();
         session->key(to < shown ? XK_Prior : XK_Next);
-        bool changed = false;
-        while (!changed && Clock::now() - begin < 10s)
-            changed = session->strip(band) != before;
+        bool turned = false;
+        while (!turned && Clock::now() - begin < 10s)
+            turned = session->strip(band) == shows[to];
         const Clock::time_point end = Clock::now();
-        if (!changed) {
-            state.SkipWithError("the screen did not change");
+        if (!turned) {
+            state.SkipWithError("the screen did not show the page");
             break;
         }
         state.SetIterationTime(std::chrono::duration<double>(end - begin).count());

@@ -32,6 +32,11 @@ void DesktopBackdrop::beginDrawing(bool transparentBoard)
         return;
     }
     WindowShape::clearVisibleRegion(m_window);
+    // The picture stands from the moment drawing began: the board has
+    // covered the desktop since, and a button, a key or a page turn while
+    // drawing takes no new one (taking one hides the window for a moment).
+    if (transparentBoard && !m_picture.isNull())
+        return;
     if (transparentBoard)
         grabDesktop();
     else

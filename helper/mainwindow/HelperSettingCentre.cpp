@@ -37,8 +37,14 @@ Setting *Helper::settingCentre() const
 
 void Helper::openSettingCentre()
 {
-    if (isSettingOpen)
+    if (isSettingOpen) {
+        // Asked for again while it is open: it comes up with the keyboard.
+        if (m_setting) {
+            m_setting->raise();
+            m_setting->activateWindow();
+        }
         return;
+    }
     isSettingOpen = true;
     setAttribute(Qt::WA_QuitOnClose);
     auto *dialog = new Setting(this);
