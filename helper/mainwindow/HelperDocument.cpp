@@ -1,6 +1,8 @@
 // The document commands: saving and opening *.lumo files, copying shapes.
 #include "Helper.h"
 
+#include "ItemEditing.h"
+
 #include "DrawScene.h"
 #include "LumoDocument.h"
 #include "PageSet.h"
@@ -123,6 +125,9 @@ bool Helper::openFile(const QString &path)
             return false;
     }
 
+    // The pages go, and with them their edit bar and unlock buttons.
+    m_editing->hideEditBar();
+    emit deleteUnlock();
     m_pages->openDocument(result);
     applyPenToScene();
     doAction(QStringLiteral("selectBtn"));

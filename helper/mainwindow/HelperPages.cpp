@@ -73,6 +73,10 @@ void Helper::showPage(DrawScene *page, int index)
     // The page shown draws with the pen the menus show, not with the pen
     // it had when it was left.
     handPenTo(page);
+    // Nothing of the page left stays over the page shown: its edit bar and
+    // its unlock buttons (which come back with it).
+    if (m_editing)
+        m_editing->showPage(page);
     m_view->setScene(page);
     m_view->show();
     // The pages a page key turns to next are painted while nothing happens.

@@ -297,7 +297,7 @@ void ItemEditing::addUnlockButton(DrawScene *page, QGraphicsItem *item)
     button->move(at.x() - kUnlockSide / 2, at.y());
     button->show();
     button->raise();
-    m_unlockButtons.append(button);
+    m_unlockButtons.append({button, page});
 
     // The shape may be gone (the page cleared, its drawing undone and
     // forgotten) before its button is pressed.
@@ -332,12 +332,30 @@ void ItemEditing::addUnlockButton(DrawScene *page, QGraphicsItem *item)
     });
 }
 
+void ItemEditing::showPage(const DrawScene *page)
+{
+    hideEditBar();
+    for (int i = m_unlockButtons.size() - 1; i >= 0; --i) {
+        const UnlockButton &unlock = m_unlockButtons.at(i);
+        // A button used, or of a page freed, is gone for good.
+        if (!unlock.button || !unlock.page) {
+            if (unlock.button)
+                unlock.button->deleteLater();
+            m_unlockButtons.removeAt(i);
+            continue;
+        }
+        unlock.button->setVisible(unlock.page == page);
+        if (unlock.page == page)
+            unlock.button->raise();
+    }
+}
+
 void ItemEditing::dropUnlockButtons()
 {
-    for (const QPointer<QPushButton> &button : qAsConst(m_unlockButtons)) {
-        if (button) {
-            button->hide();
-            button->deleteLater();
+    for (const UnlockButton &unlock : qAsConst(m_unlockButtons)) {
+        if (unlock.button) {
+            unlock.button->hide();
+            unlock.button->deleteLater();
         }
     }
     m_unlockButtons.clear();
@@ -346,9 +364,9 @@ void ItemEditing::dropUnlockButtons()
 QList<QPushButton *> ItemEditing::unlockButtons() const
 {
     QList<QPushButton *> buttons;
-    for (const QPointer<QPushButton> &button : m_unlockButtons) {
-        if (button && button->isVisible())
-            buttons << button;
+    for (const UnlockButton &unlock : m_unlockButtons) {
+        if (unlock.button && unlock.button->isVisible())
+            buttons << unlock.button;
     }
     return buttons;
 }

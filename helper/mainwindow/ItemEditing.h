@@ -56,8 +56,13 @@ public:
     // again when the panel closes.
     void showItemAttr();
 
-    // Takes away every unlock button (the page they served was cleared).
+    // Another page is shown: the bar beside the last page's selection
+    // goes, and only the unlock buttons of the page shown are on the
+    // screen (the others come back with their page).
+    void showPage(const DrawScene *page);
+    // Takes away every unlock button (the pages they served were freed).
     void dropUnlockButtons();
+    // The unlock buttons on the screen.
     QList<QPushButton *> unlockButtons() const;
 
 private:
@@ -78,5 +83,10 @@ private:
     bool m_groupOpened = false;
     // One per opening of the panel: the changes of one opening merge.
     quint64 m_session = 0;
-    QList<QPointer<QPushButton>> m_unlockButtons;
+    struct UnlockButton
+    {
+        QPointer<QPushButton> button;
+        QPointer<DrawScene> page;
+    };
+    QList<UnlockButton> m_unlockButtons;
 };

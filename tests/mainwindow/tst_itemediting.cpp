@@ -371,6 +371,69 @@ private slots:
         QCOMPARE(shapeCount(page()), 1);
     }
 
+    // Whenever another page is shown, nothing of the page left stays over
+    // it: neither the edit bar beside its selection nor the unlock button
+    // of its locked shape, on the X server and on the screen. A page shown
+    // again has its unlock button back; a document opened frees the pages
+    // and their buttons.
+    void pageChangeLeavesNothingOfThePageLeft_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("new page") << "addSceneBtn";
+        QTest::newRow("next page") << "nextBtn";
+        QTest::newRow("document opened") << "open";
+    }
+
+    void pageChangeLeavesNothingOfThePageLeft()
+    {
+        QFETCH(QString, how);
+        // One empty transparent page.
+        const QString document = folder.filePath(QStringLiteral("empty.lumo"));
+        QFile file(document);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<helper width=\"1920\" height=\"1080\">\n"
+                   "<scene scid=\"0\" width=\"1920\" height=\"1080\" sceneBgColor=\"#ffffff\" isTransparent=\"1\" "
+                   "currentScene=\"1\"/>\n</helper>\n");
+        file.close();
+        if (how == QLatin1String("nextBtn")) {
+            w->doAction(QStringLiteral("addSceneBtn"));
+            w->doAction(QStringLiteral("prevBtn"));
+            QCOMPARE(w->currentPage(), 0);
+        }
+        DrawScene *first = page();
+        QGraphicsItem *locked = draw(leftBox, Qt::red, true);
+        QVERIFY(locked);
+        QVERIFY(select(leftBox));
+        QVERIFY(press("lockItem"));
+        QTRY_COMPARE(w->itemEditing()->unlockButtons().size(), 1);
+        QPointer<QPushButton> unlock = w->itemEditing()->unlockButtons().first();
+        const QRect buttonArea(unlock->mapToGlobal(QPoint(0, 0)), unlock->size());
+        QVERIFY(draw(rightBox, Qt::blue, true));
+        QVERIFY(select(rightBox));
+        QVERIFY(mapped(bar()));
+
+        if (how == QLatin1String("open"))
+            QVERIFY(w->openFile(document));
+        else
+            w->doAction(how);
+        QTRY_VERIFY(page() != first);
+        QTRY_VERIFY(!mapped(bar()));
+        QTRY_VERIFY(w->itemEditing()->unlockButtons().isEmpty());
+        QTRY_COMPARE(differingPixels(grab(buttonArea), held(buttonArea), 40), 0);
+        if (how == QLatin1String("open")) {
+            QTRY_VERIFY(!unlock);
+            return;
+        }
+
+        w->doAction(QStringLiteral("prevBtn"));
+        QTRY_COMPARE(page(), first);
+        QTRY_COMPARE(w->itemEditing()->unlockButtons().size(), 1);
+        QTRY_VERIFY(differingPixels(grab(buttonArea), held(buttonArea), 40) > 0);
+        QVERIFY(clickAt(centreOf(unlock)));
+        QTRY_VERIFY(locked->isSelected());
+        QTRY_VERIFY(mapped(bar()));
+    }
+
     // Opening the panel on two shapes of different colours fills it from
     // the first and changes neither shape nor the undo history.
     void openingThePanelChangesNothing()
