@@ -7,7 +7,29 @@
 #include <QFileDialog>
 #include <QPushButton>
 #include <QTimer>
-#include <QWindow>
+#include <QEvent>
+
+namespace {
+
+// Gives the keyboard back to the window that had it once the dialog hides.
+class GiveFocusBack : public QObject
+{
+public:
+    explicit GiveFocusBack(unsigned long window) : m_window(window) {}
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            KeyboardFocus::restoreFocus(m_window);
+        return false;
+    }
+
+private:
+    unsigned long m_window;
+};
+
+} // namespace
 
 namespace ModalOnTop {
 
@@ -24,13 +46,13 @@ int exec(QDialog &dialog)
     // keyboard leaves it to the root window, and a window manager then gives
     // it to the last program it managed, not to our window it knows nothing
     // of.
-    const unsigned long focusBefore = KeyboardFocus::focusedWindow();
-    dialog.winId();
-    const QMetaObject::Connection giveBack = QObject::connect(
-        dialog.windowHandle(), &QWindow::visibleChanged, &dialog, [focusBefore](bool visible) {
-            if (!visible)
-                KeyboardFocus::restoreFocus(focusBefore);
-        });
+    // Heard as the dialog is hidden, with its window: never through
+    // winId() before it is shown, which would make every sibling of the
+    // dialog a native window of its own (the page's view inside the
+    // full-screen window among them), left painted into once that window
+    // is made anew for mouse mode.
+    GiveFocusBack giveBack(KeyboardFocus::focusedWindow());
+    dialog.installEventFilter(&giveBack);
     // Raised and given the keyboard from the dialog's own event loop, once
     // it is shown: no window manager hands the keyboard to such a window.
     QTimer::singleShot(0, &dialog, [&dialog] {
@@ -38,7 +60,7 @@ int exec(QDialog &dialog)
         dialog.activateWindow();
     });
     const int result = dialog.exec();
-    QObject::disconnect(giveBack);
+    dialog.removeEventFilter(&giveBack);
     return result;
 }
 

@@ -18,6 +18,7 @@
 
 #include <functional>
 
+#include "BoxKit.h"
 #include "ClickCounter.h"
 #include "DesktopKit.h"
 #include "DrawScene.h"
@@ -29,7 +30,10 @@
 #include "MenuKit.h"
 #include "PageKit.h"
 #include "PointerFeatures.h"
+#include "ModalOnTop.h"
 #include "RightMenu.h"
+#include "TestVariant.h"
+#include "XErrorLog.h"
 #include "XMenu.h"
 #include "YMenu.h"
 #include "touchPanel.h"
@@ -120,6 +124,8 @@ class TestRightMenu : public QObject
     Q_OBJECT
 
 private:
+    // Any X error fails the test that caused it.
+    XErrorLog xErrors;
     std::unique_ptr<Helper> w;
     DesktopKit::CompositorProcess compositor;
     QTemporaryDir folder;
@@ -154,6 +160,7 @@ private:
 private slots:
     void initTestCase()
     {
+        xErrors.start();
         QVERIFY(folder.isValid());
         registerDrawTools();
         QVERIFY(compositor.start());
@@ -163,7 +170,11 @@ private slots:
     {
         if (w)
             menu()->hide();
+        XErrorLog::sync();
         w.reset();
+        const QString errors = xErrors.text();
+        xErrors.clear();
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
     }
 
     void entries_data()
@@ -266,6 +277,32 @@ private slots:
         }
     }
 
+    // A box shown over the page, then mouse mode from the menu (which makes
+    // the full-screen window anew), the menu again and a stroke: no request
+    // goes to a window that is gone.
+    void boxThenMouseModeLeavesNoXError()
+    {
+        start();
+        Asked asked;
+        answerNext(&asked, QStringLiteral("确定"));
+        ModalOnTop::ask(w.get(), QMessageBox::Information, QStringLiteral("温馨提示"), QStringLiteral("一个提示"),
+                        {QStringLiteral("确定")}, 0, 0);
+        QVERIFY(asked.answered);
+        QVERIFY(openOnPage());
+        QVERIFY(chooseEntry(QStringLiteral("mouseBtnOne")));
+        QTRY_VERIFY(!w->isDrawing());
+        QVERIFY(hover(QPoint(300, 300)) && hover(QPoint(400, 320)));
+        w->doAction(QStringLiteral("penBtn"));
+        QVERIFY(openOnPage());
+        QVERIFY(keys({"Escape"}));
+        QTRY_VERIFY(!mapped(menu()));
+        QVERIFY(strokeOn(page(), QPoint(300, 500), QPoint(500, 560)));
+        w->doAction(QStringLiteral("mouseBtnOne"));
+        QVERIFY(hover(QPoint(700, 500)));
+        w->doAction(QStringLiteral("penBtn"));
+        QVERIFY(strokeOn(page(), QPoint(300, 600), QPoint(500, 660)));
+    }
+
     // Two right clicks in quick succession, the first of which opened the
     // menu: the menu goes and the mode switches.
     void doubleRightClickHidesTheMenu()
@@ -298,5 +335,8 @@ private slots:
     }
 };
 
-QTEST_MAIN(TestRightMenu)
+int main(int argc, char **argv)
+{
+    return BoxKit::runTest<TestRightMenu>(argc, argv, TestVariant::is("openbox"));
+}
 #include "tst_rightmenu.moc"
