@@ -1,8 +1,10 @@
 #include "MyTest.h"
 
+#include "BoxPlacement.h"
 #include "ClickFocus.h"
 #include "ClockDigits.h"
 #include "MyTestForm.h"
+#include "WindowStacking.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -12,12 +14,16 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QScreen>
 #include <QSpinBox>
 #include <QtDebug>
 
 namespace {
 
 constexpr char alarmUrl[] = "qrc:/res/noice.mp3";
+
+// Room above the time-up box for a window manager's title bar.
+constexpr int boxTitleRoom = 40;
 
 // The media back end (GStreamer 1.22) rebuilds its plugin registry on its
 // first use after the plugins changed, or when the user's cache has none,
@@ -141,11 +147,15 @@ void MyTest::timeUp()
                     QStringLiteral("时间已到，计时结束！"), QMessageBox::Ok, this);
     box.setObjectName(QStringLiteral("timeUpBox"));
     box.setWindowFlag(Qt::WindowStaysOnTopHint);
-    // A window manager stacks the box among the windows it manages, all of
-    // which lie below this one; the timer steps back while the box is open.
-    lower();
+    // Beside the timer, not over it: some window managers keep a window
+    // that bypasses them, as the timer does, above every box they manage.
+    // Where the two still meet, the timer stands directly under the box
+    // while it is open, and goes back where it stood afterwards.
+    const QScreen *screen = this->screen();
+    box.move(boxPlace(frameGeometry(), box.sizeHint(),
+                      screen ? screen->availableGeometry() : QRect(pos(), QSize(1920, 1080)), boxTitleRoom));
+    new StackUnder(this, &box); // a child of the box
     box.exec();
-    raise();
 
     if (alarmPlayer)
         alarmPlayer->stop();

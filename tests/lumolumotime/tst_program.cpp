@@ -11,7 +11,6 @@
 #include <cstdio>
 
 #include "MyTest.h"
-#include "RootStacking.h"
 #include "TestVariant.h"
 #include "TimerKit.h"
 #include "WindowManager.h"
@@ -190,11 +189,11 @@ private slots:
         quint32 box = 0;
         QTRY_VERIFY_WITH_TIMEOUT(
             (box = XDoTool::window(program.processId(), QStringLiteral("温馨提醒："))) != 0, 120000);
-        QTRY_VERIFY2_WITH_TIMEOUT(RootStacking::read().isAbove(box, timer),
-                                  qPrintable(RootStacking::read().text()), 10000);
-        // Stays there: nothing raises the timer over its own box.
-        QVERIFY2(!QTest::qWaitFor([&] { return !RootStacking::read().isAbove(box, timer); }, 1500),
-                 qPrintable(RootStacking::read().text()));
+        // Nothing hides any part of the box, nor of the timer beside it, and
+        // it stays so: nothing raises the timer over its own box.
+        QTRY_VERIFY2_WITH_TIMEOUT(coveredBy(box).isEmpty(), qPrintable(coveredBy(box)), 10000);
+        QVERIFY2(!QTest::qWaitFor([&] { return !coveredBy(box).isEmpty(); }, 1500), qPrintable(coveredBy(box)));
+        QVERIFY2(coveredBy(timer).isEmpty(), qPrintable(coveredBy(timer)));
         QVERIFY(differ(grab(clockArea), idle)); // still 00:01:00
 
         QVERIFY(XDoTool::click(box, okAt));
@@ -294,7 +293,7 @@ int main(int argc, char **argv)
     if (argc == 2 && qstrcmp(argv[1], "--close-after-alarm") == 0)
         return closeAfterAlarm(argc, argv);
     WindowManager manager;
-    if (TestVariant::is("openbox") && !manager.start())
+    if (WindowManager::isWindowManager(TestVariant::name()) && !manager.start(TestVariant::name()))
         return 2;
     QApplication app(argc, argv);
     TestProgram test;

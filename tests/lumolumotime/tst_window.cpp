@@ -11,6 +11,7 @@
 #include <QtTest>
 #include <QX11Info>
 
+#include "BoxPlacement.h"
 #include "MyTest.h"
 #include "TestVariant.h"
 #include "TimerKit.h"
@@ -232,12 +233,14 @@ private slots:
         spin->setValue(1);
         QTest::mouseClick(button(w, "begin"), Qt::LeftButton);
 
-        bool above = false;
+        bool boxUncovered = false;
+        QString boxCovered = QStringLiteral("no box");
+        QString timerCovered;
         bool closedByKey = false;
         BoxWatch watch([&](QMessageBox *box) {
-            above = QTest::qWaitFor([&] {
-                return stackPosition(box) > stackPosition(&w) && stackPosition(box) > stackPosition(&other);
-            }, 10000);
+            // Nothing hides any part of the box, nor of the timer beside it.
+            boxUncovered = QTest::qWaitFor([&] { return (boxCovered = coveredBy(box->winId())).isEmpty(); }, 10000);
+            timerCovered = coveredBy(w.winId());
             // Return typed on the X server reaches whoever holds the focus.
             closedByKey = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")})
                 && QTest::qWaitFor([box] { return !box->isVisible(); }, 10000);
@@ -247,12 +250,47 @@ private slots:
 
         QCOMPARE(watch.boxes, 1);
         QVERIFY(watch.active);
-        QVERIFY(above);
+        QVERIFY2(boxUncovered, qPrintable(boxCovered));
+        QVERIFY2(timerCovered.isEmpty(), qPrintable(timerCovered));
         QVERIFY(closedByKey);
         QCOMPARE(watch.forced, 0);
         QCOMPARE(button(w, "begin")->text(), QStringLiteral("开始"));
         // Back above the other windows once the box is gone.
         QTRY_VERIFY(stackPosition(&w) > stackPosition(&other));
+    }
+
+    // Wherever the timer stands, its box goes where neither covers the
+    // other, with room for a title bar on either side of the box, inside
+    // the screen.
+    void boxBesideTheTimer_data()
+    {
+        QTest::addColumn<QRect>("timer");
+        QTest::addColumn<QRect>("screen");
+        QTest::addColumn<QPoint>("expected");
+        const QRect full(0, 0, 1920, 1080);
+        QTest::newRow("top left: below") << QRect(0, 0, 240, 79) << full << QPoint(0, 119);
+        QTest::newRow("right edge: below, inside") << QRect(1800, 300, 240, 79) << full << QPoint(1720, 419);
+        QTest::newRow("bottom: above") << QRect(500, 1000, 240, 79) << full << QPoint(500, 860);
+        QTest::newRow("tall screen part: right") << QRect(0, 60, 240, 79) << QRect(0, 0, 1920, 200)
+                                                 << QPoint(240, 60);
+        QTest::newRow("right edge, no height: left") << QRect(1700, 60, 240, 79) << QRect(0, 0, 1920, 200)
+                                                      << QPoint(1500, 60);
+        QTest::newRow("second screen") << QRect(1920, 0, 240, 79) << QRect(1920, 0, 1280, 720)
+                                       << QPoint(1920, 119);
+    }
+
+    void boxBesideTheTimer()
+    {
+        QFETCH(QRect, timer);
+        QFETCH(QRect, screen);
+        QFETCH(QPoint, expected);
+        const QSize box(200, 100);
+        const int titleRoom = 40;
+        const QPoint at = boxPlace(timer, box, screen, titleRoom);
+        QCOMPARE(at, expected);
+        const QRect taken(at - QPoint(0, titleRoom), QSize(box.width(), box.height() + 2 * titleRoom));
+        QVERIFY(!taken.intersects(timer));
+        QVERIFY(screen.contains(taken));
     }
 
     void spinBoxTakesKeysWhenClicked()
@@ -362,7 +400,7 @@ private slots:
 int main(int argc, char **argv)
 {
     WindowManager manager;
-    if (TestVariant::is("openbox") && !manager.start())
+    if (WindowManager::isWindowManager(TestVariant::name()) && !manager.start(TestVariant::name()))
         return 2;
     Compositor compositor;
     if (TestVariant::is("compositor") && !compositor.start())

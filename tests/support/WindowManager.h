@@ -2,13 +2,23 @@
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QString>
+#include <QStringList>
 #include <QThread>
 
-// openbox on the test's display, for tests of stacking and focus under a
-// window manager. Works before the QApplication exists.
+// A window manager on the test's display, for tests of stacking and focus
+// under one: openbox unless another is named. Works before the
+// QApplication exists.
 class WindowManager
 {
 public:
+    // Whether a test variant ("openbox", "metacity", "xfwm4") names a
+    // window manager that start() runs.
+    static bool isWindowManager(const QString &variant)
+    {
+        return !arguments(variant).isEmpty();
+    }
+
     ~WindowManager()
     {
         if (m_process.state() == QProcess::NotRunning)
@@ -20,14 +30,15 @@ public:
         }
     }
 
-    // True once openbox manages the screen.
-    bool start()
+    // True once the window manager manages the screen.
+    bool start(const QString &program = QStringLiteral("openbox"))
     {
         m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
+        m_process.start(program, arguments(program).mid(1));
         if (!m_process.waitForStarted(5000))
             return false;
-        // openbox names itself on the root window once it manages the screen.
+        // A window manager names itself on the root window once it manages
+        // the screen.
         const QDeadlineTimer deadline(20000);
         while (!deadline.hasExpired()) {
             QProcess xprop;
@@ -42,5 +53,18 @@ public:
     }
 
 private:
+    // The program and its arguments, without a session manager; xfwm4
+    // without its compositor. Empty for a program not known here.
+    static QStringList arguments(const QString &program)
+    {
+        if (program == QLatin1String("openbox"))
+            return {program, QStringLiteral("--sm-disable")};
+        if (program == QLatin1String("metacity"))
+            return {program, QStringLiteral("--sm-disable")};
+        if (program == QLatin1String("xfwm4"))
+            return {program, QStringLiteral("--sm-client-disable"), QStringLiteral("--compositor=off")};
+        return {};
+    }
+
     QProcess m_process;
 };
