@@ -3,7 +3,12 @@
 // CPU time per pointer motion, and turning pages of 60 strokes of 150
 // points with PageUp and PageDown: the time from the key until the screen
 // shows the other page, and the CPU time the turn costs (with the pictures
-// of the pages next to it, painted once the program is idle).
+// of the pages next to it, painted once the program is idle). Then a
+// lesson of 20 pages of 300 strokes of 500 points (138 MB) opened with
+// Ctrl+O, from the dialog's Enter until helper is idle, beside
+// `xmllint --stream` reading it; and saved with Ctrl+S, from the dialog's
+// Enter until "保存文件成功！" shows, beside Python writing the same text
+// (bench/document/write_same_text.py).
 //
 // Run on a display of its own with no compositor:
 //   scripts/with-xvfb.sh build/bench/bench_window
@@ -16,16 +21,21 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <random>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
+#include <algorithm>
 #include <fcntl.h>
 #include <fstream>
 #include <spawn.h>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -305,6 +315,228 @@ void BM_PageTurnToNextPage(benchmark::State &state)
     state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_PageTurnToNextPage)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// Output of a command, or empty when it failed.
+std::string output(const std::string& command)
+{
+    std::string out;
+    if (FILE* pipe = ::popen(command.c_str(), "r")) {
+        std::array<char, 4096> buffer;
+        size_t n = 0;
+        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+            out.append(buffer.data(), n);
+        ::pclose(pipe);
+    }
+    return out;
+}
+
+int visibleWindows(pid_t pid)
+{
+    const std::string out = output("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null");
+    return int(std::count(out.begin(), out.end(), '\n'));
+}
+
+bool windowShown(pid_t pid, const std::string& title)
+{
+    return !output("xdotool search --onlyvisible --pid " + std::to_string(pid) + " --name '^" + title
+                   + "$' 2>/dev/null")
+                .empty();
+}
+
+template <typename Condition>
+bool waitFor(Condition condition, std::chrono::seconds limit)
+{
+    const Clock::time_point end = Clock::now() + limit;
+    while (Clock::now() < end) {
+        if (condition())
+            return true;
+        std::this_thread::sleep_for(20ms);
+    }
+    return condition();
+}
+
+// The lesson, written as the program writes it, once.
+std::string lessonPath()
+{
+    static std::string path;
+    if (!path.empty())
+        return path;
+    char folder[] = "/tmp/bench-window-XXXXXX";
+    if (!::mkdtemp(folder))
+        return std::string();
+    path = std::string(folder) + "/lesson.lumo";
+    FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return path = std::string();
+    std::fputs("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE helper>\n"
+               "<!--lumo\xe8\xaf\xbe\xe5\xa0\x82\xe5\x8a\xa9\xe6\x89\x8b" "6.0-->\n"
+               "<helper width=\"1920\" height=\"1080\">\n", f);
+    std::mt19937 random(42);
+    std::uniform_real_distribution<double> x(0, 1920), y(0, 1080), turn(-0.6, 0.6);
+    std::uniform_int_distribution<int> colour(0, 255);
+    for (int page = 0; page < 20; ++page) {
+        std::fprintf(f, "    <scene scid=\"%d\" width=\"1920\" height=\"1080\" sceneBgColor=\"#ffffff\" "
+                        "isTransparent=\"1\"%s>\n", page, page == 0 ? " currentScene=\"1\"" : "");
+        for (int s = 0; s < 300; ++s) {
+            double px = x(random), py = y(random), heading = turn(random) * 10;
+            std::vector<std::pair<double, double>> points;
+            double left = 1e9, top = 1e9, right = -1e9, bottom = -1e9;
+            for (int i = 0; i < 500; ++i) {
+                heading += turn(random);
+                px = std::min(1920.0, std::max(0.0, px + std::cos(heading) * 4));
+                py = std::min(1080.0, std::max(0.0, py + std::sin(heading) * 4));
+                points.emplace_back(px, py);
+                left = std::min(left, px), right = std::max(right, px);
+                top = std::min(top, py), bottom = std::max(bottom, py);
+            }
+            const double cx = (left + right) / 2, cy = (top + bottom) / 2;
+            std::fprintf(f, "        <penPath size=\"4\" color=\"#%02x%02x%02x\" alphaNum=\"255\" borderName=\"1\" "
+                            "hollow=\"1\" rotate=\"0\" x=\"%g\" y=\"%g\" z=\"0\" width=\"%g\" height=\"%g\">\n",
+                         colour(random), colour(random), colour(random), cx, cy, right - left, bottom - top);
+            for (const auto& p : points)
+                std::fprintf(f, "            <point x=\"%g\" y=\"%g\"/>\n", p.first - cx, p.second - cy);
+            std::fputs("        </penPath>\n", f);
+        }
+        std::fputs("    </scene>\n", f);
+    }
+    std::fputs("</helper>\n", f);
+    std::fclose(f);
+    return path;
+}
+
+// Types a path into the file dialog of that title and closes the list of
+// names the dialog offers; false when the dialog did not come.
+bool typeIntoDialog(const std::string& title, const std::string& path)
+{
+    const pid_t pid = session->pid();
+    if (!waitFor([&] { return windowShown(pid, title); }, 30s))
+        return false;
+    // Typed once the dialog has settled and taken the keyboard, over the
+    // name it proposes.
+    std::this_thread::sleep_for(1s);
+    const int windows = visibleWindows(pid);
+    std::system("xdotool key ctrl+a");
+    std::system(("xdotool type --delay 2 '" + path + "'").c_str());
+    // The list of matching names shows once the folder has been read.
+    waitFor([&] { return visibleWindows(pid) > windows; }, 5s);
+    if (visibleWindows(pid) > windows)
+        std::system("xdotool key Tab");
+    return waitFor([&] { return visibleWindows(pid) == windows; }, 10s);
+}
+
+// Ctrl+O, the lesson's path, Enter; how long from Enter until helper is
+// idle again (its last moment of work before 100 ms of rest), or a negative
+// time when the dialog did not come.
+double openLesson(const std::string& path)
+{
+    session->key(XK_o, XK_Control_L);
+    if (!typeIntoDialog("请选择要打开的文件：", path))
+        return -1;
+    const Clock::time_point enter = Clock::now();
+    session->key(XK_Return);
+    long long last = cpuNanoseconds(session->pid());
+    Clock::time_point lastWork = Clock::now();
+    while (Clock::now() - lastWork < 100ms) {
+        std::this_thread::sleep_for(5ms);
+        const long long now = cpuNanoseconds(session->pid());
+        if (now != last) {
+            last = now;
+            lastWork = Clock::now();
+        }
+    }
+    return std::chrono::duration<double>(lastWork - enter).count();
+}
+
+void BM_OpenLessonEnterToIdle(benchmark::State& state)
+{
+    const std::string path = lessonPath();
+    if (!session->ready() || path.empty()) {
+        state.SkipWithError("helper showed no page, or no lesson");
+        return;
+    }
+    for (auto _ : state) {
+        const double seconds = openLesson(path);
+        if (seconds < 0) {
+            state.SkipWithError("the open dialog did not come");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+}
+BENCHMARK(BM_OpenLessonEnterToIdle)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_XmllintStreamLesson(benchmark::State& state)
+{
+    const std::string path = lessonPath();
+    for (auto _ : state) {
+        const Clock::time_point begin = Clock::now();
+        if (std::system(("xmllint --stream --noout '" + path + "'").c_str()) != 0)
+            state.SkipWithError("xmllint (libxml2-utils) did not read the lesson");
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - begin).count());
+    }
+}
+BENCHMARK(BM_XmllintStreamLesson)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Ctrl+S, a new name, Enter: the time from Enter until "保存文件成功！"
+// shows in its box (titled "操作提示"), which is then closed.
+void BM_SaveLessonEnterToSaved(benchmark::State& state)
+{
+    const std::string path = lessonPath();
+    if (!session->ready() || path.empty()) {
+        state.SkipWithError("helper showed no page, or no lesson");
+        return;
+    }
+    if (openLesson(path) < 0) {
+        state.SkipWithError("the lesson did not open");
+        return;
+    }
+    int round = 0;
+    for (auto _ : state) {
+        const std::string target = path.substr(0, path.rfind('/')) + "/saved" + std::to_string(round++) + ".lumo";
+        session->key(XK_s, XK_Control_L);
+        if (!typeIntoDialog("保存文件到：", target)) {
+            state.SkipWithError("the save dialog did not come");
+            break;
+        }
+        const Clock::time_point enter = Clock::now();
+        session->key(XK_Return);
+        struct stat lesson {};
+        ::stat(path.c_str(), &lesson);
+        // The file appears whole (it is renamed into place once written),
+        // then the box says so.
+        const auto savedWhole = [&] {
+            struct stat saved {};
+            return ::stat(target.c_str(), &saved) == 0 && saved.st_size >= lesson.st_size / 2;
+        };
+        if (!waitFor([&] { return savedWhole() && windowShown(session->pid(), "操作提示"); }, 60s)) {
+            state.SkipWithError("the lesson was not saved, or no box said so");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(Clock::now() - enter).count());
+        std::this_thread::sleep_for(200ms);
+        session->key(XK_Return);
+        waitFor([] { return !windowShown(session->pid(), "操作提示"); }, 10s);
+        ::unlink(target.c_str());
+    }
+}
+BENCHMARK(BM_SaveLessonEnterToSaved)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PythonWritesLesson(benchmark::State& state)
+{
+    const std::string path = lessonPath();
+    const std::string target = path + ".python";
+    for (auto _ : state) {
+        const std::string out = output("python3 " LUMO_SOURCE_DIR "/bench/document/write_same_text.py '" + path
+                                       + "' '" + target + "'");
+        if (out.find("same") == std::string::npos) {
+            state.SkipWithError("python3 did not write the same text");
+            break;
+        }
+        state.SetIterationTime(std::atof(out.c_str()));
+    }
+    ::unlink(target.c_str());
+}
+BENCHMARK(BM_PythonWritesLesson)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
