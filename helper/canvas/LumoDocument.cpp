@@ -669,8 +669,15 @@ LumoReadResult LumoDocumentReader::read(QIODevice* device)
         result.m_errorString = tr("the file is not open for reading");
         return result;
     }
-    // One byte past the limit tells a device that holds more.
-    const QByteArray bytes = device->read(LumoLimits::documentBytes + 1);
+    // In pieces, so that a small document takes no buffer of the limit's
+    // size; one byte past the limit tells a device that holds more.
+    QByteArray bytes;
+    while (bytes.size() <= LumoLimits::documentBytes) {
+        const QByteArray piece = device->read(qMin<qint64>(4 * 1024 * 1024, LumoLimits::documentBytes + 1 - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+    }
     if (bytes.size() > LumoLimits::documentBytes) {
         LumoReadResult result;
         result.m_errorString = tooLargeFile();
