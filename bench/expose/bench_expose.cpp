@@ -56,7 +56,8 @@ void waitUntilIdle(pid_t pid)
 {
     long long last = cpuNanoseconds(pid);
     int quiet = 0;
-    for (int i = 0; i < 400 && quiet < 4; ++i) {
+    // At most 5 s: a program that never rests is measured over that long.
+    for (int i = 0; i < 200 && quiet < 4; ++i) {
         std::this_thread::sleep_for(25ms);
         const long long now = cpuNanoseconds(pid);
         quiet = now == last ? quiet + 1 : 0;
@@ -216,12 +217,12 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_FullScreenExpose/helper", BM_FullScreenExpose, std::string(LUMO_HELPER))
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(30);
+        ->Iterations(20);
     benchmark::RegisterBenchmark("BM_FullScreenExpose/gromit-mpx", BM_FullScreenExpose,
                                  std::string("/usr/bin/gromit-mpx"))
         ->UseManualTime()
         ->Unit(benchmark::kMillisecond)
-        ->Iterations(30);
+        ->Iterations(20);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;
