@@ -8,6 +8,7 @@
 
 #include <QCursor>
 #include <QGraphicsView>
+#include <QMouseEvent>
 #include <QUndoStack>
 
 TextEntry::TextEntry(NotePaper *paper, QGraphicsView *view, QObject *parent)
@@ -15,6 +16,8 @@ TextEntry::TextEntry(NotePaper *paper, QGraphicsView *view, QObject *parent)
     , m_paper(paper)
     , m_view(view)
 {
+    m_view->viewport()->installEventFilter(this);
+    m_view->installEventFilter(this);
 }
 
 GraphicsSimpleTextItem *TextEntry::currentTextItem() const
@@ -56,6 +59,7 @@ void TextEntry::edit(DrawScene *page, const Style &style)
 
 void TextEntry::open(DrawScene *page, const Style &style)
 {
+    m_endingPressDue = false;
     m_paper->setTextStyle(style.size, style.colour);
     m_paper->setFocus();
     m_paper->setStyleSheet(
@@ -148,10 +152,42 @@ void TextEntry::followPointer()
 {
     if (!m_paper->isVisible())
         return;
-    if (!m_paper->frameGeometry().contains(QCursor::pos()))
+    if (!m_paper->frameGeometry().contains(QCursor::pos())) {
         m_paper->finishText();
+        m_endingPressDue = !m_paper->isVisible();
+    }
     if (m_paper->isVisible()) {
         m_paper->clickAt(QCursor::pos());
         m_paper->activateEditor();
     }
+}
+
+bool TextEntry::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+        if (watched == m_view->viewport() && m_endingPressDue) {
+            m_endingPressDue = false;
+            // The text is on the page already: the press goes no further.
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+                m_swallowRelease = true;
+                return true;
+            }
+        }
+        break;
+    case QEvent::MouseButtonRelease:
+        if (watched == m_view->viewport() && m_swallowRelease
+            && static_cast<QMouseEvent *>(event)->button() == Qt::RightButton) {
+            m_swallowRelease = false;
+            return true;
+        }
+        break;
+    case QEvent::KeyPress:
+        m_endingPressDue = false;
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }

@@ -38,7 +38,9 @@ public:
     // Commits what is typed to the page it was begun on.
     void finish();
     // The pointer moved over a page: leaving the note paper commits the
-    // text; within it, the click it follows places the text cursor.
+    // text; within it, the click it follows places the text cursor. The
+    // right press that then comes to end the text only ends it: it opens
+    // no menu on the page.
     void followPointer();
 
     bool isOpen() const;
@@ -48,6 +50,9 @@ public:
 signals:
     // A text went onto a page with that size and colour.
     void committed(int size, const QColor &colour);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void open(DrawScene *page, const Style &style);
@@ -59,4 +64,9 @@ private:
     QPointer<GraphicsSimpleTextItem> m_edited;
     QPointer<GraphicsSimpleTextItem> m_current;
     QMetaObject::Connection m_commit;
+    // The pointer left the note paper and so ended the text; the teacher's
+    // right press that ends it is still to come. Any other press or key
+    // on the page is something else.
+    bool m_endingPressDue = false;
+    bool m_swallowRelease = false;
 };

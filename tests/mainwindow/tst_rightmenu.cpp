@@ -31,6 +31,7 @@
 #include "PageKit.h"
 #include "PointerFeatures.h"
 #include "ModalOnTop.h"
+#include "NotePaper.h"
 #include "RightMenu.h"
 #include "TestVariant.h"
 #include "XErrorLog.h"
@@ -301,6 +302,46 @@ private slots:
         QVERIFY(hover(QPoint(700, 500)));
         w->doAction(QStringLiteral("penBtn"));
         QVERIFY(strokeOn(page(), QPoint(300, 600), QPoint(500, 660)));
+    }
+
+    // A right click ends the text typed on the note paper, on the paper or
+    // beside it (where the pointer, leaving the paper, has already put the
+    // text on the page): the text is on the page, and no right-click menu
+    // opens. The next right click opens it.
+    void rightClickEndingATextOpensNoMenu_data()
+    {
+        QTest::addColumn<QPoint>("offset");
+        QTest::newRow("on the note paper") << QPoint(0, 0);
+        QTest::newRow("beside the note paper") << QPoint(400, 250);
+    }
+
+    void rightClickEndingATextOpensNoMenu()
+    {
+        QFETCH(QPoint, offset);
+        start();
+        QSignalSpy shown(menu(), &QMenu::aboutToShow);
+        w->setPenType(QStringLiteral("text"));
+        QVERIFY(clickAt(onPage));
+        NotePaper *paper = w->notePaper();
+        QTRY_VERIFY(mapped(paper));
+        QTRY_VERIFY(paper->isActiveWindow());
+        QVERIFY(xdotool({"type", "--delay", "20", "abc"}));
+        QTRY_COMPARE(paper->toPlainText(), QStringLiteral("abc"));
+        const int shapes = shapeCount(page());
+        const QPoint at = onPage + offset;
+        QVERIFY(xdotool({"mousemove", arg(at.x()), arg(at.y()), "click", "3"}));
+        QTRY_COMPARE(shapeCount(page()), shapes + 1);
+        QTRY_VERIFY(!mapped(paper));
+        // The press and its release have been handled by now.
+        XErrorLog::sync();
+        QVERIFY(!mapped(menu()));
+        QCOMPARE(shown.count(), 0);
+
+        // Away from the text, which has a menu of its own.
+        QVERIFY(xdotool({"mousemove", "300", "800", "click", "3"}));
+        QTRY_VERIFY(mapped(menu()));
+        QVERIFY(keys({"Escape"}));
+        QTRY_VERIFY(!mapped(menu()));
     }
 
     // Two right clicks in quick succession, the first of which opened the
