@@ -1,5 +1,7 @@
 #include "TextFeeder.h"
 
+#include "LayoutStandIn.h"
+
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPlainTextDocumentLayout>
@@ -47,47 +49,33 @@ int firstScreensEnd(const QString &text)
     return text.size();
 }
 
-// What the editor's document looks like beyond its text: the new document
-// is laid out and drawn as the old one was.
-struct Look
+// An empty document laid out and drawn as the editor's `shown` is.
+QTextDocument *documentLike(const QTextDocument *shown)
 {
-    QFont font;
-    QTextOption option;
-    qreal margin = 0;
-    qreal indent = 0;
-    bool designMetrics = false;
-
-    explicit Look(const QTextDocument *doc)
-        : font(doc->defaultFont()), option(doc->defaultTextOption()), margin(doc->documentMargin()),
-          indent(doc->indentWidth()), designMetrics(doc->useDesignMetrics())
-    {
-    }
-};
-
-// Runs on a worker thread: the whole text as a document of its own, which
-// then belongs to `target`. Every block's layout object is made here too;
-// the editor's first pass over the blocks then only resets them.
-QTextDocument *buildDocument(const QString &text, const Look &look, QThread *target,
-                             const std::shared_ptr<std::atomic<bool>> &cancel)
-{
-    if (*cancel)
-        return nullptr;
-    auto doc = std::make_unique<QTextDocument>();
-    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc.get()));
-    doc->setDefaultFont(look.font);
-    doc->setDefaultTextOption(look.option);
-    doc->setDocumentMargin(look.margin);
-    doc->setIndentWidth(look.indent);
-    doc->setUseDesignMetrics(look.designMetrics);
+    auto *doc = new QTextDocument;
+    doc->setDocumentLayout(new QPlainTextDocumentLayout(doc));
+    doc->setDefaultFont(shown->defaultFont());
+    doc->setDefaultTextOption(shown->defaultTextOption());
+    doc->setDocumentMargin(shown->documentMargin());
+    doc->setIndentWidth(shown->indentWidth());
+    doc->setUseDesignMetrics(shown->useDesignMetrics());
     doc->setUndoRedoEnabled(false);
-    doc->setPlainText(text);
-    for (QTextBlock b = doc->begin(); b.isValid() && !*cancel; b = b.next())
-        b.layout();
-    if (*cancel)
-        return nullptr;
-    doc->setModified(false);
+    return doc;
+}
+
+// Runs on a worker thread: puts the whole text into `doc`, which belongs
+// to no thread until then, and gives it to `target`. The lines are laid
+// out where they are shown, as the editor comes to them.
+QTextDocument *fillDocument(QTextDocument *doc, const QString &text, QThread *target,
+                            const std::shared_ptr<std::atomic<bool>> &cancel)
+{
+    doc->moveToThread(QThread::currentThread());
+    if (!*cancel) {
+        doc->setPlainText(text);
+        doc->setModified(false);
+    }
     doc->moveToThread(target);
-    return doc.release();
+    return doc;
 }
 } // namespace
 
@@ -171,9 +159,14 @@ void TextFeeder::start(const QString &text)
     });
 
     m_cancel = std::make_shared<std::atomic<bool>>(false);
+    // The whole text's document is made here, empty, for the stand-in to
+    // take its layout on, and filled elsewhere.
+    QTextDocument *whole = documentLike(doc);
+    m_standIn = std::make_unique<LayoutStandIn>(m_editor, whole);
+    whole->moveToThread(nullptr);
     m_building = new QFutureWatcher<QTextDocument *>(this);
     connect(m_building, &QFutureWatcher<QTextDocument *>::finished, this, [this] { putInWholeText(takeBuilt()); });
-    m_building->setFuture(QtConcurrent::run(buildDocument, text, Look(doc), thread(), m_cancel));
+    m_building->setFuture(QtConcurrent::run(fillDocument, whole, text, thread(), m_cancel));
 }
 
 QTextDocument *TextFeeder::takeBuilt()
@@ -194,13 +187,20 @@ void TextFeeder::dropBuilding()
     m_building = nullptr;
     *m_cancel = true;
     watcher->disconnect(this);
+    // The stand-in lets the document go on this thread, once the document
+    // is back here.
+    LayoutStandIn *standIn = m_standIn.release();
     if (watcher->isFinished()) {
+        delete standIn;
         delete watcher->result();
         watcher->deleteLater();
         return;
     }
-    // Finished after all: the document came to this thread.
-    connect(watcher, &QFutureWatcher<QTextDocument *>::finished, watcher, [watcher] {
+    // Finished after all, also when the feeder is gone: the document came
+    // to this thread.
+    watcher->setParent(nullptr);
+    connect(watcher, &QFutureWatcher<QTextDocument *>::finished, watcher, [watcher, standIn] {
+        delete standIn;
         delete watcher->result();
         watcher->deleteLater();
     });
@@ -219,6 +219,7 @@ void TextFeeder::putInWholeText(QTextDocument *whole)
         return;
     }
     if (!editsFit(shown->characterCount() - 1, m_pos)) {
+        m_standIn.reset();
         delete whole;
         putInTheRestHere();
         return;
@@ -243,7 +244,8 @@ void TextFeeder::replaceDocument(QTextDocument *whole)
     // The editor deletes a document it made itself; one of ours is ours to
     // delete, once it no longer shows it.
     const bool ours = old->parent() == m_editor;
-    m_editor->setDocument(whole);
+    m_standIn->handOver();
+    m_standIn.reset();
     if (ours)
         delete old;
 }
@@ -298,8 +300,8 @@ QString TextFeeder::editedStretch() const
 TextFeeder::View TextFeeder::view() const
 {
     const QTextCursor user = m_editor->textCursor();
-    // The top line is told by its block: the new document's blocks count
-    // as one line each until they are laid out.
+    // The top line is told by its block: the other document's lines break
+    // where it is laid out, which it is only in part.
     const QTextBlock top = m_editor->cursorForPosition(QPoint(0, 0)).block();
     return {user.anchor(), user.position(), top.blockNumber(), m_editor->horizontalScrollBar()->value()};
 }
@@ -310,7 +312,8 @@ void TextFeeder::restore(const View &before)
     restored.setPosition(before.anchor);
     restored.setPosition(before.position, QTextCursor::KeepAnchor);
     m_editor->setTextCursor(restored);
-    m_editor->verticalScrollBar()->setValue(before.topBlock);
+    // In lines, as far as the blocks above are laid out.
+    m_editor->verticalScrollBar()->setValue(m_editor->document()->findBlockByNumber(before.topBlock).firstLineNumber());
     m_editor->horizontalScrollBar()->setValue(before.left);
 }
 

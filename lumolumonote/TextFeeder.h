@@ -7,13 +7,15 @@
 #include <atomic>
 #include <memory>
 
+class LayoutStandIn;
 class QKeyEvent;
 class QPlainTextEdit;
 class QTextDocument;
 
 // Puts a large text into the editor without holding up the window: the
 // first screens at once, and the whole text as a document another thread
-// has built, which then takes the first screens' place in the editor. The
+// has filled, which then takes the first screens' place in the editor
+// without being laid out again there (LayoutStandIn). The
 // user may edit the first screens meanwhile: once the whole text is in,
 // those edits are one step of its history, which Ctrl+Z takes back to the
 // file's own text.
@@ -88,5 +90,7 @@ private:
     int m_editGrowth = 0;
     QMetaObject::Connection m_watchEdits;
     QFutureWatcher<QTextDocument *> *m_building = nullptr;
+    // Holds the layout of the document being built, for the editor.
+    std::unique_ptr<LayoutStandIn> m_standIn;
     Cancel m_cancel;
 };

@@ -59,6 +59,8 @@ private slots:
     void editsAndUndoAfterwards();
     void editorShowsTheSame();
     void viewStaysWhereTheUserLeftIt();
+    void widthChanges_data();
+    void widthChanges();
     void zoomWhileLoadingStays();
     void widestLineKeepsItsPlace();
     void widestLineKeepsItsPlaceAfterEdits();
@@ -237,6 +239,50 @@ void LargeText::viewStaysWhereTheUserLeftIt()
     QCOMPARE(edit.textCursor().anchor(), 120);
     QCOMPARE(edit.textCursor().position(), 180);
     QTRY_COMPARE(edit.cursorForPosition(QPoint(0, 0)).blockNumber(), top);
+}
+
+// The lines break at the editor's width, when the window is made narrower
+// or wider while the text comes in or afterwards, as the editor breaks a
+// text put in at once.
+void LargeText::widthChanges_data()
+{
+    QTest::addColumn<int>("whileLoading");
+    QTest::addColumn<int>("afterwards");
+    QTest::newRow("narrower afterwards") << 500 << 300;
+    QTest::newRow("wider afterwards") << 500 << 700;
+    QTest::newRow("narrower while loading") << 300 << 300;
+    QTest::newRow("wider while loading") << 700 << 700;
+    QTest::newRow("narrower while loading, wider afterwards") << 300 << 600;
+}
+
+void LargeText::widthChanges()
+{
+    QFETCH(int, whileLoading);
+    QFETCH(int, afterwards);
+    QRandomGenerator random(13);
+    const QString text = randomText(random, 20000);
+    QPlainTextEdit expected;
+    QPlainTextEdit edit;
+    for (QPlainTextEdit *e : {&expected, &edit}) {
+        e->resize(500, 400);
+        e->show();
+        QVERIFY(QTest::qWaitForWindowExposed(e));
+    }
+    expected.setPlainText(text);
+    TextFeeder feeder(&edit);
+    HeldThreadPool held;
+    feeder.start(text);
+    QVERIFY(feeder.isFeeding());
+    edit.resize(whileLoading, 400);
+    held.release();
+    QTRY_VERIFY_WITH_TIMEOUT(!feeder.isFeeding(), 60000);
+    for (QPlainTextEdit *e : {&expected, &edit})
+        e->resize(afterwards, 400);
+    QTRY_COMPARE(edit.grab().toImage(), expected.grab().toImage());
+    QCOMPARE(edit.verticalScrollBar()->maximum(), expected.verticalScrollBar()->maximum());
+    for (QPlainTextEdit *e : {&expected, &edit})
+        e->verticalScrollBar()->setValue(e->verticalScrollBar()->maximum() / 2);
+    QTRY_COMPARE(edit.grab().toImage(), expected.grab().toImage());
 }
 
 // A zoom (the editor's font) made while the text came in holds for the
