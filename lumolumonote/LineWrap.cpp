@@ -3,6 +3,7 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 #include <QTextLayout>
+#include <QtConcurrent>
 
 namespace {
 bool hasLongWordIn(const QChar *begin, const QChar *end)
@@ -17,18 +18,65 @@ bool hasLongWordIn(const QChar *begin, const QChar *end)
     return false;
 }
 
-bool hasLineLongerThan(const QString &text, int length)
+// What the lines of a text hold that decides how they wrap.
+struct Lines
 {
-    int lineStart = 0;
-    while (lineStart < text.size()) {
-        int lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
-        if (lineEnd < 0)
-            lineEnd = text.size();
-        if (lineEnd - lineStart > length)
-            return true;
-        lineStart = lineEnd + 1;
+    bool longLine = false;
+    bool longWord = false;
+
+    Lines &operator|=(const Lines &other)
+    {
+        longLine = longLine || other.longLine;
+        longWord = longWord || other.longWord;
+        return *this;
     }
-    return false;
+};
+
+// The whole lines from `begin` to `end`, in one pass. Only a line longer
+// than a word may hold one; most texts have none.
+Lines scanLines(const QChar *begin, const QChar *end)
+{
+    Lines found;
+    const QChar *lineStart = begin;
+    for (const QChar *p = begin;; ++p) {
+        if (p != end && *p != QLatin1Char('\n'))
+            continue;
+        const qptrdiff length = p - lineStart;
+        if (length > LineWrap::longLine)
+            found.longLine = true;
+        if (length > LineWrap::longestWord && !found.longWord && hasLongWordIn(lineStart, p))
+            found.longWord = true;
+        if (p == end)
+            return found;
+        lineStart = p + 1;
+    }
+}
+
+// A large text is read on all cores, in stretches of whole lines: a file
+// of many megabytes is scanned before it is shown, while the window waits.
+Lines scan(const QString &text)
+{
+    constexpr int stretch = 1 << 20;
+    const QChar *chars = text.constData();
+    if (text.size() <= stretch)
+        return scanLines(chars, chars + text.size());
+    struct Stretch
+    {
+        const QChar *begin, *end;
+        Lines found;
+    };
+    QVector<Stretch> stretches;
+    for (int from = 0; from < text.size();) {
+        int to = from + stretch < text.size() ? text.indexOf(QLatin1Char('\n'), from + stretch) : -1;
+        to = to < 0 ? text.size() : to + 1;
+        stretches.append({chars + from, chars + to, Lines()});
+        from = to;
+    }
+    QtConcurrent::blockingMap(stretches, [](Stretch &s) { s.found = scanLines(s.begin, s.end); });
+    Lines all;
+    for (const Stretch &s : qAsConst(stretches))
+        all |= s.found;
+    return all;
 }
 
 void keepLayoutOf(const QTextBlock &block)
@@ -49,18 +97,7 @@ LineWrap::LineWrap(QPlainTextEdit *editor)
 
 bool LineWrap::hasLongWord(const QString &text)
 {
-    // Only lines longer than a word may hold one; most texts have none.
-    const QChar *chars = text.constData();
-    int lineStart = 0;
-    while (lineStart < text.size()) {
-        int lineEnd = text.indexOf(QLatin1Char('\n'), lineStart);
-        if (lineEnd < 0)
-            lineEnd = text.size();
-        if (lineEnd - lineStart > longestWord && hasLongWordIn(chars + lineStart, chars + lineEnd))
-            return true;
-        lineStart = lineEnd + 1;
-    }
-    return false;
+    return scan(text).longWord;
 }
 
 void LineWrap::setEnabled(bool wrap)
@@ -71,8 +108,9 @@ void LineWrap::setEnabled(bool wrap)
 
 void LineWrap::textReplaced(const QString &text)
 {
-    m_longLines = hasLineLongerThan(text, longLine);
-    const bool anywhere = hasLongWord(text);
+    const Lines lines = scan(text);
+    m_longLines = lines.longLine;
+    const bool anywhere = lines.longWord;
     if (anywhere == m_anywhere)
         return;
     m_anywhere = anywhere;

@@ -3,6 +3,8 @@
 #include "TextDecoder.h"
 
 #include <QTextCodec>
+
+#include <algorithm>
 #include <QVector>
 #include <QtConcurrent>
 
@@ -66,6 +68,8 @@ struct Piece
     const char *data = nullptr;
     int size = 0;
     QString text;
+    // Where the text goes in the whole.
+    int offset = 0;
     int crlf = 0, lf = 0, cr = 0;
     bool lineSeparators = false, paragraphSeparators = false;
     bool exact = true, invalid = false;
@@ -75,10 +79,20 @@ void decodePiece(Piece &piece, QTextCodec *codec, bool countsInvalid)
 {
     QTextCodec::ConverterState state(QTextCodec::IgnoreHeader);
     QString text = codec->toUnicode(piece.data, piece.size, &state);
-    // Qt's GBK and GB18030 decoders replace invalid bytes without counting
-    // them, so for those only encoding back tells whether all bytes were valid.
-    piece.invalid = countsInvalid ? state.invalidChars > 0 || state.remainingChars > 0
-                                  : codec->fromUnicode(text) != QByteArray::fromRawData(piece.data, piece.size);
+    piece.invalid = state.invalidChars > 0 || state.remainingChars > 0;
+    // Qt's GBK and GB18030 decoders put U+FFFD for invalid bytes without
+    // counting them. Every valid sequence of theirs decodes to the one
+    // character that encodes back to it, so only a text that holds U+FFFD
+    // is encoded back, to tell a U+FFFD of the file's own from bad bytes.
+    const QByteArray bytes = QByteArray::fromRawData(piece.data, piece.size);
+    if (!countsInvalid && !piece.invalid && text.contains(QChar::ReplacementCharacter))
+        piece.invalid = codec->fromUnicode(text) != bytes;
+    // They also drop an unfinished character at the very end without a
+    // trace; a line end is never part of one.
+    if (!countsInvalid && !piece.invalid && !bytes.endsWith('\n')) {
+        const QByteArray lastLine = bytes.mid(bytes.lastIndexOf('\n') + 1);
+        piece.invalid = codec->fromUnicode(codec->toUnicode(lastLine)) != lastLine;
+    }
     piece.exact = !piece.invalid;
 
     // One pass: fold CR LF and CR to LF in place, count each, and note
@@ -183,11 +197,16 @@ Decoded decode(const QByteArray &bytes, const QString &codecName)
     if (pieces.size() == 1) {
         d.text = std::move(pieces.first().text);
     } else {
-        d.text.reserve(length);
-        for (Piece &p : pieces) {
-            d.text += p.text;
+        // Put together on all cores too: the copy is as large as the text,
+        // and so is the fresh memory it fills.
+        d.text = QString(length, Qt::Uninitialized);
+        QChar *whole = d.text.data();
+        for (int i = 1; i < pieces.size(); ++i)
+            pieces[i].offset = pieces[i - 1].offset + pieces[i - 1].text.size();
+        QtConcurrent::blockingMap(pieces, [whole](Piece &p) {
+            std::copy(p.text.constBegin(), p.text.constEnd(), whole + p.offset);
             p.text = QString();
-        }
+        });
     }
     // The line end used most; a tie goes to CR LF, then LF.
     if (crlfCount > 0 && crlfCount >= lfCount && crlfCount >= crCount)

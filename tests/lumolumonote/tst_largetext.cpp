@@ -3,6 +3,7 @@
 // text, blocks and formats under every later edit and undo, the same pixels
 // and scroll ranges in the editor.
 #include "NoteTestUtil.h"
+#include "LineWrap.h"
 #include "TextFeeder.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -65,6 +66,8 @@ private slots:
     void widestLineKeepsItsPlace();
     void widestLineKeepsItsPlaceAfterEdits();
     void oneLongLineGoesInAtOnce();
+    void wrapFollowsTheWholeText_data();
+    void wrapFollowsTheWholeText();
 };
 
 void LargeText::sameDocumentAsSetPlainText_data()
@@ -415,6 +418,46 @@ void LargeText::oneLongLineGoesInAtOnce()
         QVERIFY(!feeder.isFeeding());
         QCOMPARE(edit.toPlainText(), text);
     }
+}
+
+// A word too long for a line breaks anywhere, wherever in a text of many
+// lines it is; long lines of short words break at their spaces.
+void LargeText::wrapFollowsTheWholeText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("mode");
+    QString lines;
+    for (int i = 0; lines.size() < 3 * 1024 * 1024; ++i)
+        lines += QStringLiteral("line %1 of the lesson\n").arg(i);
+    const QString longWord = QString(LineWrap::longestWord + 1, QChar(0x4e00)) + QLatin1Char('\n');
+    const QString justShort = QString(LineWrap::longestWord, QChar('x')) + QLatin1Char('\n');
+    QString longLineOfWords;
+    while (longLineOfWords.size() <= LineWrap::longLine)
+        longLineOfWords += QStringLiteral("word ");
+    longLineOfWords += QLatin1Char('\n');
+    const int anywhere = QTextOption::WrapAnywhere;
+    const int atWords = QTextOption::WrapAtWordBoundaryOrAnywhere;
+    QTest::newRow("none") << lines << atWords;
+    QTest::newRow("a long word first") << longWord + lines << anywhere;
+    QTest::newRow("a long word in the middle") << lines + longWord + lines << anywhere;
+    QTest::newRow("a long word last, unended") << lines + longWord.chopped(1) << anywhere;
+    QTest::newRow("as long as a word may be") << lines + justShort + lines << atWords;
+    QTest::newRow("a long line of words") << lines + longLineOfWords + lines << atWords;
+    QTest::newRow("a short text with a long word") << QStringLiteral("a\n") + longWord << anywhere;
+}
+
+void LargeText::wrapFollowsTheWholeText()
+{
+    QFETCH(QString, text);
+    QFETCH(int, mode);
+    QPlainTextEdit edit;
+    LineWrap wrap(&edit);
+    wrap.textReplaced(text);
+    QCOMPARE(int(edit.wordWrapMode()), mode);
+    QCOMPARE(LineWrap::hasLongWord(text), mode == QTextOption::WrapAnywhere);
+    // Back to a text without one.
+    wrap.textReplaced(QStringLiteral("short"));
+    QCOMPARE(int(edit.wordWrapMode()), int(QTextOption::WrapAtWordBoundaryOrAnywhere));
 }
 
 QTEST_MAIN(LargeText)

@@ -145,6 +145,25 @@ void NoteFiles::roundTrip_data()
                                              << "ANSI" << true;
     const QString gb18030Only = QStringLiteral("ab \U00020000 \u20AC 中");
     QTest::newRow("gb18030-only characters") << iconv(gb18030Only, "GB18030") << gb18030Only << "ANSI" << true;
+    // Bytes that are no character: the file keeps them, unless edited.
+    QTest::newRow("gbk ending in half a character") << iconv(asciiFirst, "GBK") + "\xD6" << QString() << "ANSI" << false;
+    QTest::newRow("gbk with a byte that is no character")
+        << iconv(QStringLiteral("第一行\n"), "GBK") + "\xFF" + iconv(QStringLiteral("第二行\n"), "GBK") << QString()
+        << "ANSI" << false;
+    const QString ownReplacement = QStringLiteral("替换\uFFFD字符\n");
+    QTest::newRow("gb18030 holding U+FFFD itself") << iconv(ownReplacement, "GB18030") << ownReplacement << "ANSI"
+                                                  << true;
+    // Decoded in pieces on all cores.
+    QString lines;
+    for (int i = 0; lines.size() < 5 * 1024 * 1024; ++i)
+        lines += QStringLiteral("第%1行：课堂练习 line %1\r\n").arg(i);
+    const QByteArray gbkLines = QTextCodec::codecForName("GB18030")->fromUnicode(lines);
+    QTest::newRow("10 MB of gbk lines") << gbkLines << QString(lines).replace(QLatin1String("\r\n"), QLatin1String("\n"))
+                                        << "ANSI" << true;
+    QByteArray badLast = gbkLines;
+    badLast.insert(badLast.size() - 10, '\xFF');
+    QTest::newRow("10 MB of gbk lines, a byte that is no character near the end") << badLast << QString() << "ANSI"
+                                                                                  << false;
     QTest::newRow("crlf") << QByteArray("one\r\ntwo\r\n\r\nthree\r\n") << "one\ntwo\n\nthree\n" << "UTF-8" << true;
     QTest::newRow("cr") << QByteArray("one\rtwo\r\rthree") << "one\ntwo\n\nthree" << "UTF-8" << true;
     QTest::newRow("mixed line ends") << QByteArray("one\r\ntwo\nthree\rfour") << "one\ntwo\nthree\nfour" << "UTF-8" << false;
@@ -179,6 +198,7 @@ void NoteFiles::roundTrip()
     w.show();
     QVERIFY(w.loadFile(file));
     QCOMPARE(::codec(w), codec);
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isLoading(), 60000);
     if (!text.isNull())
         QCOMPARE(editorText(w), text);
     QTRY_COMPARE(XDoTool::title(w.winId()), file + QStringLiteral(" - lumo记事本"));
