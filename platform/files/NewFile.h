@@ -1,18 +1,17 @@
 #pragma once
 
+#include "AsideFile.h"
+
 #include <QByteArray>
 #include <QString>
 
 // Writing a file that must not exist yet, so that it appears whole or not
-// at all and never replaces a file. The bytes go to an unnamed file in the
-// target's folder, which a link gives its name once all of them are on
-// disk: a kill at any moment leaves nothing in the folder.
-//
-// Where the file system has no unnamed files (FAT on a USB stick, some
-// network mounts), a hidden file named `prefix` plus six letters is written
-// beside the target instead, locked while it is written, and renamed to the
-// target. A kill leaves that file behind; removeStale() removes those that
-// no running program holds.
+// at all and never replaces a file: written aside (AsideFile) and given its
+// name once all the bytes are on disk. A kill at any moment leaves nothing
+// in the folder, or, where the file system has no unnamed files (FAT on a
+// USB stick, some network mounts), a hidden file named `prefix` plus six
+// letters beside the target; removeStale() removes those that no running
+// program holds.
 namespace NewFile {
 
 enum Status {
@@ -21,10 +20,7 @@ enum Status {
     Failed, // `error` holds the system's reason
 };
 
-enum class Way {
-    Unnamed,     // an unnamed file where the file system has them, else a named one
-    NamedBeside, // always the hidden named file; for tests of that way
-};
+using Way = AsideFile::Way;
 
 Status write(const QString &path, const QByteArray &bytes, const QString &prefix, QString *error = nullptr,
              Way way = Way::Unnamed);
