@@ -229,21 +229,27 @@ void Dialog::showImagePreview(int row, int)
     QFile file(path->text());
     const bool readable = RegularFile::open(file, ImageConverter::maxSourceBytes) == RegularFile::Ok;
     QImageReader reader(&file);
-    const QSize declared = readable ? reader.size() : QSize();
+    // Upright, as the converter writes it: a camera that was turned says
+    // so in the file instead of turning the pixels.
+    reader.setAutoTransform(true);
+    // Nothing is asked of a file that was not opened: the reader would open
+    // it itself.
+    const QSize stored = readable ? reader.size() : QSize();
+    const bool turned = readable && (reader.transformation() & QImageIOHandler::TransformationRotate90);
+    const QSize shown = turned ? stored.transposed() : stored;
     QPixmap pixmap;
-    if (declared.isValid()
-        && qint64(declared.width()) * declared.height() <= ImageConverter::maxDecodedPixels)
+    if (stored.isValid() && qint64(stored.width()) * stored.height() <= ImageConverter::maxDecodedPixels) {
+        // A picture shown at a third is decoded at that size: a photo of
+        // many megapixels is not decoded whole for a glance.
+        if (shown.width() > 299) {
+            const QSize third(shown.width() / 3, shown.height() / 3);
+            reader.setScaledSize(turned ? third.transposed() : third);
+        }
         pixmap = QPixmap::fromImageReader(&reader);
-    if (pixmap.width() > 299) {
-        const QSize size(pixmap.width() / 3, pixmap.height() / 3);
-        previewLabel->setMinimumSize(size);
-        previewLabel->setMaximumSize(size);
-        previewLabel->setPixmap(pixmap.scaled(size, Qt::IgnoreAspectRatio, Qt::FastTransformation));
-    } else {
-        previewLabel->setMinimumSize(pixmap.size());
-        previewLabel->setMaximumSize(pixmap.size());
-        previewLabel->setPixmap(pixmap);
     }
+    previewLabel->setMinimumSize(pixmap.size());
+    previewLabel->setMaximumSize(pixmap.size());
+    previewLabel->setPixmap(pixmap);
     previewLabel->move(QCursor::pos());
     previewLabel->show();
     previewTimer.start();

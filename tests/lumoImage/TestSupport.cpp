@@ -1,6 +1,7 @@
 #include "TestSupport.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QFile>
 #include <QDialogButtonBox>
 #include <QFileDialog>
@@ -29,6 +30,25 @@ QImage photo(int width, int height, bool alpha)
         }
     }
     return image;
+}
+
+QByteArray jpegWithOrientation(const QImage &picture, int orientation)
+{
+    QByteArray jpeg;
+    QBuffer buffer(&jpeg);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "jpeg", 95);
+    // APP1 "Exif", a big-endian TIFF header and one directory entry:
+    // Orientation (0x0112), SHORT, one value.
+    const char exif[] = "\xFF\xE1\x00\x22"
+                        "Exif\x00\x00"
+                        "MM\x00\x2A\x00\x00\x00\x08"
+                        "\x00\x01"
+                        "\x01\x12\x00\x03\x00\x00\x00\x01\x00\x00\x00\x00"
+                        "\x00\x00\x00\x00";
+    QByteArray segment(exif, sizeof exif - 1);
+    segment[4 + 6 + 8 + 2 + 9] = char(orientation);
+    return jpeg.left(2) + segment + jpeg.mid(2);
 }
 
 QString formatByMagic(const QString &path)

@@ -15,6 +15,11 @@ namespace TestSupport {
 // as they would on a photo; `alpha` adds a transparent corner.
 QImage photo(int width, int height, bool alpha = false);
 
+// A JPEG of the picture whose Exif data says how the camera was held
+// (orientation 1 to 8; 6: the picture is shown turned a quarter clockwise),
+// as a phone writes it: the pixels stay as the sensor saw them.
+QByteArray jpegWithOrientation(const QImage &picture, int orientation);
+
 // The file's format named by its first bytes: "jpg", "png", "gif", "ico",
 // "bmp", "tif" or "" for anything else.
 QString formatByMagic(const QString &path);

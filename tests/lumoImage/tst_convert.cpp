@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QTemporaryDir>
+#include <QTransform>
 #include <QTest>
 
 #include <QElapsedTimer>
@@ -33,6 +34,8 @@ private slots:
     void pngIsLosslessAndCompressed();
     void gifKeepsColoursAndTransparency();
     void jpegFlattensOntoWhite();
+    void cameraTurnIsApplied_data();
+    void cameraTurnIsApplied();
     void badSources_data();
     void badSources();
     void hostileSources_data();
@@ -130,6 +133,44 @@ static int maxDifference(const QImage &a, const QImage &b)
                               qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))});
         }
     return worst;
+}
+
+void TestConvert::cameraTurnIsApplied_data()
+{
+    QTest::addColumn<int>("orientation");
+    QTest::addColumn<int>("clockwise"); // degrees the picture is shown turned
+    QTest::addColumn<QSize>("expected");
+    QTest::newRow("held upright") << 1 << 0 << QSize(300, 200);
+    QTest::newRow("upside down") << 3 << 180 << QSize(300, 200);
+    QTest::newRow("turned right") << 6 << 90 << QSize(200, 300);
+    QTest::newRow("turned left") << 8 << 270 << QSize(200, 300);
+}
+
+// A phone stores the sensor's pixels and says in the file how it was held:
+// the written picture stands as the phone showed it, and its size follows.
+void TestConvert::cameraTurnIsApplied()
+{
+    QFETCH(int, orientation);
+    QFETCH(int, clockwise);
+    QFETCH(QSize, expected);
+    const QImage sensor = photo(300, 200);
+    const QString source = m_dir.filePath(QStringLiteral("camera-%1.jpg").arg(orientation));
+    QVERIFY(writeBytes(source, jpegWithOrientation(sensor, orientation)));
+    ConvertOptions options;
+    options.imageType = QStringLiteral("png");
+    const QString target = m_dir.filePath(QStringLiteral("camera-%1.png").arg(orientation));
+    ImageConverter converter(options);
+    QVERIFY2(converter.convert(source, target), qPrintable(converter.errorString()));
+    const QImage written(target);
+    QCOMPARE(written.size(), expected);
+    // Compared at a tenth, so that the sensor's noise and JPEG's losses
+    // average out while a wrong turn leaves the gradients crossed.
+    const QImage shown = sensor.transformed(QTransform().rotate(clockwise));
+    const QSize small = expected / 10;
+    QVERIFY2(maxDifference(written.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                           shown.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+                 < 40,
+             "the picture does not stand as the phone showed it");
 }
 
 void TestConvert::iconFitsInto256_data()

@@ -83,6 +83,8 @@ void TestDialog::initTestCase()
     QVERIFY(photo(299, 500).save(m_images + "/narrow.jpg"));
     QVERIFY(writeBytes(m_images + "/junk.png", QByteArray(1234567, 'x')));
     QVERIFY(photo(20, 20).save(m_images + "/pipe.png"));
+    // Stored 900 × 600, shown turned a quarter: 600 × 900.
+    QVERIFY(writeBytes(m_images + "/turned.jpg", jpegWithOrientation(photo(900, 600), 6)));
 }
 
 void TestDialog::init()
@@ -195,6 +197,7 @@ void TestDialog::clickPreviews_data()
     QTest::newRow("narrow is shown as it is") << 1 << QSize(299, 500) << "narrow.jpg";
     // Made a FIFO once listed: read as it is, it would hang the window for good.
     QTest::newRow("a FIFO shows nothing, at once") << 2 << QSize(0, 0) << "pipe.png";
+    QTest::newRow("a phone's turned photo stands as it was held") << 3 << QSize(200, 300) << "turned.jpg";
 }
 
 void TestDialog::clickPreviews()
@@ -202,8 +205,8 @@ void TestDialog::clickPreviews()
     QFETCH(int, row);
     QFETCH(QSize, size);
     QFETCH(QString, title);
-    addFiles(m_images, "\"wide.png\" \"narrow.jpg\" \"pipe.png\"");
-    QCOMPARE(m_dialog->images().size(), 3);
+    addFiles(m_images, "\"wide.png\" \"narrow.jpg\" \"pipe.png\" \"turned.jpg\"");
+    QCOMPARE(m_dialog->images().size(), 4);
     const QString pipe = m_images + "/pipe.png";
     const auto restore = qScopeGuard([&] { QFile::remove(pipe) && photo(20, 20).save(pipe); });
     if (size.isEmpty()) {
