@@ -218,6 +218,9 @@ bool MainWindow::loadFile(const QString &path, bool interactive)
 
 void MainWindow::showDocument(const TextCodecs::Decoded &decoded, bool detect)
 {
+    // How its lines wrap is found while the file is read: before the window
+    // shows, for a file named at the start.
+    lineWrap->textReplaced(decoded.text);
     if (isVisible()) {
         putInText(decoded.text, detect);
         return;
@@ -233,7 +236,6 @@ void MainWindow::putInText(const QString &text, bool detect)
 {
     textPending = false;
     pendingText = QString();
-    lineWrap->textReplaced(text);
     feeder->start(text);
     if (!feeder->isFeeding())
         lineWrap->textIn();
