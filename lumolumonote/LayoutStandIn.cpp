@@ -26,6 +26,9 @@ LayoutStandIn::~LayoutStandIn()
 
 void LayoutStandIn::handOver()
 {
+    // What the document says while the editor takes it on reaches the
+    // editor.
+    unblock();
     // Of another width now, the editor is the first to show the document,
     // and lays it out for its width as it does for any.
     if (m_editor->viewport()->width() != m_width)
@@ -34,12 +37,17 @@ void LayoutStandIn::handOver()
     letGo();
 }
 
+void LayoutStandIn::unblock()
+{
+    m_doc->blockSignals(false);
+    m_doc->documentLayout()->blockSignals(false);
+}
+
 void LayoutStandIn::letGo()
 {
     if (!m_standIn)
         return;
-    m_doc->blockSignals(false);
-    m_doc->documentLayout()->blockSignals(false);
+    unblock();
     // Gone, the stand-in no longer holds the document's layout: the editor
     // that shows it takes the layout on at its next change of width.
     m_standIn.reset();

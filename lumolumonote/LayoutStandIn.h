@@ -34,6 +34,7 @@ public:
     void handOver();
 
 private:
+    void unblock();
     void letGo();
 
     QPlainTextEdit *m_editor;
