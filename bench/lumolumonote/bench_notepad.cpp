@@ -8,6 +8,9 @@
 //   a line with no place to break (1 MB then a short line; 5 MB): window
 //     shown, idle, and the CPU one key typed into the line costs  vs  mousepad
 //   replace-all of 100,000 matches in the window    vs  sed s/old/new/g
+// and, as floors within Qt, the two costs that no window can go below: the
+// 50 MB text put into one QTextDocument on one thread (its blocks are made
+// one after another) and the same replace-all in a document no view shows.
 // "Idle" is the moment after which the process uses no more than a blinking
 // caret does for half a second; the programs are measured alike, by their
 // CPU time read from /proc.
@@ -25,10 +28,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QPlainTextDocumentLayout>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTextCodec>
+#include <QTextDocument>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
@@ -49,6 +54,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -423,6 +429,28 @@ BENCHMARK_CAPTURE(BM_Open50MbGbk, featherpad, std::string("featherpad"))
 BENCHMARK_CAPTURE(BM_Open50MbGbk, mousepad, std::string("mousepad"))
     ->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
+// The 50 MB text, decoded beforehand, put into one document on one thread,
+// as the notepad's worker does: the floor of "idle" within Qt.
+static void BM_SetPlainText50MbGbk(benchmark::State &state)
+{
+    QFile file(gbkFile());
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("cannot read the 50 MB file");
+        return;
+    }
+    const QString text = QTextCodec::codecForName("GB18030")->toUnicode(file.readAll());
+    for (auto _ : state) {
+        auto doc = std::make_unique<QTextDocument>();
+        doc->setDocumentLayout(new QPlainTextDocumentLayout(doc.get()));
+        doc->setUndoRedoEnabled(false);
+        doc->setPlainText(text);
+        state.PauseTiming(); // not the freeing
+        doc.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SetPlainText50MbGbk)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 static void BM_Iconv50MbGbk(benchmark::State &state)
 {
     const QString gnuTime = QStringLiteral("/usr/bin/time");
@@ -628,6 +656,22 @@ static void BM_ReplaceAll100k(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ReplaceAll100k)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The same replacements in a bare document: what the text's own structure
+// costs per replaced match.
+static void BM_ReplaceAll100kBareDocument(benchmark::State &state)
+{
+    const QString text = matchesText();
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTextDocument doc;
+        doc.setDocumentLayout(new QPlainTextDocumentLayout(&doc));
+        doc.setPlainText(text);
+        state.ResumeTiming();
+        MainWindow::replaceAll(&doc, QStringLiteral("old"), QStringLiteral("new"));
+    }
+}
+BENCHMARK(BM_ReplaceAll100kBareDocument)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 static void BM_Sed100k(benchmark::State &state)
 {
