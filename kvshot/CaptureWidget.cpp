@@ -132,20 +132,39 @@ void CaptureWidget::setCompanionWindow(QWidget *window)
 
 bool CaptureWidget::isBusy() const
 {
-    return m_capturing || m_grabPending;
+    return m_capturing || m_grabPending || m_fullShotPending || m_longShotPending
+           || m_longShot->isRunning();
 }
 
 // --- capture life ---------------------------------------------------------------
 
 void CaptureWidget::startFreeCapture()
 {
+    if (dialogComesFirst())
+        return;
     m_freeRequest = true;
     startCapture();
 }
 
+bool CaptureWidget::dialogComesFirst()
+{
+    // While a dialog of ours waits for an answer (the settings, an exit
+    // box, a long shot's preview, a pin's file dialog), every other window
+    // of the program is blocked: a capture shown now would hold the
+    // keyboard and the mouse and answer neither, lying over the one window
+    // that could free them. The dialog is brought forward instead.
+    QWidget *waiting = QApplication::activeModalWidget();
+    if (!waiting)
+        return false;
+    waiting->raise();
+    waiting->activateWindow();
+    KeyboardFocus::focusWindow(waiting->winId());
+    return true;
+}
+
 void CaptureWidget::startCapture()
 {
-    if (m_grabPending)
+    if (m_grabPending || dialogComesFirst())
         return;
     // Our own windows must be off the screen before it is read.
     const QList<unsigned long> leaving = hideOwnWindows();
@@ -163,6 +182,9 @@ QList<unsigned long> CaptureWidget::hideOwnWindows()
         leaving.append(winId());
     if (m_companion && m_companion->isVisible())
         leaving.append(m_companion->winId());
+    const QList<QWidget *> toasts = shownToasts();
+    for (QWidget *toast : toasts)
+        leaving.append(toast->winId());
     if (!leaving.isEmpty())
         m_vacate->prepare(leaving);
     releaseInput();
@@ -175,13 +197,15 @@ QList<unsigned long> CaptureWidget::hideOwnWindows()
     hide();
     if (m_companion)
         m_companion->hide();
+    for (QWidget *toast : toasts)
+        toast->close();
     XServer::sync();
     return leaving;
 }
 
 void CaptureWidget::startLongShot()
 {
-    if (m_selection.isNull() || m_longShot->isRunning() || m_longShotPending)
+    if (m_selection.isNull() || m_longShot->isRunning() || m_longShotPending || dialogComesFirst())
         return;
     m_layer->commitText();
     m_longShotArea = regionRect().translated(m_desktopRect.topLeft());
@@ -1001,7 +1025,7 @@ void CaptureWidget::pinSelection()
 
 void CaptureWidget::fullScreenShot()
 {
-    if (m_fullShotPending)
+    if (m_fullShotPending || dialogComesFirst())
         return;
     m_companionShownForShot = m_companion && m_companion->isVisible();
     // The save dialog takes the keyboard; afterwards it goes back to the

@@ -77,7 +77,7 @@ public:
     // A window of ours that leaves the screen while a capture runs (the
     // floating button); whoever owns it shows it again.
     void setCompanionWindow(QWidget *window);
-    // A capture runs or is about to.
+    // A capture, a long shot or a full-screen shot runs or is about to.
     bool isBusy() const;
 
     // The selection with its drawings; null when there is no valid selection.
@@ -127,6 +127,9 @@ private:
     friend class InputGrabPause;
 
     void grabAndShow();
+    // A dialog of ours waits for an answer: it comes to the front, with
+    // the keyboard, and no capture starts.
+    bool dialogComesFirst();
     // Hides the overlay and its companion; the windows that were on screen.
     QList<unsigned long> hideOwnWindows();
     void onScreenVacated();

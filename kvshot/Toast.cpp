@@ -1,6 +1,7 @@
 #include "Toast.h"
 
 #include <QApplication>
+#include <QLatin1String>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QScreen>
@@ -34,4 +35,14 @@ QWidget *showToast(const QString &message, int ms)
     // A message still open when the program ends goes with it.
     QObject::connect(qApp, &QCoreApplication::aboutToQuit, box, [box] { delete box; });
     return box;
+}
+
+QList<QWidget *> shownToasts()
+{
+    QList<QWidget *> shown;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window->objectName() == QLatin1String("toast") && window->isVisible())
+            shown.append(window);
+    }
+    return shown;
 }

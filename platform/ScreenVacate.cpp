@@ -95,16 +95,23 @@ void ScreenVacate::prepare(const QList<unsigned long> &windows)
     if (!m_x->connection)
         return;
     xcb_connection_t *c = m_x->connection;
+    QRegion added;
     for (const unsigned long window : windows) {
         const xcb_window_t frame = topLevelOf(c, xcb_window_t(window), m_x->root);
         xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr);
         if (!g)
             continue;
-        m_area += QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
+        added += QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width);
         std::free(g);
         m_frames.append(frame);
     }
-    m_area &= m_x->screen;
+    m_area = (m_area + added) & m_x->screen;
+    // What was painted where a joining window lies was that window itself
+    // (or lay under it): it counts only once painted again after it left.
+    if (m_waiting) {
+        readEvents();
+        m_painted -= added;
+    }
     if (!m_waiting) {
         readEvents(); // what was painted before does not count
         m_painted = QRegion();

@@ -61,6 +61,8 @@ private slots:
     void mouseCommands();
     void moveToolDragsItemsAndVertices();
     void restartGrabsTheScreenNotTheOverlay();
+    void confirmationIsNoPartOfTheNextCapture_data();
+    void confirmationIsNoPartOfTheNextCapture();
     void partialRepaintsLeaveNoTrace_data();
     void partialRepaintsLeaveNoTrace();
     void tabletHoverLeavesMouseStrokes();
@@ -785,6 +787,39 @@ void TestCapture::restartGrabsTheScreenNotTheOverlay()
     QVERIFY(started.wait());
     QVERIFY(!m_capture->hasSelection());
     QCOMPARE(rgb(m_capture->cleanShot()), m_pattern->pattern);
+}
+
+// The message that confirms a copy is still on the screen when the next
+// capture starts: the frozen picture holds the desktop without it.
+void TestCapture::confirmationIsNoPartOfTheNextCapture_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("picture copied") << QStringLiteral("copy");
+    QTest::newRow("colour code copied") << QStringLiteral("colour");
+}
+
+void TestCapture::confirmationIsNoPartOfTheNextCapture()
+{
+    QFETCH(QString, how);
+    if (how == QLatin1String("copy")) {
+        select(QPoint(100, 100), QPoint(400, 300));
+        clickButton(QStringLiteral("copyButton"));
+    } else {
+        QTest::mouseMove(m_capture, QPoint(700, 500));
+        QTest::keyClick(m_capture, Qt::Key_C);
+    }
+    QVERIFY(!m_capture->isCapturing());
+    QWidget *toast = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("toast") && w->isVisible())
+            toast = w;
+    QVERIFY(toast);
+    const QRect shown = toast->frameGeometry();
+    QTRY_VERIFY(screenArea(shown) != patternArea(shown));
+    QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
+    m_capture->startCapture();
+    QVERIFY(started.count() == 1 || started.wait());
+    QCOMPARE(rgb(m_capture->cleanShot()).copy(shown), patternArea(shown));
 }
 
 void TestCapture::partialRepaintsLeaveNoTrace_data()

@@ -6,6 +6,9 @@
 
 #include "AnnotationToolBar.h"
 #include "CaptureWidget.h"
+#include "LongShot.h"
+#include "PinWidget.h"
+#include "ShotHotKeys.h"
 #include "ShotSettings.h"
 #include "TextRecognizer.h"
 
@@ -92,6 +95,8 @@ private slots:
     void overlayLiesAboveAStayOnTopBypassWindow();
     void dialogsLieAboveTheOverlayAndTakeInput_data();
     void dialogsLieAboveTheOverlayAndTakeInput();
+    void hotKeyWhileADialogWaitsBringsTheDialogForward_data();
+    void hotKeyWhileADialogWaitsBringsTheDialogForward();
 
 private:
     quint32 overlayId() const { return quint32(m_capture->winId()); }
@@ -310,6 +315,98 @@ void TestStacking::dialogsLieAboveTheOverlayAndTakeInput()
     QVERIFY(m_capture->isCapturing());
     QTRY_VERIFY(m_capture->isInputGrabbed());
     QTRY_VERIFY2(overlayOnTop(), qPrintable(RootStacking::read().text()));
+}
+
+// A dialog of the tool waits for an answer (the settings opened from the
+// tray, a pin's file dialog) when a hot key asks for a capture: the
+// dialog stays in front and keeps the keyboard, and no capture lies over
+// it holding the keyboard and the mouse while the dialog blocks it.
+void TestStacking::hotKeyWhileADialogWaitsBringsTheDialogForward_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<QString>("key");
+    QTest::newRow("tray's settings, Alt+X") << QStringLiteral("settings") << QStringLiteral("alt+x");
+    QTest::newRow("tray's settings, Ctrl+Alt+X") << QStringLiteral("settings") << QStringLiteral("ctrl+alt+x");
+    QTest::newRow("tray's settings, Alt+P") << QStringLiteral("settings") << QStringLiteral("alt+p");
+    QTest::newRow("pin's file dialog, Alt+A") << QStringLiteral("pin") << QStringLiteral("alt+a");
+    QTest::newRow("pin's file dialog, Alt+S") << QStringLiteral("pin") << QStringLiteral("alt+s");
+}
+
+void TestStacking::hotKeyWhileADialogWaitsBringsTheDialogForward()
+{
+    QFETCH(QString, dialog);
+    QFETCH(QString, key);
+    QVERIFY(runXdotool({"mousemove", "200", "300", "mousedown", "1", "mousemove", "600", "500",
+                        "mousemove", "900", "700", "mouseup", "1"}));
+    QTRY_VERIFY(m_capture->hasSelection() && m_capture->toolBar()->isVisible());
+    QPointer<PinWidget> pin;
+    if (dialog == QLatin1String("pin")) {
+        QVERIFY(clickOn(m_capture->toolBar()->button(QStringLiteral("pinButton"))));
+        QTRY_VERIFY(m_capture->lastPin() && m_capture->lastPin()->isVisible());
+        pin = m_capture->lastPin();
+    } else {
+        QVERIFY(runXdotool({"key", "Escape"}));
+    }
+    QTRY_VERIFY(!m_capture->isCapturing());
+    ShotHotKeys keys;
+    keys.holdAllBut({});
+    QCOMPARE(keys.heldKeys().size(), 8);
+    connect(&keys, &ShotHotKeys::activated, m_capture, &CaptureWidget::onHotKey);
+    QSignalSpy pressed(&keys, &ShotHotKeys::activated);
+
+    struct Seen
+    {
+        bool done = false, activeBefore = false, handled = false, busy = true, activeAfter = false,
+             closed = false;
+    } seen;
+    auto *timer = new QTimer(this);
+    timer->setInterval(50);
+    connect(timer, &QTimer::timeout, timer, [=, &seen, &pressed] {
+        QPointer<QWidget> waiting = QApplication::activeModalWidget();
+        if (!waiting || !waiting->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        seen.activeBefore = QTest::qWaitFor([&] { return waiting->isActiveWindow(); }, 10000);
+        runXdotool({"key", key});
+        seen.handled = QTest::qWaitFor([&] { return pressed.count() == 1; }, 10000);
+        seen.busy = m_capture->isBusy();
+        seen.activeAfter = QTest::qWaitFor(
+            [&] { return waiting && waiting->isVisible() && waiting->isActiveWindow(); }, 10000);
+        // Escape reaches the dialog: nothing else holds the keyboard.
+        runXdotool({"key", "Escape"});
+        seen.closed = QTest::qWaitFor([&] { return !waiting || !waiting->isVisible(); }, 10000);
+        if (!seen.closed) {
+            // Out of the user's reach: closed so that the test goes on.
+            m_capture->endCapture();
+            QMetaObject::invokeMethod(waiting, "reject", Qt::QueuedConnection);
+        }
+        seen.done = true;
+    });
+    timer->start();
+    if (pin)
+        emit pin->saveImage();
+    else
+        m_capture->openSettings();
+    QTRY_VERIFY_WITH_TIMEOUT(seen.done, 60000);
+    QVERIFY(seen.activeBefore);
+    QVERIFY(seen.handled);
+    QVERIFY(!seen.busy);
+    QVERIFY(seen.activeAfter);
+    QVERIFY(seen.closed);
+    QTRY_VERIFY(!QApplication::activeModalWidget());
+    QVERIFY(!m_capture->isBusy());
+    QVERIFY(!m_capture->isVisible());
+    QVERIFY(!m_capture->longShot()->isRunning());
+    delete pin.data();
+
+    // Once the dialog is answered the keys work again.
+    QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
+    QVERIFY(runXdotool({"key", "alt+x"}));
+    QVERIFY(started.wait());
+    QTRY_VERIFY(m_capture->isInputGrabbed());
+    QVERIFY(runXdotool({"key", "Escape"}));
+    QTRY_VERIFY(!m_capture->isCapturing());
 }
 
 QTEST_MAIN(TestStacking)
