@@ -35,18 +35,22 @@ bool NameListReader::read(const QString &path)
     QByteArray bytes;
     QString why;
     const RegularFile::Status status = RegularFile::read(path, maxTextBytes, &bytes, &why);
-    if (status != RegularFile::Ok) {
+    switch (status) {
+    case RegularFile::Ok:
+        return readText(path, bytes);
+    case RegularFile::CannotOpen:
+        // A text file that cannot be opened ends the import without a word.
+        return false;
+    case RegularFile::TooLarge:
+        m_error = QStringLiteral("无法打开“%1”：文件过大（超过 %2 MB）。")
+                      .arg(QFileInfo(path).fileName())
+                      .arg(maxTextBytes / (1024 * 1024));
+        return false;
+    default:
+        // Refused rather than read without end or waited on for good.
         m_error = QStringLiteral("无法打开“%1”：%2。").arg(QFileInfo(path).fileName(), why);
-        if (status == RegularFile::TooLarge)
-            m_error = QStringLiteral("无法打开“%1”：文件过大（超过 %2 MB）。")
-                          .arg(QFileInfo(path).fileName())
-                          .arg(maxTextBytes / (1024 * 1024));
         return false;
     }
-    // A workbook saved under a .txt name is still read as a workbook.
-    if (SheetReader::detectFormat(bytes.left(8)) != SheetReader::Format::Unknown)
-        return readWorkbook(path);
-    return readText(path, bytes);
 }
 
 bool NameListReader::readText(const QString &path, const QByteArray &bytes)

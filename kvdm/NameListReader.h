@@ -9,7 +9,8 @@
 // cells A1 to A500. The class name comes from the file's name, or for a
 // workbook from its first sheet's name. A text is decoded by its byte-order
 // mark (UTF-8, UTF-16) or else line by line as UTF-8 or GBK; a file that is
-// no text, or holds no readable name, is refused with a reason.
+// no text (a workbook under a .txt name too), or holds no readable name, is
+// refused with a reason.
 class NameListReader
 {
 public:
@@ -21,7 +22,8 @@ public:
 
     // Reads by the file's extension ("txt", "xls", "xlsx", compared exactly).
     // false when nothing could be read as asked; errorString() then says why
-    // (empty for a file type that is not read at all).
+    // (empty for a file type that is not read at all and for a text file
+    // that cannot be opened, which the import passes over in silence).
     bool read(const QString &path);
 
     const QVector<QString> &names() const { return m_names; }

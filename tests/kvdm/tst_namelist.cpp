@@ -171,9 +171,9 @@ private slots:
             QTest::newRow(far) << far << QByteArray() << three << "三年级2班" << true << "";
         QTest::newRow("xls") << "Sheet1.xls" << QByteArray() << QStringList{"赵六", "1001"} << "Sheet1"
                              << true << "";
+        // The extension decides: a workbook's bytes are no text.
         QTest::newRow("workbook saved as .txt")
-            << "saved-as-text.txt" << QByteArray() << QStringList{"张三", "李四", "1001"} << "名单" << true
-            << "";
+            << "saved-as-text.txt" << QByteArray() << QStringList() << "saved-as-text" << false << "不是文本文件";
         QTest::newRow("empty workbook file") << "empty.xlsx" << QByteArray() << QStringList() << "empty"
                                              << false << "不是电子表格";
         QTest::newRow("random bytes as xlsx")
@@ -183,8 +183,8 @@ private slots:
                                      << QStringList() << "page" << false << "不是电子表格";
         QTest::newRow("truncated zip") << "cut.xlsx" << QByteArray("PK\x03\x04\x14\x00\x00\x00", 8)
                                        << QStringList() << "cut" << false << "损坏";
-        QTest::newRow("missing file") << "gone.txt" << QByteArray() << QStringList() << "gone" << false
-                                      << "无法打开";
+        // A text file that cannot be opened ends the import without a word.
+        QTest::newRow("missing file") << "gone.txt" << QByteArray() << QStringList() << "gone" << false << "";
     }
     void import()
     {
@@ -202,7 +202,8 @@ private slots:
         QCOMPARE(reader.read(path), ok);
         QCOMPARE(reader.names(), names.toVector());
         QCOMPARE(reader.className(), className);
-        QVERIFY2(reader.errorString().contains(says), qPrintable(reader.errorString()));
+        QVERIFY2(says.isEmpty() ? reader.errorString().isEmpty() : reader.errorString().contains(says),
+                 qPrintable(reader.errorString()));
 
         // The window: the box takes the count; the success texts only with names.
         Dialog d;
