@@ -212,8 +212,11 @@ void Dialog::on_showImageDirBtn_clicked()
 {
     // A relative box text names the same folder the run wrote into.
     const QString text = ui->savePath->text().trimmed();
-    QDesktopServices::openUrl(QUrl::fromLocalFile(
-        text.isEmpty() ? QDir::homePath() : QDir::cleanPath(QDir::current().absoluteFilePath(text))));
+    const QString folder = text.isEmpty() ? QDir::homePath() : QDir::cleanPath(QDir::current().absoluteFilePath(text));
+    // A desktop may have no program that opens folders (xdg-open): then the
+    // teacher learns at least where the pictures are.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(folder)))
+        QMessageBox::information(this, tipTitle, QStringLiteral("无法打开文件夹，处理后的图片保存在：\n") + folder);
 }
 
 void Dialog::showImagePreview(int row, int)
@@ -329,7 +332,9 @@ void Dialog::on_doStart_clicked()
         return;
     }
     const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(boxText));
-    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+    // One level is made, as the box names it: a folder whose parent is
+    // missing is more likely a mistyped path than a wish.
+    if (!QFileInfo(folder).isDir() && (!QDir().mkdir(folder) || !QFileInfo(folder).isDir())) {
         QMessageBox::information(this, tipTitle, QStringLiteral("无法创建保存路径：") + folder);
         return;
     }

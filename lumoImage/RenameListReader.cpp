@@ -85,8 +85,10 @@ bool RenameListReader::readText(const QString &path)
         m_error = QStringLiteral("无法打开名单文件“%1”：%2。").arg(file, why);
         return false;
     }
-    // A workbook saved under a .txt name is still read as a workbook.
-    if (SheetReader::detectFormat(bytes.left(8)) != SheetReader::Format::Unknown)
+    // Only a name ending exactly in "txt" is a text list; a workbook under
+    // another spelling ("TXT") is read as the workbook it is.
+    if (QFileInfo(path).suffix() != QLatin1String("txt")
+        && SheetReader::detectFormat(bytes.left(8)) != SheetReader::Format::Unknown)
         return readWorkbook(path);
     bool isText = true;
     m_names = namesFromText(bytes, &isText);

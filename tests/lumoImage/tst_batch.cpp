@@ -52,6 +52,8 @@ void TestBatch::initTestCase()
     QVERIFY(m_dir.isValid());
     m_src = m_dir.filePath("class trip");
     QVERIFY(QDir().mkpath(m_src + "/sub"));
+    // Where the runs write: each in a folder of its own that the run makes.
+    QVERIFY(QDir().mkpath(m_dir.filePath("out")));
     QVERIFY(photo(320, 240).save(m_src + "/a.JPG", "jpeg", 90));
     QVERIFY(photo(300, 200).save(m_src + "/b.jpg", "jpeg", 90));
     QVERIFY(photo(200, 100).save(m_src + "/sub/b.jpg", "jpeg", 90));

@@ -55,6 +55,7 @@ private slots:
     void singleImageRun_data();
     void singleImageRun();
     void fullDiskShowsTheReason();
+    void outputFolderOpensInFileManager_data();
     void outputFolderOpensInFileManager();
     void closingTheWindowEndsTheProgram();
 
@@ -79,6 +80,8 @@ void TestDialog::initTestCase()
     QVERIFY(m_dir.isValid());
     m_images = m_dir.filePath("x.y");
     QVERIFY(QDir().mkpath(m_images));
+    // The single runs each make a folder of their own in here.
+    QVERIFY(QDir().mkpath(m_dir.filePath("single")));
     QVERIFY(photo(900, 600).save(m_images + "/wide.png"));
     QVERIFY(photo(299, 500).save(m_images + "/narrow.jpg"));
     QVERIFY(writeBytes(m_images + "/junk.png", QByteArray(1234567, 'x')));
@@ -312,6 +315,8 @@ void TestDialog::unusableSavePathIsRefused_data()
     QTest::addColumn<QString>("message"); // the start of the message
     QTest::newRow("empty box") << "" << QStringLiteral("请先填写保存路径！");
     QTest::newRow("below a file") << "wide.png/out" << QStringLiteral("无法创建保存路径：");
+    // One level is made, not its missing parents.
+    QTest::newRow("parent missing") << "missing/out" << QStringLiteral("无法创建保存路径：");
 }
 
 void TestDialog::unusableSavePathIsRefused()
@@ -333,6 +338,7 @@ void TestDialog::unusableSavePathIsRefused()
     QVERIFY2(shown.startsWith(message), qPrintable(shown));
     QCOMPARE(finished.count(), 0);
     QVERIFY(!child<QPushButton>("showImageDirBtn")->isEnabled());
+    QVERIFY(!QFileInfo::exists(m_images + "/missing"));
 }
 
 void TestDialog::customSavePath()
@@ -473,10 +479,21 @@ void TestDialog::fullDiskShowsTheReason()
     QCOMPARE(disk.entries(), QStringList());
 }
 
+void TestDialog::outputFolderOpensInFileManager_data()
+{
+    QTest::addColumn<bool>("fileManager");
+    QTest::newRow("a file manager takes the folder") << true;
+    // A desktop without xdg-utils: the teacher is told where the pictures are.
+    QTest::newRow("nothing opens folders") << false;
+}
+
 void TestDialog::outputFolderOpensInFileManager()
 {
+    QFETCH(bool, fileManager);
     UrlCatcher catcher;
-    QDesktopServices::setUrlHandler("file", &catcher, "open");
+    if (fileManager)
+        QDesktopServices::setUrlHandler("file", &catcher, "open");
+    const auto unset = qScopeGuard([] { QDesktopServices::unsetUrlHandler("file"); });
     const QString out = m_dir.filePath("out #1 %41 50%");
     addFiles(m_images, "\"narrow.jpg\"");
     auto *path = child<QLineEdit>("savePath");
@@ -490,10 +507,28 @@ void TestDialog::outputFolderOpensInFileManager()
     QTRY_COMPARE(finished.count(), 1);
     QTRY_VERIFY(box.handled());
     QVERIFY(QFile::exists(out + "/narrow.jpg"));
+    if (fileManager) {
+        clickButton("showImageDirBtn");
+        QCOMPARE(catcher.urls.size(), 1);
+        QCOMPARE(catcher.urls.first().toLocalFile(), out);
+        return;
+    }
+    // No program on the path that opens a folder, and no desktop to ask.
+    QTemporaryDir emptyPath;
+    const QByteArray searchPath = qgetenv("PATH");
+    const QByteArray desktop = qgetenv("XDG_CURRENT_DESKTOP");
+    const auto restore = qScopeGuard([&] {
+        qputenv("PATH", searchPath);
+        if (!desktop.isNull())
+            qputenv("XDG_CURRENT_DESKTOP", desktop);
+    });
+    qputenv("PATH", QFile::encodeName(emptyPath.path()));
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    QString told;
+    ModalHandler where([&](QWidget *modal) { acceptMessageBox(modal, &told); });
     clickButton("showImageDirBtn");
-    QDesktopServices::unsetUrlHandler("file");
-    QCOMPARE(catcher.urls.size(), 1);
-    QCOMPARE(catcher.urls.first().toLocalFile(), out);
+    QVERIFY(where.handled());
+    QVERIFY2(told.startsWith(QStringLiteral("无法打开文件夹")) && told.contains(out), qPrintable(told));
 }
 
 void TestDialog::closingTheWindowEndsTheProgram()

@@ -138,7 +138,8 @@ void TestRenameList::workbooks()
 {
     QFETCH(QString, cells);
     QFETCH(QStringList, names);
-    for (const char *suffix : {"xlsx", "xls"}) {
+    // A workbook under a name in "TXT" is a workbook still.
+    for (const char *suffix : {"xlsx", "xls", "TXT"}) {
         const QString path = m_dir.filePath(QStringLiteral("%1.%2").arg(QTest::currentDataTag(), suffix));
         QVERIFY(makeWorkbook(path, cells));
         RenameListReader reader;
@@ -184,6 +185,8 @@ void TestRenameList::hostileFiles_data()
         row("program") << "ls." + ext << "program" << (text ? "不是文本文件" : "不是电子表格");
         row("empty") << "nothing." + ext << "empty" << (text ? "没有可用的名称" : "不是电子表格");
     }
+    // The extension decides: a workbook's bytes are no text.
+    QTest::newRow("workbook txt") << "book.txt" << "workbook" << "不是文本文件";
 }
 
 void TestRenameList::hostileFiles()
@@ -203,6 +206,10 @@ void TestRenameList::hostileFiles()
         QVERIFY(f.open(QIODevice::WriteOnly) && f.resize(2LL * 1024 * 1024 * 1024));
     } else if (kind == "program") {
         QVERIFY(QFile::copy(QStringLiteral("/bin/ls"), path));
+    } else if (kind == "workbook") {
+        const QString book = m_dir.filePath("book.xlsx");
+        QVERIFY(makeWorkbook(book, R"([[0,0,"张三"]])"));
+        QVERIFY(QFile::copy(book, path));
     } else {
         QVERIFY(writeBytes(path, QByteArray()));
     }
@@ -236,6 +243,7 @@ void TestRenameList::hostileNamesStayInTheOutputFolder()
     QCOMPARE(import(dialog, list), QStringLiteral("数据导入成功！"));
     QCOMPARE(dialog.renameList().size(), 6);
 
+    QVERIFY(QDir().mkpath(m_dir.filePath("deep")));
     const QString out = m_dir.filePath("deep/out");
     auto *path = dialog.findChild<QLineEdit *>("savePath");
     path->setFocus();
