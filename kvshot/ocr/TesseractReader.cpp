@@ -2,8 +2,10 @@
 
 #include <QImage>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <tesseract/baseapi.h>
+#include <tesseract/resultiterator.h>
 
 #include <algorithm>
 #include <memory>
@@ -18,23 +20,94 @@ constexpr int goodLineHeight = 30;
 constexpr int smallLine = 20;
 constexpr int largeLine = 40;
 
-// The usual height of the picture's lines of text, from Tesseract's layout
-// analysis; 0 when it finds none.
-int typicalLineHeight(tesseract::TessBaseAPI *api)
+// What Tesseract's layout analysis finds in the picture.
+struct Layout
 {
+    // The usual height of the lines of text; 0 when there are none.
+    int lineHeight = 0;
+    // The words of lines were put into blocks side by side, a word space
+    // apart: text in a fixed-width font (an editor, a terminal) whose words
+    // stand in columns is taken for a table, and reading it block by block
+    // gives every first word, then every second one. Such text is read as
+    // one block of lines instead. Columns of a page lie further apart.
+    bool rowsSplit = false;
+};
+
+Layout analyseLayout(tesseract::TessBaseAPI *api)
+{
+    Layout layout;
     std::unique_ptr<tesseract::PageIterator> it(api->AnalyseLayout());
     if (!it)
-        return 0;
+        return layout;
+    struct Line
+    {
+        int block, left, top, right, bottom;
+    };
+    std::vector<Line> lines;
+    int block = -1;
+    do {
+        if (it->IsAtBeginningOf(tesseract::RIL_BLOCK))
+            ++block;
+        Line line{block, 0, 0, 0, 0};
+        if (it->BoundingBox(tesseract::RIL_TEXTLINE, &line.left, &line.top, &line.right, &line.bottom))
+            lines.push_back(line);
+    } while (it->Next(tesseract::RIL_TEXTLINE));
+    if (lines.empty())
+        return layout;
     std::vector<int> heights;
+    for (const Line &line : lines)
+        heights.push_back(line.bottom - line.top);
+    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
+    layout.lineHeight = heights[heights.size() / 2];
+
+    int continued = 0;
+    for (const Line &a : lines) {
+        for (const Line &b : lines) {
+            if (a.block == b.block)
+                continue;
+            const int height = std::max(a.bottom - a.top, b.bottom - b.top);
+            const int overlap = std::min(a.bottom, b.bottom) - std::max(a.top, b.top);
+            const int gap = b.left - a.right;
+            if (2 * overlap >= std::min(a.bottom - a.top, b.bottom - b.top) && gap >= 0
+                && 2 * gap <= 3 * height) {
+                ++continued;
+                break;
+            }
+        }
+    }
+    layout.rowsSplit = continued >= 2 && 4 * continued >= int(lines.size());
+    return layout;
+}
+
+// The text of a picture read as one block: its lines one below the other,
+// with an empty line only where the picture has one. Tesseract's own text
+// would set an empty line after any line it takes for a paragraph's last,
+// which in such text is nearly every line.
+QString linesOfBlock(tesseract::TessBaseAPI *api)
+{
+    std::unique_ptr<tesseract::ResultIterator> it(api->GetIterator());
+    if (!it)
+        return QString();
+    QStringList lines;
+    int lastBottom = -1;
+    int lastHeight = 0;
     do {
         int left = 0, top = 0, right = 0, bottom = 0;
-        if (it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
-            heights.push_back(bottom - top);
+        const std::unique_ptr<char[]> utf8(it->GetUTF8Text(tesseract::RIL_TEXTLINE));
+        if (!utf8 || !it->BoundingBox(tesseract::RIL_TEXTLINE, &left, &top, &right, &bottom))
+            continue;
+        QString line = QString::fromUtf8(utf8.get());
+        while (!line.isEmpty() && line.back().isSpace())
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        if (lastBottom >= 0 && top - lastBottom > lastHeight)
+            lines << QString();
+        lines << line;
+        lastBottom = bottom;
+        lastHeight = bottom - top;
     } while (it->Next(tesseract::RIL_TEXTLINE));
-    if (heights.empty())
-        return 0;
-    std::nth_element(heights.begin(), heights.begin() + heights.size() / 2, heights.end());
-    return heights[heights.size() / 2];
+    return lines.join(QLatin1Char('\n'));
 }
 
 void setImage(tesseract::TessBaseAPI *api, const QImage &grey)
@@ -75,20 +148,31 @@ QString read(const QImage &picture, QString *error)
     api.SetPageSegMode(tesseract::PSM_AUTO);
     QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
     setImage(&api, grey);
-    const int lineHeight = typicalLineHeight(&api);
-    if (lineHeight > 0 && (lineHeight < smallLine || lineHeight > largeLine)) {
-        const qreal factor = qBound(0.25, qreal(goodLineHeight) / lineHeight, 3.0);
+    Layout layout = analyseLayout(&api);
+    if (layout.lineHeight > 0 && (layout.lineHeight < smallLine || layout.lineHeight > largeLine)) {
+        const qreal factor = qBound(0.25, qreal(goodLineHeight) / layout.lineHeight, 3.0);
         grey = picture.scaled(picture.size() * factor, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
                    .convertToFormat(QImage::Format_Grayscale8);
         setImage(&api, grey);
+        layout = analyseLayout(&api);
+    }
+    if (layout.rowsSplit) {
+        api.SetPageSegMode(tesseract::PSM_SINGLE_BLOCK);
+        setImage(&api, grey); // the layout found is dropped
     }
     if (api.Recognize(nullptr) != 0) {
         *error = QStringLiteral("本机文字识别失败。");
         return QString();
     }
-    const std::unique_ptr<char[]> text(api.GetUTF8Text());
+    QString text;
+    if (layout.rowsSplit) {
+        text = linesOfBlock(&api);
+    } else {
+        const std::unique_ptr<char[]> utf8(api.GetUTF8Text());
+        text = QString::fromUtf8(utf8 ? utf8.get() : "");
+    }
     api.End();
-    return joinChinese(QString::fromUtf8(text ? text.get() : ""));
+    return joinChinese(text);
 }
 
 } // namespace TesseractReader

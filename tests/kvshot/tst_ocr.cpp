@@ -26,8 +26,12 @@ namespace {
 
 const QString cjkFont = QStringLiteral("WenQuanYi Micro Hei");
 
-// A full-screen white window with lines of text, left at (100, 100), one
-// every 70 pixels.
+// How the lines are set: the CJK font at 30 pixels, one line every 70
+// pixels; or an editor's fixed-width font at 13 pixels, a line every 17.
+// A tab in a line starts a second column 700 pixels to the right.
+enum class Setting { Large, Editor };
+
+// A full-screen white window with lines of text, left at (100, 100).
 class TextWindow : public QWidget
 {
 public:
@@ -38,16 +42,26 @@ public:
         setAutoFillBackground(false);
     }
 
-    void setLines(const QStringList &lines)
+    void setLines(const QStringList &lines, Setting setting = Setting::Large)
     {
         m_lines = lines;
+        m_spacing = setting == Setting::Editor ? 17 : 70;
+        QFont f = font();
+        if (setting == Setting::Editor) {
+            f = QFont(QStringLiteral("DejaVu Sans Mono"));
+            f.setPixelSize(13);
+        }
         m_picture = QImage(size(), QImage::Format_RGB32);
         m_picture.fill(Qt::white);
         QPainter painter(&m_picture);
-        painter.setFont(font());
+        painter.setFont(f);
         painter.setPen(Qt::black);
-        for (int i = 0; i < lines.size(); ++i)
-            painter.drawText(QPoint(100, 100 + QFontMetrics(font()).ascent() + 70 * i), lines[i]);
+        for (int i = 0; i < lines.size(); ++i) {
+            const int base = 100 + QFontMetrics(f).ascent() + m_spacing * i;
+            const QStringList columns = lines[i].split(QLatin1Char('\t'));
+            for (int c = 0; c < columns.size(); ++c)
+                painter.drawText(QPoint(100 + 700 * c, base), columns[c]);
+        }
         painter.end();
         repaint();
     }
@@ -63,7 +77,7 @@ public:
     QRect textArea() const
     {
         const int width = 1400;
-        return QRect(80, 80, width, 70 * qMax(1, int(m_lines.size())) + 20);
+        return QRect(80, 80, width, m_spacing * qMax(1, int(m_lines.size())) + 20);
     }
 
     QImage picture() const { return m_picture; }
@@ -77,6 +91,7 @@ protected:
 
 private:
     QStringList m_lines;
+    int m_spacing = 70;
     QImage m_picture;
 };
 
@@ -136,6 +151,8 @@ QImage pictureOf(const QByteArray &body)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Setting)
+
 class TestOcr : public QObject
 {
     Q_OBJECT
@@ -162,7 +179,7 @@ private:
     enum class Server { None, Trusted, Untrusted };
     void configure(Server server, const QString &key, int timeoutMs = 15000,
                    const QString &scheme = QStringLiteral("https"));
-    void startCapture(const QStringList &lines);
+    void startCapture(const QStringList &lines, Setting setting = Setting::Large);
     void recognize();
     static QString clipboardText() { return QString::fromUtf8(readClipboard(QStringLiteral("UTF8_STRING"))); }
 
@@ -223,9 +240,9 @@ void TestOcr::configure(Server server, const QString &key, int timeoutMs, const 
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
-void TestOcr::startCapture(const QStringList &lines)
+void TestOcr::startCapture(const QStringList &lines, Setting setting)
 {
-    m_window->setLines(lines);
+    m_window->setLines(lines, setting);
     const QRect probe = m_window->textArea();
     QTRY_COMPARE(screenArea(probe), m_window->picture().copy(probe));
     if (!m_capture)
@@ -250,31 +267,43 @@ void TestOcr::recognize()
 }
 
 // One line goes to the clipboard and ends the capture; several lines open
-// the result window.
+// the result window, the lines in reading order.
 void TestOcr::localEngineReadsTheSelection_data()
 {
     QTest::addColumn<QStringList>("lines");
-    QTest::newRow("Chinese") << QStringList{QStringLiteral("截图识别文字测试，教师课堂助手")};
-    QTest::newRow("English") << QStringList{QStringLiteral("Hello World, screenshot 2024")};
-    QTest::newRow("two lines") << QStringList{QStringLiteral("第一行，课堂截图"),
-                                              QStringLiteral("Second line: 42 pupils")};
+    QTest::addColumn<Setting>("setting");
+    QTest::addColumn<QStringList>("read");
+    const QStringList chinese{QStringLiteral("截图识别文字测试，教师课堂助手")};
+    const QStringList english{QStringLiteral("Hello World, screenshot 2024")};
+    const QStringList two{QStringLiteral("第一行，课堂截图"), QStringLiteral("Second line: 42 pupils")};
+    QTest::newRow("Chinese") << chinese << Setting::Large << chinese;
+    QTest::newRow("English") << english << Setting::Large << english;
+    QTest::newRow("two lines") << two << Setting::Large << two;
+    // An editor's or a terminal's text, whose words stand in columns: read
+    // line by line, not every first word and then every second one.
+    QStringList editor;
+    for (int i = 1; i <= 12; ++i)
+        editor << QStringLiteral("value number %1").arg(i * 7);
+    QTest::newRow("fixed-width lines") << editor << Setting::Editor << editor;
 }
 
 void TestOcr::localEngineReadsTheSelection()
 {
     QFETCH(QStringList, lines);
+    QFETCH(Setting, setting);
+    QFETCH(QStringList, read);
     configure(Server::None, QString());
-    startCapture(lines);
+    startCapture(lines, setting);
     recognize();
     QTRY_VERIFY_WITH_TIMEOUT(!m_capture->isCapturing(), 60000);
-    if (lines.size() == 1) {
-        QTRY_COMPARE(clipboardText(), lines.first());
+    if (read.size() == 1) {
+        QTRY_COMPARE(clipboardText(), read.first());
         QVERIFY(!m_capture->ocrResult());
         return;
     }
     QTRY_VERIFY(m_capture->ocrResult() && m_capture->ocrResult()->isVisible());
     // Lines far apart may come as paragraphs, with an empty line between.
-    QCOMPARE(m_capture->ocrResult()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts), lines);
+    QCOMPARE(m_capture->ocrResult()->text().split(QLatin1Char('\n'), Qt::SkipEmptyParts), read);
 }
 
 void TestOcr::localEngineSaysWhenThereIsNoText()
