@@ -4,6 +4,7 @@
 #include "NameListReader.h"
 #include "RollCallDraw.h"
 #include "RollCallSound.h"
+#include "TextFit.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -24,7 +25,8 @@ Dialog::Dialog(QWidget *parent)
     m_draw = new RollCallDraw(this);
     m_sound = new RollCallSound(this);
     setWindowIcon(QIcon(QStringLiteral(":/res/kvdm.png")));
-    connect(m_draw, &RollCallDraw::frameShown, ui->label, &QLabel::setText);
+    m_labelFont = ui->label->font();
+    connect(m_draw, &RollCallDraw::frameShown, this, &Dialog::showInLabel);
     connect(m_draw, &RollCallDraw::finished, this, [this](const QString &text) {
         qInfo().noquote() << "kvdm:" << text;
         m_sound->play();
@@ -100,10 +102,19 @@ void Dialog::askForImport()
         on_loadData_clicked();
 }
 
+void Dialog::showInLabel(const QString &text)
+{
+    // Room inside the border, with a little air on each side.
+    const int room = ui->label->contentsRect().width() - 2 * labelAir;
+    const FittedText fitted = fitText(m_labelFont, text, room);
+    ui->label->setFont(fitted.font);
+    ui->label->setText(fitted.text);
+}
+
 void Dialog::on_radioButton_2_toggled(bool)
 {
     byNumber = false;
-    ui->label->setText(tr("谁是大惊喜？"));
+    showInLabel(tr("谁是大惊喜？"));
     if (studentNames.isEmpty()) {
         ui->label_3->setText(tr("请导入学生数据！"));
         ui->loadData->setText(tr("导入数据"));
@@ -115,7 +126,7 @@ void Dialog::on_radioButton_2_toggled(bool)
 void Dialog::on_radioButton_toggled(bool)
 {
     byNumber = true;
-    ui->label->setText(tr("谁是大惊喜？"));
+    showInLabel(tr("谁是大惊喜？"));
     ui->xh->show();
     ui->lineEdit->setFocus();
     ui->xm->hide();

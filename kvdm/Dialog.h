@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QFont>
 #include <QString>
 #include <QVector>
 
@@ -56,6 +57,11 @@ private slots:
 private:
     qint64 boxValue() const;
     void askForImport();
+    // Shows a text in the big label, in its form's font or, for a text
+    // wider than the label, a smaller one.
+    void showInLabel(const QString &text);
+
+    static constexpr int labelAir = 4;
 
     QTimer *topTimer = nullptr;
     Ui::Dialog *ui = nullptr;
@@ -67,4 +73,5 @@ private:
     RollCallDraw *m_draw = nullptr;
     RollCallSound *m_sound = nullptr;
     QString m_importError;
+    QFont m_labelFont;
 };

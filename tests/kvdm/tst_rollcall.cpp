@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QX11Info>
@@ -452,6 +453,70 @@ private slots:
                      label->contentsMargins().left() + label->contentsMargins().right()
                          - plain.contentsMargins().left() - plain.contentsMargins().right());
         }
+    }
+
+    void longNamesShowWhole_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("whole");
+        QTest::newRow("short: the form's 20 pt") << QStringLiteral("张三") << true;
+        QTest::newRow("transliterated") << QStringLiteral("阿卜杜热合曼·买买提艾力") << true;
+        QTest::newRow("English") << QStringLiteral("Christopher Montgomery") << true;
+        QTest::newRow("a line that is no name") << QString(QStringLiteral("一二三四五六七八九十")).repeated(6)
+                                                << false;
+    }
+
+    // The drawn name stands inside the big label on the screen, its ends
+    // clear of the border: in the form's font where it fits, else smaller,
+    // and cut with "…" only where even a small font cannot hold it.
+    void longNamesShowWhole()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, whole);
+        Dialog d;
+        shown(d);
+        QVERIFY(d.importFile(writeFile(QStringLiteral("one.txt"), name.toUtf8() + '\n')));
+        QTest::mouseClick(child<QRadioButton>(d, "radioButton_2"), Qt::LeftButton);
+        QSignalSpy finished(d.draw(), &RollCallDraw::finished);
+        QTest::mouseClick(child<QPushButton>(d, "begin"), Qt::LeftButton);
+        QVERIFY(finished.wait(5000));
+
+        auto *label = child<QLabel>(d, "label");
+        const QString drawn = QStringLiteral("姓名：") + name;
+        if (whole) {
+            QCOMPARE(label->text(), drawn);
+        } else {
+            QVERIFY2(label->text().endsWith(QChar(0x2026)), qPrintable(label->text()));
+            QVERIFY(drawn.startsWith(label->text().chopped(1)));
+        }
+        if (name == QStringLiteral("张三"))
+            QCOMPARE(label->font().pointSize(), 20);
+
+        // The text's blue on the screen, column by column.
+        const QPoint origin = label->mapToGlobal(QPoint(0, 0));
+        const qreal ratio = label->devicePixelRatioF();
+        QImage screen;
+        int first = -1, last = -1;
+        QTRY_VERIFY_WITH_TIMEOUT((screen = QGuiApplication::primaryScreen()
+                                               ->grabWindow(0, origin.x(), origin.y(), label->width(),
+                                                            label->height())
+                                               .toImage(),
+                                  first = -1, last = -1,
+                                  [&] {
+                                      for (int x = 0; x < screen.width(); ++x)
+                                          for (int y = 0; y < screen.height(); ++y) {
+                                              const QRgb p = screen.pixel(x, y);
+                                              if (qBlue(p) > 200 && qRed(p) < 90 && qGreen(p) < 90) {
+                                                  first = first < 0 ? x : first;
+                                                  last = x;
+                                              }
+                                          }
+                                      return first >= 0;
+                                  }()),
+                                 5000);
+        const int edge = qRound(3 * ratio);
+        QVERIFY2(first >= edge && last < screen.width() - edge,
+                 qPrintable(QStringLiteral("text from column %1 to %2 of %3").arg(first).arg(last).arg(screen.width())));
     }
 
     void reimportDuringDraw_data()
