@@ -60,7 +60,11 @@ QString Launcher::resolve(const QString &command)
         }
         return {};
     }
-    for (const QString &dir : {QCoreApplication::applicationDirPath(), QDir::currentPath()}) {
+    QStringList folders{QCoreApplication::applicationDirPath()};
+    const QString installed = QStringLiteral(LUMO_INSTALL_BINDIR);
+    if (!folders.contains(installed))
+        folders << installed;
+    for (const QString &dir : qAsConst(folders)) {
         for (const QString &c : qAsConst(candidates)) {
             const QString path = QDir(dir).absoluteFilePath(c);
             if (isExecutableFile(path))
@@ -70,7 +74,7 @@ QString Launcher::resolve(const QString &command)
     return {};
 }
 
-bool Launcher::start(const QString &command, const QStringList &arguments, QString *errorText)
+bool Launcher::start(const QString &command, const QStringList &arguments, QString *errorText, qint64 *pid)
 {
     const QString program = resolve(command);
     if (program.isEmpty()) {
@@ -82,7 +86,7 @@ bool Launcher::start(const QString &command, const QStringList &arguments, QStri
         }
         return false;
     }
-    if (!QProcess::startDetached(program, arguments)) {
+    if (!QProcess::startDetached(program, arguments, QString(), pid)) {
         if (errorText)
             *errorText = QStringLiteral("无法启动程序“%1”。").arg(program);
         return false;

@@ -118,9 +118,34 @@ bool ProcessTools::isRunning(const QString &exeName)
     return !findProcesses(exeName).isEmpty();
 }
 
+bool ProcessTools::isRunning(pid_t pid, const QString &exeName)
+{
+    if (pid <= 0 || pid == getpid())
+        return false;
+    const QString dir = QStringLiteral("/proc/%1").arg(pid);
+    struct stat info;
+    if (::stat(QFile::encodeName(dir).constData(), &info) != 0 || info.st_uid != getuid())
+        return false;
+    return nameMatches(executableName(dir), exeName) && isAlive(pid);
+}
+
+bool ProcessTools::terminate(const QList<pid_t> &pids, const QString &exeName)
+{
+    QList<pid_t> running;
+    for (const pid_t pid : pids) {
+        if (isRunning(pid, exeName))
+            running << pid;
+    }
+    return endAll(running);
+}
+
 bool ProcessTools::terminate(const QString &exeName)
 {
-    QList<pid_t> pids = findProcesses(exeName);
+    return endAll(findProcesses(exeName));
+}
+
+bool ProcessTools::endAll(QList<pid_t> pids)
+{
     if (pids.isEmpty())
         return true;
     for (pid_t pid : qAsConst(pids))

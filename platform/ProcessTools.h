@@ -19,4 +19,14 @@ public:
     static bool terminate(const QString &exeName);
 
     static QList<pid_t> findProcesses(const QString &exeName);
+
+    // Whether the process still runs the program of that file name (a
+    // process id handed on to another program after ours ended does not).
+    static bool isRunning(pid_t pid, const QString &exeName);
+    // Ends those processes that still run that program: SIGTERM, then
+    // SIGKILL after 500 ms. True when none of them is left running.
+    static bool terminate(const QList<pid_t> &pids, const QString &exeName);
+
+private:
+    static bool endAll(QList<pid_t> pids);
 };

@@ -10,8 +10,8 @@
 #include "PenTypes.h"
 #include "PointerFeatures.h"
 #include "ShotPaste.h"
-#include "Launcher.h"
-#include "ProcessTools.h"
+#include "SiblingPrograms.h"
+#include "SingleInstance.h"
 #include "XMenu.h"
 
 #include <QClipboard>
@@ -82,22 +82,29 @@ bool Helper::isDrawing() const
 
 void Helper::startShot()
 {
-    if (ProcessTools::isRunning(QStringLiteral("kvshot")))
-        ProcessTools::terminate(QStringLiteral("kvshot"));
+    const QString shot = QStringLiteral("kvshot");
+    // A copy started here for an earlier shot goes; one the teacher
+    // started alone is theirs (its pictures pinned on the screen among
+    // them), and takes the shot itself.
+    m_programs->endProgram(shot);
+    if (SingleInstance::isHeldElsewhere(QStringLiteral("lumoshot"))) {
+        ModalOnTop::ask(this, QMessageBox::Information, QStringLiteral("温馨提示"),
+                        QStringLiteral("截图工具已经在运行（不是本软件打开的）。\n请用它自己的截图快捷键或托盘图标截图。"),
+                        {QStringLiteral("确定")}, 0, 0, QStringLiteral("shotRunningBox"));
+        return;
+    }
     QGuiApplication::clipboard()->clear();
     QString error;
-    if (!Launcher::start(QStringLiteral("./kvshot.exe"), {}, &error)) {
+    if (!m_programs->start(shot, &error)) {
         QMessageBox box(QMessageBox::Warning, QStringLiteral("错误提示："), error, QMessageBox::Ok, this);
         execAboveWindow(&box);
         return;
     }
     doAction(QStringLiteral("mouseBtnOne"));
     // The screenshot comes back through the clipboard, pasted once.
-    m_shotPaste->arm();
+    m_shotPaste->arm(m_programs->running(shot).value(0));
     disconnect(m_exitShotConnection);
-    m_exitShotConnection = connect(this, &Helper::exitShot, this, [] {
-        ProcessTools::terminate(QStringLiteral("kvshot"));
-    });
+    m_exitShotConnection = connect(this, &Helper::exitShot, this, [this, shot] { m_programs->endProgram(shot); });
 }
 
 void Helper::pasteShotImage(const QPixmap &picture)
@@ -147,7 +154,7 @@ void Helper::askExit()
 
 void Helper::quitProgram()
 {
-    ProcessTools::terminate(QStringLiteral("kvshot"));
+    m_programs->endProgram(QStringLiteral("kvshot"));
     saveSettings();
     close();
     QCoreApplication::exit(0);

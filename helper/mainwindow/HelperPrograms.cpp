@@ -27,7 +27,7 @@ void Helper::onToolString(const QString &path)
         m_ai->openEmpty();
         break;
     case SiblingPrograms::ToolKind::Program:
-        m_programs->startProgram(path);
+        m_programs->startProgram(SiblingPrograms::programOf(path));
         doAction(QStringLiteral("mouseBtnOne"));
         break;
     }
@@ -83,9 +83,9 @@ void Helper::onTouchPanel(const QString &name, int value)
     } else if (name == QLatin1String("changeTypeBtn")) {
         setBoard(page, value);
     } else if (name == QLatin1String("randCallBtn")) {
-        m_programs->restartProgram(QStringLiteral("kvdm.exe"));
+        m_programs->restartProgram(QStringLiteral("kvdm"));
     } else if (name == QLatin1String("timerBtn")) {
-        m_programs->restartProgram(QStringLiteral("lumolumotime.exe"));
+        m_programs->restartProgram(QStringLiteral("lumolumotime"));
     } else if (name == QLatin1String("rotateBtn")) {
         drawTools().currentShapeId = 1;
     } else if (name == QLatin1String("penPath") || name == QLatin1String("lineArrow")

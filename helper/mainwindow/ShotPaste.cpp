@@ -26,8 +26,9 @@ ShotPaste::ShotPaste(QClipboard *clipboard, const QString &program, QObject *par
     connect(clipboard, &QClipboard::dataChanged, this, &ShotPaste::onClipboardChanged);
 }
 
-void ShotPaste::arm()
+void ShotPaste::arm(pid_t program)
 {
+    m_pid = program;
     m_watch->start();
     if (m_armed)
         return;
@@ -46,7 +47,7 @@ void ShotPaste::disarm()
 
 void ShotPaste::checkProgram()
 {
-    if (!ProcessTools::isRunning(m_program))
+    if (!ProcessTools::isRunning(m_pid, m_program))
         disarm();
 }
 
@@ -55,7 +56,7 @@ void ShotPaste::onClipboardChanged()
     if (!m_armed || !m_clipboard)
         return;
     const pid_t owner = m_owner->lastOwner();
-    if (!owner || !ProcessTools::findProcesses(m_program).contains(owner))
+    if (!owner || owner != m_pid)
         return;
     const QPixmap picture = m_clipboard->pixmap(QClipboard::Clipboard);
     if (picture.isNull())

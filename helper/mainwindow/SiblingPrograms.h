@@ -1,15 +1,19 @@
 #pragma once
 
+#include <QHash>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
+#include <sys/types.h>
+
 class QWidget;
 
 // Starts the sibling programs and the system tools for the main window,
-// detached and without arguments, and ends a running copy where only a
-// fresh one is wanted. The started programs run on their own: nothing of
-// them is kept here.
+// detached and without arguments, and keeps the processes it started: a
+// fresh copy wanted, or the program leaving, ends only those. A copy the
+// teacher started on their own is never ended.
 class SiblingPrograms : public QObject
 {
     Q_OBJECT
@@ -22,20 +26,30 @@ public:
     // which owns the object when given.
     explicit SiblingPrograms(QWidget *window);
 
-    // Starts `command` ("./kvdm.exe", a path, "calc" or "soundrecorder"); a
-    // sibling is looked for beside this program first. When nothing can be
+    // Starts `program` ("kvdm", a path, "calc" or "soundrecorder"); a
+    // sibling is looked for beside this program. When nothing can be
     // started, a box says why (for the tools: which programs to install).
-    bool startProgram(const QString &command);
-    // Ends the running copies of the sibling `name` ("kvdm.exe") and starts
-    // a fresh one from beside this program.
+    bool startProgram(const QString &program);
+    // The same without a box: false with the reason for the user.
+    bool start(const QString &program, QString *error);
+    // Ends the copies of the sibling `name` ("kvdm") started here and
+    // starts a fresh one.
     bool restartProgram(const QString &name);
 
-    // Whether a copy of the program of that file name runs in this session.
-    static bool isProcessRunning(const QString &imageName);
-    static void endProgram(const QString &imageName);
+    // Whether a copy of the sibling `name` started here still runs, and its
+    // process ids.
+    bool isRunning(const QString &name) const;
+    QList<pid_t> running(const QString &name) const;
+    // Ends the copies of `name` started here.
+    void endProgram(const QString &name);
 
-    static ToolKind toolKind(const QString &path);
+    // A tool-box entry (as the settings centre sends it: "./kvdm.exe",
+    // "calc", ...): what it is, and the program it starts.
+    static ToolKind toolKind(const QString &entry);
+    static QString programOf(const QString &entry);
 
 private:
     QPointer<QWidget> m_window;
+    // The programs started, by their executable's file name.
+    QHash<QString, QList<pid_t>> m_started;
 };

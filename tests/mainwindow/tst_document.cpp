@@ -232,16 +232,13 @@ private slots:
         }
     }
 
-    // The shot button starts the screenshot program found in the working
-    // directory; the region copied there comes back once, centred.
+    // The shot button starts the screenshot program found beside the
+    // program (the build puts it beside this test); the region copied there
+    // comes back once, centred.
     void screenshotIsPastedOnceCentred()
     {
-        const QString before = QDir::currentPath();
-        QVERIFY(QFile::link(ShotKit::program(), dir.filePath(QStringLiteral("kvshot"))));
-        QVERIFY(QDir::setCurrent(dir.path()));
         DrawScene *page = w->pages().first();
         w->doAction(QStringLiteral("shotBtn"));
-        QDir::setCurrent(before);
         QVERIFY(w->isShotting);
         QTRY_VERIFY_WITH_TIMEOUT(ShotKit::overlayHasKeyboard(), 20000);
         QVERIFY(ShotKit::selectAndCopy());

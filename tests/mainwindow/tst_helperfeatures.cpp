@@ -4,6 +4,10 @@
 // the tool box's entries and the AI window above the drawings.
 #include <QtTest>
 
+#include <QTimer>
+
+#include <QMessageBox>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QGraphicsView>
@@ -172,7 +176,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        // The magnifier keeps its settings in the working directory.
+        // Nothing of helper's may land in the working folder.
         QVERIFY(QDir::setCurrent(m_dir.path()));
         registerDrawTools();
         m_compositor.start(QStringLiteral("xcompmgr"), QStringList());
@@ -298,7 +302,6 @@ private slots:
     // another program stays off the page; back at drawing the paste ends.
     void cancelledScreenshotPastesNothing()
     {
-        QVERIFY(QFile::link(ShotKit::program(), m_dir.filePath(QStringLiteral("kvshot"))));
         DrawScene *page = w->currentScene();
         w->doAction(QStringLiteral("shotBtn"));
         QVERIFY(w->isShotting);
@@ -322,7 +325,35 @@ private slots:
         QVERIFY(!w->isShotting);
         xclip.kill();
         xclip.waitForFinished();
-        QFile::remove(m_dir.filePath(QStringLiteral("kvshot")));
+    }
+
+    // A screenshot program the teacher started alone is theirs: the shot
+    // button leaves it running and says so; its pictures are not pasted.
+    void screenshotProgramStartedAloneIsLeftAlone()
+    {
+        qint64 teachers = 0;
+        QVERIFY(QProcess::startDetached(ShotKit::program(), {}, QString(), &teachers));
+        QTRY_VERIFY_WITH_TIMEOUT(ShotKit::overlayHasKeyboard(), 20000);
+        QVERIFY(xdotool({"key", "Escape"}));
+        QTRY_VERIFY(!ShotKit::overlayHasKeyboard());
+        // The box is answered from its own event loop.
+        QString said;
+        auto *poll = new QTimer(this);
+        connect(poll, &QTimer::timeout, poll, [poll, &said] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || !box->isVisible() || !box->isActiveWindow())
+                return;
+            poll->stop();
+            poll->deleteLater();
+            said = box->windowTitle() + QLatin1Char('|') + box->text();
+            xdotool({"key", "Return"});
+        });
+        poll->start(20);
+        w->doAction(QStringLiteral("shotBtn"));
+        QVERIFY2(said.startsWith(QStringLiteral("温馨提示|截图工具已经在运行")), qPrintable(said));
+        QVERIFY(!w->isShotting);
+        QVERIFY(ProcessTools::isRunning(pid_t(teachers), QStringLiteral("kvshot")));
+        QCOMPARE(ProcessTools::findProcesses(QStringLiteral("kvshot")).size(), 1);
     }
 
     // Taps on the touch tool bar: the pen, the board (which stays through

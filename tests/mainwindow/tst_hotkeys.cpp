@@ -531,8 +531,8 @@ private slots:
     {
         registerDrawTools();
         QVERIFY(m_dir.isValid());
-        // The screenshot program is started from the working folder.
-        QVERIFY(QFile::link(ShotKit::program(), m_dir.filePath(QStringLiteral("kvshot"))));
+        // The screenshot program lies beside this test (the build puts it
+        // there), as beside helper.
         QVERIFY(QDir::setCurrent(m_dir.path()));
         QCOMPARE(QProcess::execute(QStringLiteral("xsetroot"), {"-solid", kDesktopColour.name()}), 0);
         m_desktop = std::make_unique<Desktop>();

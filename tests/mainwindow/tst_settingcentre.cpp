@@ -292,13 +292,9 @@ private slots:
         QVERIFY(m_dir.isValid());
         registerDrawTools();
         QApplication::setQuitOnLastWindowClosed(false);
-        // Sibling programs start from the working folder when they do not
-        // lie beside the program: stand-ins there.
+        // A stand-in for the roll call lies beside this test (the build
+        // puts it there); nothing of helper's lands in the working folder.
         QVERIFY(QDir::setCurrent(m_dir.path()));
-        QVERIFY(QFile::copy(QStringLiteral(LUMO_BINARY_DIR "/tests/mainwindow/mainwindow_sibling_stub"),
-                            m_dir.filePath(QStringLiteral("kvdm"))));
-        QVERIFY(QFile::setPermissions(m_dir.filePath(QStringLiteral("kvdm")),
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     }
 
     void init()

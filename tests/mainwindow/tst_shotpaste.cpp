@@ -39,14 +39,20 @@ private:
     }
 
     // `program` serves a picture on the clipboard until it is ended; in the
-    // foreground, so that the process that took the clipboard stays.
-    bool offerPicture(const QString &program, const QColor &colour)
+    // foreground, so that the process that took the clipboard stays. With
+    // `armed` the paste waits for this very process.
+    bool offerPicture(const QString &program, const QColor &colour, bool armed = false)
     {
         const int before = m_changes;
         auto *p = new QProcess(this);
         m_started << p;
         p->start(program, {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", picture(colour)});
-        return p->waitForStarted() && QTest::qWaitFor([this, before] { return m_changes > before; }, 20000);
+        if (!p->waitForStarted())
+            return false;
+        // Before the change is handled: events wait until the test waits.
+        if (armed)
+            m_paste->arm(pid_t(p->processId()));
+        return QTest::qWaitFor([this, before] { return m_changes > before; }, 20000);
     }
 
     QProcess *startRealShotProgram()
@@ -71,6 +77,11 @@ private slots:
         QVERIFY(QFile::copy(QStringLiteral("/usr/bin/xclip"), m_dir.filePath(QStringLiteral("kvshot"))));
         QVERIFY(QFile::setPermissions(m_dir.filePath(QStringLiteral("kvshot")),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        // sleep under that name stands for one that takes no picture.
+        QVERIFY(QDir().mkpath(m_dir.filePath(QStringLiteral("idle"))));
+        QVERIFY(QFile::copy(QStringLiteral("/bin/sleep"), m_dir.filePath(QStringLiteral("idle/kvshot"))));
+        QVERIFY(QFile::setPermissions(m_dir.filePath(QStringLiteral("idle/kvshot")),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++m_changes; });
     }
 
@@ -93,16 +104,14 @@ private slots:
         QTRY_VERIFY(!ProcessTools::isRunning(QStringLiteral("kvshot")));
     }
 
-    // The screenshot program's picture is taken once; later pictures,
-    // from it or from anyone else, are not.
+    // The picture of the screenshot program started for the shot is taken
+    // once; later pictures, from it or from anyone else, are not.
     void shotIsPastedOnce()
     {
         const QString shot = m_dir.filePath(QStringLiteral("kvshot"));
         QVERIFY(offerPicture(shot, Qt::green));
         QVERIFY(m_pasted.isEmpty()); // not armed yet
-        m_paste->arm();
-        QVERIFY(offerPicture(QStringLiteral("xclip"), Qt::red));
-        QVERIFY(offerPicture(shot, Qt::blue));
+        QVERIFY(offerPicture(shot, Qt::blue, true));
         QTRY_COMPARE(m_pasted.size(), 1);
         QCOMPARE(colourOf(m_pasted.first()), QColor(Qt::blue));
         QVERIFY(!m_paste->isArmed());
@@ -111,12 +120,30 @@ private slots:
         QCOMPARE(m_pasted.size(), 1);
     }
 
+    // While the shot is awaited, a picture copied in another program, or
+    // by another copy of the screenshot program, is not taken; the paste
+    // ends with the program it waits for.
+    void otherPicturesAreNotTaken()
+    {
+        auto *awaited = new QProcess(this);
+        m_started << awaited;
+        awaited->start(m_dir.filePath(QStringLiteral("idle/kvshot")), {QStringLiteral("60")});
+        QVERIFY(awaited->waitForStarted());
+        m_paste->arm(pid_t(awaited->processId()));
+        QVERIFY(offerPicture(QStringLiteral("xclip"), Qt::red));
+        QVERIFY(offerPicture(m_dir.filePath(QStringLiteral("kvshot")), Qt::green));
+        QVERIFY(m_paste->isArmed());
+        QCOMPARE(m_pasted.size(), 0);
+        awaited->kill();
+        QTRY_VERIFY(!m_paste->isArmed());
+        QCOMPARE(m_pasted.size(), 0);
+    }
+
     // The real screenshot program: a region selected and copied with a
     // double click comes back once.
     void realShotIsPasted()
     {
-        startRealShotProgram();
-        m_paste->arm();
+        m_paste->arm(pid_t(startRealShotProgram()->processId()));
         QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 20000);
         QVERIFY(ShotKit::selectAndCopy());
         QTRY_COMPARE_WITH_TIMEOUT(m_pasted.size(), 1, 20000);
@@ -130,7 +157,7 @@ private slots:
     void cancelledShotPastesNothing()
     {
         QProcess *shot = startRealShotProgram();
-        m_paste->arm();
+        m_paste->arm(pid_t(shot->processId()));
         QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 20000);
         QVERIFY(xdotool({"key", "Escape"}));
         QTRY_VERIFY(!overlayHasKeyboard());

@@ -45,8 +45,9 @@ QStringList sortedLines(const QString &path)
 }
 
 // The main program's part, run in the copy: each argument is a command
-// ("start:./kvdm.exe", "restart:kvdm.exe"); prints "ok" or "failed" per
-// command. Boxes are answered by the test's own part, not here.
+// ("start:./kvdm.exe" as the tool box names it, "restart:kvdm"); prints
+// "ok" or "failed" per command. Boxes are answered by the test's own part,
+// not here.
 int runCommands(int argc, char **argv)
 {
     QApplication app(argc, argv);
@@ -54,8 +55,9 @@ int runCommands(int argc, char **argv)
     for (int i = 2; i < argc; ++i) {
         const QString command = QString::fromUtf8(argv[i]);
         const QString what = command.section(QLatin1Char(':'), 1);
-        const bool ok = command.startsWith(QLatin1String("restart:")) ? programs.restartProgram(what)
-                                                                        : programs.startProgram(what);
+        const bool ok = command.startsWith(QLatin1String("restart:"))
+            ? programs.restartProgram(what)
+            : programs.startProgram(SiblingPrograms::programOf(what));
         std::printf("%s\n", ok ? "ok" : "failed");
     }
     std::fflush(stdout);
@@ -137,20 +139,19 @@ private slots:
             QVERIFY(ProcessTools::isRunning(name));
     }
 
-    // The roll call's button pressed twice: the first copy is ended, one
-    // fresh copy runs.
+    // The roll call's button pressed twice: the copy it started first is
+    // ended, one fresh copy runs. A roll call the teacher started alone
+    // before is left running.
     void rollCallTwiceLeavesOne()
     {
-        QCOMPARE(run({QStringLiteral("restart:kvdm.exe")}), QStringLiteral("ok"));
-        QTRY_COMPARE_WITH_TIMEOUT(ProcessTools::findProcesses(QStringLiteral("kvdm")).size(), 1, 30000);
-        const pid_t first = ProcessTools::findProcesses(QStringLiteral("kvdm")).first();
-        QCOMPARE(run({QStringLiteral("restart:kvdm.exe")}), QStringLiteral("ok"));
-        QTRY_COMPARE_WITH_TIMEOUT(readLines(m_log).size(), 2, 30000);
-        const QList<pid_t> now = ProcessTools::findProcesses(QStringLiteral("kvdm"));
-        QCOMPARE(now.size(), 1);
-        QVERIFY(now.first() != first);
-        QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(now.first())),
-                 m_folder + QStringLiteral("/kvdm"));
+        qint64 teachers = 0;
+        QVERIFY(QProcess::startDetached(m_folder + QStringLiteral("/kvdm"), {}, QString(), &teachers));
+        QTRY_VERIFY_WITH_TIMEOUT(ProcessTools::isRunning(pid_t(teachers), QStringLiteral("kvdm")), 30000);
+        QCOMPARE(run({QStringLiteral("restart:kvdm"), QStringLiteral("restart:kvdm")}), QStringLiteral("ok\nok"));
+        QTRY_COMPARE_WITH_TIMEOUT(ProcessTools::findProcesses(QStringLiteral("kvdm")).size(), 2, 30000);
+        QVERIFY(ProcessTools::isRunning(pid_t(teachers), QStringLiteral("kvdm")));
+        for (const pid_t pid : ProcessTools::findProcesses(QStringLiteral("kvdm")))
+            QCOMPARE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid)), m_folder + QStringLiteral("/kvdm"));
     }
 
     // The calculator and the recorder are whichever of their Debian
@@ -190,6 +191,7 @@ private slots:
         QTest::newRow("recorder") << "soundrecorder"
                                   << "找不到可用的程序，请安装以下任一程序：gnome-sound-recorder、audacity";
         QTest::newRow("sibling") << "./lumoNothing.exe" << "找不到程序“./lumoNothing.exe”。";
+        QTest::newRow("kvshot in the working folder only") << "kvshot" << "找不到程序“kvshot”。";
     }
 
     void missingProgramIsReported()
@@ -204,6 +206,12 @@ private slots:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         SiblingPrograms programs(&window);
+        // A program of that name lies in the folder helper was started
+        // from: never started.
+        const QString workingFolder = QDir::currentPath();
+        const QString planted = m_dir.filePath(QFileInfo(command).fileName());
+        QVERIFY(QDir::setCurrent(m_dir.path()));
+        QVERIFY(copyExecutable(stubProgram(), planted));
         // Should the click go astray, the box goes all the same and the
         // test fails on what it saw.
         QTimer guard;
@@ -230,6 +238,8 @@ private slots:
         });
         const bool started = programs.startProgram(command);
         qputenv("PATH", path);
+        QDir::setCurrent(workingFolder);
+        QFile::remove(planted);
         QVERIFY(!started);
         QCOMPARE(shown, QStringLiteral("错误提示：|") + text);
         QVERIFY(readLines(m_log).isEmpty());

@@ -95,8 +95,9 @@ private slots:
         QTest::newRow("soundrecorder, none") << "soundrecorder" << QStringList{"bin/xcalc"} << "";
         QTest::newRow("./name.exe, program folder first")
             << "./STUB.exe" << QStringList{"cwd/STUB", "app/STUB"} << "app/STUB";
-        QTest::newRow("name.exe, working folder") << "STUB.exe" << QStringList{"cwd/STUB"}
-                                                  << "cwd/STUB";
+        QTest::newRow("name.exe, never the working folder") << "STUB.exe" << QStringList{"cwd/STUB"} << "";
+        QTest::newRow("./name, never the working folder") << "./STUB" << QStringList{"cwd/STUB"} << "";
+        QTest::newRow("name, program folder") << "STUB" << QStringList{"cwd/STUB", "app/STUB"} << "app/STUB";
         QTest::newRow("full path with .exe") << "APP/STUB.exe" << QStringList{"app/STUB"}
                                              << "app/STUB";
         QTest::newRow("not looked up on PATH") << "./STUB.exe" << QStringList{"bin/STUB"} << "";
@@ -135,11 +136,14 @@ private slots:
 
     void argumentsArePassedOneByOne()
     {
-        QVERIFY(writeStub(m_tmp.filePath(QStringLiteral("cwd/")) + m_stub));
+        const QString stub = folder(QStringLiteral("app")) + QLatin1Char('/') + m_stub;
+        QVERIFY(writeStub(stub));
         const QStringList args{QStringLiteral("/home/t/My Notes.txt"), QStringLiteral("$HOME;touch x"),
                                QStringLiteral("\"quoted\""), QStringLiteral("课堂")};
-        QVERIFY(Launcher::start(m_stub + QStringLiteral(".exe"), args));
-        QTRY_COMPARE(readMarker(), QStringList{m_tmp.filePath(QStringLiteral("cwd/")) + m_stub} + args);
+        qint64 pid = 0;
+        QVERIFY(Launcher::start(m_stub, args, nullptr, &pid));
+        QVERIFY(pid > 0);
+        QTRY_COMPARE(readMarker(), QStringList{stub} + args);
     }
 };
 

@@ -123,6 +123,40 @@ private slots:
         bystander->waitForFinished();
     }
 
+    // By process id: only the processes named that still run that program
+    // are ended; another copy of the same program, and a process id now
+    // running another program, are left alone.
+    void terminateEndsOnlyThoseNamed_data()
+    {
+        terminateEndsEveryCopy_data();
+    }
+
+    void terminateEndsOnlyThoseNamed()
+    {
+        QFETCH(bool, ignoreTerm);
+        const QString name = tagged(QStringLiteral("#kvshot"));
+        auto ours = start(name, ignoreTerm);
+        auto teachers = start(name, ignoreTerm);
+        auto other = start(name + QLatin1Char('x'));
+        QVERIFY(ours && teachers && other);
+        const pid_t oursPid = pid_t(ours->processId());
+        const pid_t otherPid = pid_t(other->processId());
+        QVERIFY(ProcessTools::isRunning(oursPid, name));
+        QVERIFY(ProcessTools::isRunning(oursPid, name + QStringLiteral(".exe")));
+        QVERIFY(!ProcessTools::isRunning(otherPid, name));
+
+        QVERIFY(ProcessTools::terminate({oursPid, otherPid}, name));
+        QVERIFY(ours->waitForFinished());
+        QCOMPARE(ours->exitCode(), ignoreTerm ? SIGKILL : SIGTERM);
+        QVERIFY(!ProcessTools::isRunning(oursPid, name));
+        QCOMPARE(teachers->state(), QProcess::Running);
+        QCOMPARE(other->state(), QProcess::Running);
+        for (auto *p : {teachers.get(), other.get()}) {
+            p->kill();
+            p->waitForFinished();
+        }
+    }
+
     // A copy of this test under a name of its own asks to end that name,
     // then says whether it is still alive.
     void neverEndsItself()
