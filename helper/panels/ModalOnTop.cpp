@@ -6,27 +6,46 @@
 #include <QDialog>
 #include <QFileDialog>
 #include <QPushButton>
-#include <QTimer>
 #include <QEvent>
+#include <QTimer>
+#include <QWindow>
 
 namespace {
 
-// Gives the keyboard back to the window that had it once the dialog hides.
+// Gives the keyboard back to the window that had it as the dialog's window
+// is hidden: that window is heard of once the dialog is shown, never made
+// through winId() before, which would make every sibling of the dialog a
+// native window of its own (the page's view inside the full-screen window
+// among them), left painted into once that window is made anew for mouse
+// mode.
 class GiveFocusBack : public QObject
 {
 public:
-    explicit GiveFocusBack(unsigned long window) : m_window(window) {}
+    GiveFocusBack(QDialog *dialog, unsigned long window)
+        : m_dialog(dialog)
+        , m_window(window)
+    {
+        dialog->installEventFilter(this);
+    }
+    ~GiveFocusBack() override { m_dialog->removeEventFilter(this); }
 
 protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
-        if (event->type() == QEvent::Hide)
-            KeyboardFocus::restoreFocus(m_window);
+        if (event->type() == QEvent::Show && !m_connection && m_dialog->windowHandle()) {
+            const unsigned long window = m_window;
+            m_connection = connect(m_dialog->windowHandle(), &QWindow::visibleChanged, this, [window](bool visible) {
+                if (!visible)
+                    KeyboardFocus::restoreFocus(window);
+            });
+        }
         return false;
     }
 
 private:
+    QDialog *m_dialog;
     unsigned long m_window;
+    QMetaObject::Connection m_connection;
 };
 
 } // namespace
@@ -46,22 +65,14 @@ int exec(QDialog &dialog)
     // keyboard leaves it to the root window, and a window manager then gives
     // it to the last program it managed, not to our window it knows nothing
     // of.
-    // Heard as the dialog is hidden, with its window: never through
-    // winId() before it is shown, which would make every sibling of the
-    // dialog a native window of its own (the page's view inside the
-    // full-screen window among them), left painted into once that window
-    // is made anew for mouse mode.
-    GiveFocusBack giveBack(KeyboardFocus::focusedWindow());
-    dialog.installEventFilter(&giveBack);
+    const GiveFocusBack giveBack(&dialog, KeyboardFocus::focusedWindow());
     // Raised and given the keyboard from the dialog's own event loop, once
     // it is shown: no window manager hands the keyboard to such a window.
     QTimer::singleShot(0, &dialog, [&dialog] {
         dialog.raise();
         dialog.activateWindow();
     });
-    const int result = dialog.exec();
-    dialog.removeEventFilter(&giveBack);
-    return result;
+    return dialog.exec();
 }
 
 int ask(QWidget *parent, QMessageBox::Icon icon, const QString &title, const QString &text,

@@ -173,6 +173,7 @@ private slots:
             menu()->hide();
         XErrorLog::sync();
         w.reset();
+        XErrorLog::sync();
         const QString errors = xErrors.text();
         xErrors.clear();
         QVERIFY2(errors.isEmpty(), qPrintable(errors));
