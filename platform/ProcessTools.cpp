@@ -14,7 +14,7 @@
 namespace {
 
 // A process counts as running while it exists and is no zombie.
-bool isAlive(pid_t pid)
+bool aliveNotZombie(pid_t pid)
 {
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly))
@@ -107,7 +107,7 @@ QList<pid_t> ProcessTools::findProcesses(const QString &exeName)
         struct stat info;
         if (::stat(QFile::encodeName(dir).constData(), &info) != 0 || info.st_uid != user)
             continue;
-        if (nameMatches(executableName(dir), exeName) && isAlive(pid) && onThisDisplay(dir))
+        if (nameMatches(executableName(dir), exeName) && aliveNotZombie(pid) && onThisDisplay(dir))
             found.append(pid);
     }
     return found;
@@ -126,7 +126,16 @@ bool ProcessTools::isRunning(pid_t pid, const QString &exeName)
     struct stat info;
     if (::stat(QFile::encodeName(dir).constData(), &info) != 0 || info.st_uid != getuid())
         return false;
-    return nameMatches(executableName(dir), exeName) && isAlive(pid);
+    return nameMatches(executableName(dir), exeName) && aliveNotZombie(pid);
+}
+
+bool ProcessTools::isAlive(pid_t pid)
+{
+    if (pid <= 0)
+        return false;
+    struct stat info;
+    return ::stat(QFile::encodeName(QStringLiteral("/proc/%1").arg(pid)).constData(), &info) == 0
+        && info.st_uid == getuid() && aliveNotZombie(pid);
 }
 
 bool ProcessTools::terminate(const QList<pid_t> &pids, const QString &exeName)
@@ -155,7 +164,7 @@ bool ProcessTools::endAll(QList<pid_t> pids)
         QElapsedTimer clock;
         clock.start();
         for (;;) {
-            pids.erase(std::remove_if(pids.begin(), pids.end(), [](pid_t p) { return !isAlive(p); }),
+            pids.erase(std::remove_if(pids.begin(), pids.end(), [](pid_t p) { return !aliveNotZombie(p); }),
                        pids.end());
             if (pids.isEmpty() || clock.elapsed() >= milliseconds)
                 return;

@@ -23,6 +23,8 @@ public:
     // Whether the process still runs the program of that file name (a
     // process id handed on to another program after ours ended does not).
     static bool isRunning(pid_t pid, const QString &exeName);
+    // Whether a process of this user with that id exists and is no zombie.
+    static bool isAlive(pid_t pid);
     // Ends those processes that still run that program: SIGTERM, then
     // SIGKILL after 500 ms. True when none of them is left running.
     static bool terminate(const QList<pid_t> &pids, const QString &exeName);

@@ -4,15 +4,63 @@
 #include "HelperIni.h"
 #include "PenTypes.h"
 #include "SafeSave.h"
+#include "ProcessTools.h"
+#include "SingleInstance.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTextCodec>
 
+#include <memory>
+
 namespace {
+
+// A folder of its own for the settings object to read or write one file in,
+// removed with this object. All of them lie in one folder of the user's
+// (the runtime folder, else the cache), never in the shared temp folder,
+// each named after the process that made it; what a process that is gone
+// (killed while it read or wrote its settings) left there is removed by
+// the next one, so nothing piles up.
+class ScratchFolder
+{
+public:
+    ScratchFolder()
+    {
+        QString folder = SingleInstance::runtimeFolder(nullptr);
+        folder = folder.isEmpty()
+            ? QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/helper/scratch")
+            : folder + QStringLiteral("/helper-settings");
+        if (QDir().mkpath(folder)) {
+            QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+            removeStale(folder);
+        }
+        m_dir = std::make_unique<QTemporaryDir>(
+            folder + QStringLiteral("/%1-XXXXXX").arg(QCoreApplication::applicationPid()));
+    }
+
+    bool isValid() const { return m_dir->isValid(); }
+    QString errorString() const { return m_dir->errorString(); }
+    QString filePath(const QString &name) const { return m_dir->filePath(name); }
+
+private:
+    static void removeStale(const QString &folder)
+    {
+        const QFileInfoList entries = QDir(folder).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks);
+        for (const QFileInfo &entry : entries) {
+            bool named = false;
+            const pid_t owner = pid_t(entry.fileName().section(QLatin1Char('-'), 0, 0).toLongLong(&named));
+            if (!named || !ProcessTools::isAlive(owner))
+                QDir(entry.absoluteFilePath()).removeRecursively();
+        }
+    }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
 
 // The checks of the rows: each turns a text of the file into its value.
 
@@ -208,7 +256,7 @@ void HelperSettings::load()
     const QByteArray bytes = file.read(kMaxFileSize);
     // Parsed from a copy of its own: the settings object would take a file
     // it read before as unchanged when its size and time stayed the same.
-    QTemporaryDir scratch;
+    const ScratchFolder scratch;
     const QString copy = scratch.filePath(QStringLiteral("helper.ini"));
     if (!scratch.isValid() || !SafeSave::write(copy, bytes))
         return;
@@ -241,7 +289,7 @@ void HelperSettings::load()
 bool HelperSettings::save(QString *error) const
 {
     // The settings object writes the text; the file is replaced in one step.
-    QTemporaryDir scratch;
+    const ScratchFolder scratch;
     if (!scratch.isValid()) {
         if (error)
             *error = scratch.errorString();

@@ -435,14 +435,17 @@ private slots:
     }
 
     // kill -9 while the settings are saved over and over: the file left
-    // is always a whole one, the last or the one before.
+    // is always a whole one, the last or the one before; nothing is left in
+    // the temp folder, and what the killed saves left in their scratch
+    // folder goes with the next save.
     void killDuringSaveLeavesAWholeFile()
     {
-        for (int round = 0; round < 6; ++round) {
+        QTemporaryDir temp;
+        QVERIFY(temp.isValid());
+        for (int round = 0; round < 12; ++round) {
             QProcess saver;
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-            // Its scratch files stay with the test's.
-            env.insert(QStringLiteral("TMPDIR"), dir.path());
+            env.insert(QStringLiteral("TMPDIR"), temp.path());
             saver.setProcessEnvironment(env);
             saver.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--save-forever"), path()});
             QVERIFY(saver.waitForStarted());
@@ -463,6 +466,12 @@ private slots:
             QVERIFY2(size == 12 || size == 33, qPrintable(QString::number(size)));
             QCOMPARE(s.keySequence("altX"), QKeySequence(QStringLiteral("Ctrl+Alt+X")));
         }
+        QCOMPARE(QDir(temp.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+        HelperSettings last(path());
+        last.load();
+        QVERIFY(last.save());
+        const QString scratch = qEnvironmentVariable("XDG_RUNTIME_DIR") + QStringLiteral("/helper-settings");
+        QCOMPARE(QDir(scratch).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
     }
 
     // SIGTERM, as at a shutdown, ends the real program writing what the
