@@ -68,16 +68,17 @@ void KeyboardFocus::focusWindow(unsigned long window)
     xcb_flush(QX11Info::connection());
 }
 
-void KeyboardFocus::focusJustMapped(unsigned long window)
+void KeyboardFocus::focusJustMapped(unsigned long window, bool noWindowManager)
 {
     if (!haveConnection() || !window)
         return;
     const QWindowList windows = QGuiApplication::allWindows();
     for (const QWindow *own : windows) {
         // Only a window mapped straight onto the screen is viewable as soon
-        // as its map request is served.
+        // as its map request is served: one that bypasses the window
+        // manager, or any window where none runs.
         if (own->handle() && own->winId() == window && own->isVisible()
-            && (own->flags() & Qt::X11BypassWindowManagerHint)) {
+            && ((own->flags() & Qt::X11BypassWindowManagerHint) || noWindowManager)) {
             xcb_set_input_focus(QX11Info::connection(), XCB_INPUT_FOCUS_POINTER_ROOT, xcb_window_t(window),
                                 XCB_CURRENT_TIME);
             xcb_flush(QX11Info::connection());

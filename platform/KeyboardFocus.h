@@ -13,8 +13,9 @@ public:
     // Gives the keyboard to `window`, of this program, whose map request was
     // the last one sent: no round trip comes between the two, so no key
     // typed once the window shows can reach another one. A window the server
-    // does not map at once (one a window manager looks after) is left alone.
-    static void focusJustMapped(unsigned long window);
+    // does not map at once (one a window manager looks after) is left alone;
+    // `noWindowManager`, found out before the map, says none runs.
+    static void focusJustMapped(unsigned long window, bool noWindowManager = false);
     // Gives the focus back to `window` if it is still on screen.
     static void restoreFocus(unsigned long window);
     // When one of this program's windows that no window manager looks

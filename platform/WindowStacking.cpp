@@ -4,12 +4,15 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QSocketNotifier>
 #include <QWidget>
 #include <QWindow>
 #include <QX11Info>
 
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -68,28 +71,6 @@ quint32 windowPid(xcb_connection_t *c, xcb_window_t window, xcb_atom_t pidAtom)
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
         return 0;
     return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
-}
-
-// The root's children that are shown, bottom first.
-QVector<xcb_window_t> viewableRootChildren(xcb_connection_t *c, xcb_window_t root)
-{
-    const TreeReply tree = queryTree(c, root);
-    if (!tree)
-        return {};
-    const xcb_window_t *children = xcb_query_tree_children(tree.get());
-    const int count = xcb_query_tree_children_length(tree.get());
-    QVector<xcb_get_window_attributes_cookie_t> cookies;
-    cookies.reserve(count);
-    for (int i = 0; i < count; ++i)
-        cookies.append(xcb_get_window_attributes(c, children[i]));
-    QVector<xcb_window_t> shown;
-    for (int i = 0; i < count; ++i) {
-        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-            xcb_get_window_attributes_reply(c, cookies.at(i), nullptr), &std::free);
-        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
-            shown.append(children[i]);
-    }
-    return shown;
 }
 
 void restack(xcb_connection_t *c, xcb_window_t window, xcb_window_t sibling, uint32_t mode)
@@ -206,9 +187,84 @@ bool StackUnder::eventFilter(QObject *watched, QEvent *event)
     return QObject::eventFilter(watched, event);
 }
 
-StackUnderPrograms::StackUnderPrograms(QWidget *lower, const QStringList &programs)
-    : QObject(lower)
-    , m_lower(lower)
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
+{
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr), &std::free);
+    return reply ? reply->atom : 0;
+}
+
+// The first value of a 32-bit property, 0 if it has none.
+quint32 property32(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
+{
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, type, 0, 1), nullptr), &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return 0;
+    return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+}
+
+bool hasProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
+{
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+                               nullptr),
+        &std::free);
+    return reply && reply->type != XCB_NONE;
+}
+
+bool isViewable(xcb_connection_t *c, xcb_window_t window)
+{
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+// The root's children that are shown, bottom first.
+QVector<PageStacking::Shown> shownRootChildren(xcb_connection_t *c, xcb_window_t root)
+{
+    const TreeReply tree = queryTree(c, root);
+    if (!tree)
+        return {};
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    QVector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(count);
+    for (int i = 0; i < count; ++i)
+        cookies.append(xcb_get_window_attributes(c, children[i]));
+    QVector<PageStacking::Shown> shown;
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(c, cookies.at(i), nullptr), &std::free);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            shown.append({children[i], attributes->override_redirect != 0});
+    }
+    return shown;
+}
+
+// Whether a window manager that follows EWMH manages the screen: its check
+// window names itself.
+bool windowManagerRuns(xcb_connection_t *c, xcb_window_t root, xcb_atom_t checkAtom)
+{
+    const quint32 check = property32(c, root, checkAtom, XCB_ATOM_WINDOW);
+    return check && property32(c, check, checkAtom, XCB_ATOM_WINDOW) == check;
+}
+
+} // namespace
+
+bool WindowStacking::hasWindowManager()
+{
+    if (!QX11Info::isPlatformX11() || !QX11Info::connection())
+        return false;
+    xcb_connection_t *c = QX11Info::connection();
+    return windowManagerRuns(c, xcb_window_t(QX11Info::appRootWindow()), internAtom(c, "_NET_SUPPORTING_WM_CHECK"));
+}
+
+PageStacking::PageStacking(QWidget *page, const QStringList &programs)
+    : QObject(page)
+    , m_page(page)
     , m_programs(programs)
 {
     if (!QX11Info::isPlatformX11())
@@ -219,11 +275,11 @@ StackUnderPrograms::StackUnderPrograms(QWidget *lower, const QStringList &progra
         m_connection = nullptr;
         return;
     }
-    static const char pidName[] = "_NET_WM_PID";
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
-        xcb_intern_atom_reply(m_connection, xcb_intern_atom(m_connection, 0, sizeof pidName - 1, pidName), nullptr),
-        &std::free);
-    m_pidAtom = atom ? atom->atom : 0;
+    page->installEventFilter(this);
+    m_pidAtom = internAtom(m_connection, "_NET_WM_PID");
+    m_wmStateAtom = internAtom(m_connection, "WM_STATE");
+    m_checkAtom = internAtom(m_connection, "_NET_SUPPORTING_WM_CHECK");
+    m_restackAtom = internAtom(m_connection, "_NET_RESTACK_WINDOW");
     // Maps, unmaps and restackings of the root's children.
     const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(m_connection, xcb_window_t(QX11Info::appRootWindow()), XCB_CW_EVENT_MASK, &mask);
@@ -231,13 +287,13 @@ StackUnderPrograms::StackUnderPrograms(QWidget *lower, const QStringList &progra
 
     m_checkTimer.setSingleShot(true);
     m_checkTimer.setInterval(0);
-    connect(&m_checkTimer, &QTimer::timeout, this, &StackUnderPrograms::check);
+    connect(&m_checkTimer, &QTimer::timeout, this, &PageStacking::check);
     m_notifier = new QSocketNotifier(xcb_get_file_descriptor(m_connection), QSocketNotifier::Read, this);
-    connect(m_notifier, &QSocketNotifier::activated, this, &StackUnderPrograms::readEvents);
+    connect(m_notifier, &QSocketNotifier::activated, this, &PageStacking::readEvents);
     m_checkTimer.start();
 }
 
-StackUnderPrograms::~StackUnderPrograms()
+PageStacking::~PageStacking()
 {
     if (!m_connection)
         return;
@@ -245,7 +301,111 @@ StackUnderPrograms::~StackUnderPrograms()
     xcb_disconnect(m_connection);
 }
 
-void StackUnderPrograms::readEvents()
+void PageStacking::showPage()
+{
+    if (!m_page)
+        return;
+    const bool shown = m_page->isVisible();
+    if (!shown)
+        prepare();
+    QScreen *screen = QGuiApplication::screenAt(m_page->geometry().center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    m_cover = screen->geometry();
+    m_coverRetries = 0;
+    if (m_page->geometry() != m_cover)
+        m_page->setGeometry(m_cover);
+    if (!shown)
+        m_page->show();
+}
+
+bool PageStacking::eventFilter(QObject *watched, QEvent *event)
+{
+    // Some window managers keep a window they map off their panels and
+    // honour a request made once it is mapped; a few tries, no more.
+    if (watched == m_page && (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        && m_page->isVisible() && m_cover.isValid() && m_page->geometry() != m_cover && m_coverRetries < 3) {
+        ++m_coverRetries;
+        QTimer::singleShot(0, this, [this] {
+            if (m_page && m_page->isVisible() && m_page->geometry() != m_cover)
+                m_page->setGeometry(m_cover);
+        });
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void PageStacking::prepare()
+{
+    if (!QX11Info::isPlatformX11())
+        return;
+    xcb_connection_t *c = QX11Info::connection();
+    const xcb_window_t window = xcb_window_t(m_page->winId());
+    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
+    // Qt adds its own states (full screen, above) to the ones a window has
+    // before it is mapped; a window manager drops them all once it is
+    // withdrawn, so they are set again for every showing.
+    const xcb_atom_t wanted[] = {internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
+                                 internAtom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 64), nullptr),
+        &std::free);
+    QVector<xcb_atom_t> atoms;
+    if (reply && reply->format == 32) {
+        const auto *values = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+        atoms = QVector<xcb_atom_t>(values, values + xcb_get_property_value_length(reply.get()) / 4);
+    }
+    for (xcb_atom_t atom : wanted) {
+        if (atom && !atoms.contains(atom))
+            atoms.append(atom);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()),
+                        atoms.constData());
+}
+
+void PageStacking::keepAbove(std::function<QList<QWidget *>()> windows)
+{
+    m_above = std::move(windows);
+    placeAbove();
+}
+
+void PageStacking::placeAbove()
+{
+    if (!m_connection || !m_page || !m_page->isVisible() || !m_above)
+        return;
+    const QList<QWidget *> windows = m_above();
+    // On a connection of its own: the page's frame can be gone by the time
+    // the server reads the request (the page was hidden meanwhile), and the
+    // error that gives belongs to nobody.
+    xcb_connection_t *c = m_connection;
+    const xcb_window_t client = nativeWindow(m_page);
+    const xcb_window_t page = client ? onRoot(c, client) : 0;
+    if (!page)
+        return;
+    QVector<xcb_window_t> wanted;
+    for (QWidget *w : windows) {
+        const xcb_window_t native = w && w->isVisible() ? nativeWindow(w) : 0;
+        if (native && native != page)
+            wanted.append(native);
+    }
+    if (wanted.isEmpty())
+        return;
+    // Nothing moves while they already lie directly above the page, in
+    // order: a window manager's own windows above them stay there.
+    const QVector<xcb_window_t> order = rootChildren(c);
+    const int at = order.indexOf(page);
+    bool inPlace = at >= 0;
+    for (int i = 0; inPlace && i < wanted.size(); ++i)
+        inPlace = order.value(at + 1 + i) == wanted.at(i);
+    if (inPlace)
+        return;
+    xcb_window_t below = page;
+    for (xcb_window_t window : qAsConst(wanted)) {
+        restack(c, window, below, XCB_STACK_MODE_ABOVE);
+        below = window;
+    }
+}
+
+void PageStacking::readEvents()
 {
     while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
         xcb_window_t changed = 0;
@@ -264,13 +424,13 @@ void StackUnderPrograms::readEvents()
         }
         // A frame learns its client before it is mapped.
         if (changed)
-            m_pidOfWindow.remove(changed);
+            m_clientOf.remove(changed);
         std::free(event);
         m_checkTimer.start();
     }
 }
 
-bool StackUnderPrograms::isProgramProcess(quint32 pid)
+bool PageStacking::isProgramProcess(quint32 pid)
 {
     if (!pid || pid == quint32(getpid()))
         return false;
@@ -284,69 +444,111 @@ bool StackUnderPrograms::isProgramProcess(quint32 pid)
     return found;
 }
 
-quint32 StackUnderPrograms::pidOf(quint32 rootChild)
+quint32 PageStacking::clientOf(quint32 rootChild)
 {
-    auto known = m_pidOfWindow.constFind(rootChild);
-    if (known != m_pidOfWindow.constEnd())
+    auto known = m_clientOf.constFind(rootChild);
+    if (known != m_clientOf.constEnd())
         return *known;
-    quint32 pid = windowPid(m_connection, rootChild, m_pidAtom);
-    // Under a window manager the client sits in its frame.
-    if (!pid) {
-        if (const TreeReply tree = queryTree(m_connection, rootChild)) {
-            const xcb_window_t *children = xcb_query_tree_children(tree.get());
-            for (int i = 0; !pid && i < xcb_query_tree_children_length(tree.get()); ++i)
-                pid = windowPid(m_connection, children[i], m_pidAtom);
+    // Breadth first: a frame may hold a wrapper that holds the client.
+    QVector<xcb_window_t> level{rootChild};
+    xcb_window_t client = 0;
+    for (int depth = 0; depth < 4 && !client && !level.isEmpty(); ++depth) {
+        QVector<xcb_window_t> next;
+        for (xcb_window_t window : qAsConst(level)) {
+            if (hasProperty(m_connection, window, m_wmStateAtom)) {
+                client = window;
+                break;
+            }
+            if (const TreeReply tree = queryTree(m_connection, window)) {
+                const xcb_window_t *children = xcb_query_tree_children(tree.get());
+                next += QVector<xcb_window_t>(children, children + xcb_query_tree_children_length(tree.get()));
+            }
         }
+        level = next;
     }
-    m_pidOfWindow.insert(rootChild, pid);
-    return pid;
+    // Without a window manager nobody sets WM_STATE: the window is its own.
+    if (!client)
+        client = rootChild;
+    m_clientOf.insert(rootChild, client);
+    return client;
 }
 
-void StackUnderPrograms::check()
+quint32 PageStacking::pidOf(quint32 client)
 {
-    place();
+    return windowPid(m_connection, client, m_pidAtom);
+}
+
+void PageStacking::check()
+{
     // Events read along with the replies are not announced by the socket.
-    QTimer::singleShot(0, this, &StackUnderPrograms::readEvents);
-}
-
-void StackUnderPrograms::place()
-{
-    const xcb_window_t lower = nativeWindow(m_lower);
-    if (!m_connection || !m_pidAtom || !lower || !m_lower->isVisible())
+    QTimer::singleShot(0, this, &PageStacking::readEvents);
+    const xcb_window_t client = nativeWindow(m_page);
+    if (!m_connection || !client || !m_page->isVisible())
         return;
     const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
-    const QVector<xcb_window_t> shown = viewableRootChildren(m_connection, root);
-    const int lowerAt = shown.indexOf(lower);
-    if (lowerAt < 0)
-        return;
-    int lowest = -1;
-    for (int i = 0; i < shown.size() && lowest < 0; ++i) {
-        if (shown.at(i) != lower && isProgramProcess(pidOf(shown.at(i))))
-            lowest = i;
+    const QVector<Shown> shown = shownRootChildren(m_connection, root);
+    int at = -1;
+    for (int i = 0; i < shown.size() && at < 0; ++i) {
+        if (shown.at(i).window == client || clientOf(shown.at(i).window) == client)
+            at = i;
     }
-    if (lowest < 0) {
-        putBack(lower, shown);
+    if (at < 0)
         return;
-    }
-    if (lowerAt < lowest)
-        return;
-    m_placed = true;
-    restack(QX11Info::connection(), lower, shown.at(lowest), XCB_STACK_MODE_BELOW);
+    const bool managed = windowManagerRuns(m_connection, root, m_checkAtom);
+    liftAbovePage(client, shown.at(at).window, shown, managed);
+    placeAbove();
 }
 
-void StackUnderPrograms::putBack(quint32 lower, const QVector<quint32> &shown)
+void PageStacking::liftAbovePage(quint32 pageClient, quint32 pageOnRoot, const QVector<Shown> &shown, bool managed)
 {
-    if (!m_placed)
-        return;
-    m_placed = false;
-    // Above every other program's window again, and under this program's
-    // own windows (its menus and panels), which stand above it.
-    const quint32 self = quint32(getpid());
-    for (int i = shown.indexOf(lower) + 1; i > 0 && i < shown.size(); ++i) {
-        if (pidOf(shown.at(i)) == self) {
-            restack(QX11Info::connection(), lower, shown.at(i), XCB_STACK_MODE_BELOW);
-            return;
+    xcb_window_t below = pageOnRoot;
+    bool pageSeen = false;
+    for (const Shown &child : shown) {
+        if (child.window == pageOnRoot) {
+            pageSeen = true;
+            continue;
+        }
+        // A window that bypasses the window manager keeps itself where it
+        // wants (some window managers' frames bypass it too).
+        const xcb_window_t client = clientOf(child.window);
+        if (child.bypassing && client == child.window)
+            continue;
+        xcb_window_t owner = property32(m_connection, client, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);
+        const bool sibling = isProgramProcess(pidOf(client));
+        // Qt makes a dialog without a parent transient for its program's
+        // group leader, a window that is never shown; a window transient for
+        // one of its own shown windows is stacked with that one.
+        if (sibling && managed && owner != pageClient && !(owner && isViewable(m_connection, owner))) {
+            owner = pageClient;
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, client, XCB_ATOM_WM_TRANSIENT_FOR,
+                                XCB_ATOM_WINDOW, 32, 1, &owner);
+            xcb_flush(m_connection);
+        }
+        if (pageSeen || (!sibling && owner != pageClient))
+            continue;
+        if (managed) {
+            // Below the page after the page was mapped anew: a window manager
+            // that let go of the link as the page was withdrawn reads it
+            // again, and is asked to stack the window above, as a pager would.
+            xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, client, XCB_ATOM_WM_TRANSIENT_FOR,
+                                XCB_ATOM_WINDOW, 32, 1, &owner);
+            xcb_client_message_event_t message = {};
+            message.response_type = XCB_CLIENT_MESSAGE;
+            message.format = 32;
+            message.window = client;
+            message.type = m_restackAtom;
+            message.data.data32[0] = 2;
+            message.data.data32[1] = pageClient;
+            message.data.data32[2] = XCB_STACK_MODE_ABOVE;
+            const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
+            xcb_send_event(m_connection, 0, root,
+                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                           reinterpret_cast<const char *>(&message));
+            xcb_flush(m_connection);
+        } else {
+            // Nobody stacks: it goes above the page, those below it first.
+            restack(m_connection, child.window, below, XCB_STACK_MODE_ABOVE);
+            below = child.window;
         }
     }
-    restack(QX11Info::connection(), lower, 0, XCB_STACK_MODE_ABOVE);
 }

@@ -4,13 +4,21 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QStringList>
 #include <QTimer>
 #include <QVector>
 
+#include <functional>
+
 class QSocketNotifier;
 class QWidget;
 struct xcb_connection_t;
+
+namespace WindowStacking {
+// Whether a window manager that follows EWMH manages the screen.
+bool hasWindowManager();
+} // namespace WindowStacking
 
 // Keeps `lower`, a window that bypasses the window manager, under `upper`
 // while `upper` is on the screen, moving it directly under `upper` when it
@@ -41,40 +49,73 @@ private:
     bool m_placed = false;
 };
 
-// Keeps `lower`, a window that bypasses the window manager, under every
-// window shown by the programs named in `programs` (executable file names
-// such as "kvdm"), for as long as one is shown: another program's window
-// that the window manager stacks, or that was mapped before `lower` was
-// raised, would otherwise stay hidden below it. Windows that stood above
-// `lower` keep standing above it. When no such window is shown any more,
-// `lower` goes back above the other programs' windows, under its own
-// program's.
-class StackUnderPrograms : public QObject
+// The stacking of a full-screen page that stays above other programs'
+// windows, in the model every EWMH window manager honours: the page is a
+// managed window, full screen and kept above (_NET_WM_STATE_FULLSCREEN,
+// _NET_WM_STATE_ABOVE). Windows of the named sibling programs (executable
+// file names such as "kvdm") are made transient for the page, so that the
+// window manager stacks them above it and hands them the keyboard; on a
+// bare X server, where nobody stacks, they are moved above it directly.
+// The page's own windows that bypass the window manager (menus, panels)
+// are kept directly above it, under any window the manager stacks above
+// the page (a dialog, a sibling program).
+class PageStacking : public QObject
 {
     Q_OBJECT
 
 public:
-    // Becomes a child of `lower`.
-    StackUnderPrograms(QWidget *lower, const QStringList &programs);
-    ~StackUnderPrograms() override;
+    // Becomes a child of `page`.
+    PageStacking(QWidget *page, const QStringList &programs);
+    ~PageStacking() override;
+
+    // Shows the page over the whole screen it is on, kept above other
+    // programs' windows and out of the task bar and pager. A window
+    // manager that moves it off a panel as it maps it is asked again.
+    void showPage();
+
+    // The windows of this program that bypass the window manager and stay
+    // directly above the page, the first lowest; asked for whenever a
+    // window comes or goes or the page moves.
+    void keepAbove(std::function<QList<QWidget *>()> windows);
+    // Puts them back in place now.
+    void placeAbove();
+
+    struct Shown
+    {
+        quint32 window;
+        bool bypassing; // override-redirect: no window manager stacks it
+    };
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void prepare();
     void readEvents();
     void check();
-    void place();
-    // The process that made the window on the root, or its frame's client.
-    quint32 pidOf(quint32 rootChild);
+    // Makes the siblings' windows transient for the page, and puts the
+    // windows that belong above the page (those transient for it and the
+    // siblings') back above it where they lie below.
+    void liftAbovePage(quint32 pageClient, quint32 pageOnRoot, const QVector<Shown> &shown, bool managed);
+    // The client inside a root child: the window holding WM_STATE.
+    quint32 clientOf(quint32 rootChild);
+    quint32 pidOf(quint32 client);
     bool isProgramProcess(quint32 pid);
-    void putBack(quint32 lower, const QVector<quint32> &shown);
 
-    QPointer<QWidget> m_lower;
+    QPointer<QWidget> m_page;
     const QStringList m_programs;
     // A connection of its own that watches the root window's children.
     xcb_connection_t *m_connection = nullptr;
     QSocketNotifier *m_notifier = nullptr;
     QTimer m_checkTimer;
     quint32 m_pidAtom = 0;
-    QHash<quint32, quint32> m_pidOfWindow;
+    quint32 m_wmStateAtom = 0;
+    quint32 m_checkAtom = 0;
+    quint32 m_restackAtom = 0;
+    QHash<quint32, quint32> m_clientOf;
     QHash<quint32, bool> m_isProgram;
-    bool m_placed = false;
+    std::function<QList<QWidget *>()> m_above;
+    // The screen area the page covers, once shown.
+    QRect m_cover;
+    int m_coverRetries = 0;
 };

@@ -1,10 +1,10 @@
 #include "AiQuestions.h"
 
 #include "LumoLumoAI.h"
-#include "WindowStacking.h"
 
 #include <QPoint>
 #include <QWidget>
+#include <QWindow>
 
 AiQuestions::AiQuestions(QWidget *fullScreenWindow, QObject *parent)
     : QObject(parent)
@@ -12,10 +12,14 @@ AiQuestions::AiQuestions(QWidget *fullScreenWindow, QObject *parent)
 {
     m_window->hide();
     connect(m_window, &LumoLumoAI::closeLumoAI, this, &AiQuestions::hide);
-    // The full-screen window bypasses the window manager, which can only
-    // stack its own windows below it.
-    if (fullScreenWindow)
-        new StackUnder(fullScreenWindow, m_window);
+    // A window without a parent, transient for the full-screen window: a
+    // window manager keeps it above that window, which stays above other
+    // programs' windows.
+    if (fullScreenWindow) {
+        m_window->winId();
+        fullScreenWindow->winId();
+        m_window->windowHandle()->setTransientParent(fullScreenWindow->windowHandle());
+    }
 }
 
 AiQuestions::~AiQuestions()

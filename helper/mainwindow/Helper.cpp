@@ -3,12 +3,14 @@
 #include "DrawScene.h"
 #include "ItemEditing.h"
 #include "PageView.h"
-#include "ModalOnTop.h"
+#include "DialogAbove.h"
 #include "ModeSwitch.h"
 #include "NotePaper.h"
 #include "PageSet.h"
 #include "PenTypes.h"
 #include "ShapeState.h"
+#include "SiblingPrograms.h"
+#include "WindowStacking.h"
 #include "TextEntry.h"
 #include "XMenu.h"
 #include "myPenType.h"
@@ -21,9 +23,16 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QScreen>
+#include <QTimer>
 #include <QWheelEvent>
+#include <QWindow>
+
+#include <memory>
 
 namespace {
+
+// How long the menu waits at start for the page to get the keyboard.
+constexpr int kMenuWaitMs = 3000;
 
 // The size of a screen as the window takes it (right - left + 1 and
 // bottom - top + 1 of its geometry).
@@ -79,24 +88,30 @@ void Helper::initWindow()
         screen = QGuiApplication::primaryScreen();
     resize(screenSize(screen));
 
-    setWindowFlags(windowFlags() | Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint);
+    // A managed window over the whole screen, kept above other programs'
+    // windows:
+    // every window manager then stacks the suite's own windows (made
+    // transient for it) above it and the rest below it (PageStacking).
+    setWindowFlags(windowFlags() | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_QuitOnClose);
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_StyledBackground);
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_MouseTracking);
 
+    m_stacking = new PageStacking(this, SiblingPrograms::programNames());
     m_menus = new MainMenus(this);
     m_xMenu = m_menus->xMenu();
     m_notePaper = new NotePaper(this);
     createView();
 
-    m_mode = new ModeSwitch(this, m_view);
+    m_mode = new ModeSwitch(this, m_view, m_stacking);
     connect(m_mode, &ModeSwitch::windowShown, this, &Helper::raiseMenus);
     connect(m_mode, &ModeSwitch::backdropChanged, this, [this] {
         m_view->setBackdrop(m_mode->backdrop());
         update();
     });
+    m_stacking->keepAbove([this] { return windowsAbovePage(); });
     m_text = new TextEntry(m_notePaper, m_view, this);
     connect(m_text, &TextEntry::committed, this, [this](int size, const QColor &colour) {
         itemAttr.size = size;
@@ -127,7 +142,29 @@ void Helper::showAtStart()
     // every hot key is held (initShortcut), and the page is on the screen
     // with the keyboard before the menu comes up above it.
     doAction(QStringLiteral("penBtn"));
-    setMenuType(m_settings.integer(QStringLiteral("currentMenuId")));
+    const int type = m_settings.integer(QStringLiteral("currentMenuId"));
+    if (isActiveWindow() || !WindowStacking::hasWindowManager()) {
+        setMenuType(type);
+        return;
+    }
+    // A window manager maps the page and hands it the keyboard a moment
+    // later; one that keeps the keyboard elsewhere still gets the menu.
+    auto *wait = new QTimer(this);
+    wait->setSingleShot(true);
+    const auto shown = std::make_shared<bool>(false);
+    const auto showMenu = [this, wait, type, shown] {
+        if (*shown)
+            return;
+        *shown = true;
+        wait->deleteLater();
+        setMenuType(type);
+    };
+    connect(wait, &QTimer::timeout, this, showMenu);
+    connect(qApp, &QGuiApplication::focusWindowChanged, wait, [this, showMenu](QWindow *focus) {
+        if (focus && focus == windowHandle())
+            showMenu();
+    });
+    wait->start(kMenuWaitMs);
 }
 
 void Helper::createView()
@@ -159,27 +196,34 @@ void Helper::showNoScreenBox()
 
 void Helper::execAboveWindow(QDialog *dialog)
 {
-    ModalOnTop::exec(*dialog);
+    DialogAbove::exec(*dialog);
 }
 
 void Helper::raiseMenus()
 {
-    // No window manager stacks the full-screen window (it bypasses it): the
-    // menus must be raised above it each time it is shown, or they would
-    // show through it but never get a click.
+    m_stacking->placeAbove();
+}
+
+QList<QWidget *> Helper::windowsAbovePage() const
+{
+    // The menus and panels bypass the window manager, which stacks the
+    // page among its own windows: they stay directly above the page, under
+    // any window the manager stacks above it (a dialog, a sibling program).
+    QList<QWidget *> above;
     if (m_menus)
-        m_menus->raise();
+        above += m_menus->shownMenus();
+    if (m_editing)
+        above += m_editing->shownPanels();
     // An open pen-type picker stays usable above its menu.
     for (myPenType *picker : findChildren<myPenType *>()) {
         if (picker->isVisible())
-            picker->raise();
+            above << picker;
     }
-    if (m_editing)
-        m_editing->raise();
     if (m_touchPanel)
-        m_touchPanel->raise();
+        above << m_touchPanel;
     if (m_notePaper && m_notePaper->isVisible())
-        m_notePaper->raise();
+        above << m_notePaper;
+    return above;
 }
 
 void Helper::loadSettings()

@@ -22,6 +22,7 @@ class ItemEditing;
 class ModeSwitch;
 class NotePaper;
 class PageSet;
+class PageStacking;
 class PointerFeatures;
 class QDialog;
 class QGraphicsView;
@@ -234,6 +235,7 @@ private:
     // The first showing: drawing with the stored pen, then the menu.
     void showAtStart();
     void raiseMenus();
+    QList<QWidget *> windowsAbovePage() const;
     void undoTail();
     void clearPage();
     void askExit();
@@ -290,6 +292,7 @@ private:
     PenState m_pen;
     PageSet *m_pages = nullptr;
     ModeSwitch *m_mode = nullptr;
+    PageStacking *m_stacking = nullptr;
     TextEntry *m_text = nullptr;
     MainMenus *m_menus = nullptr;
     XMenu *m_xMenu = nullptr;

@@ -2,7 +2,7 @@
 
 #include "DrawToolRegistry.h"
 #include "Helper.h"
-#include "ModalOnTop.h"
+#include "DialogAbove.h"
 #include "QuitSignals.h"
 #include "SingleInstance.h"
 
@@ -28,7 +28,9 @@ int runHelper(int argc, char **argv)
         QMessageBox box(QMessageBox::Information, QStringLiteral("温馨提示"),
                         QCoreApplication::applicationName() + QStringLiteral("已经启动！"), QMessageBox::Ok);
         box.setObjectName(QStringLiteral("alreadyRunningBox"));
-        ModalOnTop::exec(box);
+        // It belongs to no window: kept above, as the running copy's page is.
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
+        DialogAbove::exec(box);
         return 0;
     }
 

@@ -2,6 +2,7 @@
 // change made in it applied to the window and its current page.
 #include "Helper.h"
 
+#include "DialogAbove.h"
 #include "DrawScene.h"
 #include "PointerFeatures.h"
 #include "Setting.h"
@@ -53,6 +54,7 @@ void Helper::openSettingCentre()
     // nobody.
     fillSettingCentre(dialog);
     connectSettingCentre(dialog);
+    DialogAbove::returnKeyboardOnClose(*dialog);
     dialog->show();
     // With the keyboard, also without a window manager to hand it over.
     dialog->activateWindow();

@@ -1,11 +1,11 @@
 #include "ItemEditing.h"
 
 #include "BorderStyle.h"
+#include "DialogAbove.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "GraphicsItem.h"
 #include "GraphicsItemGroup.h"
-#include "ModalOnTop.h"
 #include "PageSet.h"
 #include "ShapeState.h"
 #include "commands.h"
@@ -206,12 +206,14 @@ void ItemEditing::afterUndo(DrawScene *page)
         hideEditBar();
 }
 
-void ItemEditing::raise()
+QList<QWidget *> ItemEditing::shownPanels() const
 {
+    QList<QWidget *> shown;
     if (m_bar->isVisible())
-        m_bar->raise();
+        shown << m_bar;
     if (m_panel->isVisible())
-        m_panel->raise();
+        shown << m_panel;
+    return shown;
 }
 
 void ItemEditing::deleteItems()
@@ -267,7 +269,7 @@ void ItemEditing::saveItems()
     QMessageBox box(QMessageBox::Warning, QStringLiteral("错误提示："),
                     QStringLiteral("图片保存失败！\n") + failure, QMessageBox::Ok, m_window);
     box.setObjectName(QStringLiteral("pictureFailedBox"));
-    ModalOnTop::exec(box);
+    DialogAbove::exec(box);
 }
 
 void ItemEditing::lockItems()

@@ -40,8 +40,9 @@ public:
     void hideEditBar();
     // After an undo or a redo: a bar beside nothing goes.
     void afterUndo(DrawScene *page);
-    // Bar and panel bypass the window manager: raised with the window.
-    void raise();
+    // Bar and panel, those shown: they bypass the window manager and are
+    // stacked above the window by it.
+    QList<QWidget *> shownPanels() const;
 
     // The bar's commands, on the current page's selection.
     void deleteItems();

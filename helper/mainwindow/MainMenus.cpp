@@ -129,13 +129,15 @@ void MainMenus::setPen(const PenState &pen)
         m_yMenu->setPen(pen);
 }
 
-void MainMenus::raise()
+QList<QWidget *> MainMenus::shownMenus() const
 {
+    QList<QWidget *> shown;
     for (QWidget *menu : {static_cast<QWidget *>(m_xMenu), static_cast<QWidget *>(m_yMenu),
                           static_cast<QWidget *>(m_fMenu)}) {
         if (menu->isVisible())
-            menu->raise();
+            shown << menu;
     }
+    return shown;
 }
 
 QPoint MainMenus::rightMenuPoint(Type source, const QSize &size) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QList>
 #include <QObject>
 #include <QPoint>
 #include <QSize>
@@ -46,9 +47,9 @@ public:
     void setCurrentSceneId(int index);
     void setPen(const PenState &pen);
 
-    // The full-screen window bypasses the window manager, so nothing keeps
-    // the menus above it but raising them each time it is shown.
-    void raise();
+    // The menus shown; they bypass the window manager, and the window keeps
+    // them above itself.
+    QList<QWidget *> shownMenus() const;
 
     // Where a right-click menu of `size` opens beside the menu `source`:
     // on the side of it that faces the middle of the window.

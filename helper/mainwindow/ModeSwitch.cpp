@@ -4,15 +4,17 @@
 #include "DrawScene.h"
 #include "InputShape.h"
 #include "KeyboardFocus.h"
+#include "WindowStacking.h"
 
 #include <QApplication>
 #include <QGraphicsView>
 #include <QWidget>
 
-ModeSwitch::ModeSwitch(QWidget *window, QGraphicsView *view)
+ModeSwitch::ModeSwitch(QWidget *window, QGraphicsView *view, PageStacking *stacking)
     : QObject(window)
     , m_window(window)
     , m_view(view)
+    , m_stacking(stacking)
     , m_backdrop(new DesktopBackdrop(window))
 {
     connect(m_backdrop, &DesktopBackdrop::changed, this, &ModeSwitch::backdropChanged);
@@ -26,14 +28,11 @@ const QPixmap &ModeSwitch::backdrop() const
 void ModeSwitch::enterMouseMode(DrawScene *page)
 {
     m_drawing = false;
-    // Once on top, the window stays on top.
-    if (!(m_window->windowFlags() & Qt::WindowStaysOnTopHint))
-        m_window->setWindowFlags(m_window->windowFlags() | Qt::WindowStaysOnTopHint);
     // Alpha 0: the desktop below the drawings takes the clicks.
     if (page)
         page->setBackgroundBrush(QBrush(QColor(255, 255, 255, 0)));
     m_shownBefore = true;
-    m_window->showFullScreen();
+    showWindow();
     emit windowShown();
     InputShape::setTransparentForInput(m_window, true);
     m_backdrop->beginMouseMode(m_view);
@@ -48,14 +47,16 @@ void ModeSwitch::enterDrawingMode(DrawScene *page)
     InputShape::setTransparentForInput(m_window, false);
     m_view->setScene(page);
     const bool firstShowing = !m_shownBefore;
+    // Asked before the map: nothing may come between it and the focus.
+    const bool noWindowManager = firstShowing && !WindowStacking::hasWindowManager();
     m_shownBefore = true;
-    m_window->showFullScreen();
+    showWindow();
     // Qt hands the keyboard to a window just mapped only once the server has
     // told it so; a key typed meanwhile, with the menu already seen above
     // the page, would go to whatever held the keyboard before the program
     // started. The page takes it now, before anything shows above it.
     if (firstShowing)
-        KeyboardFocus::focusJustMapped(m_window->winId());
+        KeyboardFocus::focusJustMapped(m_window->winId(), noWindowManager);
     m_window->activateWindow();
     emit windowShown();
     // Hidden a moment for the desktop's picture, the window lost Qt's active
@@ -65,6 +66,11 @@ void ModeSwitch::enterDrawingMode(DrawScene *page)
         QApplication::setActiveWindow(m_window);
 }
 
+void ModeSwitch::showWindow()
+{
+    m_stacking->showPage();
+}
+
 void ModeSwitch::showBoard(const DrawScene *page)
 {
     const bool shown = m_window->isVisible();
@@ -72,7 +78,7 @@ void ModeSwitch::showBoard(const DrawScene *page)
     // The desktop's picture is taken with the window off the screen: it
     // comes back, or helper would be gone until the next mode switch.
     if (shown && !m_window->isVisible()) {
-        m_window->showFullScreen();
+        showWindow();
         emit windowShown();
     }
 }

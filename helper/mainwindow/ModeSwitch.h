@@ -5,20 +5,22 @@
 
 class DesktopBackdrop;
 class DrawScene;
+class PageStacking;
 class QGraphicsView;
 class QWidget;
 
-// Mouse mode and drawing mode of the full-screen window. In mouse mode the
-// window stays on top, shows its drawings over the desktop and lets every
-// click through to the programs below; in drawing mode the page shown takes
-// the mouse. Without a compositing manager the desktop is kept visible
+// Mouse mode and drawing mode of the full-screen window, which stays above
+// other programs' windows in both. In mouse mode it shows its drawings over
+// the desktop and lets every click through to the programs below; in
+// drawing mode the page shown takes the mouse. Without a compositing manager the desktop is kept visible
 // behind the window (DesktopBackdrop).
 class ModeSwitch : public QObject
 {
     Q_OBJECT
 
 public:
-    ModeSwitch(QWidget *window, QGraphicsView *view);
+    // `stacking` shows the window and keeps it above other programs'.
+    ModeSwitch(QWidget *window, QGraphicsView *view, PageStacking *stacking);
 
     bool isDrawing() const { return m_drawing; }
     void enterMouseMode(DrawScene *page);
@@ -38,8 +40,12 @@ signals:
     void backdropChanged();
 
 private:
+    // Over the whole screen, above other programs' windows.
+    void showWindow();
+
     QWidget *m_window;
     QGraphicsView *m_view;
+    PageStacking *m_stacking;
     DesktopBackdrop *m_backdrop;
     bool m_drawing = false;
     bool m_shownBefore = false;

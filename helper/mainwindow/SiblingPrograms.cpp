@@ -3,7 +3,6 @@
 #include "Launcher.h"
 #include "ModalOnTop.h"
 #include "ProcessTools.h"
-#include "WindowStacking.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -47,12 +46,12 @@ SiblingPrograms::SiblingPrograms(QWidget *window)
     : QObject(window)
     , m_window(window)
 {
-    // The siblings keep themselves on top; the full-screen window, which
-    // no window manager stacks, must not hide them.
-    if (window)
-        new StackUnderPrograms(window, {QStringLiteral("kvshot"), QStringLiteral("kvdm"),
-                                        QStringLiteral("lumolumotime"), QStringLiteral("lumolumonote"),
-                                        QStringLiteral("lumoImage")});
+}
+
+QStringList SiblingPrograms::programNames()
+{
+    return {QStringLiteral("kvshot"), QStringLiteral("kvdm"), QStringLiteral("lumolumotime"),
+            QStringLiteral("lumolumonote"), QStringLiteral("lumoImage")};
 }
 
 bool SiblingPrograms::startProgram(const QString &program)

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <sys/types.h>
 
@@ -46,6 +47,8 @@ public:
     // A tool-box entry (as the settings centre sends it: "./kvdm.exe",
     // "calc", ...): what it is, and the program it starts.
     static ToolKind toolKind(const QString &entry);
+    // The executable file names of the siblings ("kvdm", ...).
+    static QStringList programNames();
     static QString programOf(const QString &entry);
 
 private:

@@ -6,16 +6,9 @@
 class QDialog;
 class QWidget;
 
-// Boxes and dialogs of the program. The full-screen window, the menus and
-// the floating panels bypass the window manager, and a window manager can
-// only stack the windows it manages below them: a managed box would open
-// hidden under the drawing layer, holding the keyboard. So every box and
-// dialog bypasses the window manager too, is raised above all windows once
-// it is on screen and is given the keyboard.
+// Boxes of the program, run above the window they belong to with the
+// keyboard (DialogAbove).
 namespace ModalOnTop {
-
-// Runs the dialog modal above every window; returns its result.
-int exec(QDialog &dialog);
 
 // A box whose buttons stand left to right in the order given. Return picks
 // `defaultButton`, Escape `escapeButton` (none when -1). Returns the index

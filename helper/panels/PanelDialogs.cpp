@@ -1,6 +1,6 @@
 #include "PanelDialogs.h"
 
-#include "ModalOnTop.h"
+#include "DialogAbove.h"
 
 #include <QColorDialog>
 #include <QDir>
@@ -13,7 +13,7 @@ int execOnTop(QDialog &dialog)
 {
     // Closing a dialog never ends the program.
     QGuiApplication::setQuitOnLastWindowClosed(false);
-    return ModalOnTop::exec(dialog);
+    return DialogAbove::exec(dialog);
 }
 
 } // namespace

@@ -1,13 +1,12 @@
 #include "Setting.h"
 
 #include "CanvasResources.h"
-#include "ModalOnTop.h"
+#include "DialogAbove.h"
 #include "PanelResources.h"
 
 #include "SettingForm.h"
 
 #include <DesktopLink.h>
-#include <WindowStacking.h>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -81,15 +80,14 @@ Setting::Setting(QWidget *parent)
     });
 
     setAttribute(Qt::WA_QuitOnClose);
-    // A window the window manager frames, so that the teacher can move it
-    // and close it with the mouse.
-    setWindowFlags(Qt::Tool | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    // A dialog the window manager frames, so that the teacher can move it
+    // and close it with the mouse; every window manager hands a new dialog
+    // the keyboard, where some leave a new tool window without it.
+    setWindowFlags(Qt::Dialog | Qt::WindowStaysOnTopHint | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowCloseButtonHint);
+    // Transient for the main window (its parent): a window manager keeps it
+    // above that window and gives it the keyboard.
     setAttribute(Qt::WA_ShowModal);
-    // The main window bypasses the window manager, which could only stack
-    // this dialog below it.
-    if (parent && (parent->window()->windowFlags() & Qt::BypassWindowManagerHint))
-        new StackUnder(parent->window(), this);
     setWindowTitle(QCoreApplication::applicationName() + QCoreApplication::applicationVersion()
                    + QStringLiteral("设置中心^_^"));
 
@@ -239,7 +237,7 @@ void Setting::on_customBoardRadio_clicked()
 {
     QColorDialog dialog(this);
     dialog.setWindowTitle(QStringLiteral("请选择背景颜色:"));
-    const bool chosen = ModalOnTop::exec(dialog) == QDialog::Accepted;
+    const bool chosen = DialogAbove::exec(dialog) == QDialog::Accepted;
     QPointer<QAbstractButton> previous = boardBeforeCustom;
     boardBeforeCustom = nullptr;
     if (!chosen || !dialog.selectedColor().isValid()) {
@@ -305,7 +303,7 @@ void Setting::on_uploadMousePic_clicked()
                        QStringLiteral("图片文件 (*.png *.jpg *.gif)"));
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
-    if (ModalOnTop::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (DialogAbove::exec(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     const QString path = dialog.selectedFiles().constFirst();
     if (path.isEmpty())

@@ -21,6 +21,7 @@
 #include "ClipboardWatch.h"
 #include "HttpsTestServer.h"
 #include "LumoLumoAI.h"
+#include "PageStandIn.h"
 #include "RootStacking.h"
 #include "TestCertificates.h"
 #include "TestVariant.h"
@@ -95,7 +96,7 @@ class TestClipboardWatch : public QObject
 private:
     TestCertificates m_certs;
     std::unique_ptr<HttpsTestServer> m_server;
-    QWidget m_fullScreen; // stands for the main window
+    PageStandIn m_fullScreen; // stands for the main window
     ClipboardWatch *m_watch = nullptr;
     AiQuestions *m_ai = nullptr;
     QList<QProcess *> m_offers;
@@ -168,9 +169,7 @@ private slots:
         writeConfig();
         connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] { ++m_changes; });
 
-        m_fullScreen.setWindowFlags(Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint);
-        m_fullScreen.setGeometry(QGuiApplication::primaryScreen()->geometry());
-        m_fullScreen.show();
+        m_fullScreen.showPage();
         QVERIFY(QTest::qWaitForWindowExposed(&m_fullScreen));
     }
 
@@ -262,7 +261,10 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY2(RootStacking::read().isAbove(quint32(window->winId()), quint32(m_fullScreen.winId())),
                      qPrintable(RootStacking::read().text()));
-        QTRY_COMPARE(window->frameGeometry().topLeft(), QPoint(300, 200));
+        // A window manager places the frame's corner there, or, for a window
+        // transient for the page, the window's own.
+        QTRY_VERIFY(window->frameGeometry().topLeft() == QPoint(300, 200)
+                    || window->geometry().topLeft() == QPoint(300, 200));
 
         // Copied again, as copied or as written back: not asked again.
         QVERIFY(copyWithXclip(question));

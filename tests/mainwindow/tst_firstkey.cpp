@@ -8,6 +8,7 @@
 
 #include "BoxKit.h"
 #include "DesktopKit.h"
+#include "RootStacking.h"
 #include "TestVariant.h"
 #include "XDoTool.h"
 
@@ -20,7 +21,8 @@ using BoxKit::xdotool;
 
 namespace {
 
-// Watches the X server for the first window of a process to be mapped, on a
+// Watches the X server for the first menu of a process to be mapped (a
+// window that bypasses the window manager, as helper's bar does), on a
 // connection of its own so that no event of the test's windows is missed or
 // delayed.
 class MapWatch
@@ -41,16 +43,16 @@ public:
 
     bool isValid() const { return !xcb_connection_has_error(m_connection) && m_root && m_pidAtom; }
 
-    // Waits for a window of the process `pid` to be mapped on the root
-    // window, directly or inside a window manager's frame.
-    bool waitForMapOf(qint64 pid, int ms)
+    // Waits for a menu of the process `pid` to be mapped on the root window.
+    bool waitForMenuOf(qint64 pid, int ms)
     {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < ms) {
             while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-                const bool ours = (event->response_type & 0x7f) == XCB_MAP_NOTIFY
-                                  && holdsWindowOf(reinterpret_cast<xcb_map_notify_event_t *>(event)->window, pid);
+                const auto *map = reinterpret_cast<xcb_map_notify_event_t *>(event);
+                const bool ours = (event->response_type & 0x7f) == XCB_MAP_NOTIFY && map->override_redirect
+                                  && holdsWindowOf(map->window, pid);
                 std::free(event);
                 if (ours)
                     return true;
@@ -116,7 +118,8 @@ quint64 pageWindowOf(const QProcess &process)
     return 0;
 }
 
-// The top-level window the X server gives a press at p to.
+// The root's child the X server gives a press at p to (a window manager's
+// frame holds its client).
 quint64 windowTakingPressesAt(const QPoint &p)
 {
     xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
@@ -196,8 +199,9 @@ private slots:
     }
 
     // A page key (9: a black pen) and a global hot key (Alt+G: the grid),
-    // typed through the normal focus the moment helper's first window is
-    // mapped, are both seen on the screen.
+    // typed through the normal focus the moment helper's bar is mapped, are
+    // both seen on the screen: under a window manager, which maps the page
+    // and hands it the keyboard, the bar waits for that.
     void keysRightAfterStart_data()
     {
         QTest::addColumn<int>("start");
@@ -217,13 +221,14 @@ private slots:
         QVERIFY(watch.isValid());
         helper.start(program(), QStringList());
         QVERIFY(helper.waitForStarted());
-        QVERIFY2(watch.waitForMapOf(helper.processId(), 30000), "no window of helper was mapped");
+        QVERIFY2(watch.waitForMenuOf(helper.processId(), 30000), "no menu of helper was mapped");
         QVERIFY(xdotool({"key", "9"}));
         QVERIFY(xdotool({"key", "alt+g"}));
 
         // A stroke on the page once it takes the mouse.
         QTRY_VERIFY_WITH_TIMEOUT(pageWindowOf(helper) != 0, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(windowTakingPressesAt({350, 600}), pageWindowOf(helper), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(windowTakingPressesAt({350, 600}),
+                                  quint64(RootStacking::read().rootChildOf(quint32(pageWindowOf(helper)))), 30000);
         QVERIFY(xdotool({"mousemove", "350", "600", "mousedown", "1"}));
         for (int x = 400; x <= 650; x += 50)
             QVERIFY(xdotool({"mousemove", QString::number(x), "600"}));

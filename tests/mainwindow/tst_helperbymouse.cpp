@@ -18,6 +18,7 @@
 #include "BoxKit.h"
 #include "DesktopKit.h"
 #include "RightMenu.h"
+#include "XDoTool.h"
 #include "XMenu.h"
 #include "touchPanel.h"
 
@@ -37,15 +38,10 @@ QString windowNamed(const QString &name)
         .section('\n', 0, 0);
 }
 
+// Where a window stands on the screen, also inside a window manager's frame.
 QRect geometryOf(const QString &id)
 {
-    QHash<QString, int> v;
-    for (const QString &line : run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id}).split('\n')) {
-        const QStringList kv = line.split('=');
-        if (kv.size() == 2)
-            v.insert(kv.at(0), kv.at(1).toInt());
-    }
-    return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
+    return XDoTool::geometry(id.toUInt());
 }
 
 // The window of that name once it is on the screen, or an empty rectangle.

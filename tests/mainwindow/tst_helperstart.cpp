@@ -7,6 +7,7 @@
 
 #include "BoxKit.h"
 #include "DesktopKit.h"
+#include "XDoTool.h"
 #include "XvfbDisplay.h"
 
 #include <csignal>
@@ -59,16 +60,10 @@ quint64 windowTakingPressesAt(const QPoint &p)
     return 0;
 }
 
+// Where a window stands on the screen, also inside a window manager's frame.
 QRect windowGeometry(const QString &id)
 {
-    const QString out = run(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", id});
-    QHash<QString, int> v;
-    for (const QString &line : out.split('\n')) {
-        const QStringList kv = line.split('=');
-        if (kv.size() == 2)
-            v.insert(kv.at(0), kv.at(1).toInt());
-    }
-    return QRect(v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"));
+    return XDoTool::geometry(id.toUInt());
 }
 
 // What the screen shows, as composited by the X server.

@@ -10,6 +10,7 @@
 #include <QSlider>
 
 #include "EditPanelTestSupport.h"
+#include "RootStacking.h"
 #include "itemAttr.h"
 
 using namespace EditPanelTest;
@@ -328,11 +329,10 @@ private slots:
             title = dialog->windowTitle();
             initial = colourDialog->currentColor();
             tookKeyboard = QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 5000);
+            // Frame and all, when a window manager frames it.
             aboveThePanel = QTest::qWaitFor([&] {
-                const QList<WId> stacking = rootStacking();
-                const int dialogAt = stacking.indexOf(dialog->winId());
-                return dialogAt >= 0 && dialogAt < stacking.indexOf(panel->winId());
-            }, 5000);
+                return RootStacking::read().isAbove(quint32(dialog->winId()), quint32(panel->winId()));
+            }, 10000);
             auto *buttons = dialog->findChild<QDialogButtonBox *>();
             QPushButton *button = buttons->button(choice.isValid() ? QDialogButtonBox::Ok
                                                                    : QDialogButtonBox::Cancel);

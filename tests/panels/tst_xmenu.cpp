@@ -10,7 +10,9 @@
 
 #include "ClickCounter.h"
 #include "Compositor.h"
+#include "PageStandIn.h"
 #include "PanelTestSupport.h"
+#include "RootStacking.h"
 #include "XMenu.h"
 #include "myPenType.h"
 
@@ -532,30 +534,44 @@ private slots:
                 == 0,
             10000);
 
+        // The menu over its page, which keeps it and its picker directly
+        // above itself, as helper's window does.
+        PageStandIn page;
+        page.showPage();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        delete menu;
+        menu = new XMenu(&page);
+        QPointer<myPenType> picker;
+        page.stacking()->keepAbove([&] {
+            QList<QWidget *> above;
+            if (menu && menu->isVisible())
+                above << menu;
+            if (picker && picker->isVisible())
+                above << picker;
+            return above;
+        });
         menu->move(700, 600);
-        menu->raise();
-        QPointer<myPenType> picker = openPicker();
+        menu->show();
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        picker = openPicker();
         QVERIFY(picker);
         QPushButton *target = picker->findChild<QPushButton *>(button);
         QVERIFY(pointAt(target));
 
-        QString topWindow;
-        QString dialogWindow;
+        bool overlaps = false;
+        bool onTop = false;
+        QString stacking;
         bool tookKeyboard = false;
         whenModalDialog([&](QWidget *dialog) {
             tookKeyboard = QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 5000);
-            const QRect overlap = dialog->frameGeometry().intersected(menu->frameGeometry());
-            if (!overlap.isEmpty()) {
-                dialogWindow = QString::number(dialog->winId());
-                QCursor::setPos(overlap.center());
-                QProcess query;
-                query.start(QStringLiteral("xdotool"), {"getmouselocation", "--shell"});
-                query.waitForFinished();
-                for (const QByteArray &line : query.readAllStandardOutput().split('\n')) {
-                    if (line.startsWith("WINDOW="))
-                        topWindow = QString::fromLatin1(line.mid(7));
-                }
-            }
+            overlaps = !dialog->frameGeometry().intersected(menu->frameGeometry()).isEmpty();
+            // Above the menu and the picker it was opened from, frame and all.
+            onTop = QTest::qWaitFor([&] {
+                const RootStacking now = RootStacking::read();
+                stacking = now.text();
+                return now.isAbove(quint32(dialog->winId()), quint32(menu->winId()))
+                    && (!picker || now.isAbove(quint32(dialog->winId()), quint32(picker->winId())));
+            }, 10000);
             xdotool({"key", "Escape"});
             closeIfStillOpen(dialog);
         });
@@ -563,8 +579,11 @@ private slots:
 
         windowManager.terminate();
         windowManager.waitForFinished();
-        QVERIFY2(!dialogWindow.isEmpty(), "the dialog should cover part of the menu");
-        QCOMPARE(topWindow, dialogWindow);
+        // The fixture's menu outlives the page.
+        delete menu;
+        menu = new XMenu;
+        QVERIFY2(overlaps, "the dialog should cover part of the menu");
+        QVERIFY2(onTop, qPrintable(stacking));
         QVERIFY(tookKeyboard);
     }
 };

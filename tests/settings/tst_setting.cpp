@@ -75,7 +75,8 @@ void tst_Setting::form()
     ShownSetting s;
     QCOMPARE(s.dialog->windowTitle(), QStringLiteral("lumo课堂助手v6.0设置中心^_^"));
     const Qt::WindowFlags flags = s.dialog->windowFlags();
-    QVERIFY((flags & Qt::WindowType_Mask) == Qt::Tool);
+    // A dialog: every window manager hands a new one the keyboard.
+    QVERIFY((flags & Qt::WindowType_Mask) == Qt::Dialog);
     QVERIFY(flags & Qt::WindowStaysOnTopHint);
     // framed by the window manager, with a title and a close button
     QVERIFY(!(flags & Qt::BypassWindowManagerHint));

@@ -8,14 +8,17 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QColorDialog>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QWindow>
 
 #include <functional>
 
 #include "BoxKit.h"
+#include "PageStandIn.h"
 #include "Setting.h"
 #include "TestVariant.h"
 
@@ -55,14 +58,12 @@ bool above(const QWidget *upper, const QWidget *lower)
     return up >= 0 && up < stackIndex(order, xid(lower));
 }
 
-// A window over the whole screen that bypasses the window manager, as the
-// main window does.
-class MainWindowStandIn : public QWidget
+// A window over the whole screen, as the main window is.
+class MainWindowStandIn : public PageStandIn
 {
 public:
     MainWindowStandIn()
     {
-        setWindowFlags(Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint);
         setAutoFillBackground(true);
         QPalette p = palette();
         p.setColor(QPalette::Window, QColor(30, 30, 90));
@@ -97,7 +98,7 @@ private slots:
     void init()
     {
         owner = std::make_unique<MainWindowStandIn>();
-        owner->showFullScreen();
+        owner->showPage();
         QVERIFY(QTest::qWaitForWindowExposed(owner.get()));
         dialog = new Setting(owner.get());
         dialog->show();
@@ -211,8 +212,13 @@ private slots:
         QVERIFY(clickAt(QPoint(frame.right() - title / 2, frame.top() + title / 2)));
         QTRY_COMPARE(closed.count(), 1);
         QVERIFY(!dialog->isVisible());
-        // The main window is back where it stood.
-        QTRY_COMPARE(stackIndex(stackingOrder(), xid(owner.get())), 0);
+        // The main window shows where the dialog was.
+        const QRect was = frame.adjusted(10, 10, -10, -10);
+        QTRY_VERIFY(QGuiApplication::primaryScreen()
+                        ->grabWindow(0, was.x(), was.y(), was.width(), was.height())
+                        .toImage()
+                        .pixelColor(was.width() / 2, was.height() / 2)
+                    == QColor(30, 30, 90));
     }
 };
 

@@ -58,6 +58,17 @@ public:
         return -1;
     }
 
+    // The root's child that holds the window: its frame under a window
+    // manager, the window itself otherwise; 0 when it is not on the server.
+    quint32 rootChildOf(quint32 window) const
+    {
+        for (const auto &entry : m_owner) {
+            if (entry.first == window)
+                return entry.second;
+        }
+        return 0;
+    }
+
     bool isAbove(quint32 upper, quint32 lower) const
     {
         const int a = position(upper);
