@@ -73,6 +73,28 @@ quint32 windowPid(xcb_connection_t *c, xcb_window_t window, xcb_atom_t pidAtom)
     return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
 }
 
+// The root's children that are shown, bottom first.
+QVector<xcb_window_t> viewableRootChildren(xcb_connection_t *c, xcb_window_t root)
+{
+    const TreeReply tree = queryTree(c, root);
+    if (!tree)
+        return {};
+    const xcb_window_t *children = xcb_query_tree_children(tree.get());
+    const int count = xcb_query_tree_children_length(tree.get());
+    QVector<xcb_get_window_attributes_cookie_t> cookies;
+    cookies.reserve(count);
+    for (int i = 0; i < count; ++i)
+        cookies.append(xcb_get_window_attributes(c, children[i]));
+    QVector<xcb_window_t> shown;
+    for (int i = 0; i < count; ++i) {
+        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+            xcb_get_window_attributes_reply(c, cookies.at(i), nullptr), &std::free);
+        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
+            shown.append(children[i]);
+    }
+    return shown;
+}
+
 void restack(xcb_connection_t *c, xcb_window_t window, xcb_window_t sibling, uint32_t mode)
 {
     if (sibling) {
@@ -276,6 +298,7 @@ PageStacking::PageStacking(QWidget *page, const QStringList &programs)
         return;
     }
     page->installEventFilter(this);
+    QCoreApplication::instance()->installNativeEventFilter(this);
     m_pidAtom = internAtom(m_connection, "_NET_WM_PID");
     m_wmStateAtom = internAtom(m_connection, "WM_STATE");
     m_checkAtom = internAtom(m_connection, "_NET_SUPPORTING_WM_CHECK");
@@ -297,6 +320,7 @@ PageStacking::~PageStacking()
 {
     if (!m_connection)
         return;
+    QCoreApplication::instance()->removeNativeEventFilter(this);
     delete m_notifier;
     xcb_disconnect(m_connection);
 }
@@ -332,6 +356,26 @@ bool PageStacking::eventFilter(QObject *watched, QEvent *event)
         });
     }
     return QObject::eventFilter(watched, event);
+}
+
+bool PageStacking::nativeEventFilter(const QByteArray &eventType, void *message, long *)
+{
+    if (eventType != "xcb_generic_event_t" || !m_page)
+        return false;
+    const auto *event = static_cast<const xcb_generic_event_t *>(message);
+    const uint8_t type = event->response_type & 0x7f;
+    // A window manager raises the page on a press, or as it hands the page
+    // the keyboard, before the page hears of it: the menus and the windows
+    // that belong above the page go back above it at once, so that the next
+    // click finds them.
+    xcb_window_t window = 0;
+    if (type == XCB_BUTTON_PRESS)
+        window = static_cast<const xcb_button_press_event_t *>(message)->event;
+    else if (type == XCB_FOCUS_IN)
+        window = static_cast<const xcb_focus_in_event_t *>(message)->event;
+    if (window && window == nativeWindow(m_page))
+        check();
+    return false;
 }
 
 void PageStacking::prepare()
@@ -390,8 +434,10 @@ void PageStacking::placeAbove()
     if (wanted.isEmpty())
         return;
     // Nothing moves while they already lie directly above the page, in
-    // order: a window manager's own windows above them stay there.
-    const QVector<xcb_window_t> order = rootChildren(c);
+    // order: a window manager's own windows above them stay there. Events
+    // read along with the reply are not announced by the socket.
+    QTimer::singleShot(0, this, &PageStacking::readEvents);
+    const QVector<xcb_window_t> order = viewableRootChildren(c, xcb_window_t(QX11Info::appRootWindow()));
     const int at = order.indexOf(page);
     bool inPlace = at >= 0;
     for (int i = 0; inPlace && i < wanted.size(); ++i)
@@ -501,6 +547,10 @@ void PageStacking::check()
 
 void PageStacking::liftAbovePage(quint32 pageClient, quint32 pageOnRoot, const QVector<Shown> &shown, bool managed)
 {
+    // A window manager lets go of the windows transient for the page as the
+    // page is withdrawn; mapped anew (in a new frame) it learns them again.
+    const bool pageMappedAnew = pageOnRoot != m_pageOnRoot;
+    m_pageOnRoot = pageOnRoot;
     xcb_window_t below = pageOnRoot;
     bool pageSeen = false;
     for (const Shown &child : shown) {
@@ -524,14 +574,18 @@ void PageStacking::liftAbovePage(quint32 pageClient, quint32 pageOnRoot, const Q
                                 XCB_ATOM_WINDOW, 32, 1, &owner);
             xcb_flush(m_connection);
         }
-        if (pageSeen || (!sibling && owner != pageClient))
+        if (!sibling && owner != pageClient)
             continue;
-        if (managed) {
-            // Below the page after the page was mapped anew: a window manager
-            // that let go of the link as the page was withdrawn reads it
-            // again, and is asked to stack the window above, as a pager would.
+        if (managed && (pageMappedAnew || !pageSeen)) {
             xcb_change_property(m_connection, XCB_PROP_MODE_REPLACE, client, XCB_ATOM_WM_TRANSIENT_FOR,
                                 XCB_ATOM_WINDOW, 32, 1, &owner);
+            xcb_flush(m_connection);
+        }
+        if (pageSeen)
+            continue;
+        if (managed) {
+            // Below the page: the window manager is asked to stack it above,
+            // as a pager would.
             xcb_client_message_event_t message = {};
             message.response_type = XCB_CLIENT_MESSAGE;
             message.format = 32;

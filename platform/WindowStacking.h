@@ -59,7 +59,7 @@ private:
 // The page's own windows that bypass the window manager (menus, panels)
 // are kept directly above it, under any window the manager stacks above
 // the page (a dialog, a sibling program).
-class PageStacking : public QObject
+class PageStacking : public QObject, public QAbstractNativeEventFilter
 {
     Q_OBJECT
 
@@ -85,6 +85,8 @@ public:
         quint32 window;
         bool bypassing; // override-redirect: no window manager stacks it
     };
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -115,6 +117,8 @@ private:
     QHash<quint32, quint32> m_clientOf;
     QHash<quint32, bool> m_isProgram;
     std::function<QList<QWidget *>()> m_above;
+    // The root's child that held the page when last seen: its frame.
+    quint32 m_pageOnRoot = 0;
     // The screen area the page covers, once shown.
     QRect m_cover;
     int m_coverRetries = 0;

@@ -2,6 +2,7 @@
 
 #include "Compositor.h"
 #include "WindowShape.h"
+#include "WindowStacking.h"
 #include "XServer.h"
 
 #include <QGuiApplication>
@@ -46,10 +47,21 @@ void DesktopBackdrop::beginDrawing(bool transparentBoard)
 
 void DesktopBackdrop::grabDesktop()
 {
-    if (m_window->isVisible()) {
-        // Our own window must not be in the picture: unmap it and give the
-        // programs below a moment to repaint what it uncovered.
+    // Our own window must not be in the picture. A window manager withdraws
+    // a window that is unmapped and frames it anew, on top of the menus and
+    // without the windows kept above it, when it is mapped again: there the
+    // window is cut out of the screen instead, and stays mapped.
+    const bool shown = m_window->isVisible();
+    const bool cutOut = shown && WindowStacking::hasWindowManager();
+    if (cutOut) {
+        QImage nothing(1, 1, QImage::Format_ARGB32);
+        nothing.fill(Qt::transparent);
+        WindowShape::setVisibleMask(m_window, nothing);
+    } else if (shown) {
         m_window->hide();
+    }
+    if (shown) {
+        // The programs below get a moment to repaint what it uncovered.
         XServer::sync();
         QThread::msleep(150);
     }
@@ -61,6 +73,8 @@ void DesktopBackdrop::grabDesktop()
                            : screen->geometry();
     const QRect local = area.translated(-screen->geometry().topLeft());
     m_picture = screen->grabWindow(0, local.x(), local.y(), local.width(), local.height());
+    if (cutOut)
+        WindowShape::clearVisibleRegion(m_window);
 }
 
 void DesktopBackdrop::beginMouseMode(QWidget *content)

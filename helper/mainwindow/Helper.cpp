@@ -62,6 +62,7 @@ Helper::Helper(QWidget *parent)
         return;
     connectMenu();
     initShortcut();
+    nameMouseModeKey();
     // However the program ends, the settings are written.
     connect(qApp, &QCoreApplication::aboutToQuit, this, &Helper::saveSettings);
     connect(qApp, &QGuiApplication::commitDataRequest, this, [this] { saveSettings(); });

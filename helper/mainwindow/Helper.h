@@ -235,6 +235,7 @@ private:
     // The first showing: drawing with the stored pen, then the menu.
     void showAtStart();
     void raiseMenus();
+    void nameMouseModeKey();
     QList<QWidget *> windowsAbovePage() const;
     void undoTail();
     void clearPage();

@@ -4,10 +4,12 @@
 
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
+#include "HotKeys.h"
 #include "ItemEditing.h"
 #include "NotePaper.h"
 #include "PageSet.h"
 #include "RightMenu.h"
+#include "TrayIcon.h"
 #include "XMenu.h"
 #include "touchPanel.h"
 
@@ -77,6 +79,19 @@ void Helper::initRightMenu()
         m_rightMenu->showState(isTrayHidden, m_touchPanel);
         doAction(isTrayHidden ? QStringLiteral("mouseBtnOne") : QStringLiteral("penBtn"));
     });
+}
+
+void Helper::nameMouseModeKey()
+{
+    // A key the window manager holds is not helper's: the menu and the
+    // tray's note name the key that switches modes where helper holds one.
+    QString key;
+    for (const QString &name : {QStringLiteral("altSpace"), QStringLiteral("ctrlAltEnter")}) {
+        if (key.isEmpty() && m_hotKeys && m_hotKeys->isGrabbed(name))
+            key = m_settings.text(name);
+    }
+    m_rightMenu->setMouseModeKey(key);
+    m_tray->setWakeKey(key);
 }
 
 void Helper::showRightMenuBeside(MainMenus::Type source)
@@ -153,10 +168,10 @@ void Helper::toggleTouchPanel()
     auto *panel = new touchPanel(this);
     m_touchPanel = panel;
     // Over the horizontal bar when it is shown, else on the bottom of the
-    // available area, in the middle.
+    // work area (above a panel docked at the bottom), in the middle.
     const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     const bool overBar = m_xMenu->isVisible();
-    const int y = overBar ? m_xMenu->y() - panel->height() : available.bottom() - available.top() + 1 - panel->height();
+    const int y = overBar ? m_xMenu->y() - panel->height() : available.bottom() + 1 - panel->height();
     const int x = overBar ? m_xMenu->x() + m_xMenu->width() / 2 - panel->width() / 2 : (width() - panel->width()) / 2;
     panel->move(x, y);
     DrawScene *page = currentScene();

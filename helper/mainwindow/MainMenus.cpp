@@ -12,11 +12,11 @@ namespace {
 
 const QString switchName = QStringLiteral("mouseBtnTwo");
 
-// Height of the primary screen's available area, bottom - top + 1.
-int availableHeight()
+// The bottom of the primary screen's work area: below it lie the panels
+// docked at the screen's bottom edge, above its top those at the top edge.
+int workAreaBottom()
 {
-    const QRect a = QGuiApplication::primaryScreen()->availableGeometry();
-    return a.bottom() - a.top() + 1;
+    return QGuiApplication::primaryScreen()->availableGeometry().bottom() + 1;
 }
 
 } // namespace
@@ -73,7 +73,7 @@ bool MainMenus::setType(int type)
     case Horizontal:
         emit m_yMenu->closeMyType();
         m_fMenu->hide();
-        m_xMenu->move((w - m_xMenu->width()) / 2, availableHeight() - m_xMenu->height());
+        m_xMenu->move((w - m_xMenu->width()) / 2, workAreaBottom() - m_xMenu->height());
         m_xMenu->show();
         m_yMenu->hide();
         break;
@@ -89,7 +89,7 @@ bool MainMenus::setType(int type)
         m_xMenu->hide();
         m_yMenu->hide();
         // Above where the horizontal bar would stand.
-        m_fMenu->move(w - m_fMenu->width() - 18, availableHeight() - m_xMenu->height() - 10);
+        m_fMenu->move(w - m_fMenu->width() - 18, workAreaBottom() - m_xMenu->height() - 10);
         m_fMenu->show();
         break;
     default:

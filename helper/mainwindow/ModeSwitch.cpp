@@ -57,7 +57,14 @@ void ModeSwitch::enterDrawingMode(DrawScene *page)
     // started. The page takes it now, before anything shows above it.
     if (firstShowing)
         KeyboardFocus::focusJustMapped(m_window->winId(), noWindowManager);
-    m_window->activateWindow();
+    // A window manager raises a window it is asked to activate, over the
+    // menus kept above it, where they would miss the next click: once the
+    // page is mapped it is given the keyboard as a click would give it,
+    // unless a dialog above it has it.
+    if (firstShowing || !WindowStacking::hasWindowManager())
+        m_window->activateWindow();
+    else if (!QApplication::activeModalWidget())
+        KeyboardFocus::focusWindow(m_window->winId());
     emit windowShown();
     // Hidden a moment for the desktop's picture, the window lost Qt's active
     // window while the X server's keyboard stayed on it or came straight

@@ -73,7 +73,7 @@ RightMenu::RightMenu(QObject *parent)
         if (entry.bar)
             m_menu->addSeparator();
     }
-    action(QStringLiteral("mouseBtnOne"))->setToolTip(QStringLiteral("释放鼠标返回电脑操作，Alt+Space重新启动画笔"));
+    setMouseModeKey(QStringLiteral("Alt+Space"));
     m_menu->setToolTipsVisible(true);
     m_menu->hide();
     // Reported from the event loop, once the menu is gone: an entry may
@@ -104,6 +104,18 @@ void RightMenu::showState(bool trayHidden, bool touchBarShown)
     action(QStringLiteral("touchPanel"))
         ->setText(touchBarShown ? QStringLiteral("关闭一体机工具栏") : QStringLiteral("启动一体机工具栏"));
     m_menu->update();
+}
+
+void RightMenu::setMouseModeKey(const QString &key)
+{
+    QAction *entry = action(QStringLiteral("mouseBtnOne"));
+    if (key.isEmpty()) {
+        entry->setText(QStringLiteral("释放鼠标"));
+        entry->setToolTip(QStringLiteral("释放鼠标返回电脑操作"));
+        return;
+    }
+    entry->setText(QStringLiteral("释放鼠标(%1)").arg(key));
+    entry->setToolTip(QStringLiteral("释放鼠标返回电脑操作，%1重新启动画笔").arg(key));
 }
 
 void RightMenu::popup(const QPoint &at)

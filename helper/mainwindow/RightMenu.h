@@ -30,6 +30,11 @@ public:
     // closes the tool bar, the tray entry hides or shows the window.
     void showState(bool trayHidden, bool touchBarShown);
 
+    // The hot key that switches between mouse and drawing mode, as the
+    // mouse entry and its tool tip name it ("Alt+Space"); empty where the
+    // program holds none, and the entry names no key.
+    void setMouseModeKey(const QString &key);
+
     // Opens the menu at a global point and returns at once; `chosen` follows
     // once the menu has closed on an entry.
     void popup(const QPoint &at);

@@ -60,8 +60,12 @@ TrayIcon::TrayIcon(QWidget *window)
         m_menu->addAction(action);
     }
     m_icon->setContextMenu(m_menu);
+    // A click or a double click: a StatusNotifier host (xfce4-panel, KDE
+    // Plasma) reports either as an activation (Trigger) and never as a
+    // double click; an XEmbed tray reports a double click after its first
+    // click, by then the icon has gone.
     connect(m_icon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-        if (reason == QSystemTrayIcon::DoubleClick)
+        if (m_shown && (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick))
             emit openWanted();
     });
 
@@ -83,11 +87,15 @@ void TrayIcon::show()
 {
     m_shown = true;
     m_icon->show();
-    if (QSystemTrayIcon::isSystemTrayAvailable())
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        // The key is named only where the program holds it.
+        const QString wake = m_wakeKey.isEmpty() ? QString()
+                                                 : QStringLiteral("你可以通过%1激活使用\n").arg(m_wakeKey);
         m_icon->showMessage(programTitle(),
-                            QStringLiteral("是一款功能强大的线上课堂工具\n你可以通过Alt+Space激活使用\n"
-                                           "如果你觉得好用，请不要忘记分享！"),
+                            QStringLiteral("是一款功能强大的线上课堂工具\n") + wake
+                                + QStringLiteral("如果你觉得好用，请不要忘记分享！"),
                             QSystemTrayIcon::NoIcon, kBalloonMs);
+    }
     followTrayHost();
     m_watch->start();
 }

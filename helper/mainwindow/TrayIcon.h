@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <QString>
 
 class QAction;
 class QMenu;
@@ -31,6 +32,9 @@ public:
     void show();
     void hide();
     bool isShown() const { return m_shown; }
+    // The hot key that brings the program back, as the note beside the
+    // icon names it ("Alt+Space"); empty where the program holds none.
+    void setWakeKey(const QString &key) { m_wakeKey = key; }
 
     QSystemTrayIcon *icon() const { return m_icon; }
     QMenu *menu() const { return m_menu; }
@@ -40,7 +44,8 @@ public:
     void raiseFallback();
 
 signals:
-    // "打开助手" or a double click on the icon, a click on the stand-in.
+    // "打开助手", a click or a double click on the icon, a click on the
+    // stand-in.
     void openWanted();
     void shotWanted();
     void settingWanted();
@@ -56,4 +61,5 @@ private:
     // and then: a host that goes away takes the icon with it.
     QTimer *m_watch;
     bool m_shown = false;
+    QString m_wakeKey = QStringLiteral("Alt+Space");
 };

@@ -9,6 +9,7 @@
 
 #include "BoxKit.h"
 #include "DesktopKit.h"
+#include "RootStacking.h"
 #include "XDoTool.h"
 
 #include <sys/stat.h>
@@ -113,7 +114,9 @@ private slots:
         helper.start(program(), QStringList());
         QVERIFY(helper.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(pageWindowOf(helper) != 0, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(windowTakingPressesAt(strokeArea.center()), pageWindowOf(helper), 30000);
+        // The page's frame, under a window manager.
+        QTRY_COMPARE_WITH_TIMEOUT(windowTakingPressesAt(strokeArea.center()),
+                                  quint64(RootStacking::read().rootChildOf(quint32(pageWindowOf(helper)))), 30000);
 
         // The teacher's stroke, with the pen helper starts with.
         QVERIFY(xdotool({"mousemove", "300", "300", "mousedown", "1"}));

@@ -244,8 +244,8 @@ private slots:
         QVERIFY(area.width() > 100 && area.height() > 60);
         // Its own pixels, not the board's.
         QTRY_VERIFY(count(grab(area), board, 12) < area.width() * area.height() / 10);
-        QVERIFY(above(bar(), w.get()));
-        QVERIFY(above(panel, w.get()));
+        QTRY_VERIFY2(above(bar(), w.get()), qPrintable(RootStacking::read().text()));
+        QTRY_VERIFY(above(panel, w.get()));
 
         // The page still takes the pen, beside the roll call.
         w->setPenType(QStringLiteral("penPath"));

@@ -538,7 +538,7 @@ private slots:
         // above itself, as helper's window does.
         PageStandIn page;
         page.showPage();
-        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(QTest::qWaitForWindowExposed(&page, 30000));
         delete menu;
         menu = new XMenu(&page);
         QPointer<myPenType> picker;

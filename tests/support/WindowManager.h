@@ -1,45 +1,96 @@
 #pragma once
 
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
-#include <QString>
+#include <QProcessEnvironment>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QThread>
 
 // A window manager on the test's display, for tests of stacking and focus
-// under one: openbox unless another is named. Works before the
-// QApplication exists.
+// under the window managers classrooms run. Works before the QApplication
+// exists. The table of those a test can ask for by name (a test's
+// variant, lumo_add_qtest VARIANTS):
+//
+//   openbox     openbox
+//   xfwm4_on    xfwm4 with its compositor
+//   xfwm4_off   xfwm4 without it
+//   metacity    metacity
+//   icewm       icewm with its task bar
+//   fluxbox     fluxbox with its tool bar
+//   kwin_on     kwin_x11 compositing through Mesa's software renderer
+//   kwin_off    kwin_x11 without compositing
+//
+// Each runs in the test's session bus (scripts/with-xvfb.sh), with its
+// settings in the test's own folders. Several hold Alt+Space for their
+// window menu, as on a desktop: helper then names the keys it cannot have.
 class WindowManager
 {
 public:
-    // Whether a test variant ("openbox", "metacity", "xfwm4") names a
-    // window manager that start() runs.
-    static bool isWindowManager(const QString &variant)
+    ~WindowManager() { stop(); }
+
+    static QStringList names()
     {
-        return !arguments(variant).isEmpty();
+        return {QStringLiteral("openbox"), QStringLiteral("xfwm4_on"), QStringLiteral("xfwm4_off"),
+                QStringLiteral("metacity"), QStringLiteral("icewm"), QStringLiteral("fluxbox"),
+                QStringLiteral("kwin_on"), QStringLiteral("kwin_off")};
     }
 
-    ~WindowManager()
+    // Whether the window manager of that name composites.
+    static bool composites(const QString &name)
     {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
+        return name == QLatin1String("xfwm4_on") || name == QLatin1String("kwin_on");
     }
 
-    // True once the window manager manages the screen.
-    bool start(const QString &program = QStringLiteral("openbox"))
+    // openbox, as most tests want it.
+    bool start() { return start(QStringLiteral("openbox")); }
+
+    // True once the window manager of that name manages the screen.
+    bool start(const QString &name)
     {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start(program, arguments(program).mid(1));
-        if (!m_process.waitForStarted(5000))
+        QString program;
+        QStringList args;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (name == QLatin1String("openbox")) {
+            program = QStringLiteral("openbox");
+            args = QStringList{QStringLiteral("--sm-disable")};
+        } else if (name == QLatin1String("xfwm4_on") || name == QLatin1String("xfwm4_off")) {
+            program = QStringLiteral("xfwm4");
+            args = QStringList{name.endsWith(QLatin1String("_on")) ? QStringLiteral("--compositor=on")
+                                                                    : QStringLiteral("--compositor=off"),
+                               QStringLiteral("--sm-client-disable")};
+        } else if (name == QLatin1String("metacity")) {
+            program = QStringLiteral("metacity");
+            args = QStringList{QStringLiteral("--sm-disable")};
+        } else if (name == QLatin1String("icewm")) {
+            program = QStringLiteral("icewm");
+            environment.insert(QStringLiteral("ICEWM_PRIVCFG"), m_folder.path());
+        } else if (name == QLatin1String("fluxbox")) {
+            program = QStringLiteral("fluxbox");
+            // No wallpaper: its setter names a missing picture in a window.
+            writeFile(QStringLiteral("overlay"), "background: none\n");
+            args = QStringList{QStringLiteral("-rc"),
+                               writeFile(QStringLiteral("init"),
+                              QStringLiteral("session.styleOverlay: %1/overlay\n").arg(m_folder.path()).toUtf8())};
+        } else if (name == QLatin1String("kwin_on") || name == QLatin1String("kwin_off")) {
+            program = QStringLiteral("kwin_x11");
+            const bool on = name.endsWith(QLatin1String("_on"));
+            environment.insert(QStringLiteral("KWIN_COMPOSE"), on ? QStringLiteral("O2") : QStringLiteral("N"));
+            environment.insert(QStringLiteral("LIBGL_ALWAYS_SOFTWARE"), QStringLiteral("1"));
+        } else {
             return false;
-        // A window manager names itself on the root window once it manages
-        // the screen.
-        const QDeadlineTimer deadline(20000);
+        }
+        m_process.setProcessEnvironment(environment);
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(program, args);
+        if (!m_process.waitForStarted(10000))
+            return false;
+        // An EWMH window manager names its check window on the root window
+        // once it manages the screen.
+        const QDeadlineTimer deadline(60000);
         while (!deadline.hasExpired()) {
             QProcess xprop;
             xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
@@ -47,24 +98,34 @@ public:
                 return true;
             if (m_process.state() == QProcess::NotRunning)
                 return false;
-            QThread::msleep(20);
+            QThread::msleep(50);
         }
         return false;
     }
 
-private:
-    // The program and its arguments, without a session manager; xfwm4
-    // without its compositor. Empty for a program not known here.
-    static QStringList arguments(const QString &program)
+    void stop()
     {
-        if (program == QLatin1String("openbox"))
-            return {program, QStringLiteral("--sm-disable")};
-        if (program == QLatin1String("metacity"))
-            return {program, QStringLiteral("--sm-disable")};
-        if (program == QLatin1String("xfwm4"))
-            return {program, QStringLiteral("--sm-client-disable"), QStringLiteral("--compositor=off")};
-        return {};
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+
+    bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+private:
+    QString writeFile(const QString &name, const QByteArray &text)
+    {
+        const QString path = QDir(m_folder.path()).filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(text);
+        return path;
     }
 
     QProcess m_process;
+    QTemporaryDir m_folder;
 };
