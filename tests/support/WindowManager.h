@@ -38,6 +38,13 @@ public:
                 QStringLiteral("kwin_on"), QStringLiteral("kwin_off")};
     }
 
+    // Whether a test variant of that name is a window manager start() runs
+    // ("xfwm4" is xfwm4 without its compositor).
+    static bool isWindowManager(const QString &variant)
+    {
+        return names().contains(variant) || variant == QLatin1String("xfwm4");
+    }
+
     // Whether the window manager of that name composites.
     static bool composites(const QString &name)
     {
@@ -56,7 +63,8 @@ public:
         if (name == QLatin1String("openbox")) {
             program = QStringLiteral("openbox");
             args = QStringList{QStringLiteral("--sm-disable")};
-        } else if (name == QLatin1String("xfwm4_on") || name == QLatin1String("xfwm4_off")) {
+        } else if (name == QLatin1String("xfwm4_on") || name == QLatin1String("xfwm4_off")
+                   || name == QLatin1String("xfwm4")) {
             program = QStringLiteral("xfwm4");
             args = QStringList{name.endsWith(QLatin1String("_on")) ? QStringLiteral("--compositor=on")
                                                                     : QStringLiteral("--compositor=off"),
