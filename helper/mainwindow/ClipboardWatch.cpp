@@ -1,6 +1,9 @@
 #include "ClipboardWatch.h"
 
+#include "LumoLumoAI.h"
+
 #include <QClipboard>
+#include <QCryptographicHash>
 #include <QMimeData>
 
 namespace {
@@ -33,11 +36,24 @@ void ClipboardWatch::onClipboardChanged()
     if (!data || data->hasFormat(QLatin1String(secretHint)))
         return;
     QString text = m_clipboard->text(QClipboard::Clipboard);
-    if (text.isEmpty() || text == m_lastAsked || text == m_lastWritten)
+    const QByteArray digest = digestOf(text);
+    if (text.isEmpty() || digest == m_lastAsked || digest == m_lastWritten)
         return;
-    m_lastAsked = text;
+    m_lastAsked = digest;
     emit questionCopied(text);
+    // A text longer than a question (a whole book copied) stays on the
+    // clipboard as it was offered: made one line and served from here, it
+    // would keep helper busy for every program that asks for it.
+    if (text.size() > LumoLumoAI::maxQuestionLength)
+        return;
     text.replace(QLatin1Char('\n'), QLatin1Char('\t'));
-    m_lastWritten = text;
+    m_lastWritten = digestOf(text);
     m_clipboard->setText(text, QClipboard::Clipboard);
+}
+
+QByteArray ClipboardWatch::digestOf(const QString &text)
+{
+    return QCryptographicHash::hash(QByteArray::fromRawData(reinterpret_cast<const char *>(text.constData()),
+                                                            text.size() * int(sizeof(QChar))),
+                                    QCryptographicHash::Sha1);
 }

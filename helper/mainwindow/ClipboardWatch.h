@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -13,7 +14,8 @@ class QClipboard;
 // taken, and a text is asked once however often it is copied in a row.
 //
 // A question is written back to the clipboard as one line (line breaks
-// become tabs); that write is not taken for a new copy.
+// become tabs); that write is not taken for a new copy. A text longer than
+// the AI window takes is asked cut, and left on the clipboard as copied.
 class ClipboardWatch : public QObject
 {
     Q_OBJECT
@@ -32,9 +34,11 @@ signals:
 
 private:
     void onClipboardChanged();
+    // What a text is known by: a copied book is not kept twice over.
+    static QByteArray digestOf(const QString &text);
 
     QPointer<QClipboard> m_clipboard;
     bool m_aiExam = false;
-    QString m_lastAsked;
-    QString m_lastWritten;
+    QByteArray m_lastAsked;
+    QByteArray m_lastWritten;
 };

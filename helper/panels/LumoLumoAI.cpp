@@ -81,13 +81,42 @@ void LumoLumoAI::setTickInterval(int ms)
     m_tickMs = qMax(1, ms);
 }
 
+QString LumoLumoAI::boundedQuestion(const QString &text)
+{
+    if (text.size() <= maxQuestionLength)
+        return text;
+    int length = maxQuestionLength;
+    if (text.at(length - 1).isHighSurrogate())
+        --length;
+    return text.left(length);
+}
+
+void LumoLumoAI::noteLength(int length)
+{
+    m_cutNote = length > maxQuestionLength
+        ? QStringLiteral("（问题太长：共%1个字，只显示和发送了前%2个字。）").arg(length).arg(maxQuestionLength)
+        : QString();
+}
+
+void LumoLumoAI::setAnswer(const QString &text)
+{
+    if (m_cutNote.isEmpty())
+        ui->answer->setPlainText(text);
+    else
+        ui->answer->setPlainText(text.isEmpty() ? m_cutNote : m_cutNote + QStringLiteral("\n\n") + text);
+}
+
 void LumoLumoAI::askQuestion(const QString &text, bool quick)
 {
     closeTimeOutBox();
     endRequest();
     showIdle();
-    ui->answer->clear();
-    ui->ask->setPlainText(text);
+    noteLength(text.size());
+    setAnswer(QString());
+    // Laid out whole, a text of millions of characters would hold the
+    // window (and every program asking helper for the clipboard) for
+    // minutes.
+    ui->ask->setPlainText(boundedQuestion(text));
     if (quick) {
         ui->modelType->setCurrentIndex(0);
         on_post_clicked();
@@ -119,7 +148,7 @@ void LumoLumoAI::on_post_clicked()
     const WebService web = config.service(QLatin1String(service.group));
     if (!web.isUsable()) {
         showIdle();
-        ui->answer->setPlainText(
+        setAnswer(
             QStringLiteral("未配置%1服务，问题没有发送：请在 %2 的 [%3] 中填写 url 和 apiKey（地址须为 https）。")
                 .arg(listText(), config.path(), QLatin1String(service.group)));
         return;
@@ -130,21 +159,27 @@ void LumoLumoAI::on_post_clicked()
             m_client->addCaCertificates({certificate});
     }
 
+    const QString question = ui->ask->toPlainText();
+    // A question the teacher made longer in the field is cut as well.
+    if (question.size() > maxQuestionLength)
+        noteLength(question.size());
     m_countdown = countdownSeconds;
-    ui->answer->setPlainText(QStringLiteral("思考中……请稍等！"));
+    setAnswer(QStringLiteral("思考中……请稍等！"));
     ui->post->setEnabled(false);
     ui->cancel->setEnabled(true);
     ui->post->setText(thinking(m_countdown));
-    sendRequest(web.endpoint(QLatin1String(service.path)), web.apiKey, QLatin1String(service.model));
+    sendRequest(web.endpoint(QLatin1String(service.path)), web.apiKey, QLatin1String(service.model),
+                boundedQuestion(question));
 }
 
-void LumoLumoAI::sendRequest(const QUrl &endpoint, const QString &apiKey, const QString &model)
+void LumoLumoAI::sendRequest(const QUrl &endpoint, const QString &apiKey, const QString &model,
+                             const QString &question)
 {
     m_timer->start(m_tickMs);
     m_answered = false;
     const QNetworkRequest request = ChatCompletion::request(endpoint, apiKey);
     m_client->setTimeout(countdownSeconds * m_tickMs + clientGraceMs);
-    WebReply *reply = m_client->post(request, AiServices::requestBody(model, ui->ask->toPlainText()));
+    WebReply *reply = m_client->post(request, AiServices::requestBody(model, question));
     m_reply = reply;
     connect(reply, &WebReply::finished, this, [this, reply](const WebResult &result) {
         if (reply == m_reply)
@@ -163,17 +198,17 @@ void LumoLumoAI::onReplyFinished(const WebResult &result)
     showIdle();
     if (!result.ok()) {
         qWarning().noquote() << "https request error:" << result.reason;
-        ui->answer->setPlainText(failureText(result));
+        setAnswer(failureText(result));
         return;
     }
     QString content;
     if (!ChatCompletion::answerOf(result.json, &content)) {
         qWarning().noquote() << "https request error: no answer in" << result.body.left(200);
-        ui->answer->setPlainText(QStringLiteral("请求失败：服务的回复中没有回答"));
+        setAnswer(QStringLiteral("请求失败：服务的回复中没有回答"));
         return;
     }
     m_answered = true;
-    ui->answer->setPlainText(QStringLiteral("总共耗时：") + QString::number(countdownSeconds - m_countdown)
+    setAnswer(QStringLiteral("总共耗时：") + QString::number(countdownSeconds - m_countdown)
                              + QStringLiteral("秒\n\n") + content);
 }
 
@@ -192,7 +227,7 @@ void LumoLumoAI::timeOut()
     ui->post->setText(QStringLiteral("提交"));
     ui->post->setEnabled(false);
     ui->cancel->setEnabled(false);
-    ui->answer->setPlainText(QStringLiteral("网络超时，建议切换其他模型服务器重试！"));
+    setAnswer(QStringLiteral("网络超时，建议切换其他模型服务器重试！"));
 
     auto *box = new QMessageBox(QMessageBox::Information, QStringLiteral("操作提示："),
                                 QStringLiteral("啊哦！网络超时了，请重试！"), QMessageBox::Ok, this);
@@ -203,7 +238,7 @@ void LumoLumoAI::timeOut()
             return; // a new question has taken over
         m_timeOutBox = nullptr;
         ui->post->setEnabled(true);
-        ui->answer->clear();
+        setAnswer(QString());
     });
     box->open();
 }
@@ -212,7 +247,7 @@ void LumoLumoAI::on_cancel_clicked()
 {
     endRequest();
     showIdle();
-    ui->answer->clear();
+    setAnswer(QString());
 }
 
 void LumoLumoAI::checkOpenSsl()

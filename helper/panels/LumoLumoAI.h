@@ -31,6 +31,13 @@ class LumoLumoAI : public QWidget
 
 public:
     static constexpr int countdownSeconds = 60;
+    // The longest question shown and sent, in characters: a longer one
+    // (a whole book copied) is cut there, and the answer field says so.
+    static constexpr int maxQuestionLength = 10000;
+
+    // The first maxQuestionLength characters of `text`, never half a
+    // character.
+    static QString boundedQuestion(const QString &text);
 
     explicit LumoLumoAI(QWidget *parent = nullptr);
     ~LumoLumoAI() override;
@@ -59,7 +66,7 @@ private slots:
     void on_modelType_currentTextChanged(const QString &text);
 
 private:
-    void sendRequest(const QUrl &endpoint, const QString &apiKey, const QString &model);
+    void sendRequest(const QUrl &endpoint, const QString &apiKey, const QString &model, const QString &question);
     void onReplyFinished(const WebResult &result);
     void onTimerTick();
     void timeOut();
@@ -68,6 +75,10 @@ private:
     void endRequest();
     void closeTimeOutBox();
     QString listText() const;
+    // The answer field, under the note that the question was cut.
+    void setAnswer(const QString &text);
+    // Notes whether a question of `length` characters is cut.
+    void noteLength(int length);
 
     Ui::LumoLumoAI *ui;
     int m_row = 0; // the service of the model list's current item
@@ -78,4 +89,6 @@ private:
     WebClient *m_client;
     QPointer<WebReply> m_reply;
     QPointer<QMessageBox> m_timeOutBox;
+    // Said above every answer while the question is a cut one.
+    QString m_cutNote;
 };

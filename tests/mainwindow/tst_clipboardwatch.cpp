@@ -5,6 +5,8 @@
 // bypasses the window manager, with openbox and without a window manager.
 #include <QtTest>
 
+#include <QTemporaryFile>
+
 #include <QApplication>
 #include <QBuffer>
 #include <QClipboard>
@@ -273,6 +275,46 @@ private slots:
         // A new question is.
         QVERIFY(copyWithXclip(QStringLiteral("And 3+3?")));
         QTRY_COMPARE(m_server->requests.size(), 2);
+    }
+
+    // A huge text copied (a book, 30 MB): the window shows and sends its
+    // first 10,000 characters at once and says the question was cut; the
+    // text stays on the clipboard as the other program offered it.
+    void hugeTextIsCut()
+    {
+        m_watch->setAiExam(true);
+        const QString line = QStringLiteral("第%1行：一段很长的课文，复制了整本书。\n");
+        QTemporaryFile book;
+        QVERIFY(book.open());
+        QString first;
+        qint64 characters = 0;
+        for (int i = 0; book.size() < 30 * 1024 * 1024; ++i) {
+            const QString text = line.arg(i, 7, 10, QLatin1Char('0'));
+            if (first.size() < LumoLumoAI::maxQuestionLength)
+                first += text;
+            characters += text.size();
+            book.write(text.toUtf8());
+        }
+        book.flush();
+        first.truncate(LumoLumoAI::maxQuestionLength);
+        const int before = m_changes;
+        QProcess xclipOffer;
+        xclipOffer.start(QStringLiteral("xclip"), {"-quiet", "-selection", "clipboard", "-i", book.fileName()});
+        m_offers << &xclipOffer;
+        QVERIFY(xclipOffer.waitForStarted());
+        QVERIFY(settle(before + 1));
+        QTRY_VERIFY_WITH_TIMEOUT(m_ai->window()->isVisible(), 20000);
+        QCOMPARE(ask()->toPlainText(), first);
+        QTRY_COMPARE(m_server->requests.size(), 1);
+        QCOMPARE(questionOf(m_server->requests.first()), first);
+        QTRY_VERIFY(answer()->toPlainText().contains(QStringLiteral("答：")));
+        QVERIFY2(answer()->toPlainText().startsWith(
+                     QStringLiteral("（问题太长：共%1个字，只显示和发送了前10000个字。）").arg(characters)),
+                 qPrintable(answer()->toPlainText().left(200)));
+        QVERIFY(!QGuiApplication::clipboard()->ownsClipboard());
+        m_offers.removeOne(&xclipOffer);
+        xclipOffer.terminate();
+        xclipOffer.waitForFinished();
     }
 
     // A password manager's copy is never sent anywhere nor touched.
