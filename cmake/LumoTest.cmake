@@ -1,6 +1,7 @@
 # lumo_add_qtest(<name> SOURCES <files...> LIBS <targets...> [TIMEOUT <seconds>]
 #                [VARIANTS <variant...>])
-# Builds one Qt Test executable and registers it with CTest. Every test runs
+# Builds one Qt Test executable, linked with the test kit (tests/support),
+# and registers it with CTest. Every test runs
 # on a private Xvfb display with its own home and XDG folders and its own
 # session bus, so tests that move the pointer, own the clipboard or write
 # settings can run in parallel.
@@ -14,7 +15,7 @@
 function(lumo_add_qtest name)
     cmake_parse_arguments(T "" "TIMEOUT" "SOURCES;LIBS;VARIANTS" ${ARGN})
     add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE Qt5::Test ${T_LIBS})
+    target_link_libraries(${name} PRIVATE Qt5::Test lumo_test_kit ${T_LIBS})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/support)
     target_compile_definitions(${name} PRIVATE
         LUMO_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -1,100 +1,98 @@
 #pragma once
 
+#include <QByteArray>
 #include <QPoint>
-#include <QProcess>
 #include <QRect>
-#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 
-// Real X input and window look-ups through xdotool and xwininfo, for tests
-// that drive another process's windows as a user would.
+class QWidget;
+
+// Real X input as a user gives it, through xdotool (XTest): the pointer,
+// the buttons and the keys, and xdotool's look-ups of other processes'
+// windows. Every test drives the X server through these.
+//
+// Points are in device pixels of the root window, as the X server counts
+// them; clickOn() takes a widget and works out its centre itself.
 namespace XDoTool {
 
 // Runs xdotool to its end; its output, or a null array when it failed or
-// took longer than `timeoutMs`.
-inline QByteArray run(const QStringList &arguments, int timeoutMs = 30000)
-{
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), arguments);
-    if (!xdotool.waitForFinished(timeoutMs)) {
-        xdotool.kill();
-        xdotool.waitForFinished(3000);
-        return QByteArray();
-    }
-    if (xdotool.exitStatus() != QProcess::NormalExit || xdotool.exitCode() != 0)
-        return QByteArray();
-    const QByteArray out = xdotool.readAllStandardOutput().trimmed();
-    return out.isNull() ? QByteArray("") : out;
-}
+// took longer than `timeoutMs`. Blocks without running the event loop.
+QByteArray run(const QStringList &arguments, int timeoutMs = 30000);
+
+// Runs xdotool to its end; true when it succeeded.
+bool exec(const QStringList &arguments, int timeoutMs = 30000);
+
+// --- The pointer ---------------------------------------------------------
+
+// Where the X server has the pointer now.
+QPoint pointer();
+
+// The pointer goes to `at` and the X server has it there on return. (A
+// synced move to where the pointer already is would wait in vain: none is
+// sent then.) An absolute move warps the pointer: it makes no raw motion.
+bool moveTo(const QPoint &at);
+
+// Moves the pointer by a distance, as a mouse does: raw motion follows.
+bool moveBy(int dx, int dy);
+
+// The pointer goes to `at` and the button clicks there `repeat` times, 80 ms
+// apart (a double click when twice).
+bool clickAt(const QPoint &at, int button = 1, int repeat = 1);
+
+// The button clicks where the pointer is.
+bool click(int button = 1, int repeat = 1);
+
+// Clicks the middle of a widget that is on the screen.
+bool clickOn(const QWidget *widget, int button = 1, int repeat = 1);
+
+// The middle of a widget on the root window, in device pixels.
+QPoint centreOf(const QWidget *widget);
+
+// The pointer goes to `at` and the button goes down, or up.
+bool press(const QPoint &at, int button = 1);
+bool release(const QPoint &at, int button = 1);
+
+// A drag with the button held from one point to another through their
+// middle, as a hand draws a short stroke.
+bool drag(const QPoint &from, const QPoint &to, int button = 1);
+
+// --- The keys ------------------------------------------------------------
+
+// A key or combination by its X name ("Return", "ctrl+a", "alt+F4"), to
+// whatever holds the keyboard focus.
+bool key(const QString &keys);
+
+// Several keys one after the other, `delayMs` apart.
+bool keys(const QStringList &names, int delayMs = 40);
+
+// Types a text into whatever holds the keyboard focus.
+bool type(const QString &text, int delayMs = 5);
+
+// --- Windows of other processes -----------------------------------------
 
 // A visible window of the process whose title matches `title` (a regular
 // expression); 0 while there is none.
-inline quint32 window(qint64 pid, const QString &title)
-{
-    const QByteArray found = run({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--pid"), QString::number(pid),
-                                  QStringLiteral("--name"), title});
-    return found.isEmpty() ? 0 : found.split('\n').first().trimmed().toUInt();
-}
+quint32 window(qint64 pid, const QString &title);
 
 // How many windows of the process are visible; a list that drops down from
 // a combo box or a name box is a window of its own.
-inline int visibleWindows(qint64 pid)
-{
-    const QByteArray found = run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                                  QString::number(pid)});
-    return found.isEmpty() ? 0 : found.split('\n').size();
-}
+int visibleWindows(qint64 pid);
 
 // The title the X server holds for a window, as a window manager shows it.
-inline QString title(quint64 window)
-{
-    return QString::fromUtf8(run({QStringLiteral("getwindowname"), QString::number(window)}));
-}
+QString title(quint64 window);
 
 // Where the window lies on the root, in device pixels.
-inline QRect geometry(quint32 window)
-{
-    QProcess xwininfo;
-    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
-    if (!xwininfo.waitForFinished(10000) || xwininfo.exitCode() != 0)
-        return QRect();
-    const QString out = QString::fromUtf8(xwininfo.readAllStandardOutput());
-    const auto field = [&out](const char *name) {
-        const QRegularExpression re(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)));
-        return re.match(out).captured(1).toInt();
-    };
-    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
-                 field("Height"));
-}
+QRect geometry(quint32 window);
 
 // The pointer goes to `at` inside the window (device pixels) and the left
 // button clicks there.
-inline bool click(quint32 window, QPoint at)
-{
-    return !run({QStringLiteral("mousemove"), QStringLiteral("--window"), QString::number(window),
-                 QString::number(at.x()), QString::number(at.y()), QStringLiteral("click"),
-                 QStringLiteral("1")})
-                .isNull();
-}
+bool click(quint32 window, QPoint at);
 
 // Gives the window the keyboard focus and waits until the server says so.
-inline bool focus(quint64 window)
-{
-    return !run({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)}, 10000)
-                .isNull();
-}
+bool focus(quint64 window);
 
-// Keys and text go to whichever window holds the keyboard focus.
-inline bool key(const QString &keys)
-{
-    return !run({QStringLiteral("key"), keys}).isNull();
-}
-
-inline bool type(const QString &text)
-{
-    return !run({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("5"), text}).isNull();
-}
+// The window that holds the keyboard focus, as xdotool reads it.
+quint32 focused();
 
 } // namespace XDoTool

@@ -1,0 +1,126 @@
+#include "XWindows.h"
+
+#include "XConnection.h"
+
+#include <QProcess>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
+
+#include <cstdlib>
+#include <memory>
+
+namespace XWindows {
+
+namespace {
+
+template<typename T>
+using Reply = std::unique_ptr<T, decltype(&std::free)>;
+
+Reply<xcb_query_tree_reply_t> queryTree(xcb_window_t window)
+{
+    xcb_connection_t *c = XConnection::get();
+    return Reply<xcb_query_tree_reply_t>(c ? xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr) : nullptr,
+                                         &std::free);
+}
+
+} // namespace
+
+quint32 id(const QWidget *widget)
+{
+    if (!widget)
+        return 0;
+    return quint32(widget->windowHandle() ? widget->windowHandle()->winId() : widget->winId());
+}
+
+QRect geometry(quint32 window)
+{
+    xcb_connection_t *c = XConnection::get();
+    if (!c || !window)
+        return QRect();
+    Reply<xcb_get_geometry_reply_t> g(xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr), &std::free);
+    if (!g)
+        return QRect();
+    return QRect(rootPosition(window), QSize(g->width, g->height));
+}
+
+QPoint rootPosition(quint32 window)
+{
+    xcb_connection_t *c = XConnection::get();
+    if (!c || !window)
+        return QPoint();
+    Reply<xcb_translate_coordinates_reply_t> reply(
+        xcb_translate_coordinates_reply(c, xcb_translate_coordinates(c, window, XConnection::root(), 0, 0), nullptr),
+        &std::free);
+    return reply ? QPoint(reply->dst_x, reply->dst_y) : QPoint();
+}
+
+bool viewable(quint32 window)
+{
+    xcb_connection_t *c = XConnection::get();
+    if (!c || !window)
+        return false;
+    Reply<xcb_get_window_attributes_reply_t> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+}
+
+quint32 focused()
+{
+    xcb_connection_t *c = XConnection::get();
+    if (!c)
+        return 0;
+    Reply<xcb_get_input_focus_reply_t> reply(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr),
+                                             &std::free);
+    return reply ? reply->focus : 0;
+}
+
+quint32 topLevel(quint32 window)
+{
+    xcb_window_t current = window;
+    while (current) {
+        const auto reply = queryTree(current);
+        if (!reply)
+            return 0;
+        if (reply->parent == reply->root || reply->parent == XCB_NONE)
+            return current;
+        current = reply->parent;
+    }
+    return 0;
+}
+
+bool managed(quint32 window)
+{
+    xcb_connection_t *c = XConnection::get();
+    const xcb_atom_t state = XConnection::atom("WM_STATE");
+    if (!c || !window || state == XCB_NONE)
+        return false;
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, state, XCB_GET_PROPERTY_TYPE_ANY, 0, 2), nullptr),
+        &std::free);
+    return reply && reply->type != XCB_NONE;
+}
+
+QString tree()
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    if (!xwininfo.waitForFinished(10000) || xwininfo.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(xwininfo.readAllStandardOutput());
+}
+
+bool waitUntilShown(const QWidget *widget, int timeoutMs)
+{
+    if (!widget || !widget->windowHandle())
+        return false;
+    return QTest::qWaitForWindowExposed(widget->windowHandle(), timeoutMs)
+           && QTest::qWaitFor([widget] { return viewable(id(widget)); }, timeoutMs);
+}
+
+bool waitUntilHidden(const QWidget *widget, int timeoutMs)
+{
+    return widget && QTest::qWaitFor([widget] { return !viewable(id(widget)); }, timeoutMs);
+}
+
+} // namespace XWindows

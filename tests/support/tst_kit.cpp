@@ -1,0 +1,130 @@
+// The kit's waits end when what they wait for is really so, however busy
+// the machine: the pointer is where it was sent, a window manager takes in
+// a window mapped next, a compositor shows what lies below a clear window,
+// the clipboard holds what was copied.
+#include "DesktopSession.h"
+#include "XClip.h"
+#include "XConnection.h"
+#include "XDoTool.h"
+#include "XWindows.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QSystemTrayIcon>
+#include <QtTest>
+
+class TestKit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void pointerGoesWhereItIsSent_data()
+    {
+        QTest::addColumn<QPoint>("from");
+        QTest::addColumn<QPoint>("to");
+        QTest::addColumn<QPoint>("reached");
+        QTest::newRow("elsewhere") << QPoint(10, 10) << QPoint(300, 200) << QPoint(300, 200);
+        // A synced move that moves nothing would wait for ever.
+        QTest::newRow("where it is") << QPoint(300, 200) << QPoint(300, 200) << QPoint(300, 200);
+        QTest::newRow("beyond the edge") << QPoint(1919, 1079) << QPoint(5000, 5000) << QPoint(1919, 1079);
+    }
+
+    void pointerGoesWhereItIsSent()
+    {
+        QFETCH(QPoint, from);
+        QFETCH(QPoint, to);
+        QFETCH(QPoint, reached);
+        QVERIFY(XDoTool::moveTo(from));
+        QCOMPARE(XDoTool::pointer(), from);
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(XDoTool::moveTo(to));
+        QCOMPARE(XDoTool::pointer(), reached);
+        QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // Each takes over from the one before, whose mark on the root window
+    // is left behind.
+    void windowManagerManagesOnceWaitedFor_data()
+    {
+        QTest::addColumn<QStringList>("command");
+        QTest::newRow("openbox") << QStringList{"openbox", "--sm-disable"};
+        QTest::newRow("metacity") << QStringList{"metacity", "--sm-disable"};
+        QTest::newRow("xfwm4") << QStringList{"xfwm4", "--compositor=off", "--sm-client-disable"};
+        QTest::newRow("icewm") << QStringList{"icewm"};
+        QTest::newRow("fluxbox") << QStringList{"fluxbox"};
+    }
+
+    void windowManagerManagesOnceWaitedFor()
+    {
+        QFETCH(QStringList, command);
+        QProcess manager;
+        manager.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        manager.setStandardOutputFile(QProcess::nullDevice());
+        manager.start(command.first(), command.mid(1));
+        const auto end = qScopeGuard([&manager] { DesktopSession::stop(manager); });
+        QVERIFY(manager.waitForStarted());
+        QVERIFY(DesktopSession::waitUntilManaged(manager));
+
+        QWidget window;
+        window.setGeometry(200, 200, 300, 200);
+        window.show();
+        QVERIFY(XWindows::waitUntilShown(&window));
+        const quint32 id = XWindows::id(&window);
+        QVERIFY(XWindows::managed(id));
+        QVERIFY(XWindows::topLevel(id) != id); // in the manager's frame
+    }
+
+    void endedManagerIsNoManager()
+    {
+        QProcess manager;
+        manager.start(QStringLiteral("true"), QStringList());
+        QVERIFY(manager.waitForStarted());
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(!DesktopSession::waitUntilManaged(manager));
+        QVERIFY(clock.elapsed() < 30000);
+    }
+
+    void compositorComposites()
+    {
+        // A program that owns no compositing selection composites nothing.
+        QProcess idle;
+        idle.start(QStringLiteral("sleep"), {QStringLiteral("60")});
+        QVERIFY(idle.waitForStarted());
+        QVERIFY(!DesktopSession::waitUntilComposited(idle, 2000));
+        DesktopSession::stop(idle);
+
+        CompositingManager compositor;
+        QVERIFY(compositor.start());
+        compositor.stop();
+        QTRY_COMPARE(XConnection::selectionOwner("_NET_WM_CM_S0"), xcb_window_t(XCB_NONE));
+    }
+
+    void trayHostHosts()
+    {
+        TrayHost tray;
+        QVERIFY(tray.start());
+        QVERIFY(QSystemTrayIcon::isSystemTrayAvailable());
+        // Straight after, with no event handled in between.
+        QVERIFY(tray.stop());
+        QVERIFY(!QSystemTrayIcon::isSystemTrayAvailable());
+    }
+
+    void clipboardHoldsWhatWasCopied()
+    {
+        QVERIFY(XClip::copy(QStringLiteral("第一课 lesson one")));
+        QCOMPARE(XClip::text(), QStringLiteral("第一课 lesson one"));
+        QVERIFY(XClip::targets().contains(QStringLiteral("UTF8_STRING")));
+
+        ClipboardOwner owner;
+        QVERIFY(owner.start("<page/>", QStringLiteral("application/x-lesson")));
+        QCOMPARE(XClip::read(QStringLiteral("application/x-lesson")), QByteArray("<page/>"));
+        owner.stop();
+        QTRY_COMPARE(XConnection::selectionOwner("CLIPBOARD"), xcb_window_t(XCB_NONE));
+    }
+};
+
+QTEST_MAIN(TestKit)
+
+#include "tst_kit.moc"
