@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QDir>
 #include <QPixmap>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -25,6 +24,7 @@
 #include "GraphicsSimpleTextItem.h"
 #include "PolygonTool.h"
 #include "RotationTool.h"
+#include "ScreenPixels.h"
 #include "ShapeGeometry.h"
 
 namespace {
@@ -297,11 +297,7 @@ void TestDrawScene::boxShapesCoverTheDrag()
 QImage shownOnScreen(CanvasFixture& f)
 {
     QWidget* viewport = f.view->viewport();
-    const QPoint at = viewport->mapToGlobal(QPoint(0, 0));
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, at.x(), at.y(), viewport->width(), viewport->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
+    return Screen::grab(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()));
 }
 
 QImage freshRender(CanvasFixture& f)

@@ -4,7 +4,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPointer>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +16,7 @@
 #include "GraphicsRectItem.h"
 #include "GraphicsSimpleTextItem.h"
 #include "ShapeMimeData.h"
+#include "XClip.h"
 
 namespace {
 GraphicsRectItem* addRect(DrawScene* scene, const QRectF& box, const QString& kind = QStringLiteral("rect"))
@@ -275,20 +275,13 @@ void TestItems::clipboardSurvivesAnotherOwner()
     ShapeMimeData::copyToClipboard({source});
     const QByteArray marker = QGuiApplication::clipboard()->mimeData()->data(ShapeMimeData::markerType());
     QVERIFY(!marker.isEmpty());
-    QProcess owner;
-    owner.start(QStringLiteral("xclip"), {QStringLiteral("-quiet"), QStringLiteral("-selection"),
-                                          QStringLiteral("clipboard"), QStringLiteral("-t"),
-                                          ShapeMimeData::markerType(), QStringLiteral("-i")});
-    QVERIFY(owner.waitForStarted());
-    owner.write(marker);
-    owner.closeWriteChannel();
+    ClipboardOwner owner;
+    QVERIFY(owner.start(marker, ShapeMimeData::markerType()));
     QTRY_VERIFY(!QGuiApplication::clipboard()->ownsClipboard());
     const QList<QGraphicsItem*> items = ShapeMimeData::pasteItems();
     QCOMPARE(items.size(), 1);
     QCOMPARE(dynamic_cast<GraphicsRectItem*>(items.first())->kindName(), QStringLiteral("lozenge"));
     qDeleteAll(items);
-    owner.kill();
-    owner.waitForFinished();
 }
 
 // A picture file placed on a page, stretched by its bottom-right handle

@@ -1,5 +1,4 @@
 #include <QGuiApplication>
-#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QElapsedTimer>
@@ -12,6 +11,7 @@
 #include "GraphicsPenPath.h"
 #include "GraphicsRectItem.h"
 #include "GraphicsSimpleTextItem.h"
+#include "ScreenPixels.h"
 #include "ShapeXml.h"
 
 namespace {
@@ -19,11 +19,7 @@ namespace {
 QImage shownOnScreen(const QGraphicsView& view)
 {
     const QWidget* viewport = view.viewport();
-    const QPoint at = viewport->mapToGlobal(QPoint(0, 0));
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, at.x(), at.y(), viewport->width(), viewport->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
+    return Screen::grab(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()));
 }
 
 // The same page painted afresh, every item, by a plain view of the same
