@@ -619,14 +619,14 @@ void NoteFiles::fullDiskKeepsOldFile()
     for (int i = 79; i < more.size(); i += 80)
         more[i] = QLatin1Char('\n');
     editor->insertPlainText(more);
-    XDoTool::run({"type", "--delay", "10", "x"});
+    QVERIFY(XDoTool::type(QStringLiteral("x"), 10));
     QTRY_COMPARE(editor->toPlainText().size(), newSize);
     const QString unsaved = file + QStringLiteral("* - lumo记事本");
     QTRY_COMPARE(XDoTool::title(w.winId()), unsaved);
 
     QString warning;
     answerNextBox(QStringLiteral("OK"), &warning);
-    XDoTool::run({"key", "ctrl+s"});
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
     QTRY_VERIFY(!warning.isEmpty());
     QVERIFY2(warning.contains(QStringLiteral("保存文件失败！")), qPrintable(warning));
     QVERIFY2(warning.contains(QString::fromLocal8Bit(std::strerror(ENOSPC))), qPrintable(warning));
@@ -635,11 +635,11 @@ void NoteFiles::fullDiskKeepsOldFile()
     QCOMPARE(XDoTool::title(w.winId()), unsaved);
 
     // Without a window manager the closed box leaves the X focus nowhere.
-    XDoTool::run({"windowfocus", "--sync", QString::number(w.winId())});
+    QVERIFY(XDoTool::focus(w.winId()));
     QSignalSpy exitSpy(&w, &MainWindow::exitRequested);
     QString question;
     answerNextBox(QStringLiteral("不保存"), &question);
-    XDoTool::run({"key", "ctrl+q"});
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+q")));
     QTRY_COMPARE(question, QStringLiteral("退出lumo记事本前是否要保存当前内容吗？"));
     QTRY_COMPARE(exitSpy.count(), 1);
     QCOMPARE(readAll(file), old);
@@ -679,13 +679,13 @@ void NoteFiles::utf16KeepsItsEncoding()
     myTextEdit *editor = w.form()->textEdit;
     editor->setFocus();
     QTRY_VERIFY(editor->hasFocus());
-    XDoTool::run({"key", "ctrl+End"});
-    XDoTool::run({"type", "--delay", "10", "Done"});
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+End")));
+    QVERIFY(XDoTool::type(QStringLiteral("Done"), 10));
     QTRY_VERIFY(editorText(w).endsWith(QLatin1String("Done")));
     if (!pick.isEmpty())
         w.form()->textCodeCombo->setCurrentText(pick);
     QCOMPARE(::codec(w), saved);
-    XDoTool::run({"key", "ctrl+s"});
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
     QTextCodec *out = QTextCodec::codecForName(saved.toLatin1());
     QTextCodec::ConverterState noHeader(QTextCodec::IgnoreHeader);
     const QString written = text + QStringLiteral("Done");
@@ -740,14 +740,14 @@ void NoteFiles::largeFileComesIn()
     QByteArray expectedBytes = bytes;
     bool edited = false;
     if (action == QLatin1String("type")) {
-        XDoTool::run({"type", "--delay", "10", "Hi"});
+        QVERIFY(XDoTool::type(QStringLiteral("Hi"), 10));
         QTRY_VERIFY(editor->toPlainText().startsWith(QStringLiteral("Hi第0行")));
         QVERIFY(w.isLoading());
         expected = QStringLiteral("Hi") + folded;
         expectedBytes = "Hi" + bytes;
         edited = true;
     } else if (action == QLatin1String("save")) {
-        XDoTool::run({"key", "ctrl+s"});
+        QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
         QTRY_VERIFY(!w.isLoading());
     } else if (action == QLatin1String("codec")) {
         w.form()->textCodeCombo->setCurrentText(QStringLiteral("UTF-8"));
@@ -816,7 +816,7 @@ void NoteFiles::undoAfterLargeFileKeepsTyping()
                                 });
     // Queued on the X server before the window reads any of them.
     for (const QString &command : keys)
-        XDoTool::run(command.split(QLatin1Char(' ')));
+        QVERIFY(XDoTool::exec(command.split(QLatin1Char(' '))));
     // Every key has done its change before the rest comes in.
     QTRY_COMPARE(changedWhileLoading.size(), typed.size() + deleted);
     held.release();
@@ -833,22 +833,22 @@ void NoteFiles::undoAfterLargeFileKeepsTyping()
     }
     QTRY_COMPARE(XDoTool::title(w.winId()), file + QStringLiteral("* - lumo记事本"));
 
-    XDoTool::run({"key", "ctrl+End"});
-    XDoTool::run({"type", "--delay", "10", "end"});
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+End")));
+    QVERIFY(XDoTool::type(QStringLiteral("end"), 10));
     QTRY_COMPARE(editor->toPlainText(), loaded + QStringLiteral("end"));
-    XDoTool::run({"key", "ctrl+z"});
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+z")));
     QTRY_COMPARE(editor->toPlainText(), loaded);
-    XDoTool::run({"key", "ctrl+z"});
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+z")));
     QTRY_COMPARE(editor->toPlainText(), text);
     QTRY_COMPARE(XDoTool::title(w.winId()), title);
-    XDoTool::run({"key", "ctrl+z"});
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+z")));
     // A key typed after the last undo shows when it is done.
-    XDoTool::run({"key", "ctrl+End"});
-    XDoTool::run({"type", "--delay", "10", "."});
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+End")));
+    QVERIFY(XDoTool::type(QStringLiteral("."), 10));
     QTRY_VERIFY(editor->toPlainText().endsWith(QLatin1Char('.')));
     QCOMPARE(editor->toPlainText(), text + QStringLiteral("."));
 
-    XDoTool::run({"key", "ctrl+s"});
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
     QTRY_COMPARE(readAll(file), text.toUtf8() + ".");
 }
 
@@ -907,19 +907,16 @@ void NoteFiles::keysPastTheLoadedTextWaitForIt()
                         continue;
                     pick.stop();
                     const QPoint centre = menu->mapToGlobal(menu->actionGeometry(a).center());
-                    XDoTool::run({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
-                    XDoTool::run({"click", "1"});
-                    clicked = true;
+                    clicked = XDoTool::clickAt(centre);
                 }
             });
             pick.start();
             const QPoint at = editor->viewport()->mapToGlobal(editor->viewport()->rect().center());
-            XDoTool::run({"mousemove", QString::number(at.x()), QString::number(at.y())});
-            XDoTool::run({"click", "3"});
+            QVERIFY(XDoTool::clickAt(at, 3));
             QTRY_VERIFY(clicked);
             QTRY_VERIFY(!QApplication::activePopupWidget());
         } else {
-            XDoTool::run(command.split(QLatin1Char(' ')));
+            QVERIFY(XDoTool::exec(command.split(QLatin1Char(' '))));
         }
     }
     if (result == QLatin1String("one deleted")) {
@@ -937,7 +934,7 @@ void NoteFiles::keysPastTheLoadedTextWaitForIt()
     // The keys brought the rest in; the held threads did not.
     QVERIFY(!w.isLoading());
     const QString shown = editor->toPlainText();
-    XDoTool::run({"key", "ctrl+s"});
+    QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
     QTRY_COMPARE(readAll(file), shown.toUtf8());
 }
 

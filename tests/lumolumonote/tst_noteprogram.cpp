@@ -3,14 +3,17 @@
 // and holding the keyboard, and the keyboard back in the window once they
 // close. Built twice: for the bare X server and for a display that openbox
 // manages.
+#include "BuiltProgram.h"
 #include "FindReplace.h"
 #include "MainWindow.h"
 #include "MainWindowForm.h"
 #include "RootStacking.h"
+#include "ScreenPixels.h"
 #include "SmallTmpfs.h"
 #include "TestVariant.h"
 #include "WindowManager.h"
 #include "XDoTool.h"
+#include "XWindows.h"
 #include "myTextEdit.h"
 
 #include <QAbstractButton>
@@ -28,7 +31,6 @@
 #include <QProcess>
 #include <QMenuBar>
 #include <QImage>
-#include <QScreen>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
@@ -108,9 +110,9 @@ BoxLayout probeBox(const std::function<void()> &provoke)
 // The lower right corner of the screen, where none of the program's windows
 // lies: keys typed with the pointer there reach only the window that holds
 // the keyboard, never one that merely lies under the pointer.
-void pointerAway()
+bool pointerAway()
 {
-    XDoTool::run({QStringLiteral("mousemove"), QStringLiteral("1919"), QStringLiteral("1079")});
+    return XDoTool::moveTo(QPoint(1919, 1079));
 }
 
 // Where a combo box's open list shows the item `text`, in the list's
@@ -123,61 +125,33 @@ QPoint itemCentre(const QComboBox *combo, const QString &text)
         .center();
 }
 
-// Whether the window is on the screen (mapped, and its frame too).
-bool shown(quint32 window)
-{
-    QProcess xwininfo;
-    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
-    return xwininfo.waitForFinished(10000) && xwininfo.exitCode() == 0
-           && xwininfo.readAllStandardOutput().contains("IsViewable");
-}
-
-quint32 focusedWindow()
-{
-    return XDoTool::run({QStringLiteral("getwindowfocus")}).toUInt();
-}
-
 // The notepad program, started with `arguments`; its window, once shown.
 class Note
 {
 public:
     explicit Note(const QStringList &arguments)
+        : m_program(QStringLiteral("lumolumonote"))
     {
-        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
-        m_process.start(QStringLiteral(NOTE_EXE), arguments);
-        if (!m_process.waitForStarted(10000))
-            return;
-        m_shown = QTest::qWaitFor([this] { return (m_window = XDoTool::window(pid(), appSuffix + QLatin1Char('$'))) != 0; },
-                        15000);
-    }
-    ~Note()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.kill();
-            m_process.waitForFinished(5000);
-        }
+        m_program.process().setProcessChannelMode(QProcess::ForwardedChannels);
+        if (m_program.start(arguments))
+            m_window = m_program.waitForWindow(appSuffix + QLatin1Char('$'), 15000);
     }
 
-    quint32 window() const { return m_shown ? m_window : 0; }
-    qint64 pid() const { return m_process.processId(); }
-    QProcess &process() { return m_process; }
+    quint32 window() const { return m_window; }
+    qint64 pid() const { return m_program.pid(); }
+    QProcess &process() { return m_program.process(); }
     QString title() const { return XDoTool::title(m_window); }
     // The program's visible window titled exactly `title`, 0 for none.
     quint32 find(const QString &title) const
     {
-        return XDoTool::window(pid(), QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$'));
+        return m_program.window(QLatin1Char('^') + QRegularExpression::escape(title) + QLatin1Char('$'));
     }
-    int visibleWindows() const { return XDoTool::visibleWindows(pid()); }
-    bool ended(int code)
-    {
-        return m_process.waitForFinished(10000) && m_process.exitStatus() == QProcess::NormalExit
-               && m_process.exitCode() == code;
-    }
+    int visibleWindows() const { return m_program.visibleWindows(); }
+    bool ended(int code) { return m_program.ended(code); }
 
 private:
-    QProcess m_process;
+    BuiltProgram m_program;
     quint32 m_window = 0;
-    bool m_shown = false;
 };
 
 // Waits for the program's box or dialog titled `title` and checks what the
@@ -191,8 +165,8 @@ QString awaitBox(const Note &note, const QString &title, const QSize &size, quin
         return QStringLiteral("no box titled %1").arg(title);
     if (!QTest::qWaitFor([&] { return RootStacking::read().isAbove(*box, note.window()); }, 10000))
         return QStringLiteral("%1 lies under the window:\n%2").arg(title, RootStacking::read().text());
-    if (!QTest::qWaitFor([&] { return focusedWindow() == *box; }, 10000))
-        return QStringLiteral("%1 does not hold the keyboard (window %2 does)").arg(title).arg(focusedWindow());
+    if (!QTest::qWaitFor([&] { return XWindows::focused() == *box; }, 10000))
+        return QStringLiteral("%1 does not hold the keyboard (window %2 does)").arg(title).arg(XWindows::focused());
     if (!QTest::qWaitFor([&] { return XDoTool::geometry(*box).size() == size; }, 5000))
         return QStringLiteral("%1 is %2x%3, the probe's %4x%5")
             .arg(title)
@@ -254,9 +228,8 @@ private:
         if (!layout.buttons.contains(button))
             return false;
         const bool clicked = XDoTool::click(box, layout.buttons.value(button))
-                             && QTest::qWaitFor([box] { return !shown(box); }, 30000);
-        pointerAway();
-        return clicked;
+                             && QTest::qWaitFor([box] { return !XWindows::viewable(box); }, 30000);
+        return pointerAway() && clicked;
     }
 
 private slots:
@@ -287,7 +260,7 @@ private slots:
 void NoteProgram::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    pointerAway();
+    QVERIFY(pointerAway());
 }
 
 // Started with a GBK file and a second argument that is ignored; the edit
@@ -313,7 +286,7 @@ void NoteProgram::editSaveAndExit()
     QVERIFY(XDoTool::key(QStringLiteral("ctrl+q")));
     quint32 question = 0;
     QTRY_VERIFY_WITH_TIMEOUT((question = note.find(QStringLiteral("操作确认"))) != 0, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), question, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(XWindows::focused(), question, 10000);
     QVERIFY(XDoTool::key(QStringLiteral("Return")));
     QVERIFY(note.ended(0));
     QCOMPARE(readAll(file), gbk->fromUnicode(original + QStringLiteral("HomeworK")));
@@ -602,7 +575,7 @@ void NoteProgram::unreadableArgumentNamed()
     QTRY_COMPARE_WITH_TIMEOUT(note.find(QStringLiteral("操作提示")), 0u, 10000);
     // The keyboard is back in the window (under a window manager, once it
     // has handed it back), and a key typed there edits the text.
-    QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), note.window(), 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(XWindows::focused(), note.window(), 10000);
     QVERIFY(XDoTool::type(QStringLiteral("x")));
     QTRY_COMPARE_WITH_TIMEOUT(note.title(), QStringLiteral("untitled.txt*") + appSuffix, 10000);
 }
@@ -643,7 +616,7 @@ void NoteProgram::findAndReplacePanel()
     QVERIFY(XDoTool::click(panel, replaceAll));
     // The pointer leaves once the click has acted (see clickButton).
     QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + QStringLiteral("*") + appSuffix, 10000);
-    pointerAway();
+    QVERIFY(pointerAway());
 
     // Back in the window, Ctrl+N asks about the replaced text; its "取消"
     // keeps it, the panel returns, and Ctrl+S in the window saves.
@@ -660,7 +633,7 @@ void NoteProgram::findAndReplacePanel()
 
     QVERIFY(XDoTool::click(note.find(QStringLiteral("Form")), close));
     QTRY_COMPARE_WITH_TIMEOUT(note.find(QStringLiteral("Form")), 0u, 10000);
-    pointerAway();
+    QVERIFY(pointerAway());
     QVERIFY(XDoTool::type(QStringLiteral("x")));
     QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + QStringLiteral("*") + appSuffix, 10000);
 }
@@ -698,8 +671,7 @@ void NoteProgram::findPanelOverText()
     QTRY_COMPARE(XDoTool::geometry(note.window()).size(), windowSize);
     const QRect window = XDoTool::geometry(note.window());
     const QRect bar = menuBar.translated(window.topLeft());
-    QScreen *screen = QGuiApplication::primaryScreen();
-    const auto shownBar = [&] { return screen->grabWindow(0, bar.x(), bar.y(), bar.width(), bar.height()).toImage(); };
+    const auto shownBar = [&] { return Screen::grab(bar); };
     const auto painted = [](const QImage &image) { // its titles on the bar's colour
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -725,7 +697,7 @@ void NoteProgram::findPanelOverText()
 
     QVERIFY(XDoTool::click(panel, close));
     QTRY_COMPARE_WITH_TIMEOUT(note.find(QStringLiteral("Form")), 0u, 10000);
-    pointerAway();
+    QVERIFY(pointerAway());
     QVERIFY(XDoTool::key(QStringLiteral("ctrl+f")));
     QTRY_VERIFY_WITH_TIMEOUT((panel = note.find(QStringLiteral("Form"))) != 0, 15000);
     QTRY_COMPARE_WITH_TIMEOUT(XDoTool::geometry(panel), placed, 10000);
@@ -775,7 +747,7 @@ void NoteProgram::codecWarning()
     // of its own); GBK is below UTF-8.
     QVERIFY(XDoTool::click(note.window(), combo));
     QTRY_COMPARE_WITH_TIMEOUT(note.visibleWindows(), 2, 10000);
-    pointerAway();
+    QVERIFY(pointerAway());
     QVERIFY(XDoTool::key(QStringLiteral("Down")));
     QVERIFY(XDoTool::key(QStringLiteral("Return")));
     QTRY_COMPARE_WITH_TIMEOUT(note.visibleWindows(), 1, 10000);
@@ -783,7 +755,7 @@ void NoteProgram::codecWarning()
     // a copied text (typing a letter that is not on the keyboard may lose
     // it while the key map changes).
     QVERIFY(XDoTool::click(note.window(), editor));
-    pointerAway();
+    QVERIFY(pointerAway());
     QApplication::clipboard()->setText(QStringLiteral("Tő"));
     QVERIFY(XDoTool::key(QStringLiteral("ctrl+End")));
     QVERIFY(XDoTool::key(QStringLiteral("ctrl+v")));
@@ -866,7 +838,7 @@ void NoteProgram::codecPickLeavesKeysToText()
     QVERIFY(XDoTool::type(QStringLiteral("x")));
     QTRY_COMPARE_WITH_TIMEOUT(edit->toPlainText(), QString::fromUtf8(original) + QStringLiteral("\tx"), 10000);
     QCOMPARE(combo->currentText(), picked);
-    pointerAway();
+    QVERIFY(pointerAway());
 }
 
 // The teacher's slip, end to end: a GBK file read again as UTF-8, picked
