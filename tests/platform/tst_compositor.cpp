@@ -1,8 +1,8 @@
 #include <QApplication>
-#include <QProcess>
 #include <QtTest>
 
 #include "Compositor.h"
+#include "DesktopSession.h"
 
 class TestCompositor : public QObject
 {
@@ -12,12 +12,11 @@ private slots:
     void followsTheCompositingManager()
     {
         QVERIFY(!Compositor::isRunning());
-        QProcess xcompmgr;
-        xcompmgr.start(QStringLiteral("xcompmgr"), QStringList());
-        QVERIFY(xcompmgr.waitForStarted());
+        CompositingManager xcompmgr;
+        QVERIFY(xcompmgr.start());
         QTRY_VERIFY(Compositor::isRunning());
-        xcompmgr.terminate();
-        QVERIFY(xcompmgr.waitForFinished());
+        xcompmgr.stop();
+        QVERIFY(!xcompmgr.isRunning());
         QTRY_VERIFY(!Compositor::isRunning());
     }
 };

@@ -5,6 +5,7 @@
 #include <QtTest>
 
 #include "FakeClick.h"
+#include "XDoTool.h"
 
 #include <cstdio>
 
@@ -39,11 +40,6 @@ class TestFakeClick : public QObject
     Q_OBJECT
 
 private:
-    static void xdotool(const QStringList &args)
-    {
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0);
-    }
-
 private slots:
     void clicksOnceWhereThePointerIs_data()
     {
@@ -65,11 +61,11 @@ private slots:
         QVERIFY(window.waitForReadyRead(10000));
         QCOMPARE(window.readAll(), QByteArray("ready\n"));
 
-        xdotool({QStringLiteral("mousemove"), QString::number(pointer.x()), QString::number(pointer.y())});
+        QVERIFY(XDoTool::moveTo(pointer));
         QTRY_COMPARE(QCursor::pos(), pointer);
         QVERIFY(FakeClick::leftClick());
         // A right click after it shows that no second left click follows.
-        xdotool({QStringLiteral("click"), QStringLiteral("3")});
+        QVERIFY(XDoTool::click(3));
 
         QByteArray said;
         QTRY_VERIFY((said += window.readAll()).endsWith("window other\n"));

@@ -1,9 +1,9 @@
 #include <QApplication>
-#include <QProcess>
 #include <QWidget>
 #include <QtTest>
 
 #include "GlobalMouseEvent.h"
+#include "XDoTool.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -30,15 +30,10 @@ private:
     ClickTarget m_target;
     const QPoint m_start{300, 300};
 
-    static void xdotool(const QStringList &args)
-    {
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0);
-    }
-
     void pointerToStart()
     {
         // An absolute move warps the pointer and makes no raw motion.
-        xdotool({QStringLiteral("mousemove"), QString::number(m_start.x()), QString::number(m_start.y())});
+        QVERIFY(XDoTool::moveTo(m_start));
         QTRY_COMPARE(QCursor::pos(), m_start);
     }
 
@@ -72,8 +67,7 @@ private slots:
         QVERIFY(hook.isInstalled());
         QSignalSpy moved(&hook, &GlobalMouseEvent::mouseMoved);
         QSignalSpy events(&hook, &GlobalMouseEvent::mouseEvent);
-        xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QStringLiteral("10"),
-                 QStringLiteral("-5")});
+        QVERIFY(XDoTool::moveBy(10, -5));
         const QPoint end = m_start + QPoint(10, -5);
         QTRY_VERIFY(!moved.isEmpty() && moved.last().at(0).toPoint() == end);
         const auto event = events.last().at(0).value<QSharedPointer<QMouseEvent>>();
@@ -129,9 +123,9 @@ private slots:
         GlobalMouseEvent hook;
         QVERIFY(hook.install());
         QSignalSpy events(&hook, &GlobalMouseEvent::mouseEvent);
-        xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("7"), QStringLiteral("3"),
-                 QStringLiteral("mousemove_relative"), QStringLiteral("7"), QStringLiteral("3"),
-                 QStringLiteral("click"), QStringLiteral("1")});
+        QVERIFY(XDoTool::exec({QStringLiteral("mousemove_relative"), QStringLiteral("7"), QStringLiteral("3"),
+                               QStringLiteral("mousemove_relative"), QStringLiteral("7"), QStringLiteral("3"),
+                               QStringLiteral("click"), QStringLiteral("1")}));
         QTRY_VERIFY(!events.isEmpty()
                     && events.last().at(0).value<QSharedPointer<QMouseEvent>>()->type()
                         == QEvent::MouseButtonRelease);
@@ -167,7 +161,7 @@ private slots:
         QSignalSpy released(&hook, &GlobalMouseEvent::mouseReleased);
         QSignalSpy events(&hook, &GlobalMouseEvent::mouseEvent);
 
-        xdotool({QStringLiteral("click"), QString::number(xButton)});
+        QVERIFY(XDoTool::click(xButton));
         QTRY_COMPARE(released.count(), 1);
         QCOMPARE(pressed.count(), 1);
         QCOMPARE(pressed.at(0).at(0).value<Qt::MouseButton>(), button);
@@ -200,8 +194,8 @@ private slots:
         QSignalSpy wheel(&hook, &GlobalMouseEvent::wheelTurned);
         QSignalSpy wheelEvents(&hook, &GlobalMouseEvent::wheelEvent);
         QSignalSpy buttons(&hook, &GlobalMouseEvent::mouseEvent);
-        xdotool({QStringLiteral("click"), QString::number(xButton)});
-        xdotool({QStringLiteral("click"), QStringLiteral("1")}); // marks the end
+        QVERIFY(XDoTool::click(xButton));
+        QVERIFY(XDoTool::click(1)); // marks the end
         QTRY_COMPARE(buttons.count(), 2);
         QCOMPARE(wheel.count(), 1);
         QCOMPARE(wheel.at(0).at(0).toPoint(), angle);
@@ -233,7 +227,7 @@ private slots:
         QSignalSpy spy(&hook, &GlobalMouseEvent::mousePressed);
         QSignalSpy otherSpy(&other, &GlobalMouseEvent::mousePressed);
 
-        xdotool({QStringLiteral("click"), QStringLiteral("3")});
+        QVERIFY(XDoTool::click(3));
         QTRY_COMPARE(m_target.pressed.count(), 1);
         if (otherInstalled)
             QTRY_COMPARE(otherSpy.count(), 1);
@@ -241,7 +235,7 @@ private slots:
 
         // Installing again after the last uninstall selects the events anew.
         QVERIFY(hook.install());
-        xdotool({QStringLiteral("click"), QStringLiteral("3")});
+        QVERIFY(XDoTool::click(3));
         QTRY_COMPARE(spy.count(), 1);
     }
 };

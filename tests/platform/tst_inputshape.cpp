@@ -3,7 +3,9 @@
 #include <QProcess>
 #include <QtTest>
 
+#include "DesktopSession.h"
 #include "InputShape.h"
+#include "XDoTool.h"
 
 #include <QX11Info>
 
@@ -28,15 +30,6 @@ class TestInputShape : public QObject
 
 private:
     std::unique_ptr<QProcess> m_wm;
-
-    static void clickAt(const QPoint &p)
-    {
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"),
-                                   {QStringLiteral("mousemove"), QString::number(p.x()),
-                                    QString::number(p.y()), QStringLiteral("click"),
-                                    QStringLiteral("1")}),
-                 0);
-    }
 
     // The window manager's frame around a window, or None while unmanaged.
     static Window frameOf(QWidget *w)
@@ -67,14 +60,6 @@ private:
         return count == 0;
     }
 
-    static bool wmRunning()
-    {
-        QProcess xprop;
-        // Openbox names its theme on the root window once it has started.
-        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_OB_THEME")});
-        return xprop.waitForFinished() && xprop.readAll().contains(" = ");
-    }
-
 private slots:
     void clicksFallThroughWhileOn_data()
     {
@@ -103,7 +88,7 @@ private slots:
             m_wm = std::make_unique<QProcess>();
             m_wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
             QVERIFY(m_wm->waitForStarted());
-            QTRY_VERIFY(wmRunning());
+            QVERIFY(DesktopSession::waitUntilManaged(*m_wm));
         }
         QCOMPARE(bool(m_wm), windowManager);
 
@@ -125,7 +110,7 @@ private slots:
             InputShape::setTransparentForInput(&above, step == QLatin1Char('1'));
         if (windowManager)
             QTRY_COMPARE(frameTakesNoInput(&above), belowGetsIt);
-        clickAt({300, 250});
+        QVERIFY(XDoTool::clickAt({300, 250}));
 
         CountingWindow &taker = belowGetsIt ? below : above;
         QTRY_COMPARE(taker.presses, 1);
@@ -134,10 +119,8 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (m_wm) {
-            m_wm->terminate();
-            m_wm->waitForFinished();
-        }
+        if (m_wm)
+            DesktopSession::stop(*m_wm);
     }
 };
 

@@ -1,6 +1,7 @@
 #include <QtTest>
 
 #include "ScreenPicture.h"
+#include "ScreenPixels.h"
 
 #include <QPainter>
 #include <QScreen>
@@ -53,10 +54,7 @@ private slots:
         painter.end();
         QCOMPARE(qAlpha(laid.pixel(area.width() / 2, area.height() / 2)), 255);
         // The same pixels as Qt reads through the socket.
-        QCOMPARE(picture, QGuiApplication::primaryScreen()
-                              ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-                              .toImage()
-                              .convertToFormat(QImage::Format_RGB32));
+        QCOMPARE(picture, Screen::grab(area));
     }
 
     void areaBeyondTheScreen_data()

@@ -6,11 +6,10 @@
 #include <QScreen>
 #include <QtTest>
 
+#include "ScreenPixels.h"
 #include "WindowShape.h"
-
-#include <QX11Info>
-
-#include <X11/Xlib.h>
+#include "XDoTool.h"
+#include "XErrorLog.h"
 
 namespace {
 
@@ -20,16 +19,6 @@ const QColor kBelow(20, 20, 200);
 bool nearly(QRgb a, QRgb b)
 {
     return qAbs(qRed(a) - qRed(b)) <= 2 && qAbs(qGreen(a) - qGreen(b)) <= 2 && qAbs(qBlue(a) - qBlue(b)) <= 2;
-}
-
-QStringList xErrors;
-QtMessageHandler previousHandler = nullptr;
-
-void watchMessages(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (message.contains(QLatin1String("XCB error")) || message.contains(QLatin1String("X11 connection broke")))
-        xErrors << message;
-    previousHandler(type, context, message);
 }
 
 class ColourWindow : public QWidget
@@ -80,8 +69,7 @@ QImage maskFor(const QString &kind, const QSize &size)
 // is drawn and the window below everywhere else.
 int wrongPixels(const QImage &mask, QPoint *first)
 {
-    const QImage screen =
-        QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage screen = Screen::grab();
     if (screen.size() != mask.size())
         return -1;
     int wrong = 0;
@@ -107,14 +95,6 @@ QPoint firstWhere(const QImage &mask, bool drawn)
     return QPoint(-1, -1);
 }
 
-bool clickAt(const QPoint &p)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(p.x()),
-                                                         QString::number(p.y()), QStringLiteral("click"),
-                                                         QStringLiteral("1")})
-           == 0;
-}
-
 } // namespace
 
 class TestWindowShape : public QObject
@@ -122,7 +102,7 @@ class TestWindowShape : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { previousHandler = qInstallMessageHandler(watchMessages); }
+    void initTestCase() { m_errors.start(); }
 
     void cutToTheMask_data()
     {
@@ -160,17 +140,19 @@ private slots:
                 continue;
             ColourWindow &taker = drawn ? above : below;
             const int before = taker.presses;
-            QVERIFY(clickAt(at));
+            QVERIFY(XDoTool::clickAt(at));
             QTRY_COMPARE(taker.presses, before + 1);
         }
 
         // The whole window again.
         WindowShape::clearVisibleRegion(&above);
         QTRY_VERIFY(wrongPixels(maskFor(QStringLiteral("everything"), above.size()), &first) == 0);
-        XSync(QX11Info::display(), False);
-        QCoreApplication::processEvents();
-        QVERIFY2(xErrors.isEmpty(), qPrintable(xErrors.join('\n')));
+        XErrorLog::sync();
+        QVERIFY2(m_errors.errors().isEmpty(), qPrintable(m_errors.text()));
     }
+
+private:
+    XErrorLog m_errors;
 };
 
 QTEST_MAIN(TestWindowShape)

@@ -4,7 +4,9 @@
 #include <QWindow>
 #include <QtTest>
 
+#include "DesktopSession.h"
 #include "WindowStacking.h"
+#include "XWindows.h"
 
 #include <QX11Info>
 
@@ -13,11 +15,6 @@
 #include <memory>
 
 namespace {
-
-Window nativeOf(const QWidget *w)
-{
-    return Window(w->windowHandle() ? w->windowHandle()->winId() : w->winId());
-}
 
 // The children of the root window that are shown, topmost first. A window
 // that is never mapped shows nothing wherever it lies (the session bus
@@ -43,45 +40,18 @@ QVector<Window> stacking()
     return order;
 }
 
-// The child of the root window that holds `w`: its frame under a window
-// manager, the window itself otherwise; 0 if none.
-Window onRoot(const QWidget *w)
-{
-    Window window = nativeOf(w);
-    for (;;) {
-        Window root = 0;
-        Window parent = 0;
-        Window *children = nullptr;
-        unsigned int count = 0;
-        if (!XQueryTree(QX11Info::display(), window, &root, &parent, &children, &count))
-            return 0;
-        if (children)
-            XFree(children);
-        if (parent == root)
-            return window;
-        window = parent;
-    }
-}
-
 // Places of the windows that hold `windows` on the root window, 0 for the
 // topmost, -1 for none; read at one moment.
 QVector<int> placesOf(std::initializer_list<const QWidget *> windows)
 {
     QVector<Window> held;
     for (const QWidget *w : windows)
-        held.append(onRoot(w));
+        held.append(Window(XWindows::topLevel(XWindows::id(w))));
     const QVector<Window> order = stacking();
     QVector<int> places;
     for (Window w : qAsConst(held))
         places.append(w ? order.indexOf(w) : -1);
     return places;
-}
-
-bool wmRunning()
-{
-    QProcess xprop;
-    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_OB_THEME")});
-    return xprop.waitForFinished() && xprop.readAll().contains(" = ");
 }
 
 // A window that bypasses the window manager, as the drawing layer and its
@@ -121,7 +91,7 @@ private slots:
             m_wm = std::make_unique<QProcess>();
             m_wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
             QVERIFY(m_wm->waitForStarted(30000));
-            QTRY_VERIFY_WITH_TIMEOUT(wmRunning(), 30000);
+            QVERIFY(DesktopSession::waitUntilManaged(*m_wm));
         }
 
         const std::unique_ptr<QWidget> lower = bypassing(QRect(0, 0, 1920, 1080));
@@ -150,7 +120,8 @@ private slots:
                 // stacks it with its other windows, under every window that
                 // bypasses it: only then has the window been moved under
                 // the frame, directly.
-                QTRY_VERIFY_WITH_TIMEOUT(onRoot(&dialog) != nativeOf(&dialog), 30000);
+                const quint32 id = XWindows::id(&dialog);
+                QTRY_VERIFY_WITH_TIMEOUT(XWindows::topLevel(id) != id, 30000);
                 QTRY_VERIFY_WITH_TIMEOUT(directlyUnder(0), 30000);
             }
             QTRY_VERIFY_WITH_TIMEOUT(places().at(0) < places().at(1), 30000);
@@ -163,10 +134,8 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (m_wm) {
-            m_wm->terminate();
-            m_wm->waitForFinished();
-        }
+        if (m_wm)
+            DesktopSession::stop(*m_wm);
     }
 };
 
