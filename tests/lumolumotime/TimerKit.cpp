@@ -67,45 +67,6 @@ int stackPosition(const QWidget *window)
     return -1;
 }
 
-QString coveredBy(WId window)
-{
-    xcb_connection_t *c = QX11Info::connection();
-    using Tree = std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)>;
-    const auto tree = [c](xcb_window_t w) { return Tree(xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr), &std::free); };
-    const auto rect = [c](xcb_window_t w) {
-        std::unique_ptr<xcb_get_geometry_reply_t, decltype(&std::free)> g(
-            xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr), &std::free);
-        return g ? QRect(g->x, g->y, g->width + 2 * g->border_width, g->height + 2 * g->border_width) : QRect();
-    };
-    xcb_window_t top = xcb_window_t(window);
-    for (Tree reply = tree(top); reply && reply->parent != reply->root; reply = tree(top))
-        top = reply->parent;
-    const Tree root = tree(xcb_window_t(QX11Info::appRootWindow()));
-    if (!root)
-        return QStringLiteral("no root window");
-    // The window's own area: a frame may reach further with borders that
-    // are not drawn.
-    const QRect area(rootPosition(window), rect(xcb_window_t(window)).size());
-    const xcb_window_t *children = xcb_query_tree_children(root.get());
-    const int count = xcb_query_tree_children_length(root.get());
-    int i = 0;
-    while (i < count && children[i] != top)
-        ++i;
-    if (i == count)
-        return QStringLiteral("window %1 is not on the screen").arg(window);
-    QStringList covering;
-    for (++i; i < count; ++i) {
-        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, children[i]), nullptr), &std::free);
-        const QRect other = rect(children[i]);
-        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && other.intersects(area))
-            covering << QStringLiteral("0x%1 %2x%3+%4+%5 over %6x%7+%8+%9")
-                            .arg(children[i], 0, 16).arg(other.width()).arg(other.height()).arg(other.x())
-                            .arg(other.y()).arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y());
-    }
-    return covering.join(QLatin1Char('\n'));
-}
-
 WId xFocus()
 {
     xcb_connection_t *c = QX11Info::connection();

@@ -27,11 +27,6 @@ bool run(const QString &program, const QStringList &arguments);
 // it is not found.
 int stackPosition(const QWidget *window);
 
-// The shown windows that lie above an X window (above its frame, when a
-// window manager reparented it) and overlap its area, as "id WxH+X+Y", one a line: what
-// hides part of it from the user. Empty when nothing covers it.
-QString coveredBy(WId window);
-
 // The X window that holds the keyboard focus.
 WId xFocus();
 

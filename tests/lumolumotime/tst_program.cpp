@@ -11,6 +11,7 @@
 #include <cstdio>
 
 #include "MyTest.h"
+#include "RootStacking.h"
 #include "TestVariant.h"
 #include "TimerKit.h"
 #include "WindowManager.h"
@@ -191,9 +192,10 @@ private slots:
             (box = XDoTool::window(program.processId(), QStringLiteral("温馨提醒："))) != 0, 120000);
         // Nothing hides any part of the box, nor of the timer beside it, and
         // it stays so: nothing raises the timer over its own box.
-        QTRY_VERIFY2_WITH_TIMEOUT(coveredBy(box).isEmpty(), qPrintable(coveredBy(box)), 10000);
-        QVERIFY2(!QTest::qWaitFor([&] { return !coveredBy(box).isEmpty(); }, 1500), qPrintable(coveredBy(box)));
-        QVERIFY2(coveredBy(timer).isEmpty(), qPrintable(coveredBy(timer)));
+        const auto covering = [](quint32 window) { return RootStacking::read().coveredBy(window); };
+        QTRY_VERIFY2_WITH_TIMEOUT(covering(box).isEmpty(), qPrintable(covering(box)), 10000);
+        QVERIFY2(!QTest::qWaitFor([&] { return !covering(box).isEmpty(); }, 1500), qPrintable(covering(box)));
+        QVERIFY2(covering(timer).isEmpty(), qPrintable(covering(timer)));
         QVERIFY(differ(grab(clockArea), idle)); // still 00:01:00
 
         QVERIFY(XDoTool::click(box, okAt));

@@ -13,6 +13,7 @@
 
 #include "BoxPlacement.h"
 #include "MyTest.h"
+#include "RootStacking.h"
 #include "TestVariant.h"
 #include "TimerKit.h"
 #include "WindowManager.h"
@@ -239,8 +240,11 @@ private slots:
         bool closedByKey = false;
         BoxWatch watch([&](QMessageBox *box) {
             // Nothing hides any part of the box, nor of the timer beside it.
-            boxUncovered = QTest::qWaitFor([&] { return (boxCovered = coveredBy(box->winId())).isEmpty(); }, 10000);
-            timerCovered = coveredBy(w.winId());
+            const auto covering = [](const QWidget *window) {
+                return RootStacking::read().coveredBy(quint32(window->winId()));
+            };
+            boxUncovered = QTest::qWaitFor([&] { return (boxCovered = covering(box)).isEmpty(); }, 10000);
+            timerCovered = covering(&w);
             // Return typed on the X server reaches whoever holds the focus.
             closedByKey = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")})
                 && QTest::qWaitFor([box] { return !box->isVisible(); }, 10000);

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QHash>
 #include <QProcess>
+#include <QRect>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -12,6 +14,7 @@
 //
 //   const RootStacking now = RootStacking::read();
 //   QVERIFY2(now.isAbove(box, window), qPrintable(now.text()));
+//   QVERIFY2(now.coveredBy(box).isEmpty(), qPrintable(now.coveredBy(box)));
 class RootStacking
 {
 public:
@@ -26,6 +29,9 @@ public:
         // xwininfo prints the root's children top first, five spaces in;
         // their descendants follow each of them, further in.
         static const QRegularExpression line(QStringLiteral("^( +)(0x[0-9a-f]+) "));
+        // Size, place in the parent, place on the screen.
+        static const QRegularExpression area(
+            QStringLiteral("(\\d+)x(\\d+)[+-]-?\\d+[+-]-?\\d+\\s+\\+(-?\\d+)\\+(-?\\d+)\\s*$"));
         int rootIndent = -1;
         quint32 topLevel = 0;
         for (const QString &row : stacking.m_text.split(QLatin1Char('\n'))) {
@@ -41,6 +47,10 @@ public:
                 stacking.m_topFirst.append(id);
             }
             stacking.m_owner.append({id, topLevel});
+            const QRegularExpressionMatch a = area.match(row);
+            if (a.hasMatch())
+                stacking.m_area.insert(id, QRect(a.captured(3).toInt(), a.captured(4).toInt(),
+                                                 a.captured(1).toInt(), a.captured(2).toInt()));
         }
         return stacking;
     }
@@ -78,8 +88,47 @@ public:
 
     QString text() const { return m_text; }
 
+    // The shown windows that lie above the window (above its frame, when a
+    // window manager reparented it) and overlap its own area, one a line:
+    // what hides part of it from the user. Empty when the window is shown
+    // and nothing hides it.
+    QString coveredBy(quint32 window) const
+    {
+        quint32 rootChild = 0;
+        for (const auto &entry : m_owner) {
+            if (entry.first == window)
+                rootChild = entry.second;
+        }
+        if (!rootChild || !m_area.contains(window))
+            return QStringLiteral("0x%1 is not on the screen").arg(window, 0, 16);
+        const QRect own = m_area.value(window);
+        QStringList covering;
+        for (const quint32 above : m_topFirst) {
+            if (above == rootChild)
+                break;
+            const QRect other = m_area.value(above);
+            if (other.intersects(own) && isViewable(above))
+                covering << QStringLiteral("0x%1 at %2x%3+%4+%5 over %6x%7+%8+%9")
+                                .arg(above, 0, 16).arg(other.width()).arg(other.height()).arg(other.x())
+                                .arg(other.y()).arg(own.width()).arg(own.height()).arg(own.x()).arg(own.y());
+        }
+        // Read after the stacking: a window that has just left the screen
+        // may have been read outside its frame, above everything.
+        if (!isViewable(window))
+            return QStringLiteral("0x%1 is not shown").arg(window, 0, 16);
+        return covering.join(QLatin1Char('\n'));
+    }
+
 private:
+    static bool isViewable(quint32 window)
+    {
+        QProcess xwininfo;
+        xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
+        return xwininfo.waitForFinished(10000) && xwininfo.readAllStandardOutput().contains("IsViewable");
+    }
+
     QString m_text;
     QVector<quint32> m_topFirst;
     QVector<QPair<quint32, quint32>> m_owner; // window, its root child
+    QHash<quint32, QRect> m_area;             // on the screen
 };
