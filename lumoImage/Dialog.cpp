@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QStandardPaths>
 #include <QUrl>
+#include <QWindow>
 
 // The resources live in a static library; nothing else pulls them in.
 static void initResources()
@@ -57,9 +58,15 @@ Dialog::Dialog(QWidget *parent)
 
     previewLabel = std::make_unique<QLabel>();
     previewLabel->setFrameStyle(QFrame::NoFrame);
-    previewLabel->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
+    // A dialog's window, transient for the converter's: every window manager
+    // stacks it above the window it belongs to. As a plain window, some put
+    // it under the window that has the keyboard, over which it lies.
+    previewLabel->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowCloseButtonHint);
     // The preview never keeps the program running once the window is closed.
     previewLabel->setAttribute(Qt::WA_QuitOnClose, false);
+    winId();
+    previewLabel->winId();
+    previewLabel->windowHandle()->setTransientParent(windowHandle());
     previewTimer.setSingleShot(true);
     previewTimer.setInterval(previewMsec);
     connect(&previewTimer, &QTimer::timeout, previewLabel.get(), &QWidget::hide);
@@ -255,6 +262,9 @@ void Dialog::showImagePreview(int row, int)
     previewLabel->setPixmap(pixmap);
     previewLabel->move(QCursor::pos());
     previewLabel->show();
+    // Where no window manager stacks it, a window shown again stays where
+    // it stood: under the converter once that was raised.
+    previewLabel->raise();
     previewTimer.start();
 }
 

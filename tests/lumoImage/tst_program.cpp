@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -52,8 +53,7 @@ bool chooseInFolderDialog(qint64 pid, const QString &folder)
 } // namespace
 
 // The lumoImage program itself, driven from outside through the X server as
-// a user does. Built twice: for the bare X server and for a display that
-// openbox manages.
+// a user does: on the bare X server, under openbox and under metacity.
 class TestProgram : public QObject
 {
     Q_OBJECT
@@ -72,13 +72,20 @@ private slots:
         QVERIFY(photo(300, 200).save(photos + "/b.png"));
         QVERIFY(writeBytes(photos + "/lumoImage/b.jpg", "someone else's file"));
 
-        QPoint addFolder, start, okFromCorner;
+        QPoint addFolder, start, okFromCorner, firstRow;
         {
             Dialog probe;
             probe.show();
             QVERIFY(QTest::qWaitForWindowExposed(&probe));
             addFolder = centreIn(probe.findChild<QPushButton *>(QStringLiteral("addImageDirBtn")));
             start = centreIn(probe.findChild<QPushButton *>(QStringLiteral("doStart")));
+            // The first row's name, where the table shows it once filled.
+            auto *table = probe.findChild<QTableWidget *>(QStringLiteral("tableWidget"));
+            table->setRowCount(1);
+            table->setItem(0, 0, new QTableWidgetItem(QStringLiteral("a.jpg")));
+            QVERIFY(QTest::qWaitFor([&] { return table->visualItemRect(table->item(0, 0)).isValid(); }));
+            firstRow = table->viewport()->mapTo(&probe, table->visualItemRect(table->item(0, 0)).center())
+                       * probe.devicePixelRatioF();
             // A message box keeps its OK at the same place from its
             // bottom-right corner, whatever its text.
             QMessageBox box(QMessageBox::Information, QStringLiteral("操作提示"), QStringLiteral("x\ny"),
@@ -110,6 +117,25 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(stacksAbove(folderDialog, window), qPrintable(RootStacking::read().text()),
                                   10000);
         QVERIFY(chooseInFolderDialog(pid, photos));
+
+        // A click on a row previews its picture for two seconds, over the
+        // table and wholly seen. Clicked again should a loaded machine let
+        // a preview pass unseen.
+        QString covering = QStringLiteral("no preview seen");
+        bool seen = false;
+        for (int attempt = 0; attempt < 5 && !seen; ++attempt) {
+            QVERIFY(XDoTool::click(window, firstRow));
+            seen = QTest::qWaitFor([&] {
+                const quint32 preview = XDoTool::window(pid, QStringLiteral("^a\\.jpg$"));
+                const QString now = preview ? RootStacking::read().coveredBy(preview) : QString();
+                // What covered it while it was there.
+                if (preview && !now.endsWith(QLatin1String("is not shown")))
+                    covering = now;
+                return preview && now.isEmpty();
+            }, 3000);
+        }
+        QVERIFY2(seen, qPrintable(covering));
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::window(pid, QStringLiteral("^a\\.jpg$")), 0u, 10000);
 
         QVERIFY(XDoTool::click(window, start));
         quint32 box = 0;
@@ -192,7 +218,7 @@ private slots:
 int main(int argc, char **argv)
 {
     WindowManager manager;
-    if (TestVariant::is("openbox") && !manager.start())
+    if (WindowManager::isWindowManager(TestVariant::name()) && !manager.start(TestVariant::name()))
         return 2;
     // The same scaling as the program, so the probe's layout matches it.
     QApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
