@@ -357,8 +357,9 @@ void CaptureWidget::endCapture()
     m_layer->releasePicture();
     m_shotImage = QImage();
     // The hidden overlay's window and its screen-sized backing store go
-    // too; the next capture makes them again.
-    if (shown)
+    // too, also when the overlay had already left the screen (for a long
+    // shot); the next capture makes them again.
+    if (internalWinId())
         destroy();
     // Windows shown now take no focus, so the keyboard goes back last.
     emit captureEnded();

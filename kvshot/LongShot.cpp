@@ -185,7 +185,12 @@ void LongShot::stop()
     m_timer->stop();
     delete m_escape;
     m_escape = nullptr;
+    // The panel goes with its window; the next long shot makes it again.
     m_panel->hide();
+    m_panel->deleteLater();
+    m_panel = nullptr;
+    m_status = nullptr;
+    m_end = nullptr;
     const bool endMissing = m_stitcher.isBehind();
     emit finished(m_stitcher.takeResult(), endMissing);
 }

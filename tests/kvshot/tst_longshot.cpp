@@ -1,4 +1,5 @@
 #include "ShotFixture.h"
+#include "RootStacking.h"
 
 #include "CaptureWidget.h"
 #include "LongShot.h"
@@ -368,10 +369,12 @@ void TestLongShot::scrolledWindowIsStitched()
     QTest::mouseRelease(&capture, Qt::LeftButton, {}, QPoint(309, 409));
     QCOMPARE(capture.selection(), QRect(110, 110, 200, 300));
     capture.onHotKey(CaptureWidget::HotKeyLongShot);
+    const quint32 overlayWindow = quint32(capture.winId());
     LongShot *shot = capture.longShot();
     QTRY_VERIFY(shot->isRunning());
     QTRY_COMPARE(shot->height(), 300);
     QVERIFY(!shot->panel()->geometry().intersects(QRect(110, 110, 200, 300)));
+    const quint32 panelWindow = quint32(shot->panel()->winId());
 
     for (int i = 0; i < 4; ++i) {
         const int before = shot->height();
@@ -413,6 +416,11 @@ void TestLongShot::scrolledWindowIsStitched()
     QTRY_VERIFY(!shot->isRunning());
     QCOMPARE(result.convertToFormat(QImage::Format_RGB32), tall.copy(10, 10, 200, 300 + scrolled));
     QCOMPARE(shown, tall.copy(10, 10, 200, 300));
+    // Once the preview is closed the tool keeps no window of the long shot
+    // on the server: neither the full-screen overlay nor the panel.
+    QTRY_VERIFY(!capture.isCapturing());
+    QTRY_VERIFY2(RootStacking::read().position(overlayWindow) < 0, qPrintable(RootStacking::read().text()));
+    QTRY_VERIFY2(RootStacking::read().position(panelWindow) < 0, qPrintable(RootStacking::read().text()));
 }
 
 // Alt+S while a long shot runs starts no second one: one panel, one timer;
@@ -563,10 +571,13 @@ void TestLongShot::panelSaysWhereThePictureEnds()
     QTRY_COMPARE(finished.count(), 1);
     QCOMPARE(finished.first().at(1).toBool(), false);
 
-    // Stopped while behind: the picture's end is said to be missing.
+    // Stopped while behind: the picture's end is said to be missing. Each
+    // long shot has a panel of its own.
+    QTRY_VERIFY(!shot.panel());
     shot.start(area);
     QTRY_COMPARE(shot.height(), 300);
     pattern.paintArea(area, makeNoise(area.size()));
+    status = shot.panel()->findChild<QLabel *>(QStringLiteral("longShotStatus"));
     QTRY_VERIFY_WITH_TIMEOUT(status->isVisible(), 10000);
     shot.stop();
     QTRY_COMPARE(finished.count(), 2);
