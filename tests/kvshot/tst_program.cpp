@@ -288,6 +288,14 @@ void TestProgram::startedByHelper_data()
         << QByteArray("[shortCut]\naltX=Alt+F12\naltQ=Alt+Q\n") << "alt+F12" << "Alt+X" << "Alt+X";
 }
 
+// Until an ended kvshot is gone from the process table, a helper started
+// next takes it for a copy the teacher started alone.
+static void waitForShotToGo()
+{
+    if (!QTest::qWaitFor([] { return !SingleInstance::isHeldElsewhere(QStringLiteral("lumoshot")); }, 10000))
+        qWarning("an ended kvshot still holds its guard");
+}
+
 // helper's screenshot key starts kvshot as helper does. The keys helper
 // holds are helper's, not another program's: kvshot warns only of keys that
 // a foreign program holds.
@@ -319,6 +327,7 @@ void TestProgram::startedByHelper()
         ProcessTools::terminate(QStringLiteral("kvshot"));
         helper.kill();
         helper.waitForFinished(5000);
+        waitForShotToGo();
     });
     QVERIFY(helper.waitForStarted(10000));
     // Its hot keys are taken before its full-screen window is shown.
@@ -438,6 +447,7 @@ void TestProgram::helpersKeysActAfterAShot()
         ProcessTools::terminate(QStringLiteral("kvshot"));
         helper.kill();
         helper.waitForFinished(5000);
+        waitForShotToGo();
     });
     QVERIFY(helper.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(QGuiApplication::primaryScreen()->size(), QStringLiteral("helper")) == 1,
