@@ -40,6 +40,21 @@ QString unfitness(const QString &path)
     return {};
 }
 
+// A copy that has ended but whose parent has not collected it yet (a
+// zombie: a launcher's child whose reaper is slow or absent) holds nothing.
+bool isRunning(qint64 pid)
+{
+    if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
+        return false;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.read(512);
+    const int nameEnd = line.lastIndexOf(')');
+    const char state = nameEnd >= 0 && nameEnd + 2 < line.size() ? line.at(nameEnd + 2) : '?';
+    return state != 'Z' && state != 'X';
+}
+
 } // namespace
 
 QString SingleInstance::lockPath(const QString &folder, const QString &key)
@@ -97,7 +112,7 @@ bool SingleInstance::isHeldElsewhere(const QString &key)
     // The file is only read: a lock left by a copy that died is not taken.
     if (!lock.getLockInfo(&pid, &host, &application) || pid <= 0 || pid == ::getpid())
         return false;
-    return ::kill(pid_t(pid), 0) == 0 || errno == EPERM;
+    return isRunning(pid);
 }
 
 QString SingleInstance::displayName()

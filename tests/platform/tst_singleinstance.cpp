@@ -7,6 +7,7 @@
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 // The test binary doubles as the "other copy": started with --hold <key>
@@ -67,6 +68,29 @@ private slots:
         QVERIFY(next.tryAcquire()); // idempotent while held
         // This process's own guard is not another copy's.
         QVERIFY(!SingleInstance::isHeldElsewhere(QStringLiteral("lumo-test-b")));
+    }
+
+    // A copy that has ended but was not yet collected by its parent is a
+    // zombie until then; it holds no guard, and a new copy starts.
+    void lockOfEndedUncollectedCopyIsTakenOver()
+    {
+        const QByteArray program = QFile::encodeName(QCoreApplication::applicationFilePath());
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            ::execl(program.constData(), program.constData(), "--hold-and-end", "lumo-test-zombie", nullptr);
+            ::_exit(127);
+        }
+        siginfo_t info{};
+        // Waits until it has ended, leaving it in the process table.
+        QCOMPARE(::waitid(P_PID, id_t(child), &info, WEXITED | WNOWAIT), 0);
+        const auto collect = qScopeGuard([child] { ::waitpid(child, nullptr, 0); });
+        QCOMPARE(info.si_status, 0);
+        QVERIFY(::kill(child, 0) == 0);
+
+        QVERIFY(!SingleInstance::isHeldElsewhere(QStringLiteral("lumo-test-zombie")));
+        SingleInstance next(QStringLiteral("lumo-test-zombie"));
+        QVERIFY(next.tryAcquire());
     }
 
     void releasedOnDestruction()
@@ -215,6 +239,12 @@ int main(int argc, char **argv)
         fputs("held\n", stdout);
         fflush(stdout);
         return app.exec();
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--hold-and-end") == 0) {
+        // Ends at once without letting go, as a killed copy does.
+        QCoreApplication app(argc, argv);
+        SingleInstance guard(QString::fromLocal8Bit(argv[2]));
+        ::_exit(guard.tryAcquire() ? 0 : 3);
     }
     QCoreApplication app(argc, argv);
     TestSingleInstance t;
