@@ -1,3 +1,4 @@
+#include "DesktopSession.h"
 #include "ShotFixture.h"
 #include "XvfbDisplay.h"
 
@@ -526,10 +527,7 @@ void TestProgram::keyboardGoesBackUnderAWindowManager()
         openbox.terminate();
         openbox.waitForFinished(5000);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(!xdotoolOutput({"search", "--name", "^Openbox$"}).isEmpty()
-                                 || QProcess::execute(QStringLiteral("sh"),
-                                                      {"-c", "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window"}) == 0,
-                             10000);
+    QVERIFY(DesktopSession::waitUntilManaged(openbox));
 
     QTemporaryDir dir;
     const QString typed = dir.filePath(QStringLiteral("typed"));

@@ -14,6 +14,12 @@
 #include <QTest>
 #include <QThread>
 
+// From DesktopSession.h, whose Desktop and TrayHost some tests still
+// define for themselves.
+namespace DesktopSession {
+bool waitUntilManaged(const QProcess &manager, int timeoutMs);
+}
+
 namespace BoxKit {
 
 inline QString run(const QString &program, const QStringList &args)
@@ -95,15 +101,7 @@ public:
         m_process.start(QStringLiteral("openbox"), args);
         if (!m_process.waitForStarted(5000))
             return false;
-        // openbox names itself on the root window once it manages the screen.
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < 10000) {
-            if (run(QStringLiteral("xprop"), {"-root", "_NET_SUPPORTING_WM_CHECK"}).contains("window id"))
-                return true;
-            QThread::msleep(50);
-        }
-        return false;
+        return DesktopSession::waitUntilManaged(m_process, 30000);
     }
 
     void stop()

@@ -10,6 +10,7 @@
 
 #include "ClickCounter.h"
 #include "Compositor.h"
+#include "DesktopSession.h"
 #include "PageStandIn.h"
 #include "PanelTestSupport.h"
 #include "RootStacking.h"
@@ -528,11 +529,7 @@ private slots:
         QProcess windowManager;
         windowManager.start(QStringLiteral("openbox"), QStringList());
         QVERIFY(windowManager.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(
-            QProcess::execute(QStringLiteral("sh"),
-                              {"-c", "xprop -root _NET_SUPPORTING_WM_CHECK | grep -q window"})
-                == 0,
-            10000);
+        QVERIFY(DesktopSession::waitUntilManaged(windowManager));
 
         // The menu over its page, which keeps it and its picker directly
         // above itself, as helper's window does.

@@ -26,6 +26,12 @@
 // Each runs in the test's session bus (scripts/with-xvfb.sh), with its
 // settings in the test's own folders. Several hold Alt+Space for their
 // window menu, as on a desktop: helper then names the keys it cannot have.
+// From DesktopSession.h, whose Desktop and TrayHost some tests still
+// define for themselves.
+namespace DesktopSession {
+bool waitUntilManaged(const QProcess &manager, int timeoutMs);
+}
+
 class WindowManager
 {
 public:
@@ -96,19 +102,7 @@ public:
         m_process.start(program, args);
         if (!m_process.waitForStarted(10000))
             return false;
-        // An EWMH window manager names its check window on the root window
-        // once it manages the screen.
-        const QDeadlineTimer deadline(60000);
-        while (!deadline.hasExpired()) {
-            QProcess xprop;
-            xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_SUPPORTING_WM_CHECK")});
-            if (xprop.waitForFinished(3000) && xprop.readAll().contains("window id"))
-                return true;
-            if (m_process.state() == QProcess::NotRunning)
-                return false;
-            QThread::msleep(50);
-        }
-        return false;
+        return DesktopSession::waitUntilManaged(m_process, 60000);
     }
 
     void stop()

@@ -6,6 +6,7 @@
 #include "XClip.h"
 #include "XConnection.h"
 #include "XDoTool.h"
+#include "XErrorLog.h"
 #include "XWindows.h"
 
 #include <QApplication>
@@ -122,6 +123,42 @@ private slots:
         QCOMPARE(XClip::read(QStringLiteral("application/x-lesson")), QByteArray("<page/>"));
         owner.stop();
         QTRY_COMPARE(XConnection::selectionOwner("CLIPBOARD"), xcb_window_t(XCB_NONE));
+    }
+
+    // The log keeps every error about this process's own windows, and
+    // leaves out a query that raced with another client destroying its
+    // window (a window manager's frame, say).
+    void errorLogKeepsOwnErrors_data()
+    {
+        QTest::addColumn<bool>("foreign");
+        QTest::addColumn<bool>("query");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("query on another client's gone window") << true << true << false;
+        QTest::newRow("change on another client's gone window") << true << false << true;
+        QTest::newRow("query on an own gone window") << false << true << true;
+    }
+
+    void errorLogKeepsOwnErrors()
+    {
+        QFETCH(bool, foreign);
+        QFETCH(bool, query);
+        QFETCH(bool, kept);
+        XErrorLog log;
+        log.start();
+        xcb_connection_t *own = QX11Info::connection();
+        xcb_connection_t *maker = foreign ? XConnection::get() : own;
+        const xcb_window_t window = xcb_generate_id(maker);
+        xcb_create_window(maker, XCB_COPY_FROM_PARENT, window, XConnection::root(), 0, 0, 10, 10, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+        xcb_destroy_window(maker, window);
+        std::free(xcb_get_input_focus_reply(maker, xcb_get_input_focus(maker), nullptr));
+        if (query)
+            std::free(xcb_translate_coordinates_reply(own, xcb_translate_coordinates_unchecked(own, window, XConnection::root(), 0, 0),
+                                                      nullptr));
+        else
+            xcb_map_window(own, window);
+        XErrorLog::sync();
+        QCOMPARE(!log.errors().isEmpty(), kept);
     }
 };
 
