@@ -26,6 +26,7 @@ Dialog::Dialog(QWidget *parent)
     m_sound = new RollCallSound(this);
     setWindowIcon(QIcon(QStringLiteral(":/res/kvdm.png")));
     m_labelFont = ui->label->font();
+    m_rowLabelFont = ui->label_3->font();
     connect(m_draw, &RollCallDraw::frameShown, this, &Dialog::showInLabel);
     connect(m_draw, &RollCallDraw::finished, this, [this](const QString &text) {
         qInfo().noquote() << "kvdm:" << text;
@@ -116,6 +117,7 @@ void Dialog::on_radioButton_2_toggled(bool)
     byNumber = false;
     showInLabel(tr("谁是大惊喜？"));
     if (studentNames.isEmpty()) {
+        ui->label_3->setFont(m_rowLabelFont);
         ui->label_3->setText(tr("请导入学生数据！"));
         ui->loadData->setText(tr("导入数据"));
     }
@@ -155,8 +157,14 @@ bool Dialog::importFile(const QString &path)
         return false;
     ui->lineEdit->setText(QString::number(studentNames.size()));
     if (!studentNames.isEmpty()) {
-        ui->label_3->setText(className + tr("数据导入成功，开始点名吧！"));
         ui->loadData->setText(tr("重新导入"));
+        // What the row leaves the label beside its button.
+        const int room = ui->xm->contentsRect().width() - ui->horizontalLayout_2->contentsMargins().left()
+                         - ui->horizontalLayout_2->contentsMargins().right() - ui->loadData->sizeHint().width()
+                         - 2 * labelAir;
+        const FittedText fitted = fitNamed(m_rowLabelFont, className, tr("数据导入成功，开始点名吧！"), room);
+        ui->label_3->setFont(fitted.font);
+        ui->label_3->setText(fitted.text);
         qDebug().noquote() << "导入数据成功！";
     }
     if (!reader.notice().isEmpty())

@@ -74,4 +74,5 @@ private:
     RollCallSound *m_sound = nullptr;
     QString m_importError;
     QFont m_labelFont;
+    QFont m_rowLabelFont;
 };

@@ -15,3 +15,14 @@ FittedText fitText(const QFont &font, const QString &text, int width, int leastP
         return {fitted, text};
     return {fitted, metrics.elidedText(text, Qt::ElideRight, width)};
 }
+
+FittedText fitNamed(const QFont &font, const QString &name, const QString &message, int width,
+                    int leastPointSize)
+{
+    FittedText fitted = fitText(font, name + message, width, leastPointSize);
+    if (fitted.text == name + message)
+        return fitted;
+    const QFontMetrics metrics(fitted.font);
+    fitted.text = metrics.elidedText(name, Qt::ElideMiddle, width - metrics.horizontalAdvance(message)) + message;
+    return fitted;
+}

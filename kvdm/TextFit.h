@@ -15,3 +15,8 @@ struct FittedText
 };
 
 FittedText fitText(const QFont &font, const QString &text, int width, int leastPointSize = 9);
+
+// The same for a name followed by a message that must stay whole: where the
+// least size is not enough, the name gives up its middle for "…".
+FittedText fitNamed(const QFont &font, const QString &name, const QString &message, int width,
+                    int leastPointSize = 9);

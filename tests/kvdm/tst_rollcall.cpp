@@ -519,6 +519,73 @@ private slots:
                  qPrintable(QStringLiteral("text from column %1 to %2 of %3").arg(first).arg(last).arg(screen.width())));
     }
 
+    void longClassNameShowsTheSuccess_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("expected"); // empty: shortened
+        QTest::newRow("short: the form's 12 pt") << QStringLiteral("三年级2班.txt")
+                                                 << QStringLiteral("三年级2班数据导入成功，开始点名吧！");
+        // As schools name their lists; the message stays whole.
+        QTest::newRow("a school's file name") << QStringLiteral("2024-2025学年第一学期高一3班学生名单.txt")
+                                              << QString();
+    }
+
+    // The row under the big label says the list came in, beside its button
+    // and whole within the window, however long the class name.
+    void longClassNameShowsTheSuccess()
+    {
+        QFETCH(QString, file);
+        QFETCH(QString, expected);
+        Dialog d;
+        shown(d);
+        QTest::mouseClick(child<QRadioButton>(d, "radioButton_2"), Qt::LeftButton);
+        QVERIFY(d.importFile(writeFile(file, "张三\n李四\n")));
+        auto *label = child<QLabel>(d, "label_3");
+        auto *button = child<QPushButton>(d, "loadData");
+        const QString message = QStringLiteral("数据导入成功，开始点名吧！");
+        QVERIFY2(label->text().endsWith(message), qPrintable(label->text()));
+        if (!expected.isEmpty()) {
+            QCOMPARE(label->text(), expected);
+            QCOMPARE(label->font().pointSize(), 12);
+        }
+
+        // The text's dark pixels on the screen, left of the button: as wide
+        // as the whole text (less its last glyph, whose right side is empty)
+        // and clear of the button, which stands whole in the window; read
+        // once the row is laid out anew for the text.
+        const qreal ratio = label->devicePixelRatioF();
+        const QFontMetrics metrics(label->font());
+        const int least = qRound((metrics.horizontalAdvance(label->text()) - metrics.horizontalAdvance(QChar(0xFF01)))
+                                 * ratio);
+        QImage screen;
+        int first = -1, last = -1;
+        QTRY_VERIFY2_WITH_TIMEOUT(
+            [&] {
+                const QPoint rowStart(d.mapToGlobal(QPoint(0, 0)).x(), label->mapToGlobal(QPoint(0, 0)).y());
+                const int buttonStart = button->mapToGlobal(QPoint(0, 0)).x();
+                screen = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, rowStart.x(), rowStart.y(), buttonStart - rowStart.x(), label->height())
+                             .toImage();
+                first = last = -1;
+                for (int x = 0; x < screen.width(); ++x)
+                    for (int y = 0; y < screen.height(); ++y)
+                        if (qGray(screen.pixel(x, y)) < 60) {
+                            first = first < 0 ? x : first;
+                            last = x;
+                        }
+                return button->geometry().right() < d.width() && first >= 0 && last - first + 1 >= least
+                       && last < screen.width() - qRound(3 * ratio);
+            }(),
+            qPrintable(QStringLiteral("text from column %1 to %2 of %3, at least %4 wide; button to %5 of %6")
+                           .arg(first)
+                           .arg(last)
+                           .arg(screen.width())
+                           .arg(least)
+                           .arg(button->geometry().right())
+                           .arg(d.width())),
+            5000);
+    }
+
     void reimportDuringDraw_data()
     {
         QTest::addColumn<QByteArray>("replacement");
