@@ -4,6 +4,7 @@
 #include "AnnotationToolBar.h"
 #include "DialogAbove.h"
 #include "ImageSaver.h"
+#include "PinOutline.h"
 #include "Toast.h"
 #include "ToolKinds.h"
 
@@ -39,6 +40,7 @@ PinWidget::PinWidget(const QPixmap &picture, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     resize(m_pictureSize);
 
+    m_outline = new PinOutline(this);
     m_layer = new AnnotationLayer(AnnotationTool::Surface::Pin, this);
     m_layer->setPicture(picture);
     m_layer->setRegion(QRect(QPoint(), m_pictureSize));
@@ -212,13 +214,47 @@ void PinWidget::mouseDoubleClickEvent(QMouseEvent *)
     close();
 }
 
+void PinWidget::paintContent(QPainter *painter) const
+{
+    painter->drawPixmap(0, 0, m_layer->shownCanvas());
+    painter->setRenderHint(QPainter::Antialiasing);
+    m_layer->paintItems(painter);
+    m_layer->paintPreview(painter);
+}
+
+QImage PinWidget::outlinedContent()
+{
+    const qreal ratio = devicePixelRatioF();
+    QImage drawn(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    drawn.setDevicePixelRatio(ratio);
+    drawn.fill(Qt::transparent);
+    QPainter painter(&drawn);
+    paintContent(&painter);
+    painter.end();
+    const QRect bar = m_toolBar->isVisibleTo(this) ? m_toolBar->geometry() : QRect();
+    m_outline->cut(drawn, bar, m_toolBar->palette().color(QPalette::Window));
+    return drawn;
+}
+
+void PinWidget::showEvent(QShowEvent *event)
+{
+    // Cut before the window is mapped, so that it never shows black around
+    // a free-form picture.
+    if (PinOutline::isNeeded())
+        outlinedContent();
+    QWidget::showEvent(event);
+}
+
 void PinWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, m_layer->shownCanvas());
+    if (PinOutline::isNeeded()) {
+        painter.drawImage(0, 0, outlinedContent());
+    } else {
+        m_outline->clear();
+        paintContent(&painter);
+    }
     painter.setRenderHint(QPainter::Antialiasing);
-    m_layer->paintItems(&painter);
-    m_layer->paintPreview(&painter);
     painter.setPen(QPen(QColor(150, 150, 150, 100), 1, Qt::DashLine, Qt::SquareCap,
                         Qt::BevelJoin));
     painter.setBrush(Qt::NoBrush);

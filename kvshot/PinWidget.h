@@ -8,6 +8,7 @@
 
 class AnnotationLayer;
 class AnnotationToolBar;
+class PinOutline;
 class QTextEdit;
 
 // A captured picture kept on top of the desktop in a window of its own,
@@ -49,14 +50,20 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     void loadDefaults();
     void buildToolBar();
     void refreshColor();
+    // The picture, the items and the drawing under way, without the frame.
+    void paintContent(QPainter *painter) const;
+    // What paintContent() draws, with the window cut to it.
+    QImage outlinedContent();
 
     AnnotationLayer *m_layer = nullptr;
+    PinOutline *m_outline = nullptr;
     QSize m_pictureSize;
     QPoint m_dragOffset;
     bool m_dragging = false;

@@ -1,0 +1,153 @@
+#include "ShotFixture.h"
+
+#include "DesktopSession.h"
+#include "ScreenPixels.h"
+#include "TestVariant.h"
+#include "WindowManager.h"
+#include "XDoTool.h"
+#include "XWindows.h"
+
+#include "AnnotationToolBar.h"
+#include "CaptureWidget.h"
+#include "PinWidget.h"
+#include "ToolKinds.h"
+
+#include <QPushButton>
+
+// A pin of a free-form capture lies on the desktop with nothing around its
+// outline: what lies below the pin shows there, on the bare X server as
+// under a compositor, with and without its tool bar. Built twice: on the
+// bare X server and under openbox.
+class TestPinOutline : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void freeFormPinShowsTheDesktopAroundIt_data();
+    void freeFormPinShowsTheDesktopAroundIt();
+
+private:
+    WindowManager m_wm;
+    Desktop *m_desktop = nullptr;
+};
+
+namespace {
+
+// The captured triangle, on the screen: its bounding box is (200,200)-(599,499).
+const QPoint kTop(400, 500);
+const QPoint kLeft(200, 200);
+const QPoint kRight(600, 200);
+
+// Points of the bounding box, on the screen, away from the dashed frame
+// and from the outline's edge.
+const QPoint kInside(400, 260);
+const QPoint kOutsideBottomLeft(215, 480);
+const QPoint kOutsideBottomRight(585, 480);
+
+} // namespace
+
+void TestPinOutline::initTestCase()
+{
+    if (WindowManager::isWindowManager(TestVariant::name()))
+        QVERIFY(m_wm.start(TestVariant::name()));
+    m_desktop = new Desktop;
+    m_desktop->markAsDesktop();
+    QVERIFY(m_desktop->showOnScreen());
+}
+
+void TestPinOutline::cleanupTestCase()
+{
+    delete m_desktop;
+}
+
+void TestPinOutline::freeFormPinShowsTheDesktopAroundIt_data()
+{
+    QTest::addColumn<bool>("compositor");
+    QTest::newRow("no compositor") << false;
+    QTest::newRow("compositor") << true;
+}
+
+void TestPinOutline::freeFormPinShowsTheDesktopAroundIt()
+{
+    QFETCH(bool, compositor);
+    CompositingManager composing;
+    if (compositor)
+        QVERIFY(composing.start());
+
+    // Something to capture over the desktop, gone once the pin is made.
+    QScopedPointer<PatternWindow> pattern(new PatternWindow);
+    pattern->show();
+    QVERIFY(XWindows::waitUntilShown(pattern.data()));
+    const QRect probe(kLeft, kRight + QPoint(0, 10));
+    QTRY_COMPARE(screenArea(probe), pattern->pattern.copy(probe));
+
+    CaptureWidget capture;
+    QSignalSpy started(&capture, &CaptureWidget::captureStarted);
+    capture.startFreeCapture();
+    QVERIFY(started.count() == 1 || started.wait());
+    QVERIFY(QTest::qWaitForWindowExposed(&capture));
+    QTRY_VERIFY(capture.isInputGrabbed());
+    QVERIFY(XDoTool::press(kLeft));
+    // Each corner is taken in before the pointer moves on: queued moves
+    // reach the program as one.
+    QVERIFY(XDoTool::moveTo(kRight));
+    QTRY_COMPARE(capture.selection().right(), kRight.x() - 1);
+    QVERIFY(XDoTool::moveTo(kTop));
+    QVERIFY(XDoTool::release(kTop));
+    QTRY_VERIFY(capture.hasSelection());
+    QVERIFY(capture.isFreeMode());
+    QCOMPARE(capture.selection(), QRect(QPoint(200, 200), QPoint(599, 499)));
+    QPushButton *pinButton = capture.toolBar()->button(QStringLiteral("pinButton"));
+    QTRY_VERIFY(pinButton->isVisible());
+    QVERIFY(XDoTool::clickOn(pinButton));
+    QTRY_VERIFY(!capture.isCapturing());
+    QPointer<PinWidget> pin = capture.lastPin();
+    QVERIFY(pin);
+    QVERIFY(XWindows::waitUntilShown(pin));
+    const QColor captured = pattern->pattern.pixelColor(kInside);
+    pattern.reset();
+    const QPoint at = XWindows::rootPosition(XWindows::id(pin));
+    QCOMPARE(at, QPoint(200, 200));
+
+    const QColor green = m_desktop->colour();
+    auto shows = [](const QPoint &where, const QColor &colour) {
+        return Screen::near(Screen::pixel(where), colour);
+    };
+    auto report = [](const QPoint &where) {
+        return qPrintable(QStringLiteral("(%1,%2) shows %3").arg(where.x()).arg(where.y())
+                              .arg(Screen::pixel(where).name()));
+    };
+    QTRY_VERIFY2(shows(kInside, captured), report(kInside));
+    QTRY_VERIFY2(shows(kOutsideBottomLeft, green), report(kOutsideBottomLeft));
+    QVERIFY2(shows(kOutsideBottomRight, green), report(kOutsideBottomRight));
+
+    // The tool bar shows whole over the desktop at the pin's bottom right
+    // and its buttons take real clicks.
+    pin->toggleToolBar();
+    AnnotationToolBar *bar = pin->toolBar();
+    QVERIFY(bar->isVisible());
+    const QPoint barEdge = bar->mapToGlobal(QPoint(3, bar->height() / 2));
+    QTRY_VERIFY2(shows(barEdge, QColor(0xf0, 0xf0, 0xf0)), report(barEdge));
+    QVERIFY(XDoTool::clickOn(bar->button(QStringLiteral("tool%1").arg(ToolKinds::Rect))));
+    QTRY_COMPARE(pin->tool(), int(ToolKinds::Rect));
+    // What it draws shows inside the outline.
+    QVERIFY(XDoTool::drag(kInside + QPoint(-30, -30), kInside + QPoint(30, 30)));
+    const QPoint edge = kInside + QPoint(0, -30);
+    QTRY_VERIFY2(shows(edge, Qt::red), report(edge));
+
+    // Where the bar lay below the picture's outline, the desktop shows again.
+    QVERIFY(XDoTool::clickOn(bar->button(QStringLiteral("closeButton"))));
+    QTRY_VERIFY(!bar->isVisible());
+    QVERIFY(bar->geometry().translated(at).contains(kOutsideBottomLeft));
+    QTRY_VERIFY2(shows(kOutsideBottomLeft, green), report(kOutsideBottomLeft));
+    QVERIFY2(shows(kOutsideBottomRight, green), report(kOutsideBottomRight));
+    QVERIFY2(shows(kInside, captured), report(kInside));
+
+    pin->close();
+    QTRY_VERIFY(pin.isNull());
+}
+
+QTEST_MAIN(TestPinOutline)
+#include "tst_pinoutline.moc"
