@@ -1,5 +1,7 @@
 #include "FloatWindow.h"
 
+#include "WindowOutline.h"
+
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRadialGradient>
@@ -9,6 +11,7 @@ FloatWindow::FloatWindow(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                           | Qt::WindowDoesNotAcceptFocus)
     , m_clickTimer(new QTimer(this))
+    , m_outline(new WindowOutline(this))
 {
     setObjectName(QStringLiteral("floatWindow"));
     setAttribute(Qt::WA_TranslucentBackground);
@@ -79,11 +82,23 @@ void FloatWindow::leaveEvent(QEvent *)
     update();
 }
 
+void FloatWindow::showEvent(QShowEvent *event)
+{
+    m_outline->prepare([this](QPainter *painter) { paintButton(painter); });
+    QWidget::showEvent(event);
+}
+
 void FloatWindow::paintEvent(QPaintEvent *)
 {
+    QPainter painter(this);
+    m_outline->paint(&painter, [this](QPainter *p) { paintButton(p); });
+}
+
+void FloatWindow::paintButton(QPainter *p) const
+{
+    QPainter &painter = *p;
     const int w = width();
     const int h = height();
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.setOpacity(m_hovered ? 1.0 : 120.0 / 255.0);

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 class QTimer;
+class WindowOutline;
 
 // The small round button that stays on top of the desktop between
 // captures. It tells a click, a double click and a drag apart.
@@ -33,12 +34,16 @@ protected:
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    void paintButton(QPainter *painter) const;
+
     bool m_hovered = false;
     bool m_moved = false;
     bool m_doubleClicked = false;
     QPoint m_grabOffset;
     QTimer *m_clickTimer;
+    WindowOutline *m_outline;
     QPixmap m_logo;
 };

@@ -4,9 +4,9 @@
 #include "AnnotationToolBar.h"
 #include "DialogAbove.h"
 #include "ImageSaver.h"
-#include "PinOutline.h"
 #include "Toast.h"
 #include "ToolKinds.h"
+#include "WindowOutline.h"
 
 #include <QClipboard>
 #include <QColorDialog>
@@ -40,7 +40,7 @@ PinWidget::PinWidget(const QPixmap &picture, QWidget *parent)
     setAttribute(Qt::WA_TranslucentBackground);
     resize(m_pictureSize);
 
-    m_outline = new PinOutline(this);
+    m_outline = new WindowOutline(this);
     m_layer = new AnnotationLayer(AnnotationTool::Surface::Pin, this);
     m_layer->setPicture(picture);
     m_layer->setRegion(QRect(QPoint(), m_pictureSize));
@@ -222,38 +222,23 @@ void PinWidget::paintContent(QPainter *painter) const
     m_layer->paintPreview(painter);
 }
 
-QImage PinWidget::outlinedContent()
-{
-    const qreal ratio = devicePixelRatioF();
-    QImage drawn(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-    drawn.setDevicePixelRatio(ratio);
-    drawn.fill(Qt::transparent);
-    QPainter painter(&drawn);
-    paintContent(&painter);
-    painter.end();
-    const QRect bar = m_toolBar->isVisibleTo(this) ? m_toolBar->geometry() : QRect();
-    m_outline->cut(drawn, bar, m_toolBar->palette().color(QPalette::Window));
-    return drawn;
-}
-
 void PinWidget::showEvent(QShowEvent *event)
 {
-    // Cut before the window is mapped, so that it never shows black around
-    // a free-form picture.
-    if (PinOutline::isNeeded())
-        outlinedContent();
+    m_outline->prepare([this](QPainter *painter) { paintContent(painter); }, shownBar(),
+                       m_toolBar->palette().color(QPalette::Window));
     QWidget::showEvent(event);
+}
+
+QRect PinWidget::shownBar() const
+{
+    return m_toolBar->isVisibleTo(this) ? m_toolBar->geometry() : QRect();
 }
 
 void PinWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    if (PinOutline::isNeeded()) {
-        painter.drawImage(0, 0, outlinedContent());
-    } else {
-        m_outline->clear();
-        paintContent(&painter);
-    }
+    m_outline->paint(&painter, [this](QPainter *p) { paintContent(p); }, shownBar(),
+                     m_toolBar->palette().color(QPalette::Window));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(150, 150, 150, 100), 1, Qt::DashLine, Qt::SquareCap,
                         Qt::BevelJoin));

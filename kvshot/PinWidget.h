@@ -8,7 +8,7 @@
 
 class AnnotationLayer;
 class AnnotationToolBar;
-class PinOutline;
+class WindowOutline;
 class QTextEdit;
 
 // A captured picture kept on top of the desktop in a window of its own,
@@ -59,11 +59,11 @@ private:
     void refreshColor();
     // The picture, the items and the drawing under way, without the frame.
     void paintContent(QPainter *painter) const;
-    // What paintContent() draws, with the window cut to it.
-    QImage outlinedContent();
+    // Where the tool bar lies while it shows, else nothing.
+    QRect shownBar() const;
 
     AnnotationLayer *m_layer = nullptr;
-    PinOutline *m_outline = nullptr;
+    WindowOutline *m_outline = nullptr;
     QSize m_pictureSize;
     QPoint m_dragOffset;
     bool m_dragging = false;

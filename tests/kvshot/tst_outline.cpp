@@ -9,16 +9,16 @@
 
 #include "AnnotationToolBar.h"
 #include "CaptureWidget.h"
+#include "FloatWindow.h"
 #include "PinWidget.h"
 #include "ToolKinds.h"
 
 #include <QPushButton>
 
-// A pin of a free-form capture lies on the desktop with nothing around its
-// outline: what lies below the pin shows there, on the bare X server as
-// under a compositor, with and without its tool bar. Built twice: on the
-// bare X server and under openbox.
-class TestPinOutline : public QObject
+// The tool's windows that are not rectangles lie on the desktop with
+// nothing around them: what lies below shows there, on the bare X server as
+// under a compositor. Built twice: on the bare X server and under openbox.
+class TestOutline : public QObject
 {
     Q_OBJECT
 
@@ -27,6 +27,8 @@ private slots:
     void cleanupTestCase();
     void freeFormPinShowsTheDesktopAroundIt_data();
     void freeFormPinShowsTheDesktopAroundIt();
+    void floatingButtonShowsTheDesktopAroundIt_data();
+    void floatingButtonShowsTheDesktopAroundIt();
 
 private:
     WindowManager m_wm;
@@ -48,7 +50,7 @@ const QPoint kOutsideBottomRight(585, 480);
 
 } // namespace
 
-void TestPinOutline::initTestCase()
+void TestOutline::initTestCase()
 {
     if (WindowManager::isWindowManager(TestVariant::name()))
         QVERIFY(m_wm.start(TestVariant::name()));
@@ -57,19 +59,19 @@ void TestPinOutline::initTestCase()
     QVERIFY(m_desktop->showOnScreen());
 }
 
-void TestPinOutline::cleanupTestCase()
+void TestOutline::cleanupTestCase()
 {
     delete m_desktop;
 }
 
-void TestPinOutline::freeFormPinShowsTheDesktopAroundIt_data()
+void TestOutline::freeFormPinShowsTheDesktopAroundIt_data()
 {
     QTest::addColumn<bool>("compositor");
     QTest::newRow("no compositor") << false;
     QTest::newRow("compositor") << true;
 }
 
-void TestPinOutline::freeFormPinShowsTheDesktopAroundIt()
+void TestOutline::freeFormPinShowsTheDesktopAroundIt()
 {
     QFETCH(bool, compositor);
     CompositingManager composing;
@@ -149,5 +151,51 @@ void TestPinOutline::freeFormPinShowsTheDesktopAroundIt()
     QTRY_VERIFY(pin.isNull());
 }
 
-QTEST_MAIN(TestPinOutline)
-#include "tst_pinoutline.moc"
+void TestOutline::floatingButtonShowsTheDesktopAroundIt_data()
+{
+    freeFormPinShowsTheDesktopAroundIt_data();
+}
+
+// The round button, and the rounded square behind it while the pointer is
+// over it.
+void TestOutline::floatingButtonShowsTheDesktopAroundIt()
+{
+    QFETCH(bool, compositor);
+    CompositingManager composing;
+    if (compositor)
+        QVERIFY(composing.start());
+    QVERIFY(XDoTool::moveTo(QPoint(10, 10)));
+    FloatWindow button;
+    button.move(600, 300);
+    button.show();
+    QVERIFY(XWindows::waitUntilShown(&button));
+    const QPoint at = XWindows::rootPosition(XWindows::id(&button));
+    QCOMPARE(at, QPoint(600, 300));
+
+    const QColor green = m_desktop->colour();
+    const QPoint corner = at + QPoint(1, 1);      // outside the square's rounded corner
+    const QPoint besideRing = at + QPoint(5, 5);  // outside the circle, inside the square
+    const QPoint inRing = at + QPoint(6, 28);     // inside the circle, beside the character
+    auto report = [](const QPoint &where) {
+        return qPrintable(QStringLiteral("(%1,%2) shows %3").arg(where.x()).arg(where.y())
+                              .arg(Screen::pixel(where).name()));
+    };
+    auto drawn = [&green](const QPoint &where) {
+        const QColor shown = Screen::pixel(where);
+        return !Screen::near(shown, green, 12) && !Screen::near(shown, Qt::black, 12);
+    };
+    QTRY_VERIFY2(Screen::near(Screen::pixel(corner), green), report(corner));
+    QVERIFY2(Screen::near(Screen::pixel(besideRing), green), report(besideRing));
+    QTRY_VERIFY2(drawn(inRing), report(inRing));
+
+    QVERIFY(XDoTool::moveTo(XDoTool::centreOf(&button)));
+    QTRY_VERIFY2(drawn(besideRing), report(besideRing));
+    QVERIFY2(Screen::near(Screen::pixel(corner), green), report(corner));
+    QVERIFY2(drawn(inRing), report(inRing));
+
+    QVERIFY(XDoTool::moveTo(QPoint(10, 10)));
+    QTRY_VERIFY2(Screen::near(Screen::pixel(besideRing), green), report(besideRing));
+}
+
+QTEST_MAIN(TestOutline)
+#include "tst_outline.moc"
