@@ -3,6 +3,7 @@
 #include "RootStacking.h"
 #include "TestVariant.h"
 #include "WindowManager.h"
+#include "XWindows.h"
 
 #include "AnnotationToolBar.h"
 #include "CaptureWidget.h"
@@ -271,8 +272,16 @@ void TestStacking::dialogsLieAboveTheOverlayAndTakeInput()
             seen.what += QLatin1Char(' ') + box->text();
             const quint32 id = quint32(box->winId());
             if (closeFrame) {
-                const QRect frame = box->frameGeometry();
-                const int title = box->geometry().top() - frame.top();
+                // The frame as the X server holds it: what Qt took for the
+                // frame may date from before the window manager framed the box.
+                QRect frame;
+                int title = 0;
+                if (!QTest::qWaitFor([&] {
+                        frame = XWindows::geometry(XWindows::topLevel(id));
+                        title = XWindows::rootPosition(id).y() - frame.top();
+                        return title > 0;
+                    }, 10000))
+                    seen.failure = QStringLiteral("the box got no frame");
                 clickAt(QPoint(frame.right() - title / 2, frame.top() + title / 2));
             } else {
                 clickOn(box->button(QMessageBox::Ok));
