@@ -132,4 +132,20 @@ QImage grab(const QRect &area)
         .convertToFormat(QImage::Format_RGB32);
 }
 
+QPixmap grabPixmap(const QRect &area)
+{
+    QScreen *screen = QGuiApplication::screenAt(area.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return QPixmap();
+    const qreal ratio = screen->devicePixelRatio();
+    QImage picture = grab(QRect((QPointF(area.topLeft()) * ratio).toPoint(), area.size() * ratio));
+    if (picture.isNull())
+        return QPixmap();
+    QPixmap pixmap = QPixmap::fromImage(std::move(picture));
+    pixmap.setDevicePixelRatio(ratio);
+    return pixmap;
+}
+
 } // namespace ScreenPicture

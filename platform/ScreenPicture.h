@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPixmap>
 #include <QRect>
 
 // A picture of what the screen shows now, read from the root window. Where
@@ -12,5 +13,9 @@ namespace ScreenPicture {
 // `area` in device pixels of the root window; a null image when it cannot
 // be read. Format_RGB32.
 QImage grab(const QRect &area);
+
+// `area` in Qt's coordinates, on the screen that holds its centre, as a
+// pixmap with that screen's device pixel ratio; null when it cannot be read.
+QPixmap grabPixmap(const QRect &area);
 
 } // namespace ScreenPicture

@@ -1,6 +1,7 @@
 #include "DesktopBackdrop.h"
 
 #include "Compositor.h"
+#include "ScreenPicture.h"
 #include "WindowShape.h"
 #include "WindowStacking.h"
 #include "XServer.h"
@@ -71,8 +72,7 @@ void DesktopBackdrop::grabDesktop()
     const QRect area = m_window->geometry().isValid() && m_window->isWindow() && m_window->testAttribute(Qt::WA_WState_Created)
                            ? m_window->geometry()
                            : screen->geometry();
-    const QRect local = area.translated(-screen->geometry().topLeft());
-    m_picture = screen->grabWindow(0, local.x(), local.y(), local.width(), local.height());
+    m_picture = ScreenPicture::grabPixmap(area);
     if (cutOut)
         WindowShape::clearVisibleRegion(m_window);
 }
