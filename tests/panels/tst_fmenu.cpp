@@ -55,6 +55,9 @@ class TestFMenu : public QObject
 
 private:
     FMenu *menu = nullptr;
+    // Since the last burst of clicks: Qt takes a press within its double-click
+    // interval of the one before for a double click, also across bursts.
+    QElapsedTimer sinceLastBurst;
 
     QPushButton *logo() const { return menu->findChild<QPushButton *>(QStringLiteral("logoBtn")); }
     bool clickTimerIdle() const
@@ -145,10 +148,13 @@ private slots:
             QTRY_COMPARE(flags(shown), QList<bool>{true});
 
             PressTimes presses(logo());
+            QTRY_VERIFY(!sinceLastBurst.isValid()
+                        || sinceLastBurst.elapsed() > 2 * QApplication::doubleClickInterval());
             QElapsedTimer clock;
             clock.start();
             QVERIFY(xdotool({"click", "--repeat", QString::number(clicks), "--delay", "40", "1"}));
             QTRY_COMPARE(presses.times.size(), clicks);
+            sinceLastBurst.start();
             QTRY_VERIFY(clickTimerIdle());
             if (presses.times.last() - presses.times.first() >= 250 && attempt < 5) {
                 qInfo("clicks %lu ms apart: again", presses.times.last() - presses.times.first());
