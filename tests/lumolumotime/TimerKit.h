@@ -3,7 +3,6 @@
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
-#include <QProcess>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -18,28 +17,6 @@ namespace TimerKit {
 QString shown(const QWidget &timer);
 
 QPushButton *button(const QWidget &timer, const char *name);
-
-// Runs a tool (xdotool, ...) to its end; true when it exited with 0.
-bool run(const QString &program, const QStringList &arguments);
-
-// Position of the window's top-level X window (its frame, when a window
-// manager reparented it) among the root's children, bottom first; -1 when
-// it is not found.
-int stackPosition(const QWidget *window);
-
-// The X window that holds the keyboard focus.
-WId xFocus();
-
-// The visible top-level window of a process, as a decimal X id; empty
-// while there is none.
-QString windowOf(qint64 pid);
-
-// Where an X window's top-left corner lies on the root window.
-QPoint rootPosition(WId window);
-
-// The pointer moves to the widget's centre and the left button clicks, as
-// real X input.
-bool realClick(const QWidget *widget);
 
 // Watches for the time-up box while a tick blocks in it. For each box it
 // waits until the box holds the keyboard, records what it saw and hands the
@@ -68,20 +45,6 @@ private:
     Handler m_handler;
     QTimer m_poll;
     QPointer<QMessageBox> m_current;
-};
-
-// xcompmgr on the test display, for the cases where translucent windows
-// are composited. Started before the QApplication exists: Qt reads who
-// composites when it connects.
-class Compositor
-{
-public:
-    ~Compositor();
-    // True once the compositor owns the screen's compositing selection.
-    bool start();
-
-private:
-    QProcess m_process;
 };
 
 } // namespace TimerKit

@@ -13,9 +13,12 @@
 #include "MyTest.h"
 #include "RootStacking.h"
 #include "TestVariant.h"
+#include "DesktopSession.h"
+#include "ScreenPixels.h"
 #include "TimerKit.h"
 #include "WindowManager.h"
 #include "XDoTool.h"
+#include "XWindows.h"
 
 using namespace TimerKit;
 
@@ -27,12 +30,6 @@ class TestProgram : public QObject
     Q_OBJECT
 
 private:
-    static QImage grab(const QRect &area)
-    {
-        return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(),
-                                                             area.height()).toImage();
-    }
-
     // A changed digit changes many pixels a lot; a partial repaint of the
     // gradient may change a few by one step.
     static bool differ(const QImage &a, const QImage &b)
@@ -57,27 +54,12 @@ private:
     {
         QImage last;
         const bool steady = QTest::qWaitFor([&] {
-            const QImage now = grab(area);
+            const QImage now = Screen::grab(area);
             const bool same = !last.isNull() && !differ(now, last);
             last = now;
             return same;
         }, 10000);
         return steady ? last : QImage();
-    }
-
-    static void stop(QProcess &program)
-    {
-        if (program.state() != QProcess::NotRunning) {
-            program.kill();
-            program.waitForFinished(5000);
-        }
-    }
-
-    static bool clickAt(QPoint p)
-    {
-        return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(p.x()),
-                                               QString::number(p.y()), QStringLiteral("click"),
-                                               QStringLiteral("1")});
     }
 
 private slots:
@@ -105,14 +87,13 @@ private slots:
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(QStringLiteral(LUMOLUMOTIME_EXE), QStringList());
         QVERIFY(program.waitForStarted(10000));
-        const auto stopProgram = qScopeGuard([&program] { stop(program); });
+        const auto stopProgram = qScopeGuard([&program] { DesktopSession::stop(program); });
 
-        QString id;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(id = windowOf(program.processId())).isEmpty(), 15000);
-        const QPoint origin = rootPosition(id.toULong());
+        quint32 id = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((id = XDoTool::window(program.processId(), QStringLiteral(".*"))) != 0, 15000);
+        const QPoint origin = XWindows::rootPosition(id);
         QProcess xprop;
-        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), id, QStringLiteral("_NET_WM_ICON")});
+        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(id), QStringLiteral("_NET_WM_ICON")});
         QVERIFY(xprop.waitForFinished(5000));
         QVERIFY(xprop.readAllStandardOutput().contains("Icon (64 x 64)"));
         clockArea.translate(origin);
@@ -120,15 +101,15 @@ private slots:
         const QImage idle = settled(clockArea);
         QVERIFY(!idle.isNull());
 
-        QVERIFY(clickAt(origin + beginAt));
+        QVERIFY(XDoTool::clickAt(origin + beginAt));
         QImage moved;
-        QTRY_VERIFY_WITH_TIMEOUT(differ(moved = grab(clockArea), idle), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(differ(grab(clockArea), moved), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(differ(moved = Screen::grab(clockArea), idle), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(differ(Screen::grab(clockArea), moved), 15000);
 
-        QVERIFY(clickAt(origin + beginAt));
-        QTRY_VERIFY_WITH_TIMEOUT(!differ(grab(clockArea), idle), 30000);
+        QVERIFY(XDoTool::clickAt(origin + beginAt));
+        QTRY_VERIFY_WITH_TIMEOUT(!differ(Screen::grab(clockArea), idle), 30000);
 
-        QVERIFY(clickAt(origin + closeAt));
+        QVERIFY(XDoTool::clickAt(origin + closeAt));
         QVERIFY(program.waitForFinished(10000));
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
@@ -171,7 +152,7 @@ private slots:
         program.setProcessChannelMode(QProcess::ForwardedChannels);
         program.start(QStringLiteral(LUMOLUMOTIME_EXE), QStringList());
         QVERIFY(program.waitForStarted(10000));
-        const auto stopProgram = qScopeGuard([&program] { stop(program); });
+        const auto stopProgram = qScopeGuard([&program] { DesktopSession::stop(program); });
         quint32 timer = 0;
         QTRY_VERIFY_WITH_TIMEOUT((timer = XDoTool::window(program.processId(), QStringLiteral("^MyTest$"))) != 0,
                                  15000);
@@ -184,7 +165,7 @@ private slots:
         QVERIFY(XDoTool::click(timer, downAt));
         QVERIFY(XDoTool::click(timer, downAt));
         QVERIFY(XDoTool::click(timer, beginAt));
-        QTRY_VERIFY_WITH_TIMEOUT(differ(grab(clockArea), idle), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(differ(Screen::grab(clockArea), idle), 15000);
 
         // The program's own minute, by its own clock.
         quint32 box = 0;
@@ -196,11 +177,11 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(covering(box).isEmpty(), qPrintable(covering(box)), 10000);
         QVERIFY2(!QTest::qWaitFor([&] { return !covering(box).isEmpty(); }, 1500), qPrintable(covering(box)));
         QVERIFY2(covering(timer).isEmpty(), qPrintable(covering(timer)));
-        QVERIFY(differ(grab(clockArea), idle)); // still 00:01:00
+        QVERIFY(differ(Screen::grab(clockArea), idle)); // still 00:01:00
 
         QVERIFY(XDoTool::click(box, okAt));
         QTRY_COMPARE_WITH_TIMEOUT(XDoTool::window(program.processId(), QStringLiteral("温馨提醒：")), 0u, 30000);
-        QTRY_VERIFY_WITH_TIMEOUT(!differ(grab(clockArea), idle), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!differ(Screen::grab(clockArea), idle), 15000);
         QCOMPARE(program.state(), QProcess::Running);
     }
 

@@ -12,11 +12,14 @@
 #include <QX11Info>
 
 #include "BoxPlacement.h"
+#include "DesktopSession.h"
 #include "MyTest.h"
 #include "RootStacking.h"
 #include "TestVariant.h"
 #include "TimerKit.h"
 #include "WindowManager.h"
+#include "XDoTool.h"
+#include "XWindows.h"
 
 using namespace TimerKit;
 
@@ -123,10 +126,10 @@ private slots:
 
         QImage unchecked;
         QTRY_VERIFY((unchecked = onScreen(check, square), meanLightness(unchecked) > 150));
-        QVERIFY(realClick(check));
+        QVERIFY(XDoTool::clickOn(check));
         QTRY_VERIFY(check->isChecked());
         QTRY_VERIFY(changedPixels(onScreen(check, square), unchecked) >= 6);
-        QVERIFY(realClick(check));
+        QVERIFY(XDoTool::clickOn(check));
         QTRY_VERIFY(!check->isChecked());
         QTRY_COMPARE(changedPixels(onScreen(check, square), unchecked), 0);
 
@@ -151,9 +154,7 @@ private slots:
         QTRY_COMPARE(changedPixels(onScreen(spin, up), upShown), 0);
 
         const QPoint upCentre = spin->mapToGlobal(up.center());
-        QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QString::number(upCentre.x()),
-                                                QString::number(upCentre.y()), QStringLiteral("click"),
-                                                QStringLiteral("1")}));
+        QVERIFY(XDoTool::clickAt(upCentre));
         QTRY_COMPARE(spin->value(), 2);
     }
 
@@ -229,7 +230,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&other));
         MyTest w;
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QTRY_VERIFY(stackPosition(&w) > stackPosition(&other));
+        QTRY_VERIFY(RootStacking::read().isAbove(quint32(w.winId()), quint32(other.winId())));
         auto *spin = w.findChild<QSpinBox *>(QStringLiteral("spinBox"));
         spin->setValue(1);
         QTest::mouseClick(button(w, "begin"), Qt::LeftButton);
@@ -246,7 +247,7 @@ private slots:
             boxUncovered = QTest::qWaitFor([&] { return (boxCovered = covering(box)).isEmpty(); }, 10000);
             timerCovered = covering(&w);
             // Return typed on the X server reaches whoever holds the focus.
-            closedByKey = run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Return")})
+            closedByKey = XDoTool::key(QStringLiteral("Return"))
                 && QTest::qWaitFor([box] { return !box->isVisible(); }, 10000);
         });
         for (int i = 0; i < 61; ++i)
@@ -260,7 +261,7 @@ private slots:
         QCOMPARE(watch.forced, 0);
         QCOMPARE(button(w, "begin")->text(), QStringLiteral("开始"));
         // Back above the other windows once the box is gone.
-        QTRY_VERIFY(stackPosition(&w) > stackPosition(&other));
+        QTRY_VERIFY(RootStacking::read().isAbove(quint32(w.winId()), quint32(other.winId())));
     }
 
     // Wherever the timer stands, its box goes where neither covers the
@@ -306,13 +307,13 @@ private slots:
         other.show();
         other.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&other));
-        QTRY_COMPARE(xFocus(), other.winId());
+        QTRY_COMPARE(XWindows::focused(), quint32(other.winId()));
 
         auto *spin = w.findChild<QSpinBox *>(QStringLiteral("spinBox"));
         QCOMPARE(spin->value(), 3);
-        QVERIFY(realClick(spin));
+        QVERIFY(XDoTool::clickOn(spin));
         QTRY_VERIFY(w.isActiveWindow());
-        QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("key"), QStringLiteral("Up")}));
+        QVERIFY(XDoTool::key(QStringLiteral("Up")));
         QTRY_COMPARE(spin->value(), 4);
         QVERIFY(other.text().isEmpty());
     }
@@ -327,10 +328,7 @@ private slots:
         auto *clock = w.findChild<QWidget *>(QStringLiteral("clock"));
         QVERIFY(setting->isVisible());
 
-        const auto moveTo = [](QPoint p) {
-            return run(QStringLiteral("xdotool"),
-                       {QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y())});
-        };
+        const auto moveTo = [](QPoint p) { return XDoTool::moveTo(p); };
         const QPoint grip = clock->mapToGlobal(QPoint(20, 10));
         QVERIFY(moveTo(grip));
         QVERIFY(moveTo(w.frameGeometry().bottomRight() + QPoint(200, 200)));
@@ -339,10 +337,10 @@ private slots:
         QTRY_VERIFY(setting->isVisible());
 
         const QPoint start = w.pos();
-        QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mousedown"), QStringLiteral("1")}));
+        QVERIFY(XDoTool::exec({QStringLiteral("mousedown"), QStringLiteral("1")}));
         QVERIFY(moveTo(grip + QPoint(15, 10)));
         QVERIFY(moveTo(grip + QPoint(40, 25)));
-        QVERIFY(run(QStringLiteral("xdotool"), {QStringLiteral("mouseup"), QStringLiteral("1")}));
+        QVERIFY(XDoTool::exec({QStringLiteral("mouseup"), QStringLiteral("1")}));
         QTRY_COMPARE(w.pos(), start + QPoint(40, 25));
     }
 
@@ -367,7 +365,7 @@ private slots:
         send(QEvent::MouseMove, QPoint(40, 25), Qt::NoButton, Qt::LeftButton);
         send(QEvent::MouseButtonRelease, QPoint(40, 25), Qt::LeftButton, Qt::NoButton);
         QCOMPARE(w.pos(), start + QPoint(40, 25));
-        QTRY_COMPARE(rootPosition(w.winId()), start + QPoint(40, 25));
+        QTRY_COMPARE(XWindows::rootPosition(quint32(w.winId())), start + QPoint(40, 25));
     }
 
     void chineseGlyphs_data()
@@ -406,7 +404,7 @@ int main(int argc, char **argv)
     WindowManager manager;
     if (WindowManager::isWindowManager(TestVariant::name()) && !manager.start(TestVariant::name()))
         return 2;
-    Compositor compositor;
+    CompositingManager compositor;
     if (TestVariant::is("compositor") && !compositor.start())
         return 2;
     QApplication app(argc, argv);
