@@ -45,6 +45,8 @@ PinWidget::PinWidget(const QPixmap &picture, QWidget *parent)
     m_layer->setPicture(picture);
     m_layer->setRegion(QRect(QPoint(), m_pictureSize));
     connect(m_layer, &AnnotationLayer::changed, this, [this] { update(); });
+    // Where the window is cut to its drawing, the text being typed is part of it.
+    connect(m_layer->textEditor(), &QTextEdit::textChanged, this, [this] { update(); });
     loadDefaults();
     buildToolBar();
     connect(this, &PinWidget::saveImage, this, &PinWidget::savePicture);
@@ -224,21 +226,30 @@ void PinWidget::paintContent(QPainter *painter) const
 
 void PinWidget::showEvent(QShowEvent *event)
 {
-    m_outline->prepare([this](QPainter *painter) { paintContent(painter); }, shownBar(),
-                       m_toolBar->palette().color(QPalette::Window));
+    m_outline->prepare([this](QPainter *painter) { paintContent(painter); }, shownChildren());
     QWidget::showEvent(event);
 }
 
-QRect PinWidget::shownBar() const
+WindowOutline::Children PinWidget::shownChildren() const
 {
-    return m_toolBar->isVisibleTo(this) ? m_toolBar->geometry() : QRect();
+    WindowOutline::Children children;
+    if (m_toolBar->isVisibleTo(this)) {
+        children.kept = m_toolBar->geometry();
+        children.fill = m_toolBar->palette().color(QPalette::Window);
+    }
+    QTextEdit *editor = m_layer->textEditor();
+    if (editor->isVisibleTo(this)) {
+        children.drawn = [editor](QPainter *painter) {
+            editor->render(painter, editor->pos(), QRegion(), QWidget::DrawChildren);
+        };
+    }
+    return children;
 }
 
 void PinWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    m_outline->paint(&painter, [this](QPainter *p) { paintContent(p); }, shownBar(),
-                     m_toolBar->palette().color(QPalette::Window));
+    m_outline->paint(&painter, [this](QPainter *p) { paintContent(p); }, shownChildren());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(150, 150, 150, 100), 1, Qt::DashLine, Qt::SquareCap,
                         Qt::BevelJoin));

@@ -2,13 +2,13 @@
 
 #include "DrawItem.h"
 #include "UndoHistory.h"
+#include "WindowOutline.h"
 
 #include <QPixmap>
 #include <QWidget>
 
 class AnnotationLayer;
 class AnnotationToolBar;
-class WindowOutline;
 class QTextEdit;
 
 // A captured picture kept on top of the desktop in a window of its own,
@@ -59,8 +59,8 @@ private:
     void refreshColor();
     // The picture, the items and the drawing under way, without the frame.
     void paintContent(QPainter *painter) const;
-    // Where the tool bar lies while it shows, else nothing.
-    QRect shownBar() const;
+    // The tool bar and the text editor while they show.
+    WindowOutline::Children shownChildren() const;
 
     AnnotationLayer *m_layer = nullptr;
     WindowOutline *m_outline = nullptr;

@@ -17,24 +17,23 @@ bool WindowOutline::isNeeded()
     return !Compositor::isRunning();
 }
 
-void WindowOutline::paint(QPainter *painter, const Content &content, const QRect &kept,
-                          const QColor &fill)
+void WindowOutline::paint(QPainter *painter, const Content &content, const Children &children)
 {
     if (isNeeded()) {
-        painter->drawImage(0, 0, cut(content, kept, fill));
+        painter->drawImage(0, 0, cut(content, children));
     } else {
         clear();
         content(painter);
     }
 }
 
-void WindowOutline::prepare(const Content &content, const QRect &kept, const QColor &fill)
+void WindowOutline::prepare(const Content &content, const Children &children)
 {
     if (isNeeded())
-        cut(content, kept, fill);
+        cut(content, children);
 }
 
-QImage WindowOutline::cut(const Content &content, const QRect &kept, const QColor &fill)
+QImage WindowOutline::cut(const Content &content, const Children &children)
 {
     const qreal ratio = m_window->devicePixelRatioF();
     QImage drawn(m_window->size() * ratio, QImage::Format_ARGB32_Premultiplied);
@@ -43,9 +42,14 @@ QImage WindowOutline::cut(const Content &content, const QRect &kept, const QColo
     {
         QPainter painter(&drawn);
         content(&painter);
-        if (!kept.isEmpty()) {
+        if (children.drawn) {
+            painter.save();
+            children.drawn(&painter);
+            painter.restore();
+        }
+        if (!children.kept.isEmpty()) {
             painter.setCompositionMode(QPainter::CompositionMode_DestinationOver);
-            painter.fillRect(kept, fill);
+            painter.fillRect(children.kept, children.fill);
         }
     }
 

@@ -27,21 +27,31 @@ public:
     // Whether windows must be cut to what they draw.
     static bool isNeeded();
 
+    // What a window shows besides what it paints itself.
+    struct Children
+    {
+        // Child widgets that draw themselves over the window where it may be
+        // transparent (text being typed): drawn into the outline as well.
+        Content drawn;
+        // A child's place kept whole (a tool bar), in logical pixels, drawn
+        // over `fill` where the window leaves it transparent.
+        QRect kept;
+        QColor fill;
+    };
+
     // Paints `content` with `painter` on the window: directly where a
-    // compositor runs, else as cut(). `kept` (logical pixels) stays whole,
-    // drawn over `fill` where `content` leaves it transparent: a child
-    // window's place, whatever it draws.
-    void paint(QPainter *painter, const Content &content, const QRect &kept = QRect(),
-               const QColor &fill = QColor());
-    // Cuts the window to `content` where no compositor runs; from a show
-    // event, so that the window is cut before it is mapped.
-    void prepare(const Content &content, const QRect &kept = QRect(), const QColor &fill = QColor());
+    // compositor runs, else opaque with the window cut to it and to its
+    // children.
+    void paint(QPainter *painter, const Content &content, const Children &children = Children());
+    // Cuts the window where no compositor runs; from a show event, so that
+    // the window is cut before it is mapped.
+    void prepare(const Content &content, const Children &children = Children());
 
 private:
     // `content` at the window's size in device pixels, made opaque where it
     // is drawn, with the window cut to it. The X server hears only of a
     // changed outline.
-    QImage cut(const Content &content, const QRect &kept, const QColor &fill);
+    QImage cut(const Content &content, const Children &children);
     void clear();
 
     QWidget *m_window;

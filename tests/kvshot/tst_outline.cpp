@@ -14,6 +14,7 @@
 #include "ToolKinds.h"
 
 #include <QPushButton>
+#include <QTextEdit>
 
 // The tool's windows that are not rectangles lie on the desktop with
 // nothing around them: what lies below shows there, on the bare X server as
@@ -138,6 +139,17 @@ void TestOutline::freeFormPinShowsTheDesktopAroundIt()
     QVERIFY(XDoTool::drag(kInside + QPoint(-30, -30), kInside + QPoint(30, 30)));
     const QPoint edge = kInside + QPoint(0, -30);
     QTRY_VERIFY2(shows(edge, Qt::red), report(edge));
+
+    // Text typed across the outline shows whole while it is typed.
+    QVERIFY(XDoTool::clickOn(bar->button(QStringLiteral("tool%1").arg(ToolKinds::Text))));
+    QTRY_COMPARE(pin->tool(), int(ToolKinds::Text));
+    QVERIFY(XDoTool::clickAt(QPoint(480, 300)));
+    QTRY_VERIFY(pin->textEditor()->hasFocus());
+    QVERIFY(XDoTool::type(QStringLiteral("MMMMMM")));
+    QTRY_COMPARE(pin->textEditor()->toPlainText(), QStringLiteral("MMMMMM"));
+    const QRect beyond(545, 300, 50, 40); // right of the outline, inside the box
+    QTRY_VERIFY2(Screen::countOnScreen(beyond, Qt::red) > 20,
+                 qPrintable(QStringLiteral("%1 red").arg(Screen::countOnScreen(beyond, Qt::red))));
 
     // Where the bar lay below the picture's outline, the desktop shows again.
     QVERIFY(XDoTool::clickOn(bar->button(QStringLiteral("closeButton"))));
