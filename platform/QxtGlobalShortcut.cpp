@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
 #include <QHash>
+#include <QSet>
 #include <QVector>
 #include <QX11Info>
 
@@ -123,6 +124,32 @@ QHash<quint32, int> &grabCounts()
 
 } // namespace
 
+namespace {
+
+// The keyboard as the server maps it now: which key codes give a symbol,
+// and NumLock's modifier bit. Read once for any number of grabs.
+class KeyboardMap
+{
+public:
+    explicit KeyboardMap(xcb_connection_t *c)
+        : syms(xcb_key_symbols_alloc(c))
+        , numLock(syms ? numLockMask(c, syms) : 0)
+    {
+    }
+    ~KeyboardMap()
+    {
+        if (syms)
+            xcb_key_symbols_free(syms);
+    }
+    KeyboardMap(const KeyboardMap &) = delete;
+    KeyboardMap &operator=(const KeyboardMap &) = delete;
+
+    xcb_key_symbols_t *syms;
+    uint16_t numLock;
+};
+
+} // namespace
+
 class QxtGlobalShortcutPrivate : public QAbstractNativeEventFilter
 {
 public:
@@ -141,6 +168,9 @@ public:
     }
 
     bool grab();
+    // Grabs the keys of all of them with one round trip to the server;
+    // false for each whose key could not be grabbed.
+    static QVector<bool> grabAll(const QVector<QxtGlobalShortcutPrivate *> &shortcuts);
     void release();
     bool nativeEventFilter(const QByteArray &eventType, void *message, long *result) override;
 
@@ -149,13 +179,18 @@ public:
     bool enabled = true;
     uint16_t lockMask = 0;
     QVector<KeyGrab> grabs;
+
+private:
+    // Sends the grabs of the key, unanswered yet; false when the key cannot
+    // be grabbed at all.
+    bool sendGrabs(xcb_connection_t *c, const KeyboardMap &map, QVector<xcb_void_cookie_t> &cookies);
 };
 
-bool QxtGlobalShortcutPrivate::grab()
+bool QxtGlobalShortcutPrivate::sendGrabs(xcb_connection_t *c, const KeyboardMap &map,
+                                         QVector<xcb_void_cookie_t> &cookies)
 {
     release();
-    xcb_connection_t *c = x11Connection();
-    if (!c || key.isEmpty())
+    if (key.isEmpty() || !map.syms)
         return false;
     const int combined = key[0];
     const QVector<xcb_keysym_t> symbols = keySymbols(combined & ~int(Qt::KeyboardModifierMask));
@@ -164,14 +199,11 @@ bool QxtGlobalShortcutPrivate::grab()
     const uint16_t mods =
         x11Modifiers(Qt::KeyboardModifiers(combined & int(Qt::KeyboardModifierMask)));
 
-    xcb_key_symbols_t *syms = xcb_key_symbols_alloc(c);
-    if (!syms)
-        return false;
-    const uint16_t numLock = numLockMask(c, syms);
+    const uint16_t numLock = map.numLock;
     lockMask = XCB_MOD_MASK_LOCK | numLock;
     QVector<KeyGrab> wanted;
     for (xcb_keysym_t sym : symbols) {
-        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(syms, sym);
+        xcb_keycode_t *codes = xcb_key_symbols_get_keycode(map.syms, sym);
         for (xcb_keycode_t *k = codes; k && *k != XCB_NO_SYMBOL; ++k) {
             // The shortcut must fire whatever the state of CapsLock and NumLock.
             for (uint16_t lock : {uint16_t(0), uint16_t(XCB_MOD_MASK_LOCK), numLock,
@@ -186,38 +218,69 @@ bool QxtGlobalShortcutPrivate::grab()
         }
         free(codes);
     }
-    xcb_key_symbols_free(syms);
     if (wanted.isEmpty())
         return false;
 
     const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
-    QVector<xcb_void_cookie_t> cookies;
-    cookies.reserve(wanted.size());
     for (const KeyGrab &g : wanted) {
         if (grabCounts().value(grabKey(g)) > 0)
             continue;
         // owner_events off: the key is reported on the root window even while
         // one of our own windows has the focus, and so is told apart from
-        // ordinary typing.
+        // ordinary typing. Checked, so that a BadAccess comes back to us and
+        // stays out of Qt's error log.
         cookies.append(xcb_grab_key_checked(c, 0, root, g.mods, g.code, XCB_GRAB_MODE_ASYNC,
                                             XCB_GRAB_MODE_ASYNC));
-    }
-    bool ok = true;
-    for (const xcb_void_cookie_t &cookie : cookies) {
-        // Checked requests keep a BadAccess away from Qt's error log.
-        if (xcb_generic_error_t *error = xcb_request_check(c, cookie)) {
-            ok = false;
-            free(error);
-        }
     }
     grabs = wanted;
     for (const KeyGrab &g : wanted)
         ++grabCounts()[grabKey(g)];
-    if (!ok) {
-        release();
-        return false;
-    }
     return true;
+}
+
+bool QxtGlobalShortcutPrivate::grab()
+{
+    return grabAll({this}).constFirst();
+}
+
+QVector<bool> QxtGlobalShortcutPrivate::grabAll(const QVector<QxtGlobalShortcutPrivate *> &shortcuts)
+{
+    QVector<bool> ok(shortcuts.size(), false);
+    xcb_connection_t *c = x11Connection();
+    if (!c) {
+        for (QxtGlobalShortcutPrivate *d : shortcuts)
+            d->release();
+        return ok;
+    }
+    const KeyboardMap map(c);
+    QVector<QVector<xcb_void_cookie_t>> cookies(shortcuts.size());
+    for (int i = 0; i < shortcuts.size(); ++i)
+        ok[i] = shortcuts[i]->sendGrabs(c, map, cookies[i]);
+    // The first check waits for the server's answer to all the grabs at
+    // once; the errors of the others have come with it.
+    QSet<quint32> refused;
+    for (int i = 0; i < shortcuts.size(); ++i) {
+        for (const xcb_void_cookie_t &cookie : qAsConst(cookies[i])) {
+            if (xcb_generic_error_t *error = xcb_request_check(c, cookie)) {
+                ok[i] = false;
+                free(error);
+            }
+        }
+        if (!ok[i]) {
+            for (const KeyGrab &g : qAsConst(shortcuts[i]->grabs))
+                refused.insert(grabKey(g));
+        }
+    }
+    // A key refused to one of them is not held for another that shares it.
+    for (int i = 0; i < shortcuts.size(); ++i) {
+        for (const KeyGrab &g : qAsConst(shortcuts[i]->grabs))
+            ok[i] = ok[i] && !refused.contains(grabKey(g));
+    }
+    for (int i = 0; i < shortcuts.size(); ++i) {
+        if (!ok[i])
+            shortcuts[i]->release();
+    }
+    return ok;
 }
 
 void QxtGlobalShortcutPrivate::release()
@@ -291,6 +354,47 @@ bool QxtGlobalShortcut::setShortcut(const QKeySequence &shortcut)
     if (!d->enabled)
         return !shortcut.isEmpty() && !keySymbols(shortcut[0] & ~int(Qt::KeyboardModifierMask)).isEmpty();
     return d->grab();
+}
+
+QVector<bool> QxtGlobalShortcut::setShortcuts(const QVector<QxtGlobalShortcut *> &shortcuts,
+                                              const QVector<QKeySequence> &sequences)
+{
+    Q_ASSERT(shortcuts.size() == sequences.size());
+    QVector<bool> ok(shortcuts.size(), false);
+    QVector<QxtGlobalShortcutPrivate *> toGrab;
+    QVector<int> at;
+    for (int i = 0; i < shortcuts.size(); ++i) {
+        QxtGlobalShortcutPrivate *d = shortcuts[i]->d.get();
+        d->release();
+        d->key = sequences[i];
+        if (d->enabled) {
+            toGrab << d;
+            at << i;
+        } else {
+            ok[i] = !sequences[i].isEmpty()
+                && !keySymbols(sequences[i][0] & ~int(Qt::KeyboardModifierMask)).isEmpty();
+        }
+    }
+    const QVector<bool> grabbed = QxtGlobalShortcutPrivate::grabAll(toGrab);
+    for (int j = 0; j < at.size(); ++j)
+        ok[at[j]] = grabbed[j];
+    return ok;
+}
+
+void QxtGlobalShortcut::setEnabled(const QVector<QxtGlobalShortcut *> &shortcuts, bool enabled)
+{
+    QVector<QxtGlobalShortcutPrivate *> toGrab;
+    for (QxtGlobalShortcut *shortcut : shortcuts) {
+        QxtGlobalShortcutPrivate *d = shortcut->d.get();
+        if (d->enabled == enabled)
+            continue;
+        d->enabled = enabled;
+        if (enabled)
+            toGrab << d;
+        else
+            d->release();
+    }
+    QxtGlobalShortcutPrivate::grabAll(toGrab);
 }
 
 QKeySequence QxtGlobalShortcut::shortcut() const

@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QObject>
+#include <QVector>
 
 #include <memory>
 
@@ -24,6 +25,12 @@ public:
     // map, or held by another client); the shortcut then never fires.
     bool setShortcut(const QKeySequence &shortcut);
     QKeySequence shortcut() const;
+    // Sets each shortcut to the sequence at its index, all grabbed with one
+    // round trip to the X server; for each, what setShortcut() would return.
+    static QVector<bool> setShortcuts(const QVector<QxtGlobalShortcut *> &shortcuts,
+                                      const QVector<QKeySequence> &sequences);
+    // setEnabled() for several, with one round trip for all their grabs.
+    static void setEnabled(const QVector<QxtGlobalShortcut *> &shortcuts, bool enabled);
 
     bool isEnabled() const;
     // Whether the key is grabbed now: set, enabled and not held by another

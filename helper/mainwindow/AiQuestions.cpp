@@ -8,18 +8,26 @@
 
 AiQuestions::AiQuestions(QWidget *fullScreenWindow, QObject *parent)
     : QObject(parent)
-    , m_window(new LumoLumoAI)
+    , m_fullScreen(fullScreenWindow)
 {
+}
+
+LumoLumoAI *AiQuestions::window()
+{
+    if (m_window)
+        return m_window;
+    m_window = new LumoLumoAI;
     m_window->hide();
     connect(m_window, &LumoLumoAI::closeLumoAI, this, &AiQuestions::hide);
     // A window without a parent, transient for the full-screen window: a
     // window manager keeps it above that window, which stays above other
     // programs' windows.
-    if (fullScreenWindow) {
+    if (m_fullScreen) {
         m_window->winId();
-        fullScreenWindow->winId();
-        m_window->windowHandle()->setTransientParent(fullScreenWindow->windowHandle());
+        m_fullScreen->winId();
+        m_window->windowHandle()->setTransientParent(m_fullScreen->windowHandle());
     }
+    return m_window;
 }
 
 AiQuestions::~AiQuestions()
@@ -29,22 +37,24 @@ AiQuestions::~AiQuestions()
 
 void AiQuestions::askAt(const QString &question, const QPoint &pos)
 {
-    m_window->hide();
-    m_window->askQuestion(question, true);
-    m_window->move(pos);
+    LumoLumoAI *ai = window();
+    ai->hide();
+    ai->askQuestion(question, true);
+    ai->move(pos);
     showAbove();
 }
 
 void AiQuestions::openEmpty()
 {
-    m_window->askQuestion(QString(), false);
+    window()->askQuestion(QString(), false);
     showAbove();
     m_window->activateWindow();
 }
 
 void AiQuestions::hide()
 {
-    m_window->hide();
+    if (m_window)
+        m_window->hide();
 }
 
 void AiQuestions::showAbove()

@@ -1,15 +1,14 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 #include <QString>
 
 class LumoLumoAI;
 class QPoint;
 class QWidget;
 
-// Keeps the AI question window for the main window: built once, hidden,
-// and shown with a question copied anywhere or empty for the teacher to
+// Keeps the AI question window for the main window: built when first
+// wanted (it loads the TLS library; most lessons never ask), and shown with a question copied anywhere or empty for the teacher to
 // type. The window is a normal window the teacher can move and close;
 // while it is on the screen the full-screen window is kept beneath it, so
 // that it shows above the drawings with or without a window manager.
@@ -21,7 +20,8 @@ public:
     explicit AiQuestions(QWidget *fullScreenWindow, QObject *parent = nullptr);
     ~AiQuestions() override;
 
-    LumoLumoAI *window() const { return m_window; }
+    // The window, made on the first call.
+    LumoLumoAI *window();
 
 public slots:
     // Asks `question` at once and shows the window at `pos`.
@@ -33,5 +33,6 @@ public slots:
 private:
     void showAbove();
 
-    LumoLumoAI *m_window;
+    QWidget *m_fullScreen;
+    LumoLumoAI *m_window = nullptr;
 };

@@ -8,18 +8,28 @@
 HotKeys::HotKeys(const HelperSettings &settings, QObject *parent)
     : QObject(parent)
 {
+    QVector<QxtGlobalShortcut *> shortcuts;
+    QVector<QKeySequence> sequences;
+    QStringList names;
     for (const QString &name : HelperSettings::hotKeys()) {
         const QKeySequence sequence = settings.keySequence(name);
         if (sequence.isEmpty())
             continue;
-        auto *shortcut = new QxtGlobalShortcut(this);
-        if (!shortcut->setShortcut(sequence)) {
+        shortcuts << new QxtGlobalShortcut(this);
+        sequences << sequence;
+        names << name;
+    }
+    // All at once: one wait for the X server instead of one per key.
+    const QVector<bool> grabbed = QxtGlobalShortcut::setShortcuts(shortcuts, sequences);
+    for (int i = 0; i < shortcuts.size(); ++i) {
+        const QString &name = names[i];
+        if (!grabbed[i]) {
             m_taken << settings.text(name);
-            delete shortcut;
+            delete shortcuts[i];
             continue;
         }
-        connect(shortcut, &QxtGlobalShortcut::activated, this, [this, name] { emit activated(name); });
-        m_keys.append({name, shortcut, HelperSettings::staysOnInMouseMode(name)});
+        connect(shortcuts[i], &QxtGlobalShortcut::activated, this, [this, name] { emit activated(name); });
+        m_keys.append({name, shortcuts[i], HelperSettings::staysOnInMouseMode(name)});
     }
 }
 
@@ -35,10 +45,7 @@ bool HotKeys::isGrabbed(const QString &name) const
 void HotKeys::enterMouseMode()
 {
     m_drawing = false;
-    for (const Key &key : qAsConst(m_keys)) {
-        if (!key.onInMouseMode)
-            key.shortcut->setEnabled(false);
-    }
+    QxtGlobalShortcut::setEnabled(drawingKeys(), false);
 }
 
 void HotKeys::enterDrawingMode()
@@ -46,14 +53,23 @@ void HotKeys::enterDrawingMode()
     if (m_drawing)
         return;
     m_drawing = true;
+    const QVector<QxtGlobalShortcut *> keys = drawingKeys();
+    QxtGlobalShortcut::setEnabled(keys, true);
     QStringList lost;
-    for (const Key &key : qAsConst(m_keys)) {
-        if (key.onInMouseMode)
-            continue;
-        key.shortcut->setEnabled(true);
-        if (!key.shortcut->isActive())
-            lost << key.shortcut->shortcut().toString();
+    for (const QxtGlobalShortcut *key : keys) {
+        if (!key->isActive())
+            lost << key->shortcut().toString();
     }
     if (!lost.isEmpty())
         qWarning().noquote() << "held by another program since mouse mode:" << lost.join(QStringLiteral(", "));
+}
+
+QVector<QxtGlobalShortcut *> HotKeys::drawingKeys() const
+{
+    QVector<QxtGlobalShortcut *> keys;
+    for (const Key &key : m_keys) {
+        if (!key.onInMouseMode)
+            keys << key.shortcut;
+    }
+    return keys;
 }

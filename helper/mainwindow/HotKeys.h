@@ -40,6 +40,9 @@ signals:
     void activated(const QString &name);
 
 private:
+    // The keys released in mouse mode.
+    QVector<QxtGlobalShortcut *> drawingKeys() const;
+
     struct Key
     {
         QString name;

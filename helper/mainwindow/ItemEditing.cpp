@@ -7,6 +7,7 @@
 #include "GraphicsItem.h"
 #include "GraphicsItemGroup.h"
 #include "PageSet.h"
+#include "ResourcePicture.h"
 #include "ShapeState.h"
 #include "commands.h"
 #include "itemAttr.h"
@@ -290,7 +291,7 @@ void ItemEditing::addUnlockButton(DrawScene *page, QGraphicsItem *item)
     auto *button = new QPushButton(m_window);
     button->setObjectName(QStringLiteral("unlockButton"));
     button->resize(kUnlockSide, kUnlockSide);
-    button->setIcon(QIcon(QStringLiteral(":/res/edittool/unlock.png")));
+    button->setIcon(ResourcePicture::icon(QStringLiteral(":/res/edittool/unlock.png")));
     button->setToolTip(QStringLiteral("解锁当前对象"));
     // The page keeps the keyboard: Space on a focused button would press it.
     button->setFocusPolicy(Qt::NoFocus);

@@ -26,14 +26,9 @@ constexpr int doubleRightClickMs = 250;
 PointerFeatures::PointerFeatures(QWidget *window, QObject *parent)
     : QObject(parent)
     , m_window(window)
-    , m_magnifier(new QTMagnifier)
-    , m_bigCursor(new customMouse)
-    , m_penLabel(new followMouseInfo)
     , m_rightClicks(new ClickCounter(doubleRightClickMs, this))
 {
     connect(m_rightClicks, &ClickCounter::doubleClicked, this, &PointerFeatures::doubleRightClicked);
-    // A right click on the magnifier itself closes it too.
-    m_magnifier->installEventFilter(this);
     GlobalMouseEvent *hook = GlobalMouseEvent::instance();
     connect(hook, &GlobalMouseEvent::mouseEvent, this, &PointerFeatures::onGlobalMouseEvent);
     connect(hook, &GlobalMouseEvent::wheelEvent, this, &PointerFeatures::onGlobalWheelEvent);
@@ -47,6 +42,32 @@ PointerFeatures::~PointerFeatures()
     delete m_bigCursor;
     delete m_magnifier;
     delete m_penLabel;
+}
+
+QTMagnifier *PointerFeatures::magnifier()
+{
+    if (!m_magnifier) {
+        m_magnifier = new QTMagnifier;
+        // A right click on the magnifier itself closes it too.
+        m_magnifier->installEventFilter(this);
+    }
+    return m_magnifier;
+}
+
+customMouse *PointerFeatures::bigCursor()
+{
+    if (!m_bigCursor) {
+        m_bigCursor = new customMouse;
+        m_bigCursor->setMouseType(m_cursorSize, m_cursorPicture);
+    }
+    return m_bigCursor;
+}
+
+followMouseInfo *PointerFeatures::penLabel()
+{
+    if (!m_penLabel)
+        m_penLabel = new followMouseInfo;
+    return m_penLabel;
 }
 
 bool PointerFeatures::isHookInstalled() const
@@ -91,16 +112,18 @@ void PointerFeatures::showMagnifier()
     const bool changed = !m_magnify;
     m_magnify = true;
     updateHook();
-    m_magnifier->move(QCursor::pos());
-    m_magnifier->show();
-    m_magnifier->raise();
+    QTMagnifier *window = magnifier();
+    window->move(QCursor::pos());
+    window->show();
+    window->raise();
     if (changed)
         emit magnifyChanged(true);
 }
 
 void PointerFeatures::hideMagnifier()
 {
-    m_magnifier->hide();
+    if (m_magnifier)
+        m_magnifier->hide();
     magnifierHidden();
 }
 
@@ -141,15 +164,16 @@ void PointerFeatures::bigCursorOn(BigCursorPlace place)
     m_globalMouse = true;
     updateHook();
     const QPoint pointer = QCursor::pos();
+    customMouse *cursor = bigCursor();
     if (place == BigCursorPlace::BesidePointer)
-        m_bigCursor->move(pointer.x() - m_bigCursor->width() / 6, pointer.y() + 2);
+        cursor->move(pointer.x() - cursor->width() / 6, pointer.y() + 2);
     else
-        m_bigCursor->move(pointer);
-    m_bigCursor->setMouseType(m_cursorSize, m_cursorPicture);
+        cursor->move(pointer);
+    cursor->setMouseType(m_cursorSize, m_cursorPicture);
     emit pageCursorWanted(0, m_cursorPicture);
     // Showing it hides the system arrow (customMouse does that itself).
-    m_bigCursor->show();
-    m_bigCursor->raise();
+    cursor->show();
+    cursor->raise();
     m_bigCursorShown = true;
 }
 
@@ -159,7 +183,8 @@ void PointerFeatures::bigCursorOff()
     updateHook();
     emit pageCursorWanted(m_cursorSize, m_cursorPicture);
     // Hiding it gives the system arrow back.
-    m_bigCursor->hide();
+    if (m_bigCursor)
+        m_bigCursor->hide();
     m_bigCursorShown = false;
 }
 
@@ -167,19 +192,21 @@ void PointerFeatures::setCursorPicture(int size, const QString &name)
 {
     m_cursorSize = size;
     m_cursorPicture = name;
-    m_bigCursor->setMouseType(size, name);
+    if (m_bigCursor)
+        m_bigCursor->setMouseType(size, name);
 }
 
 void PointerFeatures::enterMouseMode()
 {
     m_drawing = false;
     if (m_globalMouse && !m_bigCursorShown) {
-        m_bigCursor->show();
+        bigCursor()->show();
         m_bigCursorShown = true;
     }
     if (m_bigCursorShown)
-        m_bigCursor->raise();
-    m_penLabel->hide();
+        bigCursor()->raise();
+    if (m_penLabel)
+        m_penLabel->hide();
 }
 
 void PointerFeatures::enterDrawingMode()
@@ -189,12 +216,14 @@ void PointerFeatures::enterDrawingMode()
 
 void PointerFeatures::placeWindows(const QPoint &pointer)
 {
-    m_bigCursor->followPointer(pointer);
-    // Over the desktop the full-screen window may have been mapped again
-    // above it; it is raised, never activated.
-    if (!m_drawing && m_bigCursor->isVisible())
-        m_bigCursor->raise();
-    if (m_window)
+    if (m_bigCursor) {
+        m_bigCursor->followPointer(pointer);
+        // Over the desktop the full-screen window may have been mapped
+        // again above it; it is raised, never activated.
+        if (!m_drawing && m_bigCursor->isVisible())
+            m_bigCursor->raise();
+    }
+    if (m_window && m_magnifier)
         m_magnifier->followPointer(pointer, m_window->size());
 }
 
@@ -226,11 +255,12 @@ void PointerFeatures::onGlobalWheelEvent(QSharedPointer<QWheelEvent> event)
 void PointerFeatures::showPenInfo(int size, const QString &type, const QColor &colour, int alpha, bool follow,
                                   int viewWidth)
 {
-    m_penLabel->placeBesidePointer(QCursor::pos(), viewWidth);
-    m_penLabel->setPenSize(size);
-    m_penLabel->setPenType(type);
-    m_penLabel->setPenColor(colour);
-    m_penLabel->setPenAlpha(alpha);
+    followMouseInfo *label = penLabel();
+    label->placeBesidePointer(QCursor::pos(), viewWidth);
+    label->setPenSize(size);
+    label->setPenType(type);
+    label->setPenColor(colour);
+    label->setPenAlpha(alpha);
     if (follow)
-        m_penLabel->showFor(1000);
+        label->showFor(1000);
 }

@@ -21,8 +21,9 @@ class followMouseInfo;
 //
 // They need the global mouse hook, which is installed exactly while at
 // least one of the three is on. The magnifier, the big cursor and the pen
-// label are top-level windows owned here. None of them ever takes the
-// keyboard: the program the teacher types in keeps it.
+// label are top-level windows owned here, made when first wanted: a
+// teacher who never opens them does not wait for them at start. None of
+// them ever takes the keyboard: the program the teacher types in keeps it.
 class PointerFeatures : public QObject
 {
     Q_OBJECT
@@ -33,9 +34,10 @@ public:
     explicit PointerFeatures(QWidget *window, QObject *parent = nullptr);
     ~PointerFeatures() override;
 
-    QTMagnifier *magnifier() const { return m_magnifier; }
-    customMouse *bigCursor() const { return m_bigCursor; }
-    followMouseInfo *penLabel() const { return m_penLabel; }
+    // The windows, made on the first call.
+    QTMagnifier *magnifier();
+    customMouse *bigCursor();
+    followMouseInfo *penLabel();
 
     // The double right-click switch.
     bool isGlobalHook() const { return m_globalHook; }
@@ -105,9 +107,9 @@ private:
     void placeWindows(const QPoint &pointer);
 
     QPointer<QWidget> m_window;
-    QTMagnifier *m_magnifier;
-    customMouse *m_bigCursor;
-    followMouseInfo *m_penLabel;
+    QTMagnifier *m_magnifier = nullptr;
+    customMouse *m_bigCursor = nullptr;
+    followMouseInfo *m_penLabel = nullptr;
     ClickCounter *m_rightClicks;
     bool m_globalHook = false;
     bool m_magnify = false;

@@ -1,6 +1,7 @@
 #include "RightMenu.h"
 
 #include "EditPanelResources.h"
+#include "ResourcePicture.h"
 
 #include <QAction>
 #include <QIcon>
@@ -68,7 +69,7 @@ RightMenu::RightMenu(QObject *parent)
     m_menu->setFont(QFont(QStringLiteral("YaHei"), 11));
     m_menu->setMaximumWidth(180);
     for (const Entry &entry : entries) {
-        QAction *action = m_menu->addAction(QIcon(QLatin1String(entry.icon)), QString::fromUtf8(entry.text));
+        QAction *action = m_menu->addAction(ResourcePicture::icon(QLatin1String(entry.icon)), QString::fromUtf8(entry.text));
         action->setObjectName(QLatin1String(entry.name));
         if (entry.bar)
             m_menu->addSeparator();
@@ -96,10 +97,10 @@ void RightMenu::showState(bool trayHidden, bool touchBarShown)
     QAction *tray = action(QStringLiteral("hideToTray"));
     if (trayHidden) {
         tray->setText(QStringLiteral("显示(Alt+Enter)"));
-        tray->setIcon(QIcon(QStringLiteral(":/res/style/showMenu.png")));
+        tray->setIcon(ResourcePicture::icon(QStringLiteral(":/res/style/showMenu.png")));
     } else {
         tray->setText(QStringLiteral("最小化(Alt+Enter)"));
-        tray->setIcon(QIcon(QStringLiteral(":/res/style/hide.png")));
+        tray->setIcon(ResourcePicture::icon(QStringLiteral(":/res/style/hide.png")));
     }
     action(QStringLiteral("touchPanel"))
         ->setText(touchBarShown ? QStringLiteral("关闭一体机工具栏") : QStringLiteral("启动一体机工具栏"));

@@ -1,6 +1,7 @@
 #include "TrayIcon.h"
 
 #include "PanelResources.h"
+#include "ResourcePicture.h"
 #include "TrayFallback.h"
 
 #include <QAction>
@@ -38,7 +39,7 @@ TrayIcon::TrayIcon(QWidget *window)
     static const bool registered = (registerTrayResources(), true);
     Q_UNUSED(registered);
 
-    const QIcon logo(QStringLiteral(":/res/style/logoBtn.png"));
+    const QIcon logo = ResourcePicture::icon(QStringLiteral(":/res/style/logoBtn.png"));
     m_icon->setIcon(logo);
     m_icon->setToolTip(programTitle());
 
@@ -55,7 +56,7 @@ TrayIcon::TrayIcon(QWidget *window)
         {"退出软件", ":/res/style/close.png", &TrayIcon::exitWanted},
     };
     for (const MenuEntry &entry : entries) {
-        auto *action = new QAction(QIcon(QLatin1String(entry.icon)), QString::fromUtf8(entry.text), m_icon);
+        auto *action = new QAction(ResourcePicture::icon(QLatin1String(entry.icon)), QString::fromUtf8(entry.text), m_icon);
         connect(action, &QAction::triggered, this, entry.wanted);
         m_menu->addAction(action);
     }

@@ -6,6 +6,7 @@
 #include "MenuDrag.h"
 #include "PanelResources.h"
 #include "RepaintOnParentHide.h"
+#include "ResourcePicture.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -40,7 +41,7 @@ FMenu::FMenu(QWidget *parent)
     ui.logoBtn = new QPushButton(this);
     ui.logoBtn->setObjectName(QStringLiteral("logoBtn"));
     ui.logoBtn->setFixedSize(40, 40);
-    ui.logoBtn->setIcon(QIcon(QStringLiteral(":/res/style/logoBtn.png")));
+    ui.logoBtn->setIcon(ResourcePicture::icon(QStringLiteral(":/res/style/logoBtn.png")));
     ui.logoBtn->setIconSize(QSize(40, 40));
     ui.horizontalLayout->addWidget(ui.logoBtn);
     QMetaObject::connectSlotsByName(this);

@@ -1,6 +1,7 @@
 #include "XMenuForm.h"
 
 #include "PanelResources.h"
+#include "ResourcePicture.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -77,7 +78,7 @@ void Ui_XMenu::setupUi(QDialog *menu)
         button->setToolTip(QString::fromUtf8(row.toolTip));
         button->setAutoDefault(true);
         if (row.icon) {
-            button->setIcon(QIcon(QString::fromLatin1(row.icon)));
+            button->setIcon(ResourcePicture::icon(QString::fromLatin1(row.icon)));
             button->setIconSize(QSize(row.iconWidth, row.iconHeight));
         }
         gridLayout->addWidget(button, 0, column++);

@@ -1,6 +1,7 @@
 #include "YMenuForm.h"
 
 #include "PanelResources.h"
+#include "ResourcePicture.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -74,7 +75,7 @@ void Ui_YMenu::setupUi(QDialog *menu)
         button->setToolTip(QString::fromUtf8(entry.toolTip));
         button->setAutoDefault(true);
         if (entry.icon)
-            button->setIcon(QIcon(QString::fromLatin1(entry.icon)));
+            button->setIcon(ResourcePicture::icon(QString::fromLatin1(entry.icon)));
         button->setIconSize(QSize(entry.iconWidth, entry.iconHeight));
         gridLayout->addWidget(button, row++, 0);
         this->*entry.member = button;

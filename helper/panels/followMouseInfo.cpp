@@ -4,6 +4,7 @@
 #include "Compositor.h"
 #include "PanelResources.h"
 #include "PointerFollower.h"
+#include "ResourcePicture.h"
 
 #include <QHash>
 #include <QTimer>
@@ -94,7 +95,7 @@ void followMouseInfo::setPenType(QString name)
 {
     const auto icon = penTypeIcons().constFind(name);
     if (icon != penTypeIcons().constEnd())
-        ui->penType->setPixmap(QPixmap(icon.value()));
+        ui->penType->setPixmap(ResourcePicture::pixmap(icon.value()));
 }
 
 void followMouseInfo::placeBesidePointer(const QPoint &pointer, int viewWidth)

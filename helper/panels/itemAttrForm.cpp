@@ -1,6 +1,7 @@
 #include "itemAttrForm.h"
 
 #include "EditPanelResources.h"
+#include "ResourcePicture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -98,7 +99,7 @@ void Ui_itemAttr::setupUi(QDialog *panel)
     penColorBtn = new QPushButton(panel);
     penColorBtn->setObjectName(QStringLiteral("penColorBtn"));
     penColorBtn->setFixedSize(30, 30);
-    penColorBtn->setIcon(QIcon(QStringLiteral(":/res/style/color.png")));
+    penColorBtn->setIcon(ResourcePicture::icon(QStringLiteral(":/res/style/color.png")));
     // Return in a number box must not open the colour dialog.
     penColorBtn->setAutoDefault(false);
     isFillbox = new QCheckBox(panel);
@@ -126,11 +127,11 @@ void Ui_itemAttr::setupUi(QDialog *panel)
     QFont comboFont = lineTypeCombo->font();
     comboFont.setPointSize(11);
     lineTypeCombo->setFont(comboFont);
-    lineTypeCombo->addItem(QIcon(QStringLiteral(":/res/pentype/line.png")),
+    lineTypeCombo->addItem(ResourcePicture::icon(QStringLiteral(":/res/pentype/line.png")),
                            QStringLiteral("实线"));
-    lineTypeCombo->addItem(QIcon(QStringLiteral(":/res/pentype/dashline.png")),
+    lineTypeCombo->addItem(ResourcePicture::icon(QStringLiteral(":/res/pentype/dashline.png")),
                            QStringLiteral("虚线"));
-    lineTypeCombo->addItem(QIcon(QStringLiteral(":/res/pentype/dotDashLine.png")),
+    lineTypeCombo->addItem(ResourcePicture::icon(QStringLiteral(":/res/pentype/dotDashLine.png")),
                            QStringLiteral("点虚线"));
     horizontalSpacer = new QSpacerItem(60, 20, QSizePolicy::Expanding, QSizePolicy::Minimum);
     horizontalLayout_2->addWidget(label_3, 2);

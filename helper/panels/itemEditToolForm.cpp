@@ -1,6 +1,7 @@
 #include "itemEditToolForm.h"
 
 #include "EditPanelResources.h"
+#include "ResourcePicture.h"
 
 #include <QDialog>
 #include <QHBoxLayout>
@@ -55,7 +56,7 @@ void Ui_itemEditTool::setupUi(QDialog *bar)
         button->setMaximumSize(22, 22);
         button->setFlat(false);
         button->setAutoDefault(false);
-        button->setIcon(QIcon(QLatin1String(row.icon)));
+        button->setIcon(ResourcePicture::icon(QLatin1String(row.icon)));
         button->setIconSize(QSize(row.iconSize, row.iconSize));
         button->setToolTip(QString::fromUtf8(row.toolTip));
         horizontalLayout->addWidget(button);

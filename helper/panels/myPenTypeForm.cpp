@@ -1,6 +1,7 @@
 #include "myPenTypeForm.h"
 
 #include "PanelResources.h"
+#include "ResourcePicture.h"
 
 #include <QDialog>
 #include <QGridLayout>
@@ -99,7 +100,7 @@ QPushButton *makeWordButton(QWidget *group, const WordRow &row, const QString &i
     button->setObjectName(QString::fromLatin1(row.name));
     button->setFixedSize(20, 20);
     button->setBaseSize(30, 30);
-    button->setIcon(QIcon(icon));
+    button->setIcon(ResourcePicture::icon(icon));
     button->setIconSize(QSize(iconSize, iconSize));
     button->setToolTip(QString::fromUtf8(row.toolTip));
     button->setAutoDefault(false);
@@ -215,7 +216,7 @@ void Ui_myPenType::setupUi(QDialog *picker)
     customColorBtn->setMaximumHeight(18);
     customColorBtn->setBaseSize(100, 100);
     customColorBtn->setStyleSheet(QStringLiteral("alternate-background-color: rgb(255, 0, 0);"));
-    customColorBtn->setIcon(QIcon(QStringLiteral(":/res/style/color.png")));
+    customColorBtn->setIcon(ResourcePicture::icon(QStringLiteral(":/res/style/color.png")));
     customColorBtn->setIconSize(QSize(30, 30));
     // Not auto-default: Return in the size box must not open the colour dialog.
     customColorBtn->setAutoDefault(false);

@@ -2,6 +2,7 @@
 
 #include "EditPanelResources.h"
 #include "PanelResources.h"
+#include "ResourcePicture.h"
 
 #include <QCheckBox>
 #include <QDialog>
@@ -151,7 +152,7 @@ void addIconButtons(Ui_touchPanel *ui, QDialog *panel, const IconRow (&rows)[N],
     for (const IconRow &entry : rows) {
         QPushButton *button = makeButton(ui, entry.member, panel, entry.name, entry.toolTip, row);
         button->setFixedSize(25, 25);
-        button->setIcon(QIcon(QLatin1String(entry.icon)));
+        button->setIcon(ResourcePicture::icon(QLatin1String(entry.icon)));
         button->setIconSize(QSize(entry.iconSize, entry.iconSize));
         button->setFont(pointFont(button, 10, true));
     }
