@@ -94,6 +94,7 @@ xcb_connection_t *connectForRawEvents(int *opcode)
 GlobalMouseEvent::GlobalMouseEvent(QObject *parent)
     : QObject(parent)
     , m_moveTimer(new QTimer(this))
+    , m_pollTimer(new QTimer(this))
     , m_moveInterval(frameInterval())
 {
     qRegisterMetaType<Qt::MouseButton>();
@@ -103,6 +104,7 @@ GlobalMouseEvent::GlobalMouseEvent(QObject *parent)
     m_moveTimer->setSingleShot(true);
     m_moveTimer->setTimerType(Qt::PreciseTimer);
     connect(m_moveTimer, &QTimer::timeout, this, &GlobalMouseEvent::reportMove);
+    connect(m_pollTimer, &QTimer::timeout, this, &GlobalMouseEvent::pollPosition);
 }
 
 GlobalMouseEvent::~GlobalMouseEvent()
@@ -142,6 +144,7 @@ bool GlobalMouseEvent::install()
     // Events may already wait in the connection's queue, read while the
     // selection was checked; the socket would not tell of those.
     readEvents();
+    updatePolling();
     return true;
 }
 
@@ -156,6 +159,7 @@ bool GlobalMouseEvent::uninstall()
     m_connection = nullptr;
     m_moveTimer->stop();
     m_movePending = false;
+    updatePolling();
     return true;
 }
 
@@ -167,6 +171,39 @@ bool GlobalMouseEvent::isInstalled() const
 void GlobalMouseEvent::setMoveInterval(int milliseconds)
 {
     m_moveInterval = qMax(0, milliseconds);
+}
+
+void GlobalMouseEvent::setPositionWatched(bool watched)
+{
+    m_watched = watched;
+    updatePolling();
+}
+
+void GlobalMouseEvent::updatePolling()
+{
+    if (!m_watched || !m_connection) {
+        m_pollTimer->stop();
+        return;
+    }
+    if (m_pollTimer->isActive())
+        return;
+    m_lastPos = QCursor::pos();
+    m_toldSincePoll = false;
+    // Never faster than a few milliseconds, whatever the move interval.
+    m_pollTimer->start(qMax(4, m_moveInterval));
+}
+
+void GlobalMouseEvent::pollPosition()
+{
+    // Raw motion told of this frame's moves already.
+    if (m_toldSincePoll || m_movePending) {
+        m_toldSincePoll = false;
+        return;
+    }
+    if (QCursor::pos() == m_lastPos)
+        return;
+    m_movePending = true;
+    scheduleMove();
 }
 
 void GlobalMouseEvent::readEvents()
@@ -225,6 +262,8 @@ void GlobalMouseEvent::reportMove()
         return;
     m_movePending = false;
     const QPoint pos = QCursor::pos();
+    m_lastPos = pos;
+    m_toldSincePoll = true;
     emit mouseMoved(pos);
     emit mouseEvent(QSharedPointer<QMouseEvent>::create(QEvent::MouseMove, QPointF(pos), QPointF(pos),
                                                         Qt::NoButton, Qt::NoButton, Qt::NoModifier));

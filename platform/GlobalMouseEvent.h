@@ -24,6 +24,12 @@ struct xcb_connection_t;
 // thousand moves a second never queues a thousand window moves, while one
 // that reports once a frame is passed on at once. A press or
 // release first reports a move still waiting, so the order is kept.
+//
+// Raw events come only from input devices: a pointer warped, or moved by
+// absolute XTEST motion (remote desktop, screen sharing, on-screen
+// keyboards), sends none. While the position is watched, it is also read
+// once a frame when no raw event told of a move, and a change is reported
+// like any move.
 class GlobalMouseEvent : public QObject
 {
     Q_OBJECT
@@ -50,6 +56,12 @@ public:
     int moveInterval() const { return m_moveInterval; }
     void setMoveInterval(int milliseconds);
 
+    // Whether moves without raw events are looked for too, while installed:
+    // on while something follows the pointer on the screen, off otherwise
+    // so that an idle pointer costs nothing.
+    void setPositionWatched(bool watched);
+    bool isPositionWatched() const { return m_watched; }
+
 signals:
     void mouseMoved(QPoint globalPos);
     void mousePressed(Qt::MouseButton button, QPoint globalPos);
@@ -66,16 +78,22 @@ private:
     void scheduleMove();
     void reportMove();
     void reportButton(int xButton, bool press);
+    void updatePolling();
+    void pollPosition();
 
     xcb_connection_t *m_connection = nullptr;
     QSocketNotifier *m_notifier = nullptr;
     QTimer *m_moveTimer = nullptr;
+    QTimer *m_pollTimer = nullptr;
+    QPoint m_lastPos; // where the last reported move went
     QElapsedTimer m_clock;
     qint64 m_lastMove = -1; // when the last move went out or is due, on m_clock
 
     int m_moveInterval = 16;
     int m_opcode = -1;
     bool m_movePending = false;
+    bool m_watched = false;
+    bool m_toldSincePoll = false; // a move was reported since the last poll
 };
 
 Q_DECLARE_METATYPE(Qt::MouseButton)

@@ -78,6 +78,10 @@ bool PointerFeatures::isHookInstalled() const
 
 void PointerFeatures::updateHook()
 {
+    // The magnifier and the big cursor follow every move, also those that
+    // no input device made.
+    if (GlobalMouseEvent *hook = GlobalMouseEvent::instance())
+        hook->setPositionWatched(m_magnify || m_globalMouse);
     if (m_globalHook || m_magnify || m_globalMouse)
         GlobalMouseEvent::installHook();
     else

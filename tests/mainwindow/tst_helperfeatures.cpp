@@ -31,6 +31,7 @@
 #include "RootStacking.h"
 #include "ShotKit.h"
 #include "WindowManager.h"
+#include "XDoTool.h"
 #include "customMouse.h"
 #include "touchPanel.h"
 
@@ -206,6 +207,17 @@ private slots:
         m_compositor.waitForFinished();
     }
 
+    // The windows a teacher may never open are not made at start; the
+    // tests below show each one working on its first use.
+    void toolWindowsWaitForTheirFirstUse()
+    {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            QVERIFY2(!window->inherits("QTMagnifier") && !window->inherits("customMouse")
+                         && !window->inherits("followMouseInfo") && !window->inherits("LumoLumoAI"),
+                     window->metaObject()->className());
+        }
+    }
+
     // The magnifier's hot key: mouse mode, the magnifier beside the pointer
     // on the side away from the nearer edges, above the drawings, following
     // every move; pressed again it goes, still in mouse mode.
@@ -224,6 +236,9 @@ private slots:
             const int top = p.y() > 540 ? p.y() - m.height() - 35 : p.y() + 30;
             QTRY_COMPARE(serverGeometry(magnifier->winId()).topLeft(), QPoint(left, top));
         }
+        // A move no input device made (remote desktop, xdotool mousemove X Y).
+        QVERIFY(XDoTool::moveTo(QPoint(1500, 800)));
+        QTRY_COMPARE(serverGeometry(magnifier->winId()).topLeft(), QPoint(1500 - m.width() + 10, 800 - m.height() - 35));
         w->toggleMagnifier();
         QVERIFY(!w->isDrawing());
         QTRY_VERIFY(!mappedOnServer(magnifier->winId()));
@@ -263,6 +278,11 @@ private slots:
             // The pen's green body is on the screen there.
             QTRY_VERIFY(PointerTest::countPixels(PointerTest::grabScreen(area), qRgb(0x43, 0xa0, 0x47)) > 500);
         }
+        // A move no input device made (remote desktop, xdotool mousemove X Y).
+        QVERIFY(XDoTool::moveTo(QPoint(1500, 800)));
+        const QRect warped(1500 - 120 / 6 + 3, 800 + 2, 120, 120);
+        QTRY_COMPARE(serverGeometry(cursor->winId()), warped);
+        QTRY_VERIFY(PointerTest::countPixels(PointerTest::grabScreen(warped), qRgb(0x43, 0xa0, 0x47)) > 500);
         QVERIFY(!cursor->isActiveWindow());
         QVERIFY(xdotool({"type", "--delay", "20", "hello class"}));
         QVERIFY(xdotool({"key", "Return"}));

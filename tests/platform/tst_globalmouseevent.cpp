@@ -81,6 +81,29 @@ private slots:
         }
     }
 
+    // A pointer moved without an input device (warped, or by absolute XTEST
+    // motion from remote desktop or an on-screen keyboard) makes no raw
+    // event: while the position is watched it is reported all the same,
+    // once per stop, for the hook itself and for the process-wide object.
+    void warpedPointerIsReportedWhileWatched_data() { relativeMovesAreReported_data(); }
+
+    void warpedPointerIsReportedWhileWatched()
+    {
+        QFETCH(bool, processWide);
+        GlobalMouseEvent own;
+        GlobalMouseEvent &hook = processWide ? *GlobalMouseEvent::instance() : own;
+        hook.setPositionWatched(true);
+        QVERIFY(hook.install());
+        QSignalSpy moved(&hook, &GlobalMouseEvent::mouseMoved);
+        for (const QPoint &to : {QPoint(1500, 800), QPoint(40, 1000), QPoint(960, 30)}) {
+            QVERIFY(XDoTool::moveTo(to));
+            QTRY_VERIFY(!moved.isEmpty() && moved.last().at(0).toPoint() == to);
+        }
+        hook.setPositionWatched(false);
+        if (processWide)
+            QVERIFY(GlobalMouseEvent::removeHook());
+    }
+
     // A pointer that reports a thousand times a second (a gaming mouse, a
     // pen) must not make a thousand window moves: at most one move per
     // frame, and the last one where the pointer came to rest.
