@@ -494,10 +494,11 @@ void BM_MixedFullRepaintPaintingEveryShape(benchmark::State& state)
 BENCHMARK(BM_MixedFullRepaintPaintingEveryShape)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // Turning to the page: turned to from two pages away or back from the
-// page shown after it, the picture kept of it is shown; turned to when
-// nothing is kept of it (a page never shown and not next to the one shown),
-// every shape is stroked and painted.
-enum class Turn { FromTwoAway, Back, NothingKept };
+// page shown after it, the picture kept of it is shown; turned to when no
+// picture is kept of it (a page shown long ago, or not next to the one
+// shown), its shapes are painted from the outlines they keep; turned to for
+// the first time (a page just read), every stroke is stroked and painted.
+enum class Turn { FromTwoAway, Back, NothingKept, NeverShown };
 
 void turnToPage(benchmark::State& state, ShownPage& p, Turn turn)
 {
@@ -512,10 +513,17 @@ void turnToPage(benchmark::State& state, ShownPage& p, Turn turn)
             p.view->setScene(&other);
             p.view->viewport()->repaint();
         }
-        if (turn == Turn::NothingKept) {
+        if (turn == Turn::NothingKept || turn == Turn::NeverShown) {
             p.view->setPictureEnabled(false);
             p.view->setPictureEnabled(true);
             p.scene->releasePaintCaches();
+        }
+        if (turn == Turn::NeverShown) {
+            // A pen set anew leaves a stroke as the reader makes it.
+            for (QGraphicsItem* item : p.scene->items()) {
+                if (auto* stroke = dynamic_cast<GraphicsPenPath*>(item))
+                    stroke->setPen(stroke->pen());
+            }
         }
         state.ResumeTiming();
         p.view->setScene(p.scene.get());
@@ -541,6 +549,12 @@ void BM_PageTurnNothingKept(benchmark::State& state)
     turnToPage(state, page(), Turn::NothingKept);
 }
 BENCHMARK(BM_PageTurnNothingKept)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+void BM_PageTurnNeverShown(benchmark::State& state)
+{
+    turnToPage(state, page(), Turn::NeverShown);
+}
+BENCHMARK(BM_PageTurnNeverShown)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_MixedPageTurn(benchmark::State& state)
 {

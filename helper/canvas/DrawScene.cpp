@@ -17,6 +17,7 @@
 #include "DrawToolRegistry.h"
 #include "GraphicsItem.h"
 #include "ShapeState.h"
+#include "StrokingAhead.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -274,10 +275,16 @@ void DrawScene::paintItems(QPainter* painter, const QList<QGraphicsItem*>& items
 {
     if (items.isEmpty())
         return;
-    QVector<QGraphicsItem*> list = items.toVector();
     // Unused by the scene's drawing, but it takes one per item.
-    const QVector<QStyleOptionGraphicsItem> options(list.size());
-    drawItems(painter, list.size(), list.data(), options.constData(), nullptr);
+    const QStyleOptionGraphicsItem option;
+    // Strokes are stroked on other threads while the items under them are
+    // painted here, each handed its outlines just before it is painted.
+    StrokingAhead stroking(items);
+    for (int i = 0; i < items.size(); ++i) {
+        stroking.handOver(i);
+        QGraphicsItem* item = items.at(i);
+        drawItems(painter, 1, &item, &option, nullptr);
+    }
 }
 
 void DrawScene::releasePaintCaches()

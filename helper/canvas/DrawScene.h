@@ -56,8 +56,8 @@ public:
     // Paints the listed items, each with everything under it, in the
     // order given, with the painter's transform as the view's.
     void paintItems(QPainter* painter, const QList<QGraphicsItem*>& items);
-    // Drops what the shapes keep only to paint faster (stroke outlines):
-    // the page is no longer shown.
+    // Drops what the shapes keep only to paint faster while worked on
+    // (the paths of selected strokes): the page is no longer shown.
     void releasePaintCaches();
     // The page's background under rect, as a view without a background of
     // its own paints it.

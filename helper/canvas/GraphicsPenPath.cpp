@@ -62,8 +62,7 @@ GraphicsPenPath::Segment GraphicsPenPath::segmentAt(int k) const
 void GraphicsPenPath::rebuildSegments()
 {
     m_segments.clear();
-    m_chunks.clear();
-    m_chunkRects.clear();
+    dropChunksFrom(0);
     const int n = m_points.size();
     if (n < 2)
         return;
@@ -81,64 +80,129 @@ void GraphicsPenPath::appendNewestSegments()
     m_segments.resize(n - 2);
     m_segments.append(segmentAt(n - 2));
     m_segments.append(segmentAt(n - 1));
-    const int validChunks = (n - 2) / chunkSize;
-    if (m_chunks.size() > validChunks) {
-        m_chunks.resize(validChunks);
-        m_chunkRects.resize(validChunks);
+    dropChunksFrom((n - 2) / chunkSize);
+}
+
+QPainterPath GraphicsPenPath::centreLine(const QVector<Segment>& segments, int chunk, QRectF* rect)
+{
+    QPainterPath path;
+    const int end = qMin(segments.size(), (chunk + 1) * chunkSize);
+    for (int k = chunk * chunkSize; k < end; ++k) {
+        const Segment& segment = segments.at(k);
+        // Segments follow on from each other: one subpath has joins where
+        // separate segments would each have two caps.
+        if (k == chunk * chunkSize || segment.from != segments.at(k - 1).to)
+            path.moveTo(segment.from);
+        path.quadTo(segment.ctrl, segment.to);
+        *rect = rect->isNull() ? segment.rect : rect->united(segment.rect);
     }
+    return path;
+}
+
+QList<QPolygonF> GraphicsPenPath::strokedOutline(const QPainterPath& centre, const QPen& pen)
+{
+    QPainterPathStroker stroker;
+    stroker.setWidth(pen.widthF());
+    stroker.setCapStyle(pen.capStyle());
+    stroker.setJoinStyle(pen.joinStyle());
+    stroker.setMiterLimit(pen.miterLimit());
+    // Flattened once, so no paint flattens curves again.
+    return stroker.createStroke(centre).toSubpathPolygons();
 }
 
 void GraphicsPenPath::ensureChunks() const
 {
-    const int wanted = (m_segments.size() + chunkSize - 1) / chunkSize;
-    for (int c = m_chunks.size(); c < wanted; ++c) {
-        QPainterPath path;
+    const bool outlines = outlinesCached();
+    for (int c = m_chunks.size(); c < wantedChunks(); ++c) {
         QRectF rect;
-        const int end = qMin(m_segments.size(), (c + 1) * chunkSize);
-        for (int k = c * chunkSize; k < end; ++k) {
-            const Segment& segment = m_segments.at(k);
-            // Segments follow on from each other: one subpath has joins
-            // where separate segments would each have two caps.
-            if (k == c * chunkSize || segment.from != m_segments.at(k - 1).to)
-                path.moveTo(segment.from);
-            path.quadTo(segment.ctrl, segment.to);
-            rect = rect.isNull() ? segment.rect : rect.united(segment.rect);
+        if (outlines && c < m_outlines.count()) {
+            const int end = qMin(m_segments.size(), (c + 1) * chunkSize);
+            for (int k = c * chunkSize; k < end; ++k)
+                rect = rect.isNull() ? m_segments.at(k).rect : rect.united(m_segments.at(k).rect);
+            m_chunks.append(m_outlines.path(c));
+        } else {
+            const QPainterPath centre = centreLine(m_segments, c, &rect);
+            // Stroking is the costly part of painting a stroke: done once.
+            if (outlines)
+                m_outlines.append(strokedOutline(centre, m_pen));
+            m_chunks.append(outlines ? m_outlines.path(c) : centre);
         }
-        if (outlinesCached()) {
-            // Stroking is the costly part of painting a stroke: do it once.
-            QPainterPathStroker stroker;
-            stroker.setWidth(m_pen.widthF());
-            stroker.setCapStyle(m_pen.capStyle());
-            stroker.setJoinStyle(m_pen.joinStyle());
-            stroker.setMiterLimit(m_pen.miterLimit());
-            // Flattened once, so no paint flattens curves again.
-            const QList<QPolygonF> polygons = stroker.createStroke(path).toSubpathPolygons();
-            path = QPainterPath();
-            path.setFillRule(Qt::WindingFill);
-            for (const QPolygonF& polygon : polygons)
-                path.addPolygon(polygon);
-        }
-        m_chunks.append(path);
         m_chunkRects.append(rect);
     }
 }
 
+void GraphicsPenPath::ensureOutlines() const
+{
+    for (int c = m_outlines.count(); c < wantedChunks(); ++c) {
+        QRectF rect;
+        m_outlines.append(strokedOutline(centreLine(m_segments, c, &rect), m_pen));
+    }
+}
+
+void GraphicsPenPath::dropChunksFrom(int chunk)
+{
+    if (m_chunks.size() > chunk) {
+        m_chunks.resize(chunk);
+        m_chunkRects.resize(chunk);
+    }
+    m_outlines.truncate(chunk);
+}
+
+bool GraphicsPenPath::outlinesCached(const QPen& pen)
+{
+    return pen.style() == Qt::SolidLine && pen.widthF() > 0 && !pen.isCosmetic()
+           && pen.brush().style() == Qt::SolidPattern;
+}
+
 bool GraphicsPenPath::outlinesCached() const
 {
-    return m_pen.style() == Qt::SolidLine && m_pen.widthF() > 0 && !m_pen.isCosmetic()
-           && m_pen.brush().style() == Qt::SolidPattern;
+    return outlinesCached(m_pen);
+}
+
+void GraphicsPenPath::OutlineWork::make()
+{
+    const int wanted = (m_segments.size() + chunkSize - 1) / chunkSize;
+    for (int c = m_from + m_polygons.size(); c < wanted; ++c) {
+        QRectF rect;
+        m_polygons.append(strokedOutline(centreLine(m_segments, c, &rect), m_pen));
+    }
+}
+
+bool GraphicsPenPath::outlineWork(OutlineWork* work) const
+{
+    if (m_penColor.alpha() != 255 || !outlinesCached() || m_outlines.count() >= wantedChunks())
+        return false;
+    work->m_segments = m_segments;
+    work->m_pen = m_pen;
+    work->m_from = m_outlines.count();
+    work->m_polygons.clear();
+    return true;
+}
+
+void GraphicsPenPath::takeOutlines(OutlineWork* work)
+{
+    // A stroke changed since the work was taken no longer shares its
+    // segments with the work's copy.
+    const bool same = work->m_segments.constData() == m_segments.constData() && work->m_pen == m_pen
+                      && work->m_from == m_outlines.count() && outlinesCached();
+    if (same) {
+        for (const QList<QPolygonF>& polygons : qAsConst(work->m_polygons))
+            m_outlines.append(polygons);
+    }
+    *work = OutlineWork();
 }
 
 void GraphicsPenPath::releasePaintCache()
 {
+    // The paths go; the outlines they are made from stay.
     m_chunks = QVector<QPainterPath>();
     m_chunkRects = QVector<QRectF>();
+    m_outlines.squeeze();
 }
 
 void GraphicsPenPath::setPen(const QPen& pen)
 {
-    m_chunks.clear();
-    m_chunkRects.clear();
+    dropChunksFrom(0);
     GraphicsPolygonItem::setPen(pen);
 }
 
@@ -197,6 +261,7 @@ void GraphicsPenPath::pointsMoved(const QPointF& delta)
         chunk.translate(delta);
     for (QRectF& rect : m_chunkRects)
         rect.translate(delta);
+    m_outlines.translate(delta);
     GraphicsPolygonItem::pointsChanged();
 }
 
@@ -266,7 +331,19 @@ void GraphicsPenPath::paint(QPainter* painter, const QStyleOptionGraphicsItem* o
     }
     const QRectF exposed = option->exposedRect.isNull() ? boundingRect() : option->exposedRect;
     const double g = strokeMargin();
-    if (m_penColor.alpha() == 255) {
+    if (m_penColor.alpha() == 255 && outlinesCached() && !isSelected()) {
+        // Filled straight from the outlines kept: no path is made for a
+        // stroke nobody works on.
+        ensureOutlines();
+        painter->save();
+        painter->setPen(Qt::NoPen);
+        painter->setBrush(m_penColor);
+        for (int c = 0; c < m_outlines.count(); ++c) {
+            if (m_outlines.bounds(c).intersects(exposed))
+                m_outlines.fill(painter, c);
+        }
+        painter->restore();
+    } else if (m_penColor.alpha() == 255) {
         // Opaque segments overlap invisibly: fewer, larger paths are faster.
         ensureChunks();
         const bool outlines = outlinesCached();

@@ -9,8 +9,10 @@
 #include "DrawScene.h"
 
 namespace {
-// Pictures kept of pages not shown: 16 screens of 1920 by 1080.
-constexpr qint64 kKeptPictureBytes = 16LL * 1920 * 1080 * 4;
+// Pictures kept of pages not shown: 10 screens of 1920 by 1080. A page
+// without one is painted from its shapes' kept outlines, which also take
+// their share of memory.
+constexpr qint64 kKeptPictureBytes = 10LL * 1920 * 1080 * 4;
 }
 
 PageView::PageView(QWidget* parent) : QGraphicsView(parent)

@@ -1,0 +1,102 @@
+#include "StrokeOutlines.h"
+
+#include <QPainter>
+#include <QVarLengthArray>
+
+void StrokeOutlines::append(const QList<QPolygonF>& polygons)
+{
+    m_firstPolygon.append(m_polygonSizes.size());
+    m_firstPoint.append(m_points.size() / 2);
+    QRectF bounds;
+    for (const QPolygonF& polygon : polygons) {
+        bounds |= polygon.boundingRect();
+        m_polygonSizes.append(polygon.size());
+        for (const QPointF& p : polygon) {
+            m_points.append(float(p.x()));
+            m_points.append(float(p.y()));
+        }
+    }
+    m_bounds.append(bounds);
+}
+
+void StrokeOutlines::truncate(int chunks)
+{
+    if (chunks >= count())
+        return;
+    if (chunks <= 0) {
+        clear();
+        return;
+    }
+    m_polygonSizes.resize(m_firstPolygon.at(chunks));
+    m_points.resize(m_firstPoint.at(chunks) * 2);
+    m_firstPolygon.resize(chunks);
+    m_firstPoint.resize(chunks);
+    m_bounds.resize(chunks);
+}
+
+void StrokeOutlines::clear()
+{
+    m_points = QVector<float>();
+    m_polygonSizes = QVector<int>();
+    m_firstPolygon = QVector<int>();
+    m_firstPoint = QVector<int>();
+    m_bounds = QVector<QRectF>();
+}
+
+void StrokeOutlines::translate(const QPointF& delta)
+{
+    const float dx = float(delta.x()), dy = float(delta.y());
+    for (int i = 0; i + 1 < m_points.size(); i += 2) {
+        m_points[i] += dx;
+        m_points[i + 1] += dy;
+    }
+    for (QRectF& bounds : m_bounds)
+        bounds.translate(delta);
+}
+
+void StrokeOutlines::squeeze()
+{
+    m_points.squeeze();
+    m_polygonSizes.squeeze();
+    m_firstPolygon.squeeze();
+    m_firstPoint.squeeze();
+    m_bounds.squeeze();
+}
+
+QPainterPath StrokeOutlines::path(int chunk) const
+{
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    const int lastPoint = chunk + 1 < count() ? m_firstPoint.at(chunk + 1) : m_points.size() / 2;
+    path.reserve(lastPoint - m_firstPoint.at(chunk));
+    const int lastPolygon = chunk + 1 < count() ? m_firstPolygon.at(chunk + 1) : m_polygonSizes.size();
+    const float* p = m_points.constData() + 2 * m_firstPoint.at(chunk);
+    for (int polygon = m_firstPolygon.at(chunk); polygon < lastPolygon; ++polygon) {
+        const int size = m_polygonSizes.at(polygon);
+        if (size == 0)
+            continue;
+        path.moveTo(qreal(p[0]), qreal(p[1]));
+        for (int i = 1; i < size; ++i)
+            path.lineTo(qreal(p[2 * i]), qreal(p[2 * i + 1]));
+        p += 2 * size;
+    }
+    return path;
+}
+
+void StrokeOutlines::fill(QPainter* painter, int chunk) const
+{
+    const int firstPolygon = m_firstPolygon.at(chunk);
+    const int lastPolygon = chunk + 1 < count() ? m_firstPolygon.at(chunk + 1) : m_polygonSizes.size();
+    if (lastPolygon - firstPolygon != 1) {
+        // Several polygons are filled together, as one path.
+        painter->drawPath(path(chunk));
+        return;
+    }
+    // One polygon, the usual outline of a chunk, needs no path.
+    const int size = m_polygonSizes.at(firstPolygon);
+    const float* p = m_points.constData() + 2 * m_firstPoint.at(chunk);
+    QVarLengthArray<QPointF, 256> points(size);
+    for (int i = 0; i < size; ++i)
+        points[i] = QPointF(qreal(p[2 * i]), qreal(p[2 * i + 1]));
+    painter->drawPolygon(points.constData(), size, Qt::WindingFill);
+}
