@@ -22,11 +22,11 @@ QImage shownOnScreen(const QGraphicsView& view)
     return Screen::grab(QRect(viewport->mapToGlobal(QPoint(0, 0)), viewport->size()));
 }
 
-// The same page painted afresh, every item, by a plain view of the same
-// size, zoom and scroll.
-QImage paintedAfresh(const QGraphicsView& view)
+// The same page (or another one) painted afresh, every item, by a plain
+// view of the same size, zoom and scroll.
+QImage paintedAfresh(const QGraphicsView& view, QGraphicsScene* page = nullptr)
 {
-    QGraphicsView plain(view.scene());
+    QGraphicsView plain(page ? page : view.scene());
     plain.setAttribute(Qt::WA_DontShowOnScreen);
     plain.setFrameShape(view.frameShape());
     plain.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -144,6 +144,8 @@ private slots:
     void turningBackShowsThePageAtOnce();
     void nearPagesArePaintedBeforeTheTurn();
     void hiddenPageDropsItsStrokeOutlines();
+    void strokesShowAsStrokedAfresh_data();
+    void strokesShowAsStrokedAfresh();
 };
 
 void TestPageView::showsWhatPaintingEveryItemShows_data()
@@ -383,6 +385,69 @@ void TestPageView::hiddenPageDropsItsStrokeOutlines()
     // Turned back to, the page shows from its picture, outlines or not.
     f.view->setScene(f.scene.get());
     QVERIFY(showsAfresh(*f.view));
+}
+
+void TestPageView::strokesShowAsStrokedAfresh_data()
+{
+    QTest::addColumn<QString>("turn");
+    for (const char* turn : {"first shown", "shown again without its picture", "pen changed while not shown"})
+        QTest::newRow(turn) << QString::fromLatin1(turn);
+}
+
+// A page of many strokes, stroked while it is painted or painted from the
+// outlines kept while it was not shown, shows what the same strokes on a
+// page never painted show when stroked one after another.
+void TestPageView::strokesShowAsStrokedAfresh()
+{
+    QFETCH(QString, turn);
+    const bool penChanged = turn == QLatin1String("pen changed while not shown");
+    auto fill = [penChanged](DrawScene* page, bool changed) {
+        page->setSceneRect(0, 0, 2000, 2000);
+        page->setBackgroundBrush(Qt::white);
+        QList<GraphicsPenPath*> strokes;
+        for (int i = 0; i < 24; ++i) {
+            const QColor colour = QColor::fromHsv(i * 15, 220, 200);
+            strokes.append(stroke(page, QPointF(40 + i * 30, 80 + (i % 5) * 90), i * 0.4, colour, 3 + i % 9));
+        }
+        // A see-through stroke, which is never outlined, and strokes in
+        // a group.
+        strokes.at(20)->setAlpha(120);
+        strokes.at(20)->setPenColor(QColor(0, 0, 0, 120));
+        page->addItem(GraphicsItemGroup::createGroup({strokes.at(21), strokes.at(22)}));
+        page->clearSelection();
+        if (penChanged && changed) {
+            for (int i : {3, 11, 22})
+                strokes.at(i)->setPen(QPen(Qt::darkGreen, 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        }
+        return strokes;
+    };
+    CanvasFixture f;
+    DrawScene blank;
+    blank.setSceneRect(0, 0, 2000, 2000);
+    f.view->setScene(&blank);
+    DrawScene* page = f.scene.get();
+    const QList<GraphicsPenPath*> strokes = fill(page, false);
+    DrawScene twin;
+    fill(&twin, true);
+
+    f.view->setScene(page);
+    f.showTopLeft();
+    if (turn != QLatin1String("first shown")) {
+        QVERIFY(showsAfresh(*f.view));
+        f.view->setScene(&blank);
+        QVERIFY(showsAfresh(*f.view));
+        // No picture is kept of the page.
+        f.view->setPictureEnabled(false);
+        f.view->setPictureEnabled(true);
+        if (penChanged) {
+            for (int i : {3, 11, 22})
+                strokes.at(i)->setPen(QPen(Qt::darkGreen, 12, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        }
+        f.view->setScene(page);
+        f.showTopLeft();
+    }
+    const QImage expected = paintedAfresh(*f.view, &twin);
+    QTRY_COMPARE_WITH_TIMEOUT(shownOnScreen(*f.view), expected, 10000);
 }
 
 QTEST_MAIN(TestPageView)
