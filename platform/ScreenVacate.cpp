@@ -85,7 +85,7 @@ bool ScreenVacate::isWaiting() const
     return m_waiting;
 }
 
-void ScreenVacate::prepare(const QList<unsigned long> &windows)
+void ScreenVacate::prepare(const QList<unsigned long> &windows, const QRegion &uncovered)
 {
     // Windows hidden while others are still leaving join them.
     if (!m_waiting) {
@@ -95,7 +95,7 @@ void ScreenVacate::prepare(const QList<unsigned long> &windows)
     if (!m_x->connection)
         return;
     xcb_connection_t *c = m_x->connection;
-    QRegion added;
+    QRegion added = uncovered;
     for (const unsigned long window : windows) {
         const xcb_window_t frame = topLevelOf(c, xcb_window_t(window), m_x->root);
         xcb_get_geometry_reply_t *g = xcb_get_geometry_reply(c, xcb_get_geometry(c, frame), nullptr);
@@ -120,7 +120,7 @@ void ScreenVacate::prepare(const QList<unsigned long> &windows)
 
 void ScreenVacate::start(int timeoutMs)
 {
-    if (!m_x->connection || !m_x->damage || m_frames.isEmpty()) {
+    if (!m_x->connection || !m_x->damage || m_area.isEmpty()) {
         m_waiting = true;
         QTimer::singleShot(0, this, &ScreenVacate::finish);
         return;

@@ -28,7 +28,10 @@ public:
     ~ScreenVacate() override;
 
     // Notes where the windows are; call while they are still shown.
-    void prepare(const QList<unsigned long> &windows);
+    // `uncovered` (in the screen's pixels) is what a window that stays
+    // mapped stops covering (one cut out of the screen): it counts once
+    // painted again, like the area of the windows.
+    void prepare(const QList<unsigned long> &windows, const QRegion &uncovered = QRegion());
     // Starts watching; `timeoutMs` bounds the wait for a program beneath
     // that never repaints.
     void start(int timeoutMs);

@@ -2,20 +2,32 @@
 
 #include "Compositor.h"
 #include "ScreenPicture.h"
+#include "ScreenVacate.h"
 #include "WindowShape.h"
 #include "WindowStacking.h"
+#include "WindowsAside.h"
 #include "XServer.h"
 
-#include <QGuiApplication>
+#include <QApplication>
+#include <QEventLoop>
 #include <QImage>
 #include <QPainter>
+#include <QScopedValueRollback>
 #include <QScreen>
-#include <QThread>
 #include <QWidget>
+
+namespace {
+
+// How long the programs below get to repaint what our windows uncovered,
+// should one of them never do.
+constexpr int kVacateLimitMs = 300;
+
+} // namespace
 
 DesktopBackdrop::DesktopBackdrop(QWidget *window)
     : QObject(window)
     , m_window(window)
+    , m_vacate(new ScreenVacate(this))
 {
 }
 
@@ -46,14 +58,48 @@ void DesktopBackdrop::beginDrawing(bool transparentBoard)
     emit changed();
 }
 
+QList<unsigned long> DesktopBackdrop::ownWindowsAbove() const
+{
+    QList<unsigned long> candidates;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        // A popup closes by itself at the next click; its grab stays whole.
+        if (window != m_window && window->isVisible() && window->internalWinId()
+            && window->windowType() != Qt::Popup && window->windowType() != Qt::Desktop)
+            candidates.append(window->internalWinId());
+    }
+    return WindowsAside::shownAbove(m_window->internalWinId(), candidates);
+}
+
 void DesktopBackdrop::grabDesktop()
 {
-    // Our own window must not be in the picture. A window manager withdraws
-    // a window that is unmapped and frames it anew, on top of the menus and
-    // without the windows kept above it, when it is mapped again: there the
-    // window is cut out of the screen instead, and stays mapped.
+    // No window of ours may be in the picture: the real one would lie under
+    // its own photograph once the window is back, and the photograph stay
+    // once it closes. Those above the window step aside until the window
+    // is shown again (comeBack()).
+    // A window manager withdraws a window that is unmapped and frames it
+    // anew, on top of the menus and without the windows kept above it, when
+    // it is mapped again: there the window itself is cut out of the screen
+    // instead, and stays mapped.
+    // The wait below runs the event loop: nothing it calls takes a second
+    // picture meanwhile.
+    if (m_grabbing)
+        return;
+    const QScopedValueRollback<bool> grabbing(m_grabbing, true);
     const bool shown = m_window->isVisible();
     const bool cutOut = shown && WindowStacking::hasWindowManager();
+    const QList<unsigned long> above = shown ? ownWindowsAbove() : QList<unsigned long>();
+    QList<unsigned long> leaving = above;
+    QRegion uncovered;
+    const qreal ratio = m_window->devicePixelRatioF();
+    if (cutOut) {
+        const QRect g = m_window->geometry();
+        uncovered = QRect((QPointF(g.topLeft()) * ratio).toPoint(), (QSizeF(g.size()) * ratio).toSize());
+    } else if (shown) {
+        leaving.append(m_window->internalWinId());
+    }
+    if (!leaving.isEmpty() || !uncovered.isEmpty())
+        m_vacate->prepare(leaving, uncovered);
+    m_aside.stepAside(above);
     if (cutOut) {
         QImage nothing(1, 1, QImage::Format_ARGB32);
         nothing.fill(Qt::transparent);
@@ -62,9 +108,13 @@ void DesktopBackdrop::grabDesktop()
         m_window->hide();
     }
     if (shown) {
-        // The programs below get a moment to repaint what it uncovered.
+        // The programs below repaint what our windows uncovered.
         XServer::sync();
-        QThread::msleep(150);
+        QEventLoop wait;
+        connect(m_vacate, &ScreenVacate::vacated, &wait, &QEventLoop::quit);
+        m_vacate->start(kVacateLimitMs);
+        if (m_vacate->isWaiting())
+            wait.exec(QEventLoop::ExcludeUserInputEvents);
     }
     QScreen *screen = QGuiApplication::screenAt(m_window->geometry().center());
     if (!screen)
@@ -75,6 +125,11 @@ void DesktopBackdrop::grabDesktop()
     m_picture = ScreenPicture::grabPixmap(area);
     if (cutOut)
         WindowShape::clearVisibleRegion(m_window);
+}
+
+void DesktopBackdrop::comeBack()
+{
+    m_aside.comeBack();
 }
 
 void DesktopBackdrop::beginMouseMode(QWidget *content)

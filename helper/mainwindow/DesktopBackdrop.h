@@ -1,9 +1,12 @@
 #pragma once
 
+#include "WindowsAside.h"
+
 #include <QObject>
 #include <QPixmap>
 
 class QWidget;
+class ScreenVacate;
 
 // Keeps the desktop visible behind the full-screen window when no
 // compositing manager runs (translucent pixels would show black): in
@@ -18,8 +21,12 @@ class DesktopBackdrop : public QObject
 public:
     explicit DesktopBackdrop(QWidget *window);
 
-    // Call before the window is shown in drawing mode.
+    // Call before the window is shown in drawing mode; the windows of ours
+    // that were above it are off the screen until comeBack().
     void beginDrawing(bool transparentBoard);
+    // Call once the window is shown again: our windows that stepped aside
+    // for the picture are back above it.
+    void comeBack();
     // Call after the window is shown in mouse mode; content is the widget
     // that paints the drawings.
     void beginMouseMode(QWidget *content);
@@ -32,7 +39,12 @@ signals:
 
 private:
     void grabDesktop();
+    // Our windows on the screen above the window, the lowest first.
+    QList<unsigned long> ownWindowsAbove() const;
 
     QWidget *m_window;
+    ScreenVacate *m_vacate;
+    WindowsAside m_aside;
     QPixmap m_picture;
+    bool m_grabbing = false;
 };

@@ -65,6 +65,9 @@ void ModeSwitch::enterDrawingMode(DrawScene *page)
         m_window->activateWindow();
     else if (!QApplication::activeModalWidget())
         KeyboardFocus::focusWindow(m_window->winId());
+    // Our windows that stepped aside for the desktop's picture, above the
+    // page shown again.
+    m_backdrop->comeBack();
     emit windowShown();
     // Hidden a moment for the desktop's picture, the window lost Qt's active
     // window while the X server's keyboard stayed on it or came straight
@@ -84,8 +87,9 @@ void ModeSwitch::showBoard(const DrawScene *page)
     m_backdrop->beginDrawing(page->isTransparent);
     // The desktop's picture is taken with the window off the screen: it
     // comes back, or helper would be gone until the next mode switch.
-    if (shown && !m_window->isVisible()) {
+    if (shown && !m_window->isVisible())
         showWindow();
+    m_backdrop->comeBack();
+    if (shown)
         emit windowShown();
-    }
 }

@@ -152,6 +152,19 @@ QList<int> gridColumns(const QRect &area)
     return columns;
 }
 
+// How many pixels of the screen area are not near that colour.
+int pixelsOtherThan(const QRect &area, const QColor &colour)
+{
+    const QImage image = QGuiApplication::primaryScreen()
+                             ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
+                             .toImage();
+    int other = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            other += near(image.pixelColor(x, y), colour) ? 0 : 1;
+    return other;
+}
+
 QString helperIni()
 {
     return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + QStringLiteral("/helper/helper.ini");
@@ -449,7 +462,22 @@ private slots:
         QCOMPARE(w->settings().text(QStringLiteral("_bgColor")), stored);
         QCOMPARE(w->currentScene()->bgColorName, stored);
         QCOMPARE(w->currentScene()->isTransparent, stored == QLatin1String("transparent"));
+        // The centre is still above the page and takes the mouse: a click
+        // on another tab turns to it.
+        auto *tabs = control<QTabWidget>("tabWidget");
+        QVERIFY(clickAt(tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(1).center())));
+        QTRY_COMPARE(tabs->currentIndex(), 1);
+        // Where it lay, the board shows once it is closed: no picture of it
+        // stays on the page.
+        const QRect centreArea = centre()->frameGeometry();
         QVERIFY(closeCentre());
+        QTRY_VERIFY2(pixelsOtherThan(centreArea, shown) == 0,
+                     qPrintable(QStringLiteral("%1 pixels of %2,%3 %4x%5 are no board")
+                                    .arg(pixelsOtherThan(centreArea, shown))
+                                    .arg(centreArea.x())
+                                    .arg(centreArea.y())
+                                    .arg(centreArea.width())
+                                    .arg(centreArea.height())));
         // Drawing goes on on that board.
         QVERIFY(PageKit::strokeOn(w->currentScene(), {300, 600}, {400, 600}));
         QVERIFY(near(screenPixel(kSpot), shown));
