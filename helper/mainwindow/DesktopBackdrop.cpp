@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QWindow>
 #include <QWidget>
 
 namespace {
@@ -58,13 +59,31 @@ void DesktopBackdrop::beginDrawing(bool transparentBoard)
     emit changed();
 }
 
+bool DesktopBackdrop::belongsToWindow(const QWidget *other) const
+{
+    // The panels, menus and pointer followers, which bypass the window
+    // manager, and every window opened from the window or transient for it.
+    if (other->windowFlags() & Qt::X11BypassWindowManagerHint)
+        return true;
+    for (const QWidget *w = other; w; w = w->parentWidget()) {
+        if (w == m_window)
+            return true;
+    }
+    const QWindow *page = m_window->windowHandle();
+    for (const QWindow *w = other->windowHandle(); w && page; w = w->transientParent()) {
+        if (w == page)
+            return true;
+    }
+    return false;
+}
+
 QList<unsigned long> DesktopBackdrop::ownWindowsAbove() const
 {
     QList<unsigned long> candidates;
     for (QWidget *window : QApplication::topLevelWidgets()) {
         // A popup closes by itself at the next click; its grab stays whole.
         if (window != m_window && window->isVisible() && window->internalWinId()
-            && window->windowType() != Qt::Popup && window->windowType() != Qt::Desktop)
+            && window->windowType() != Qt::Popup && belongsToWindow(window))
             candidates.append(window->internalWinId());
     }
     return WindowsAside::shownAbove(m_window->internalWinId(), candidates);

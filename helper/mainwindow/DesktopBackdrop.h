@@ -41,6 +41,7 @@ private:
     void grabDesktop();
     // Our windows on the screen above the window, the lowest first.
     QList<unsigned long> ownWindowsAbove() const;
+    bool belongsToWindow(const QWidget *other) const;
 
     QWidget *m_window;
     ScreenVacate *m_vacate;
