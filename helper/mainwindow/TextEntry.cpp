@@ -18,6 +18,10 @@ TextEntry::TextEntry(NotePaper *paper, QGraphicsView *view, QObject *parent)
 {
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
+    m_paper->setPageBelow([view](const QRect &screenArea) {
+        QWidget *window = view->window();
+        return window->grab(QRect(window->mapFromGlobal(screenArea.topLeft()), screenArea.size()));
+    });
 }
 
 GraphicsSimpleTextItem *TextEntry::currentTextItem() const
@@ -63,7 +67,7 @@ void TextEntry::open(DrawScene *page, const Style &style)
     m_paper->setTextStyle(style.size, style.colour);
     m_paper->setFocus();
     m_paper->setStyleSheet(
-        QStringLiteral("QTextEdit{font-size: %1px;color: %2;font:bold;border:1px dashed gray;"
+        QStringLiteral("QTextEdit{font-size: %1px;color: %2;border:1px dashed gray;"
                        "background-color: rgba(100,100,150,30);}")
             .arg(style.size)
             .arg(style.sheetColour.name()));

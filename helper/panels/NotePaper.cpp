@@ -1,10 +1,12 @@
 #include "NotePaper.h"
 #include "ui_NotePaper.h"
 
+#include "Compositor.h"
 #include "FakeClick.h"
 
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QTextCursor>
 #include <QtMath>
@@ -120,6 +122,45 @@ void NotePaper::moveEvent(QMoveEvent *event)
     // The room left on the screen below the editor depends on where the
     // box stands.
     fitToText();
+    readPageBelow();
+}
+
+void NotePaper::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    readPageBelow();
+}
+
+void NotePaper::showEvent(QShowEvent *event)
+{
+    // The page may have changed since the box was last open.
+    m_showsPageBelow = m_pageBelow && !Compositor::isRunning();
+    readPageBelow();
+    QDialog::showEvent(event);
+}
+
+void NotePaper::setPageBelow(PageBelow pageBelow)
+{
+    m_pageBelow = std::move(pageBelow);
+}
+
+void NotePaper::readPageBelow()
+{
+    if (!m_showsPageBelow || !isVisible()) {
+        m_below = QPixmap();
+        return;
+    }
+    m_below = m_pageBelow(geometry());
+    update();
+}
+
+void NotePaper::paintEvent(QPaintEvent *event)
+{
+    if (m_below.isNull())
+        return QDialog::paintEvent(event);
+    QPainter painter(this);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawPixmap(rect(), m_below);
 }
 
 void NotePaper::on_noteContent_textChanged()

@@ -2,6 +2,9 @@
 
 #include <QColor>
 #include <QDialog>
+#include <QPixmap>
+
+#include <functional>
 
 namespace Ui {
 class NotePaper;
@@ -32,6 +35,12 @@ public:
     // where the caller saw the pointer, the click does not move it there.
     bool clickAt(const QPoint &p);
 
+    // What the page shows over a screen area. Without a compositing
+    // manager the box's translucent pixels would show black: it paints the
+    // page beneath it as its background instead.
+    using PageBelow = std::function<QPixmap(const QRect &screenArea)>;
+    void setPageBelow(PageBelow pageBelow);
+
     int textSize() const { return m_textSize; }
     QColor textColor() const { return m_textColor; }
 
@@ -46,6 +55,9 @@ protected:
     void enterEvent(QEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private slots:
     void on_noteContent_textChanged();
@@ -54,8 +66,13 @@ private:
     void takeFocus();
     void fitToText();
     int roomBelowEditor() const;
+    // Takes the page beneath anew where no compositor shows it through.
+    void readPageBelow();
 
     Ui::NotePaper *ui;
     int m_textSize = 20;
     QColor m_textColor;
+    PageBelow m_pageBelow;
+    QPixmap m_below;
+    bool m_showsPageBelow = false;
 };
