@@ -88,10 +88,10 @@ void FloatWindow::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void FloatWindow::paintEvent(QPaintEvent *)
+void FloatWindow::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    m_outline->paint(&painter, [this](QPainter *p) { paintButton(p); });
+    m_outline->paint(&painter, event->rect(), [this](QPainter *p) { paintButton(p); });
 }
 
 void FloatWindow::paintButton(QPainter *p) const

@@ -44,7 +44,12 @@ PinWidget::PinWidget(const QPixmap &picture, QWidget *parent)
     m_layer = new AnnotationLayer(AnnotationTool::Surface::Pin, this);
     m_layer->setPicture(picture);
     m_layer->setRegion(QRect(QPoint(), m_pictureSize));
-    connect(m_layer, &AnnotationLayer::changed, this, [this] { update(); });
+    connect(m_layer, &AnnotationLayer::changed, this, [this](const QRect &area) {
+        if (area.isNull())
+            update();
+        else
+            update(area);
+    });
     // Where the window is cut to its drawing, the text being typed is part of it.
     connect(m_layer->textEditor(), &QTextEdit::textChanged, this, [this] { update(); });
     loadDefaults();
@@ -246,10 +251,11 @@ WindowOutline::Children PinWidget::shownChildren() const
     return children;
 }
 
-void PinWidget::paintEvent(QPaintEvent *)
+void PinWidget::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    m_outline->paint(&painter, [this](QPainter *p) { paintContent(p); }, shownChildren());
+    m_outline->paint(&painter, event->rect(), [this](QPainter *p) { paintContent(p); },
+                     shownChildren());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(150, 150, 150, 100), 1, Qt::DashLine, Qt::SquareCap,
                         Qt::BevelJoin));

@@ -17,30 +17,52 @@ bool WindowOutline::isNeeded()
     return !Compositor::isRunning();
 }
 
-void WindowOutline::paint(QPainter *painter, const Content &content, const Children &children)
+void WindowOutline::paint(QPainter *painter, const QRect &area, const Content &content,
+                          const Children &children)
 {
-    if (isNeeded()) {
-        painter->drawImage(0, 0, cut(content, children));
-    } else {
+    if (!isNeeded()) {
         clear();
         content(painter);
+        return;
     }
+    QPointF at;
+    const QImage drawn = cut(area, content, children, &at);
+    painter->drawImage(at, drawn);
 }
 
 void WindowOutline::prepare(const Content &content, const Children &children)
 {
-    if (isNeeded())
-        cut(content, children);
+    if (isNeeded()) {
+        QPointF at;
+        cut(m_window->rect(), content, children, &at);
+    }
 }
 
-QImage WindowOutline::cut(const Content &content, const Children &children)
+QImage WindowOutline::cut(QRect area, const Content &content, const Children &children, QPointF *at)
 {
     const qreal ratio = m_window->devicePixelRatioF();
-    QImage drawn(m_window->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    const QSize device = QSizeF(QSizeF(m_window->size()) * ratio).toSize();
+    bool changed = false;
+    if (m_mask.size() != device) {
+        // A new outline is worked out whole.
+        m_mask = QImage(device, QImage::Format_Alpha8);
+        m_mask.fill(0);
+        area = m_window->rect();
+        changed = true;
+    }
+    const QRect pixels = QRectF(QPointF(area.topLeft()) * ratio, QSizeF(area.size()) * ratio)
+                             .toAlignedRect()
+                             .intersected(m_mask.rect());
+    *at = QPointF(pixels.topLeft()) / ratio;
+    if (pixels.isEmpty())
+        return QImage();
+
+    QImage drawn(pixels.size(), QImage::Format_ARGB32_Premultiplied);
     drawn.setDevicePixelRatio(ratio);
     drawn.fill(Qt::transparent);
     {
         QPainter painter(&drawn);
+        painter.translate(-*at);
         content(&painter);
         if (children.drawn) {
             painter.save();
@@ -53,24 +75,23 @@ QImage WindowOutline::cut(const Content &content, const Children &children)
         }
     }
 
-    QImage mask(drawn.size(), QImage::Format_ARGB32);
-    mask.fill(Qt::transparent);
+    const int width = drawn.width();
+    uchar differs = 0;
     for (int y = 0; y < drawn.height(); ++y) {
         auto *line = reinterpret_cast<QRgb *>(drawn.scanLine(y));
-        auto *bits = reinterpret_cast<QRgb *>(mask.scanLine(y));
-        for (int x = 0; x < drawn.width(); ++x) {
-            const QRgb pixel = line[x];
-            if (qAlpha(pixel) == 0)
-                continue;
-            if (qAlpha(pixel) != 255)
-                line[x] = qUnpremultiply(pixel) | 0xff000000u;
-            bits[x] = 0xff000000u;
+        uchar *bits = m_mask.scanLine(pixels.top() + y) + pixels.left();
+        for (int x = 0; x < width; ++x) {
+            const uint alpha = qAlpha(line[x]);
+            if (alpha - 1u < 254u) // partly transparent
+                line[x] = qUnpremultiply(line[x]) | 0xff000000u;
+            const uchar shown = alpha ? 255 : 0;
+            differs |= bits[x] ^ shown;
+            bits[x] = shown;
         }
     }
-    if (mask != m_mask) {
-        m_mask = mask;
+    changed = changed || differs;
+    if (changed)
         WindowShape::setVisibleMask(m_window, m_mask);
-    }
     return drawn;
 }
 

@@ -39,21 +39,25 @@ public:
         QColor fill;
     };
 
-    // Paints `content` with `painter` on the window: directly where a
-    // compositor runs, else opaque with the window cut to it and to its
-    // children.
-    void paint(QPainter *painter, const Content &content, const Children &children = Children());
+    // Paints the part `area` (logical pixels) of `content` with `painter`
+    // on the window: directly where a compositor runs, else opaque with the
+    // window cut to it and to its children. Only that part is worked out
+    // again: whatever changes the window's drawing must repaint where.
+    void paint(QPainter *painter, const QRect &area, const Content &content,
+               const Children &children = Children());
     // Cuts the window where no compositor runs; from a show event, so that
     // the window is cut before it is mapped.
     void prepare(const Content &content, const Children &children = Children());
 
 private:
-    // `content` at the window's size in device pixels, made opaque where it
-    // is drawn, with the window cut to it. The X server hears only of a
-    // changed outline.
-    QImage cut(const Content &content, const Children &children);
+    // Renders `area` of the window's drawing in device pixels, made opaque
+    // where it is drawn, and cuts the window there; the X server hears only
+    // of a changed outline. Returns the picture and where it lies (logical).
+    QImage cut(QRect area, const Content &content, const Children &children, QPointF *at);
     void clear();
 
     QWidget *m_window;
-    QImage m_mask; // the outline the X server holds; null while the window is whole
+    // One byte a device pixel, set where the window is drawn; null while the
+    // window is whole.
+    QImage m_mask;
 };

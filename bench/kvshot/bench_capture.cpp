@@ -8,6 +8,7 @@
 
 #include "AnnotationToolBar.h"
 #include "CaptureWidget.h"
+#include "PinWidget.h"
 #include "XServer.h"
 
 #include <ProcessTools.h>
@@ -17,6 +18,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QProcess>
 #include <QDir>
 #include <QFile>
@@ -98,6 +101,53 @@ void BM_MosaicStrokeMove(benchmark::State &state)
     sendMouse(QEvent::MouseButtonRelease, {800, 600}, Qt::LeftButton, Qt::NoButton);
 }
 BENCHMARK(BM_MosaicStrokeMove)->Unit(benchmark::kMillisecond);
+
+// One pen move on a pin as large as the screen, repainted and on the X
+// server: a rectangle (argument 0) or a free-form picture (1), transparent
+// outside a triangle. Without a compositor each repaint also works out the
+// window's outline.
+void BM_PinPenMove(benchmark::State &state)
+{
+    const QSize size = QGuiApplication::primaryScreen()->size();
+    QImage picture(size, QImage::Format_ARGB32_Premultiplied);
+    picture.fill(QColor(40, 120, 200));
+    if (state.range(0) == 1) {
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Clear);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath outside;
+        outside.addRect(QRectF(QPointF(0, 0), QSizeF(size)));
+        outside.addPolygon(QPolygonF({QPointF(0, 0), QPointF(size.width(), 0),
+                                      QPointF(size.width() / 2.0, size.height())}));
+        painter.fillPath(outside, Qt::transparent);
+    }
+    auto *pin = new PinWidget(QPixmap::fromImage(picture), nullptr);
+    pin->move(0, 0);
+    pin->show();
+    while (!pin->windowHandle() || !pin->windowHandle()->isExposed())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    pin->toggleToolBar();
+    pin->toolBar()->button(QStringLiteral("tool1"))->click();
+    auto send = [pin](QEvent::Type type, const QPoint &p, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, p, pin->mapToGlobal(p), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(pin, &event);
+    };
+    const QPoint start(size.width() / 2, size.height() / 6);
+    send(QEvent::MouseButtonPress, start, Qt::LeftButton, Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+    XServer::sync();
+    int i = 0;
+    for (auto _ : state) {
+        const QPoint p = start + QPoint((i % 200) * 3 - 300, (i / 200) % 200);
+        send(QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::UpdateRequest);
+        XServer::sync();
+        ++i;
+    }
+    send(QEvent::MouseButtonRelease, start, Qt::LeftButton, Qt::NoButton);
+    delete pin;
+}
+BENCHMARK(BM_PinPenMove)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Memory kept by the undo history after many separate mosaic strokes, each
 // of which changes the whole-screen canvas.

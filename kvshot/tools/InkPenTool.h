@@ -3,6 +3,7 @@
 #include "AnnotationTool.h"
 
 #include <QList>
+#include <QRect>
 #include <QVector>
 
 // A pin's pen: free-hand ink burnt into the picture as the pointer moves,
@@ -18,7 +19,8 @@ public:
     bool showsCanvasChanges() const override { return !m_straight; }
 
 private:
-    void addPoint(const QPointF &p, ToolContext &context);
+    // Whether the point was inked (a move under 2 pixels is not).
+    bool addPoint(const QPointF &p, ToolContext &context);
 
     QPoint m_start;
     QPoint m_end;
@@ -27,4 +29,5 @@ private:
     qreal m_lastWidth = 0;
     QVector<QPoint> m_straightPoints;
     bool m_straight = false;
+    QRect m_lastPreview; // where the straight line was last shown
 };

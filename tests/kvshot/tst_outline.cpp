@@ -140,6 +140,14 @@ void TestOutline::freeFormPinShowsTheDesktopAroundIt()
     const QPoint edge = kInside + QPoint(0, -30);
     QTRY_VERIFY2(shows(edge, Qt::red), report(edge));
 
+    // Ink drawn across the outline shows outside it too.
+    QVERIFY(XDoTool::clickOn(bar->button(QStringLiteral("tool%1").arg(ToolKinds::Pen))));
+    QTRY_COMPARE(pin->tool(), int(ToolKinds::Pen));
+    QVERIFY(XDoTool::drag(QPoint(470, 360), QPoint(570, 360)));
+    const QRect inkBeyond(545, 354, 20, 12); // right of the outline, inside the box
+    QTRY_VERIFY2(Screen::countOnScreen(inkBeyond, Qt::red) > 10,
+                 qPrintable(QStringLiteral("%1 red").arg(Screen::countOnScreen(inkBeyond, Qt::red))));
+
     // Text typed across the outline shows whole while it is typed.
     QVERIFY(XDoTool::clickOn(bar->button(QStringLiteral("tool%1").arg(ToolKinds::Text))));
     QTRY_COMPARE(pin->tool(), int(ToolKinds::Text));

@@ -1,4 +1,5 @@
 #include "ShotFixture.h"
+#include "XDoTool.h"
 #include "SmallTmpfs.h"
 
 #include "AnnotationToolBar.h"
@@ -12,6 +13,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTextEdit>
 #include <QTimer>
@@ -32,6 +34,8 @@ private slots:
     void modifierKeysOnAPin_data();
     void modifierKeysOnAPin();
     void fastStrokesAreThinner();
+    void partialRepaintsLeaveNoTrace_data();
+    void partialRepaintsLeaveNoTrace();
     void copyEntryCopiesThePinWithItsDrawings();
     void saveWritesThePinWithItsDrawings();
     void saveOnAFullDiskKeepsTheOldFile_data();
@@ -206,6 +210,89 @@ void TestPin::fastStrokesAreThinner()
         QTest::mouseMove(m_pin, QPoint(x, 160));
     QTest::mouseRelease(m_pin, Qt::LeftButton, {}, QPoint(130, 160));
     QVERIFY2(inked(60) < inked(160), qPrintable(QStringLiteral("%1 vs %2").arg(inked(60)).arg(inked(160))));
+}
+
+namespace {
+
+// Notes where the last press or move over a widget went.
+class LastMove : public QObject
+{
+public:
+    LastMove(QWidget *widget, QPoint *at)
+        : QObject(widget)
+        , m_at(at)
+    {
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseMove || event->type() == QEvent::MouseButtonPress)
+            *m_at = static_cast<QMouseEvent *>(event)->pos();
+        return false;
+    }
+
+private:
+    QPoint *m_at;
+};
+
+} // namespace
+
+void TestPin::partialRepaintsLeaveNoTrace_data()
+{
+    // Points in the pin and keys going down or up, the button held from the
+    // first point on.
+    QTest::addColumn<QStringList>("moves");
+    QTest::newRow("free-hand stroke") << QStringList{"70,60", "140,90", "260,120", "150,200", "90,250"};
+    QTest::newRow("free-hand, a line with ctrl, free-hand again")
+        << QStringList{"70,60", "200,40", "350,50", "keydown ctrl", "100,200", "keyup ctrl", "110,220", "90,250"};
+    QTest::newRow("free-hand, then a line with ctrl")
+        << QStringList{"70,60", "200,40", "350,50", "keydown ctrl", "100,200", "120,230"};
+    QTest::newRow("a line moved about with ctrl")
+        << QStringList{"keydown ctrl", "70,60", "350,80", "300,280", "40,200", "120,120"};
+}
+
+// Only what a pen move changed is repainted; what the screen shows must
+// still equal a full repaint of the pin after every move, while the button
+// is held.
+void TestPin::partialRepaintsLeaveNoTrace()
+{
+    QFETCH(QStringList, moves);
+    m_pin->toggleToolBar();
+    click(QStringLiteral("tool%1").arg(ToolKinds::Pen));
+    const QPoint origin = m_pin->mapToGlobal(QPoint(0, 0));
+    // The picture inside its dashed frame, above the tool bar.
+    const QRect inside(QPoint(1, 1), QPoint(m_source.width() - 3, m_pin->toolBar()->y() - 1));
+    QPoint last(-1, -1);
+    LastMove recorder(m_pin, &last);
+    QStringList held;
+    bool pressed = false;
+    // Also when a comparison fails half-way: nothing stays held for the next case.
+    const auto letGo = qScopeGuard([&] {
+        if (pressed)
+            XDoTool::release(XDoTool::pointer());
+        for (const QString &key : held)
+            XDoTool::exec({"keyup", key});
+    });
+    for (const QString &move : moves) {
+        if (move.startsWith(QLatin1String("key"))) {
+            QVERIFY(XDoTool::exec(move.split(QLatin1Char(' '))));
+            const QString key = move.section(QLatin1Char(' '), 1);
+            if (move.startsWith(QLatin1String("keydown")))
+                held << key;
+            else
+                held.removeAll(key);
+            continue;
+        }
+        const QPoint p(move.section(QLatin1Char(','), 0, 0).toInt(), move.section(QLatin1Char(','), 1, 1).toInt());
+        QVERIFY(pressed ? XDoTool::moveTo(origin + p) : XDoTool::press(origin + p));
+        pressed = true;
+        // Painted after each move on its own, not with the next.
+        QTRY_COMPARE(last, p);
+        QTRY_COMPARE(screenArea(inside.translated(origin)),
+                     m_pin->grab(inside).toImage().convertToFormat(QImage::Format_RGB32));
+    }
 }
 
 static void openContextMenu(QWidget *w)
