@@ -18,7 +18,8 @@
 
 // The tool's windows that are not rectangles lie on the desktop with
 // nothing around them: what lies below shows there, on the bare X server as
-// under a compositor. Built twice: on the bare X server and under openbox.
+// under a compositor. Built for the bare X server and for several window
+// managers (metacity composites by itself).
 class TestOutline : public QObject
 {
     Q_OBJECT
@@ -49,6 +50,12 @@ const QPoint kInside(400, 260);
 const QPoint kOutsideBottomLeft(215, 480);
 const QPoint kOutsideBottomRight(585, 480);
 
+// What the screen shows at a point, for a failure's message.
+QString shownAt(const QPoint &where)
+{
+    return QStringLiteral("(%1,%2) shows %3").arg(where.x()).arg(where.y()).arg(Screen::pixel(where).name());
+}
+
 } // namespace
 
 void TestOutline::initTestCase()
@@ -68,7 +75,7 @@ void TestOutline::cleanupTestCase()
 void TestOutline::freeFormPinShowsTheDesktopAroundIt_data()
 {
     QTest::addColumn<bool>("compositor");
-    QTest::newRow("no compositor") << false;
+    QTest::newRow("no compositor of its own") << false;
     QTest::newRow("compositor") << true;
 }
 
@@ -118,13 +125,9 @@ void TestOutline::freeFormPinShowsTheDesktopAroundIt()
     auto shows = [](const QPoint &where, const QColor &colour) {
         return Screen::near(Screen::pixel(where), colour);
     };
-    auto report = [](const QPoint &where) {
-        return qPrintable(QStringLiteral("(%1,%2) shows %3").arg(where.x()).arg(where.y())
-                              .arg(Screen::pixel(where).name()));
-    };
-    QTRY_VERIFY2(shows(kInside, captured), report(kInside));
-    QTRY_VERIFY2(shows(kOutsideBottomLeft, green), report(kOutsideBottomLeft));
-    QVERIFY2(shows(kOutsideBottomRight, green), report(kOutsideBottomRight));
+    QTRY_VERIFY2(shows(kInside, captured), qPrintable(shownAt(kInside)));
+    QTRY_VERIFY2(shows(kOutsideBottomLeft, green), qPrintable(shownAt(kOutsideBottomLeft)));
+    QVERIFY2(shows(kOutsideBottomRight, green), qPrintable(shownAt(kOutsideBottomRight)));
 
     // The tool bar shows whole over the desktop at the pin's bottom right
     // and its buttons take real clicks.
@@ -132,13 +135,13 @@ void TestOutline::freeFormPinShowsTheDesktopAroundIt()
     AnnotationToolBar *bar = pin->toolBar();
     QVERIFY(bar->isVisible());
     const QPoint barEdge = bar->mapToGlobal(QPoint(3, bar->height() / 2));
-    QTRY_VERIFY2(shows(barEdge, QColor(0xf0, 0xf0, 0xf0)), report(barEdge));
+    QTRY_VERIFY2(shows(barEdge, QColor(0xf0, 0xf0, 0xf0)), qPrintable(shownAt(barEdge)));
     QVERIFY(XDoTool::clickOn(bar->button(QStringLiteral("tool%1").arg(ToolKinds::Rect))));
     QTRY_COMPARE(pin->tool(), int(ToolKinds::Rect));
     // What it draws shows inside the outline.
     QVERIFY(XDoTool::drag(kInside + QPoint(-30, -30), kInside + QPoint(30, 30)));
     const QPoint edge = kInside + QPoint(0, -30);
-    QTRY_VERIFY2(shows(edge, Qt::red), report(edge));
+    QTRY_VERIFY2(shows(edge, Qt::red), qPrintable(shownAt(edge)));
 
     // Ink drawn across the outline shows outside it too.
     QVERIFY(XDoTool::clickOn(bar->button(QStringLiteral("tool%1").arg(ToolKinds::Pen))));
@@ -163,9 +166,9 @@ void TestOutline::freeFormPinShowsTheDesktopAroundIt()
     QVERIFY(XDoTool::clickOn(bar->button(QStringLiteral("closeButton"))));
     QTRY_VERIFY(!bar->isVisible());
     QVERIFY(bar->geometry().translated(at).contains(kOutsideBottomLeft));
-    QTRY_VERIFY2(shows(kOutsideBottomLeft, green), report(kOutsideBottomLeft));
-    QVERIFY2(shows(kOutsideBottomRight, green), report(kOutsideBottomRight));
-    QVERIFY2(shows(kInside, captured), report(kInside));
+    QTRY_VERIFY2(shows(kOutsideBottomLeft, green), qPrintable(shownAt(kOutsideBottomLeft)));
+    QVERIFY2(shows(kOutsideBottomRight, green), qPrintable(shownAt(kOutsideBottomRight)));
+    QVERIFY2(shows(kInside, captured), qPrintable(shownAt(kInside)));
 
     pin->close();
     QTRY_VERIFY(pin.isNull());
@@ -196,25 +199,21 @@ void TestOutline::floatingButtonShowsTheDesktopAroundIt()
     const QPoint corner = at + QPoint(1, 1);      // outside the square's rounded corner
     const QPoint besideRing = at + QPoint(5, 5);  // outside the circle, inside the square
     const QPoint inRing = at + QPoint(6, 28);     // inside the circle, beside the character
-    auto report = [](const QPoint &where) {
-        return qPrintable(QStringLiteral("(%1,%2) shows %3").arg(where.x()).arg(where.y())
-                              .arg(Screen::pixel(where).name()));
-    };
     auto drawn = [&green](const QPoint &where) {
         const QColor shown = Screen::pixel(where);
         return !Screen::near(shown, green, 12) && !Screen::near(shown, Qt::black, 12);
     };
-    QTRY_VERIFY2(Screen::near(Screen::pixel(corner), green), report(corner));
-    QVERIFY2(Screen::near(Screen::pixel(besideRing), green), report(besideRing));
-    QTRY_VERIFY2(drawn(inRing), report(inRing));
+    QTRY_VERIFY2(Screen::near(Screen::pixel(corner), green), qPrintable(shownAt(corner)));
+    QVERIFY2(Screen::near(Screen::pixel(besideRing), green), qPrintable(shownAt(besideRing)));
+    QTRY_VERIFY2(drawn(inRing), qPrintable(shownAt(inRing)));
 
     QVERIFY(XDoTool::moveTo(XDoTool::centreOf(&button)));
-    QTRY_VERIFY2(drawn(besideRing), report(besideRing));
-    QVERIFY2(Screen::near(Screen::pixel(corner), green), report(corner));
-    QVERIFY2(drawn(inRing), report(inRing));
+    QTRY_VERIFY2(drawn(besideRing), qPrintable(shownAt(besideRing)));
+    QVERIFY2(Screen::near(Screen::pixel(corner), green), qPrintable(shownAt(corner)));
+    QVERIFY2(drawn(inRing), qPrintable(shownAt(inRing)));
 
     QVERIFY(XDoTool::moveTo(QPoint(10, 10)));
-    QTRY_VERIFY2(Screen::near(Screen::pixel(besideRing), green), report(besideRing));
+    QTRY_VERIFY2(Screen::near(Screen::pixel(besideRing), green), qPrintable(shownAt(besideRing)));
 }
 
 QTEST_MAIN(TestOutline)
