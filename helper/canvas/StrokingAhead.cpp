@@ -28,10 +28,12 @@ public:
     explicit Worker(StrokingAhead* owner) : m_owner(owner) { setAutoDelete(false); }
     void run() override
     {
-        m_owner->work();
-        QMutexLocker lock(&m_owner->m_mutex);
-        ++m_owner->m_workersDone;
-        m_owner->m_workerDone.wakeAll();
+        StrokingAhead* owner = m_owner;
+        owner->work();
+        // The owner may delete this worker as soon as it is told.
+        std::lock_guard<std::mutex> lock(owner->m_mutex);
+        ++owner->m_workersDone;
+        owner->m_workerDone.notify_all();
     }
 
 private:
@@ -66,9 +68,8 @@ StrokingAhead::~StrokingAhead()
         if (!strokingPool()->tryTake(worker.get()))
             ++started;
     }
-    QMutexLocker lock(&m_mutex);
-    while (m_workersDone < started)
-        m_workerDone.wait(&m_mutex);
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_workerDone.wait(lock, [this, started] { return m_workersDone >= started; });
 }
 
 void StrokingAhead::collect(QGraphicsItem* item)

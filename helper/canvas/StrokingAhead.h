@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QList>
-#include <QMutex>
 #include <QVector>
-#include <QWaitCondition>
 
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "GraphicsPenPath.h"
@@ -58,7 +58,7 @@ private:
     std::atomic<int> m_next{0};
     std::vector<std::unique_ptr<Worker>> m_workers;
     // The workers that have finished, for the destructor to wait on.
-    QMutex m_mutex;
-    QWaitCondition m_workerDone;
+    std::mutex m_mutex;
+    std::condition_variable m_workerDone;
     int m_workersDone = 0;
 };
