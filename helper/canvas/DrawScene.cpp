@@ -275,15 +275,20 @@ void DrawScene::paintItems(QPainter* painter, const QList<QGraphicsItem*>& items
 {
     if (items.isEmpty())
         return;
-    // Unused by the scene's drawing, but it takes one per item.
-    const QStyleOptionGraphicsItem option;
     // Strokes are stroked on other threads while the items under them are
     // painted here, each handed its outlines just before it is painted.
     StrokingAhead stroking(items);
+    // Unused by the scene's drawing, but it takes one per item.
+    const QVector<QStyleOptionGraphicsItem> options(stroking.isEmpty() ? items.size() : 1);
+    if (stroking.isEmpty()) {
+        QVector<QGraphicsItem*> list = items.toVector();
+        drawItems(painter, list.size(), list.data(), options.constData(), nullptr);
+        return;
+    }
     for (int i = 0; i < items.size(); ++i) {
         stroking.handOver(i);
         QGraphicsItem* item = items.at(i);
-        drawItems(painter, 1, &item, &option, nullptr);
+        drawItems(painter, 1, &item, options.constData(), nullptr);
     }
 }
 

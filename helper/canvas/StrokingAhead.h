@@ -33,6 +33,8 @@ public:
     StrokingAhead(const StrokingAhead&) = delete;
     StrokingAhead& operator=(const StrokingAhead&) = delete;
 
+    // No stroke among the items is to be stroked.
+    bool isEmpty() const { return m_jobs.empty(); }
     // Hands their outlines to the strokes among the item at that place in
     // the list and its children; call it before the item is painted.
     void handOver(int index);
