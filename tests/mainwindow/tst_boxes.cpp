@@ -29,6 +29,7 @@
 #include "PageKit.h"
 #include "TestVariant.h"
 #include "XMenu.h"
+#include "XWindows.h"
 
 using namespace BoxKit;
 using PageKit::shapeCount;
@@ -75,13 +76,15 @@ struct Visit
 
 using Answer = std::function<bool(QDialog *)>;
 
-// Clicks the shown button of that text, through the X server.
+// Clicks the shown button of that text, through the X server, where the
+// server has the dialog: a window manager may still be placing it while Qt
+// believes it stands elsewhere.
 Answer click(const QString &text)
 {
     return [text](QDialog *dialog) {
         for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>()) {
             if (b->isVisible() && plain(b->text()) == text)
-                return clickAt(centreOf(b));
+                return clickAt(XWindows::rootPosition(quint32(xid(dialog))) + b->mapTo(dialog, b->rect().center()));
         }
         qWarning("no button %s", qPrintable(text));
         return false;
