@@ -5,6 +5,7 @@
 #include "PinWidget.h"
 
 #include <QClipboard>
+#include <QPointer>
 
 // The capture on a screen scaled by 2 (QT_SCALE_FACTOR=2 on a 1920x1080
 // display): copies, pins and colour codes have every device pixel the
@@ -20,6 +21,7 @@ private slots:
     void copyHasEveryDevicePixel_data();
     void copyHasEveryDevicePixel();
     void colourCodeIsThePixelUnderThePointer();
+    void freeFormPinIsCutInDevicePixels();
 
 private:
     QWidget *m_pattern = nullptr;
@@ -121,6 +123,47 @@ void TestHiDpi::colourCodeIsThePixelUnderThePointer()
     QTRY_VERIFY(!m_capture->isCapturing());
     QCOMPARE(QString::fromUtf8(readClipboard(QStringLiteral("UTF8_STRING"))),
              m_device.pixelColor(901, 503).name().toUpper());
+}
+
+// Without a compositor a pin of a free outline is cut to it in the screen's
+// device pixels: inside, near the lowest corner, the picture; outside, what
+// lies below the pin.
+void TestHiDpi::freeFormPinIsCutInDevicePixels()
+{
+    // Device pixels: a triangle with its lowest corner at (700,900).
+    QVERIFY(runXdotool({"keydown", "ctrl", "mousemove", "200", "200", "mousedown", "1"}));
+    QTRY_VERIFY(m_capture->isFreeMode());
+    QVERIFY(runXdotool({"mousemove", "1200", "200"}));
+    QTRY_COMPARE(m_capture->selection().right(), 599);
+    QVERIFY(runXdotool({"mousemove", "700", "900", "mouseup", "1", "keyup", "ctrl"}));
+    QTRY_VERIFY(m_capture->hasSelection());
+    QTest::mouseClick(m_capture->toolBar()->button(QStringLiteral("pinButton")), Qt::LeftButton);
+    QTRY_VERIFY(!m_capture->isCapturing());
+    QPointer<PinWidget> pin = m_capture->lastPin();
+    QVERIFY(pin);
+    QVERIFY(QTest::qWaitForWindowExposed(pin));
+
+    // A plain window below the pin instead of the pattern.
+    QWidget below(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+    below.setGeometry(QGuiApplication::primaryScreen()->geometry());
+    below.setAutoFillBackground(true);
+    QPalette palette = below.palette();
+    palette.setColor(QPalette::Window, QColor(0, 160, 0));
+    below.setPalette(palette);
+    below.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&below));
+    below.lower();
+    m_pattern->hide();
+    const QRect inside(690, 860, 20, 20);
+    const QRect outside(300, 780, 20, 20);
+    QTRY_COMPARE(importArea(inside), m_device.copy(inside));
+    QImage green(outside.size(), QImage::Format_RGB32);
+    green.fill(QColor(0, 160, 0));
+    QTRY_COMPARE(importArea(outside), green);
+
+    delete pin.data();
+    m_pattern->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_pattern));
 }
 
 int main(int argc, char **argv)
