@@ -9,6 +9,7 @@
 #include "PageSet.h"
 #include "PenTypes.h"
 #include "ShapeState.h"
+#include "ScreenFit.h"
 #include "SiblingPrograms.h"
 #include "WindowStacking.h"
 #include "TextEntry.h"
@@ -57,6 +58,8 @@ QScreen *screenUnderCursor()
 Helper::Helper(QWidget *parent)
     : QWidget(parent)
 {
+    // Every dialog, box and window of the program opens whole on its screen.
+    ScreenFit::watchApplication();
     initWindow();
     if (!m_built)
         return;
