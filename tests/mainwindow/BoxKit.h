@@ -4,8 +4,10 @@
 // on top on the X server, which one has the keyboard, and real clicks on
 // what is shown.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QMessageBox>
 #include <QPoint>
 #include <QProcess>
 #include <QString>
@@ -13,6 +15,12 @@
 #include <QTemporaryFile>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
+#include <QWindow>
+
+#include "TestVariant.h"
+#include "XWindows.h"
+#include "WindowManager.h"
 
 // From DesktopSession.h, whose Desktop and TrayHost some tests still
 // define for themselves.
@@ -132,6 +140,60 @@ int runTest(int argc, char **argv, bool underOpenbox)
         return 1;
     }
     QApplication app(argc, argv);
+    TestCase test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+// While it lives: the box helper opens at start to name the hot keys that
+// another program holds (a window manager's Alt+Space, say) is answered
+// with a click on "确定" once it is on the screen, as a teacher does.
+class TakenKeysAnswer
+{
+public:
+    TakenKeysAnswer()
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, &m_poll, [] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box || box->objectName() != QLatin1String("hotKeysTakenBox") || !box->windowHandle()
+                || !XWindows::viewable(quint32(box->windowHandle()->winId())))
+                return;
+            for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
+                if (button->isVisible() && button->text() == QStringLiteral("确定")) {
+                    const QPoint at = button->mapToGlobal(button->rect().center());
+                    xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+                    // The next poll sees whether it went.
+                    return;
+                }
+            }
+        });
+        m_poll.start(100);
+    }
+
+private:
+    QTimer m_poll;
+};
+
+// Runs a test case on the bare X server, or under the window manager its
+// variant names (WindowManager.h's table). openbox runs without key
+// bindings, as the stacking tests had it; the others hold the keys they
+// hold on a desktop, and helper's box naming them is answered.
+template<typename TestCase>
+int runUnderVariant(int argc, char **argv)
+{
+    const QString variant = TestVariant::name();
+    WindowManager openbox;
+    ::WindowManager other;
+    if (variant == QLatin1String("openbox")) {
+        if (!openbox.start()) {
+            qCritical("openbox did not start");
+            return 1;
+        }
+    } else if (::WindowManager::isWindowManager(variant) && !other.start(variant)) {
+        qCritical("%s did not start", qPrintable(variant));
+        return 1;
+    }
+    QApplication app(argc, argv);
+    TakenKeysAnswer answer;
     TestCase test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -1,5 +1,6 @@
 // What lies above the full-screen page, read on the X server and on the
-// screen, with openbox and without a window manager: the pen-type picker
+// screen, without a window manager and under each window manager of the
+// kit's table (the test's variant): the pen-type picker
 // after a second click on the pen button and after another menu button,
 // the edit bar's old place once it moved, and a sibling program started
 // from the touch tool bar or the tool box, above the drawing while the
@@ -140,8 +141,9 @@ private slots:
 
         // Open again, then another button of the bar: the picker stays open
         // above the page and takes the next click.
+        QTRY_VERIFY2(above(bar(), w.get()), qPrintable(RootStacking::read().text()));
         QVERIFY(clickAt(centreOf(pen)));
-        QTRY_VERIFY(bar()->penTypePicker() && mapped(bar()->penTypePicker()));
+        QTRY_VERIFY2(bar()->penTypePicker() && mapped(bar()->penTypePicker()), qPrintable(RootStacking::read().text()));
         picker = bar()->penTypePicker();
         QVERIFY(clickAt(centreOf(barButton("undoBtn"))));
         QTRY_COMPARE(shapeCount(page()), before);
@@ -151,10 +153,17 @@ private slots:
         QTRY_COMPARE(w->pen().type, QStringLiteral("rectangle"));
 
         // Closed by leaving it over the page: the page shows where it was.
+        // The picker's edge lay over the bar, which shows there again.
         const QRect last = onServer(picker);
+        const QRect barArea = onServer(bar());
+        QRect freed = last;
+        if (barArea.top() > last.top())
+            freed.setBottom(qMin(last.bottom(), barArea.top() - 1));
+        else
+            freed.setTop(qMax(last.top(), barArea.bottom() + 1));
         QVERIFY(hover(QPoint(last.center().x(), last.top() - 60)));
         QTRY_VERIFY(!picker);
-        QTRY_COMPARE(differingPixels(grab(last), pagePicture(last), 40), 0);
+        QTRY_COMPARE(differingPixels(grab(freed), pagePicture(freed), 40), 0);
     }
 
     // The edit bar moved to another selection leaves the page showing where
@@ -280,7 +289,7 @@ private slots:
         QTRY_VERIFY2(RootStacking::read().isAbove(window, xid(w.get())), qPrintable(RootStacking::read().text()));
         const QRect area = PointerTest::serverGeometry(window).adjusted(4, 4, -4, -4);
         QTRY_VERIFY(differingPixels(grab(area), pagePicture(area), 40) > area.width() * area.height() / 2);
-        QVERIFY(above(bar(), w.get()));
+        QTRY_VERIFY2(above(bar(), w.get()), qPrintable(RootStacking::read().text()));
         ProcessTools::terminate(QStringLiteral("kvdm"));
         QTRY_VERIFY(windowTitled(QStringLiteral("lumo随机点名")) == 0);
         QTRY_VERIFY(above(bar(), w.get()));
@@ -289,7 +298,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    return BoxKit::runTest<StackingTest>(argc, argv, TestVariant::is("openbox"));
+    return BoxKit::runUnderVariant<StackingTest>(argc, argv);
 }
 
 #include "tst_stacking.moc"
