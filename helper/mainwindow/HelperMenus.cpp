@@ -83,15 +83,21 @@ void Helper::initRightMenu()
 
 void Helper::nameMouseModeKey()
 {
-    // A key the window manager holds is not helper's: the menu and the
-    // tray's note name the key that switches modes where helper holds one.
+    // A key the window manager holds is not helper's: the menu names the
+    // key that switches modes where helper holds one, the tray's note only
+    // one that still acts in the tray, which is mouse mode.
     QString key;
+    QString wakeKey;
     for (const QString &name : {QStringLiteral("altSpace"), QStringLiteral("ctrlAltEnter")}) {
-        if (key.isEmpty() && m_hotKeys && m_hotKeys->isGrabbed(name))
+        if (!m_hotKeys || !m_hotKeys->isGrabbed(name))
+            continue;
+        if (key.isEmpty())
             key = m_settings.text(name);
+        if (wakeKey.isEmpty() && HelperSettings::staysOnInMouseMode(name))
+            wakeKey = m_settings.text(name);
     }
     m_rightMenu->setMouseModeKey(key);
-    m_tray->setWakeKey(key);
+    m_tray->setWakeKey(wakeKey);
 }
 
 void Helper::showRightMenuBeside(MainMenus::Type source)

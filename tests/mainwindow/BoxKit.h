@@ -177,9 +177,16 @@ private:
 // variant names (WindowManager.h's table). openbox runs without key
 // bindings, as the stacking tests had it; the others hold the keys they
 // hold on a desktop, and helper's box naming them is answered.
+// LUMO_TEST_CASES, when set, names the test functions (or
+// function:row) to run, separated by commas: the few that tell most under
+// a variant.
 template<typename TestCase>
 int runUnderVariant(int argc, char **argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    arguments += qEnvironmentVariable("LUMO_TEST_CASES").split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QString variant = TestVariant::name();
     WindowManager openbox;
     ::WindowManager other;
@@ -195,7 +202,7 @@ int runUnderVariant(int argc, char **argv)
     QApplication app(argc, argv);
     TakenKeysAnswer answer;
     TestCase test;
-    return QTest::qExec(&test, argc, argv);
+    return QTest::qExec(&test, arguments);
 }
 
 } // namespace BoxKit

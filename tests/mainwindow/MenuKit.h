@@ -44,9 +44,11 @@ inline QRect onServer(const QWidget *window)
     return PointerTest::serverGeometry(xid(window));
 }
 
+// Asking never makes the window: a widget not yet shown may have a
+// QWindow whose native window is still to come.
 inline bool mapped(const QWidget *window)
 {
-    return window->windowHandle() && PointerTest::mappedOnServer(xid(window));
+    return window->windowHandle() && window->windowHandle()->handle() && PointerTest::mappedOnServer(xid(window));
 }
 
 // The pointer goes there and the X server has it there (a move to where

@@ -2,8 +2,8 @@
 // back to the page that had it, or, in mouse mode, back to the other
 // program that had it. Another program (an xterm) holds the keyboard at
 // first; keys go through the X server to whatever has the keyboard and
-// their result is read from the screen and from the xterm's file. Built
-// twice: for the bare X server and for a display that openbox manages.
+// their result is read from the screen and from the xterm's file. On the
+// bare X server and under each window manager of the kit's table.
 #include <QtTest>
 
 #include <QApplication>
@@ -246,7 +246,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    return BoxKit::runTest<TestFocusReturn>(argc, argv, TestVariant::is("openbox"));
+    return BoxKit::runUnderVariant<TestFocusReturn>(argc, argv);
 }
 
 #include "tst_focusreturn.moc"

@@ -1,7 +1,9 @@
 // The right-click menu opened with a real right click on the page, each of
 // its entries clicked and doing its work; two quick right clicks hide it
 // and switch the mode; a left press on the page folds the column the
-// floating logo popped out.
+// floating logo popped out. On the bare X server and under openbox; under
+// the other window managers of the kit's table, the entries that open
+// windows above the page and the two that hide menus.
 #include <QtTest>
 
 #include <QApplication>
@@ -379,6 +381,6 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    return BoxKit::runTest<TestRightMenu>(argc, argv, TestVariant::is("openbox"));
+    return BoxKit::runUnderVariant<TestRightMenu>(argc, argv);
 }
 #include "tst_rightmenu.moc"

@@ -1,8 +1,9 @@
 // The settings centre connected to the real window, used as a teacher does:
 // opened from the menu's gear, every control changed by a real click or
 // key, and what follows looked at on the screen, in the files and on the
-// pointer. Built twice: for the bare X server and for a display that
-// openbox manages.
+// pointer. On the bare X server and under openbox; under the other window
+// managers of the kit's table, the boards (the colour dialog among them),
+// the tool box and the centre opened and closed many times.
 #include <QtTest>
 
 #include <QAbstractItemView>
@@ -1039,7 +1040,7 @@ int main(int argc, char **argv)
     }
     QCoreApplication::setApplicationName(QStringLiteral("lumo课堂助手"));
     QCoreApplication::setApplicationVersion(QStringLiteral("v6.0"));
-    return BoxKit::runTest<TestSettingCentre>(argc, argv, TestVariant::is("openbox"));
+    return BoxKit::runUnderVariant<TestSettingCentre>(argc, argv);
 }
 
 #include "tst_settingcentre.moc"

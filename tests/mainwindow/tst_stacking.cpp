@@ -254,7 +254,7 @@ private slots:
         // Its own pixels, not the board's.
         QTRY_VERIFY(count(grab(area), board, 12) < area.width() * area.height() / 10);
         QTRY_VERIFY2(above(bar(), w.get()), qPrintable(RootStacking::read().text()));
-        QTRY_VERIFY(above(panel, w.get()));
+        QTRY_VERIFY2(above(panel, w.get()), qPrintable(RootStacking::read().text()));
 
         // The page still takes the pen, beside the roll call.
         w->setPenType(QStringLiteral("penPath"));
@@ -266,8 +266,8 @@ private slots:
         // Ended, it leaves the page above everything but its menus again.
         ProcessTools::terminate(QStringLiteral("kvdm"));
         QTRY_VERIFY(windowTitled(QStringLiteral("lumo随机点名")) == 0);
-        QTRY_VERIFY(above(bar(), w.get()));
-        QTRY_VERIFY(above(panel, w.get()));
+        QTRY_VERIFY2(above(bar(), w.get()), qPrintable(RootStacking::read().text()));
+        QTRY_VERIFY2(above(panel, w.get()), qPrintable(RootStacking::read().text()));
     }
 
     // The tool box's roll call: the window goes to mouse mode and the roll
@@ -292,7 +292,7 @@ private slots:
         QTRY_VERIFY2(above(bar(), w.get()), qPrintable(RootStacking::read().text()));
         ProcessTools::terminate(QStringLiteral("kvdm"));
         QTRY_VERIFY(windowTitled(QStringLiteral("lumo随机点名")) == 0);
-        QTRY_VERIFY(above(bar(), w.get()));
+        QTRY_VERIFY2(above(bar(), w.get()), qPrintable(RootStacking::read().text()));
     }
 };
 

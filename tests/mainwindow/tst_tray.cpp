@@ -1,8 +1,8 @@
 // The tray as a teacher meets it, with trayer as the tray host: "隐藏到托盘"
 // takes every window of helper off the screen and leaves the desktop the
 // clicks, the icon in the tray brings them back; without a tray host a
-// small window in the corner stands in for the icon. Built twice: for the
-// bare X server and for a display that openbox manages.
+// small window in the corner stands in for the icon. On the bare X server
+// and under the window managers whose own panels hold no tray.
 #include <QtTest>
 
 #include <QApplication>
@@ -16,6 +16,7 @@
 #include "DrawToolRegistry.h"
 #include "Helper.h"
 #include "HelperSettings.h"
+#include "HotKeys.h"
 #include "PageKit.h"
 #include "Setting.h"
 #include "TestVariant.h"
@@ -194,7 +195,12 @@ private slots:
         for (QLabel *label : note->findChildren<QLabel *>())
             texts += label->text() + QLatin1Char('|');
         QVERIFY2(texts.contains(QStringLiteral("lumo课堂助手v6.0")), qPrintable(texts));
-        QVERIFY2(texts.contains(QStringLiteral("你可以通过Alt+Space激活使用")), qPrintable(texts));
+        // Alt+Space brings helper back from the tray; where a window
+        // manager holds it (its window menu) no key does, and none is named.
+        if (w->hotKeys()->isGrabbed(QStringLiteral("altSpace")))
+            QVERIFY2(texts.contains(QStringLiteral("你可以通过Alt+Space激活使用")), qPrintable(texts));
+        else
+            QVERIFY2(!texts.contains(QStringLiteral("激活使用")), qPrintable(texts));
     }
 
     // Going to the tray and back twice over, as Alt+Enter does.
@@ -326,7 +332,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("lumo课堂助手"));
     QCoreApplication::setApplicationVersion(QStringLiteral("v6.0"));
-    return BoxKit::runTest<TestTray>(argc, argv, TestVariant::is("openbox"));
+    return BoxKit::runUnderVariant<TestTray>(argc, argv);
 }
 
 #include "tst_tray.moc"
