@@ -117,6 +117,9 @@ private slots:
     {
         whiteBoard();
         QPushButton *pen = barButton("penBtn");
+        // A window manager raises the page as it hands it the keyboard; the
+        // bar goes back above it.
+        QTRY_VERIFY2(above(bar(), w.get()), qPrintable(RootStacking::read().text()));
         QVERIFY(clickAt(centreOf(pen)));
         QTRY_VERIFY(bar()->penTypePicker() && mapped(bar()->penTypePicker()));
         QPointer<myPenType> picker = bar()->penTypePicker();
