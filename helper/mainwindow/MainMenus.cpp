@@ -25,8 +25,6 @@ MainMenus::MainMenus(QWidget *window)
     : QObject(window)
     , m_window(window)
     , m_xMenu(new XMenu(window))
-    , m_yMenu(new YMenu(window))
-    , m_fMenu(new FMenu(window))
 {
     connect(m_xMenu, &XMenu::sendString, this, [this](const QString &name) {
         if (name == switchName)
@@ -34,35 +32,48 @@ MainMenus::MainMenus(QWidget *window)
         else
             emit sendString(name);
     });
+    connect(m_xMenu, &XMenu::sendPenType, this, &MainMenus::sendPenType);
+    connect(m_xMenu, &XMenu::sendPenColor, this, &MainMenus::sendPenColor);
+    connect(m_xMenu, &XMenu::sendPenSize, this, &MainMenus::sendPenSize);
+    connect(m_xMenu, &XMenu::clearSceneList, this, &MainMenus::clearSceneList);
+    connect(m_xMenu, &XMenu::hideYmenu, this, &MainMenus::hidePopOut);
+    connect(m_xMenu, &XMenu::showRightMenu, this, [this] { emit rightMenuWanted(Horizontal); });
+}
+
+YMenu *MainMenus::yMenu()
+{
+    if (m_yMenu)
+        return m_yMenu;
+    m_yMenu = new YMenu(m_window);
     connect(m_yMenu, &YMenu::sendString, this, [this](const QString &name) {
         if (name == switchName)
             emit switchWanted(Floating);
         else
             emit sendString(name);
     });
+    connect(m_yMenu, &YMenu::sendPenType, this, &MainMenus::sendPenType);
+    connect(m_yMenu, &YMenu::sendPenColor, this, &MainMenus::sendPenColor);
+    connect(m_yMenu, &YMenu::sendPenSize, this, &MainMenus::sendPenSize);
+    connect(m_yMenu, &YMenu::clearSceneList, this, &MainMenus::clearSceneList);
+    connect(m_yMenu, &YMenu::showRightMenu, this, [this] { emit rightMenuWanted(Vertical); });
+    return m_yMenu;
+}
+
+FMenu *MainMenus::fMenu()
+{
+    if (m_fMenu)
+        return m_fMenu;
+    m_fMenu = new FMenu(m_window);
     connect(m_fMenu, &FMenu::sendString, this, [this](const QString &name) {
         if (name == switchName)
             emit switchWanted(Horizontal);
         else
             emit modeToggleWanted();
     });
-
-    connect(m_xMenu, &XMenu::sendPenType, this, &MainMenus::sendPenType);
-    connect(m_yMenu, &YMenu::sendPenType, this, &MainMenus::sendPenType);
-    connect(m_xMenu, &XMenu::sendPenColor, this, &MainMenus::sendPenColor);
-    connect(m_yMenu, &YMenu::sendPenColor, this, &MainMenus::sendPenColor);
-    connect(m_xMenu, &XMenu::sendPenSize, this, &MainMenus::sendPenSize);
-    connect(m_yMenu, &YMenu::sendPenSize, this, &MainMenus::sendPenSize);
-    connect(m_xMenu, &XMenu::clearSceneList, this, &MainMenus::clearSceneList);
-    connect(m_yMenu, &YMenu::clearSceneList, this, &MainMenus::clearSceneList);
-
-    connect(m_xMenu, &XMenu::hideYmenu, this, &MainMenus::hidePopOut);
     connect(m_fMenu, &FMenu::hideYmenu, this, &MainMenus::hidePopOut);
     connect(m_fMenu, &FMenu::showItemMenu, this, &MainMenus::showPopOut);
-
-    connect(m_xMenu, &XMenu::showRightMenu, this, [this] { emit rightMenuWanted(Horizontal); });
-    connect(m_yMenu, &YMenu::showRightMenu, this, [this] { emit rightMenuWanted(Vertical); });
     connect(m_fMenu, &FMenu::showRightMenu, this, [this] { emit rightMenuWanted(Floating); });
+    return m_fMenu;
 }
 
 bool MainMenus::setType(int type)
@@ -71,27 +82,37 @@ bool MainMenus::setType(int type)
     const int h = m_window->height();
     switch (type) {
     case Horizontal:
-        emit m_yMenu->closeMyType();
-        m_fMenu->hide();
+        if (m_yMenu)
+            emit m_yMenu->closeMyType();
+        if (m_fMenu)
+            m_fMenu->hide();
         m_xMenu->move((w - m_xMenu->width()) / 2, workAreaBottom() - m_xMenu->height());
         m_xMenu->show();
-        m_yMenu->hide();
+        if (m_yMenu)
+            m_yMenu->hide();
         break;
-    case Vertical:
+    case Vertical: {
         emit m_xMenu->closeMyType(0);
         m_xMenu->hide();
-        m_fMenu->hide();
-        m_yMenu->move(w - m_yMenu->width() - 18, (h - m_yMenu->height()) / 2 - 20);
-        m_yMenu->show();
+        if (m_fMenu)
+            m_fMenu->hide();
+        YMenu *column = yMenu();
+        column->move(w - column->width() - 18, (h - column->height()) / 2 - 20);
+        column->show();
         break;
-    case Floating:
-        emit m_yMenu->closeMyType();
+    }
+    case Floating: {
+        if (m_yMenu) {
+            emit m_yMenu->closeMyType();
+            m_yMenu->hide();
+        }
         m_xMenu->hide();
-        m_yMenu->hide();
         // Above where the horizontal bar would stand.
-        m_fMenu->move(w - m_fMenu->width() - 18, workAreaBottom() - m_xMenu->height() - 10);
-        m_fMenu->show();
+        FMenu *logo = fMenu();
+        logo->move(w - logo->width() - 18, workAreaBottom() - m_xMenu->height() - 10);
+        logo->show();
         break;
+    }
     default:
         return false;
     }
@@ -118,7 +139,7 @@ void MainMenus::setCurrentSceneId(int index)
     if (m_type == Horizontal)
         m_xMenu->setCurrentSceneId(index);
     else
-        m_yMenu->setCurrentSceneId(index);
+        yMenu()->setCurrentSceneId(index);
 }
 
 void MainMenus::setPen(const PenState &pen)
@@ -126,7 +147,7 @@ void MainMenus::setPen(const PenState &pen)
     if (m_type == Horizontal)
         m_xMenu->setPen(pen);
     else
-        m_yMenu->setPen(pen);
+        yMenu()->setPen(pen);
 }
 
 QList<QWidget *> MainMenus::shownMenus() const
@@ -134,7 +155,7 @@ QList<QWidget *> MainMenus::shownMenus() const
     QList<QWidget *> shown;
     for (QWidget *menu : {static_cast<QWidget *>(m_xMenu), static_cast<QWidget *>(m_yMenu),
                           static_cast<QWidget *>(m_fMenu)}) {
-        if (menu->isVisible())
+        if (menu && menu->isVisible())
             shown << menu;
     }
     return shown;
@@ -157,7 +178,7 @@ QPoint MainMenus::rightMenuPoint(Type source, const QSize &size) const
 
 void MainMenus::showPopOut(bool shown)
 {
-    if (!shown || m_yMenu->isVisible()) {
+    if (!shown || yMenu()->isVisible()) {
         m_yMenu->hide();
         return;
     }
@@ -170,6 +191,6 @@ void MainMenus::showPopOut(bool shown)
 
 void MainMenus::hidePopOut()
 {
-    if (m_yMenu->isVisible() && m_type == Floating)
+    if (m_yMenu && m_yMenu->isVisible() && m_type == Floating)
         m_yMenu->hide();
 }

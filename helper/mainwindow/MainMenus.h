@@ -27,12 +27,13 @@ class MainMenus : public QObject
 public:
     enum Type { Horizontal = 0, Vertical = 1, Floating = 2 };
 
-    // The menus are made as children of `window`, hidden.
+    // The menus are made as children of `window`, hidden: the horizontal
+    // bar at once, the column and the logo when first wanted.
     explicit MainMenus(QWidget *window);
 
     XMenu *xMenu() const { return m_xMenu; }
-    YMenu *yMenu() const { return m_yMenu; }
-    FMenu *fMenu() const { return m_fMenu; }
+    YMenu *yMenu();
+    FMenu *fMenu();
 
     int type() const { return m_type; }
     // The menu of the type chosen (the column popped out by the logo is
@@ -77,7 +78,7 @@ private:
 
     QWidget *m_window;
     XMenu *m_xMenu;
-    YMenu *m_yMenu;
-    FMenu *m_fMenu;
+    YMenu *m_yMenu = nullptr;
+    FMenu *m_fMenu = nullptr;
     int m_type = -1;
 };

@@ -56,7 +56,7 @@ QPushButton *button(const QWidget *menu, const char *name)
 }
 
 // The button a type's menu switches with: the mouse button, or the logo.
-QPushButton *switchButton(const MainMenus *menus, int type)
+QPushButton *switchButton(MainMenus *menus, int type)
 {
     switch (type) {
     case MainMenus::Horizontal:
@@ -68,7 +68,7 @@ QPushButton *switchButton(const MainMenus *menus, int type)
     }
 }
 
-QWidget *menuOf(const MainMenus *menus, int type)
+QWidget *menuOf(MainMenus *menus, int type)
 {
     switch (type) {
     case MainMenus::Horizontal:
@@ -124,7 +124,7 @@ private:
     // full-screen window.
     void checkShown(int type)
     {
-        const MainMenus *menus = w->menus();
+        MainMenus *menus = w->menus();
         QWidget *shown = menuOf(menus, type);
         QTRY_VERIFY(mapped(shown));
         QTRY_COMPARE(onServer(shown), expectedPlace(type));
