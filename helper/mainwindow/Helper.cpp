@@ -106,7 +106,6 @@ void Helper::initWindow()
     m_stacking = new PageStacking(this, SiblingPrograms::programNames());
     m_menus = new MainMenus(this);
     m_xMenu = m_menus->xMenu();
-    m_notePaper = new NotePaper(this);
     createView();
 
     m_mode = new ModeSwitch(this, m_view, m_stacking);
@@ -116,7 +115,7 @@ void Helper::initWindow()
         update();
     });
     m_stacking->keepAbove([this] { return windowsAbovePage(); });
-    m_text = new TextEntry(m_notePaper, m_view, this);
+    m_text = new TextEntry(this, m_view, this);
     connect(m_text, &TextEntry::committed, this, [this](int size, const QColor &colour) {
         itemAttr.size = size;
         itemAttr.color = colour;
@@ -225,9 +224,14 @@ QList<QWidget *> Helper::windowsAbovePage() const
     }
     if (m_touchPanel)
         above << m_touchPanel;
-    if (m_notePaper && m_notePaper->isVisible())
-        above << m_notePaper;
+    if (m_text && m_text->isOpen())
+        above << m_text->notePaper();
     return above;
+}
+
+NotePaper *Helper::notePaper() const
+{
+    return m_text->notePaper();
 }
 
 void Helper::loadSettings()

@@ -150,7 +150,8 @@ public:
     touchPanel *touchBar() const;
     // A key pressed on a page.
     void onSceneKeyPress(DrawScene *page, QKeyEvent *event);
-    NotePaper *notePaper() const { return m_notePaper; }
+    // The note paper of the text tool, made on the first call.
+    NotePaper *notePaper() const;
     TextEntry *textEntry() const { return m_text; }
 
     // The magnifier, the big cursor, the double right-click switch and the
@@ -302,7 +303,6 @@ private:
     QPointer<touchPanel> m_touchPanel;
     // The tool the page had when the right-click menu opened.
     int m_toolBeforeRightMenu = 0;
-    NotePaper *m_notePaper = nullptr;
     PageView *m_view = nullptr;
     QLabel m_angleLabel;
     double m_zoomStep = 0.1;

@@ -3,9 +3,9 @@
 #include "Helper.h"
 
 #include "DrawScene.h"
-#include "NotePaper.h"
 #include "PageKeys.h"
 #include "ShapeState.h"
+#include "TextEntry.h"
 
 #include <QGraphicsItem>
 #include <QGraphicsView>
@@ -51,7 +51,7 @@ QPointF nudge(int key)
 void Helper::onSceneKeyPress(DrawScene *page, QKeyEvent *event)
 {
     // The teacher is typing a text.
-    if (m_notePaper->isVisible())
+    if (m_text->isOpen())
         return;
     const int key = event->key();
     const bool hasSelection = !page->selectedItems().isEmpty();

@@ -6,9 +6,9 @@
 #include "DrawToolRegistry.h"
 #include "HotKeys.h"
 #include "ItemEditing.h"
-#include "NotePaper.h"
 #include "PageSet.h"
 #include "RightMenu.h"
+#include "TextEntry.h"
 #include "TrayIcon.h"
 #include "XMenu.h"
 #include "touchPanel.h"
@@ -110,7 +110,7 @@ void Helper::showRightMenuBeside(MainMenus::Type source)
 
 void Helper::showRightMenuAt(const QPoint &global)
 {
-    if (m_notePaper->isVisible())
+    if (m_text->isOpen())
         return;
     m_editing->hideEditBar();
     runRightMenu(global);

@@ -5,7 +5,6 @@
 #include "DrawScene.h"
 #include "ItemEditing.h"
 #include "ModalOnTop.h"
-#include "NotePaper.h"
 #include "PageSet.h"
 #include "PageView.h"
 #include "TextEntry.h"
@@ -107,7 +106,7 @@ void Helper::connectPage(DrawScene *page)
     connect(page, &DrawScene::showRightMenu, this, &Helper::showRightMenuAt);
     // A shown note paper finishes its text.
     connect(page, &DrawScene::isClickRightButton, this, [this] {
-        if (m_notePaper->isVisible())
+        if (m_text->isOpen())
             m_text->finish();
         else
             showRightMenuAt(QCursor::pos());

@@ -11,17 +11,13 @@
 #include <QMouseEvent>
 #include <QUndoStack>
 
-TextEntry::TextEntry(NotePaper *paper, QGraphicsView *view, QObject *parent)
+TextEntry::TextEntry(QWidget *window, QGraphicsView *view, QObject *parent)
     : QObject(parent)
-    , m_paper(paper)
+    , m_window(window)
     , m_view(view)
 {
     m_view->viewport()->installEventFilter(this);
     m_view->installEventFilter(this);
-    m_paper->setPageBelow([view](const QRect &screenArea) {
-        QWidget *window = view->window();
-        return window->grab(QRect(window->mapFromGlobal(screenArea.topLeft()), screenArea.size()));
-    });
 }
 
 GraphicsSimpleTextItem *TextEntry::currentTextItem() const
@@ -31,11 +27,25 @@ GraphicsSimpleTextItem *TextEntry::currentTextItem() const
 
 bool TextEntry::isOpen() const
 {
-    return m_paper->isVisible();
+    return m_paper && m_paper->isVisible();
+}
+
+NotePaper *TextEntry::notePaper()
+{
+    if (m_paper)
+        return m_paper;
+    m_paper = new NotePaper(m_window);
+    QGraphicsView *view = m_view;
+    m_paper->setPageBelow([view](const QRect &screenArea) {
+        QWidget *window = view->window();
+        return window->grab(QRect(window->mapFromGlobal(screenArea.topLeft()), screenArea.size()));
+    });
+    return m_paper;
 }
 
 void TextEntry::start(DrawScene *page, const Style &style)
 {
+    notePaper();
     if (m_paper->isVisible())
         m_paper->hide();
     m_paper->setHtml(QString());
@@ -53,7 +63,7 @@ void TextEntry::edit(DrawScene *page, const Style &style)
         return;
     text->hide();
     m_edited = text;
-    m_paper->setHtml(QString());
+    notePaper()->setHtml(QString());
     const QPoint corner = m_view->mapToGlobal(m_view->mapFromScene(text->pos()));
     m_paper->move(corner.x() - 50, corner.y() - 50);
     open(page, style);
@@ -88,7 +98,7 @@ void TextEntry::open(DrawScene *page, const Style &style)
 
 void TextEntry::finish()
 {
-    if (m_paper->isVisible())
+    if (isOpen())
         m_paper->finishText();
 }
 
@@ -154,7 +164,7 @@ void TextEntry::commit(DrawScene *page, int size, const QColor &colour)
 
 void TextEntry::followPointer()
 {
-    if (!m_paper->isVisible())
+    if (!isOpen())
         return;
     if (!m_paper->frameGeometry().contains(QCursor::pos())) {
         m_paper->finishText();

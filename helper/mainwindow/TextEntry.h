@@ -9,11 +9,13 @@ class DrawScene;
 class GraphicsSimpleTextItem;
 class NotePaper;
 class QGraphicsView;
+class QWidget;
 
 // Text typed onto the pages through the note paper, never in place on a
 // page: the note paper opens at the pointer or over the text edited, and
 // what is typed becomes a text item of the page it was begun on, as one
-// undoable step. One note paper serves every page.
+// undoable step. One note paper serves every page, made when the first
+// text is begun.
 class TextEntry : public QObject
 {
     Q_OBJECT
@@ -28,7 +30,8 @@ public:
         QColor sheetColour;
     };
 
-    TextEntry(NotePaper *paper, QGraphicsView *view, QObject *parent = nullptr);
+    // The note paper is made as a child of `window`.
+    TextEntry(QWidget *window, QGraphicsView *view, QObject *parent = nullptr);
 
     // A new text on the page, begun where the pointer is.
     void start(DrawScene *page, const Style &style);
@@ -44,6 +47,8 @@ public:
     void followPointer();
 
     bool isOpen() const;
+    // The note paper, made on the first call.
+    NotePaper *notePaper();
     // The last text item made from the note paper.
     GraphicsSimpleTextItem *currentTextItem() const;
 
@@ -59,7 +64,8 @@ private:
     void commit(DrawScene *page, int size, const QColor &colour);
     void close(DrawScene *page);
 
-    NotePaper *m_paper;
+    QWidget *m_window;
+    NotePaper *m_paper = nullptr;
     QGraphicsView *m_view;
     QPointer<GraphicsSimpleTextItem> m_edited;
     QPointer<GraphicsSimpleTextItem> m_current;
