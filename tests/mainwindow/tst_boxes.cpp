@@ -214,6 +214,8 @@ private slots:
         w = std::make_unique<Helper>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        // Under a window manager the bar shows once the page has the keyboard.
+        QTRY_VERIFY(w->xMenu()->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(w->xMenu()));
     }
 
