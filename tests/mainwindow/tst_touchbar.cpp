@@ -122,8 +122,9 @@ private slots:
         QCheckBox *box = hideMenuBox();
         QVERIFY(box);
         QVERIFY(!box->isChecked());
-        const QImage menuPixels = menuArea();
-        QVERIFY(!menuPixels.isNull());
+        // The menu as it stands once painted: two looks in a row agree.
+        QImage menuPixels;
+        QTRY_VERIFY(!(menuPixels = menuArea()).isNull() && menuArea() == menuPixels);
 
         // Ticked: the menu goes, the bar draws.
         QVERIFY(clickAt(box->mapToGlobal(box->rect().center())));

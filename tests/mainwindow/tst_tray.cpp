@@ -136,6 +136,9 @@ private slots:
         w = std::make_unique<Helper>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get(), kPatience));
+        // Under a window manager the menu comes up once the page has the
+        // keyboard: until then it has no window to be exposed.
+        QTRY_VERIFY_WITH_TIMEOUT(w->xMenu()->isVisible(), kPatience);
         QVERIFY(QTest::qWaitForWindowExposed(w->xMenu(), kPatience));
         QTRY_VERIFY_WITH_TIMEOUT(mappedOnServer(w->xMenu()), kPatience);
     }
