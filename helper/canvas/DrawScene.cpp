@@ -1,5 +1,7 @@
 #include "DrawScene.h"
 
+#include "ResourcePicture.h"
+
 #include <QCoreApplication>
 #include <QCursor>
 #include <QGraphicsRectItem>
@@ -89,11 +91,11 @@ void DrawScene::setToolCursor(int size, const QString& name)
     // A short name is one of the built-in pictures; a path (anything with a
     // '/', or a longer name) is a file of the user's.
     const bool isPath = name.contains(QLatin1Char('/')) || name.size() > 10;
-    QPixmap pixmap(isPath ? name : QStringLiteral(":/res/mouse/") + name);
+    QPixmap pixmap = isPath ? QPixmap(name) : ResourcePicture::pixmap(QStringLiteral(":/res/mouse/") + name);
     // A picture that does not load falls back to the built-in pen, never
     // to an invisible pointer.
     if (pixmap.isNull())
-        pixmap = QPixmap(QStringLiteral(":/res/mouse/pen0.png"));
+        pixmap = ResourcePicture::pixmap(QStringLiteral(":/res/mouse/pen0.png"));
     const int side = qMax(1, size);
     pixmap = pixmap.scaled(side, side, Qt::KeepAspectRatio, Qt::FastTransformation);
     view->viewport()->setCursor(QCursor(pixmap, 0, 0));
