@@ -248,7 +248,7 @@ private:
     void setBoard(DrawScene *page, int board);
     // Gives the current page that board ("transparent" or a colour's name).
     void applyBoard(DrawScene *page, const QString &name, const QColor &colour);
-    void showTakenKeys();
+    void showTakenKeys(const QStringList &keys);
     void changePenAlpha(int step);
     void changeCursorSize(int step);
     void initTray();

@@ -48,15 +48,19 @@ void Helper::initShortcut()
     connect(m_hotKeys, &HotKeys::activated, this, &Helper::onHotKey);
     connect(this, &Helper::stopShortCut, m_hotKeys, &HotKeys::enterMouseMode);
     connect(this, &Helper::startShortCut, m_hotKeys, &HotKeys::enterDrawingMode);
+    // Keys another program took while mouse mode let them go are named as
+    // those held elsewhere at start, once the mode switch is over.
+    connect(m_hotKeys, &HotKeys::takenMeanwhile, this, [this](const QStringList &keys) {
+        QTimer::singleShot(0, this, [this, keys] { showTakenKeys(keys); });
+    });
     if (!m_hotKeys->takenKeys().isEmpty())
-        QTimer::singleShot(0, this, &Helper::showTakenKeys);
+        QTimer::singleShot(0, this, [this] { showTakenKeys(m_hotKeys->takenKeys()); });
 }
 
-void Helper::showTakenKeys()
+void Helper::showTakenKeys(const QStringList &keys)
 {
     ModalOnTop::ask(this, QMessageBox::Warning, QStringLiteral("温馨提示"),
-                    QStringLiteral("以下快捷键已被其他程序占用，无法使用：%1")
-                        .arg(m_hotKeys->takenKeys().join(QStringLiteral("、"))),
+                    QStringLiteral("以下快捷键已被其他程序占用，无法使用：%1").arg(keys.join(QStringLiteral("、"))),
                     {QStringLiteral("确定")}, 0, 0, QStringLiteral("hotKeysTakenBox"));
 }
 

@@ -3,7 +3,6 @@
 #include "HelperSettings.h"
 #include "QxtGlobalShortcut.h"
 
-#include <QDebug>
 
 HotKeys::HotKeys(const HelperSettings &settings, QObject *parent)
     : QObject(parent)
@@ -57,11 +56,16 @@ void HotKeys::enterDrawingMode()
     QxtGlobalShortcut::setEnabled(keys, true);
     QStringList lost;
     for (const QxtGlobalShortcut *key : keys) {
-        if (!key->isActive())
-            lost << key->shortcut().toString();
+        const QString sequence = key->shortcut().toString();
+        if (key->isActive())
+            m_toldLost.removeAll(sequence);
+        else if (!m_toldLost.contains(sequence) && !m_taken.contains(sequence))
+            lost << sequence;
     }
-    if (!lost.isEmpty())
-        qWarning().noquote() << "held by another program since mouse mode:" << lost.join(QStringLiteral(", "));
+    if (lost.isEmpty())
+        return;
+    m_toldLost << lost;
+    emit takenMeanwhile(lost);
 }
 
 QVector<QxtGlobalShortcut *> HotKeys::drawingKeys() const

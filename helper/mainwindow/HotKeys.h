@@ -38,6 +38,9 @@ public slots:
 signals:
     // The name of the hot key pressed ("altSpace", "ctrlS", ...).
     void activated(const QString &name);
+    // Keys ("Alt+Z") that another program took while they were released,
+    // in the order of the table; each is told once until it is held again.
+    void takenMeanwhile(const QStringList &sequences);
 
 private:
     // The keys released in mouse mode.
@@ -51,5 +54,7 @@ private:
     };
     QVector<Key> m_keys;
     QStringList m_taken;
+    // Sequences told by takenMeanwhile() and not held again since.
+    QStringList m_toldLost;
     bool m_drawing = true;
 };

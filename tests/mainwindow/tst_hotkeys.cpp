@@ -636,6 +636,41 @@ private slots:
         QCOMPARE(again.fired(), QStringList());
     }
 
+    // A drawing key another program took while mouse mode let it go is named
+    // in the same box as at start once drawing mode is back, and only once;
+    // its presses reach that program.
+    void keyTakenInMouseModeIsNamed()
+    {
+        draw(*w);
+        QVERIFY(press(m_focus.get(), "alt+space"));
+        QTRY_VERIFY(!w->isDrawing());
+        Holder other;
+        QVERIFY(other.start({QStringLiteral("Alt+Z")}));
+        QCOMPARE(other.held(), QStringList{"Alt+Z"});
+        ModalWatch modals([](QWidget *box) {
+            auto *ok = qobject_cast<QMessageBox *>(box)->buttons().value(0);
+            BoxKit::clickAt(ok->mapToGlobal(ok->rect().center()));
+        });
+        QVERIFY(press(m_focus.get(), "alt+space"));
+        QTRY_VERIFY(w->isDrawing());
+        QTRY_COMPARE(modals.titles, QStringList{"温馨提示"});
+        QCOMPARE(modals.names, QStringList{"hotKeysTakenBox"});
+        QCOMPARE(modals.texts.value(0).section(QStringLiteral("："), 1), QStringLiteral("Alt+Z"));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        QVERIFY(press(m_focus.get(), "alt+z"));
+        QTRY_COMPARE(other.fired(), QStringList{"Alt+Z"});
+        QVERIFY(strokeShown());
+
+        // Still held elsewhere at the next drawing mode: told already.
+        QVERIFY(press(m_focus.get(), "alt+space"));
+        QTRY_VERIFY(!w->isDrawing());
+        QVERIFY(press(m_focus.get(), "alt+space"));
+        QTRY_VERIFY(w->isDrawing());
+        QVERIFY(press(m_focus.get(), "alt+F2"));
+        QTRY_VERIFY(near(screenPixel(kEmpty), Qt::white));
+        QCOMPARE(modals.titles.size(), 1);
+    }
+
     // Keys held by another X client when the window starts are named in one
     // box above the window; every other key is held here and acts.
     void keysHeldElsewhereAreNamed_data()
