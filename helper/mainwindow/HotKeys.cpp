@@ -3,7 +3,6 @@
 #include "HelperSettings.h"
 #include "QxtGlobalShortcut.h"
 
-
 HotKeys::HotKeys(const HelperSettings &settings, QObject *parent)
     : QObject(parent)
 {
