@@ -220,10 +220,8 @@ signals:
     void updateRightMenu();
     void resetToolAct();
     void updateSetting();
-    void exitShot();
     void stopShortCut(QString str = QString());
     void startShortCut(QString str = QString());
-    void closeLumoAI();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -315,7 +313,6 @@ private:
     HotKeys *m_hotKeys = nullptr;
     TrayIcon *m_tray = nullptr;
     QPointer<Setting> m_setting;
-    QMetaObject::Connection m_exitShotConnection;
     // The cursor last given to the view, so a mouse move does not reload it.
     QPair<int, QString> m_pageCursor;
     bool m_built = false;

@@ -103,8 +103,6 @@ void Helper::startShot()
     doAction(QStringLiteral("mouseBtnOne"));
     // The screenshot comes back through the clipboard, pasted once.
     m_shotPaste->arm(m_programs->running(shot).value(0));
-    disconnect(m_exitShotConnection);
-    m_exitShotConnection = connect(this, &Helper::exitShot, this, [this, shot] { m_programs->endProgram(shot); });
 }
 
 void Helper::pasteShotImage(const QPixmap &picture)

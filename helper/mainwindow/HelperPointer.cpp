@@ -43,7 +43,6 @@ void Helper::initPointerAndPrograms()
     m_programs = new SiblingPrograms(this);
 
     m_ai = new AiQuestions(this, this);
-    connect(this, &Helper::closeLumoAI, m_ai, &AiQuestions::hide);
     QClipboard *clipboard = QGuiApplication::clipboard();
     m_clipboardWatch = new ClipboardWatch(clipboard, this);
     connect(m_clipboardWatch, &ClipboardWatch::questionCopied, this,

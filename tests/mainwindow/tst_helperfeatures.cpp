@@ -511,7 +511,7 @@ private slots:
         QTRY_VERIFY(ask->hasFocus() && ai->isActiveWindow());
         QVERIFY(xdotool({"type", "--delay", "20", "photosynthesis"}));
         QTRY_COMPARE(ask->toPlainText(), QStringLiteral("photosynthesis"));
-        emit w->closeLumoAI();
+        ai->close();
         QTRY_VERIFY(!mappedOnServer(ai->winId()));
     }
 };
