@@ -56,6 +56,12 @@ QRect waitForWindow(const QString &name, int ms = 20000)
     return shown ? found : QRect();
 }
 
+// The window of that name holds the keyboard: keys typed now reach it.
+bool hasKeyboard(const QString &name)
+{
+    return QTest::qWaitFor([&] { return XDoTool::title(XDoTool::focused()) == name; }, 20000);
+}
+
 bool gone(const QString &name)
 {
     return QTest::qWaitFor([&] { return windowNamed(name).isEmpty(); }, 10000);
@@ -201,10 +207,12 @@ private slots:
         const QString path = folder.filePath(QStringLiteral("lesson.lumo"));
         QVERIFY(chooseFromRightMenu(bar, QStringLiteral("saveFile")));
         QVERIFY(waitForWindow(QStringLiteral("保存文件到：")).isValid());
+        QVERIFY(hasKeyboard(QStringLiteral("保存文件到：")));
         QVERIFY(xdotool({"key", "--delay", "40", "ctrl+a", "BackSpace"}));
         QVERIFY(xdotool({"type", "--delay", "20", path}));
         QVERIFY(xdotool({"key", "Return"}));
         QVERIFY(waitForWindow(QStringLiteral("操作提示")).isValid());
+        QVERIFY(hasKeyboard(QStringLiteral("操作提示")));
         QVERIFY(xdotool({"key", "Return"}));
         QVERIFY(gone(QStringLiteral("操作提示")));
         QFile saved(path);
