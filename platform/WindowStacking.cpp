@@ -73,8 +73,9 @@ quint32 windowPid(xcb_connection_t *c, xcb_window_t window, xcb_atom_t pidAtom)
     return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
 }
 
-// The root's children that are shown, bottom first.
-QVector<xcb_window_t> viewableRootChildren(xcb_connection_t *c, xcb_window_t root)
+// The root's children that are shown, bottom first, and whether each bypasses
+// the window manager.
+QVector<PageStacking::Shown> shownRootChildren(xcb_connection_t *c, xcb_window_t root)
 {
     const TreeReply tree = queryTree(c, root);
     if (!tree)
@@ -85,14 +86,23 @@ QVector<xcb_window_t> viewableRootChildren(xcb_connection_t *c, xcb_window_t roo
     cookies.reserve(count);
     for (int i = 0; i < count; ++i)
         cookies.append(xcb_get_window_attributes(c, children[i]));
-    QVector<xcb_window_t> shown;
+    QVector<PageStacking::Shown> shown;
     for (int i = 0; i < count; ++i) {
         std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
             xcb_get_window_attributes_reply(c, cookies.at(i), nullptr), &std::free);
         if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
-            shown.append(children[i]);
+            shown.append({children[i], attributes->override_redirect != 0});
     }
     return shown;
+}
+
+// The root's children that are shown, bottom first.
+QVector<xcb_window_t> viewableRootChildren(xcb_connection_t *c, xcb_window_t root)
+{
+    QVector<xcb_window_t> windows;
+    for (const PageStacking::Shown &shown : shownRootChildren(c, root))
+        windows.append(shown.window);
+    return windows;
 }
 
 void restack(xcb_connection_t *c, xcb_window_t window, xcb_window_t sibling, uint32_t mode)
@@ -242,28 +252,6 @@ bool isViewable(xcb_connection_t *c, xcb_window_t window)
     std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
         xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
-}
-
-// The root's children that are shown, bottom first.
-QVector<PageStacking::Shown> shownRootChildren(xcb_connection_t *c, xcb_window_t root)
-{
-    const TreeReply tree = queryTree(c, root);
-    if (!tree)
-        return {};
-    const xcb_window_t *children = xcb_query_tree_children(tree.get());
-    const int count = xcb_query_tree_children_length(tree.get());
-    QVector<xcb_get_window_attributes_cookie_t> cookies;
-    cookies.reserve(count);
-    for (int i = 0; i < count; ++i)
-        cookies.append(xcb_get_window_attributes(c, children[i]));
-    QVector<PageStacking::Shown> shown;
-    for (int i = 0; i < count; ++i) {
-        std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-            xcb_get_window_attributes_reply(c, cookies.at(i), nullptr), &std::free);
-        if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE)
-            shown.append({children[i], attributes->override_redirect != 0});
-    }
-    return shown;
 }
 
 // Whether a window manager that follows EWMH manages the screen: its check
