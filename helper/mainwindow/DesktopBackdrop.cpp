@@ -21,7 +21,7 @@ namespace {
 
 // How long the programs below get to repaint what our windows uncovered,
 // should one of them never do.
-constexpr int kVacateLimitMs = 300;
+constexpr int kVacateLimitMs = 1000;
 
 } // namespace
 
