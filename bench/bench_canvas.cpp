@@ -64,13 +64,13 @@ class ShownPage
 public:
     ShownPage()
     {
-        registerDrawTools();
         view.reset(new PageView);
         view->setFrameShape(QFrame::NoFrame);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
         view->setRenderHint(QPainter::Antialiasing);
         scene.reset(new DrawScene);
+        scene->setTools(&tools);
         scene->view = view.get();
         scene->setSceneRect(0, 0, kWidth, kHeight);
         scene->sceneColor = Qt::white;
@@ -106,6 +106,7 @@ public:
     }
 
     std::unique_ptr<PageView> view;
+    DrawToolRegistry tools;
     std::unique_ptr<DrawScene> scene;
 };
 
@@ -173,7 +174,7 @@ Page& page()
 void BM_PenMoveWithRepaint(benchmark::State& state)
 {
     Page& p = page();
-    drawTools().currentShapeId = 19;
+    p.tools.setCurrentShapeId(19);
     const QPointF centre(kWidth / 2.0, kHeight / 2.0);
     int move = 0;
     QPointF at = centre;
@@ -218,7 +219,7 @@ void BM_PenMoveWithRepaint(benchmark::State& state)
     const double iterations = double(state.iterations());
     state.counters["paints/move"] = (p.counter.paints - paintsBefore) / iterations;
     state.counters["px/move"] = (p.counter.area - areaBefore) / iterations;
-    drawTools().currentShapeId = 0;
+    p.tools.setCurrentShapeId(0);
 }
 BENCHMARK(BM_PenMoveWithRepaint)->Unit(benchmark::kMicrosecond)->Iterations(3000);
 
@@ -227,7 +228,7 @@ BENCHMARK(BM_PenMoveWithRepaint)->Unit(benchmark::kMicrosecond)->Iterations(3000
 void BM_PenReleaseWithRepaint(benchmark::State& state)
 {
     Page& p = page();
-    drawTools().currentShapeId = 19;
+    p.tools.setCurrentShapeId(19);
     const QPointF centre(kWidth / 2.0, kHeight / 2.0);
     for (auto _ : state) {
         state.PauseTiming();
@@ -253,7 +254,7 @@ void BM_PenReleaseWithRepaint(benchmark::State& state)
         p.settle();
         state.ResumeTiming();
     }
-    drawTools().currentShapeId = 0;
+    p.tools.setCurrentShapeId(0);
 }
 BENCHMARK(BM_PenReleaseWithRepaint)->Unit(benchmark::kMillisecond)->Iterations(30);
 
@@ -401,7 +402,7 @@ void BM_MixedRightClickHitTest(benchmark::State& state)
     MixedPage& p = mixedPage();
     MenuCloser closer;
     qApp->installEventFilter(&closer);
-    drawTools().currentShapeId = 0;
+    p.tools.setCurrentShapeId(0);
     std::mt19937 random(11);
     std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight);
     long hits = 0;

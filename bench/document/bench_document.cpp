@@ -39,7 +39,7 @@
 #include <random>
 
 #include "DrawScene.h"
-#include "DrawToolRegistry.h"
+#include "CanvasResources.h"
 #include "GraphicsPenPath.h"
 #include "LumoDocument.h"
 #include "PageView.h"
@@ -412,7 +412,7 @@ void settle()
 template <typename View>
 void showLesson(benchmark::State& state)
 {
-    registerDrawTools();
+    initCanvasResources();
     LessonDocument document;
     for (auto _ : state) {
         settle();

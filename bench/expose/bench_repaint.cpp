@@ -16,7 +16,6 @@
 #include <ctime>
 #include <memory>
 
-#include "DrawToolRegistry.h"
 #include "Helper.h"
 
 namespace {
@@ -30,7 +29,6 @@ double threadCpuSeconds()
 
 void BM_FullRepaintOfTheTransparentBoard(benchmark::State &state)
 {
-    registerDrawTools();
     Helper window;
     window.show();
     if (!QTest::qWaitForWindowExposed(&window)) {

@@ -24,7 +24,7 @@
 
 #include "DesktopBackdrop.h"
 #include "DrawScene.h"
-#include "DrawToolRegistry.h"
+#include "CanvasResources.h"
 #include "GraphicsPenPath.h"
 
 namespace {
@@ -139,7 +139,7 @@ BENCHMARK(BM_EnterMouseModeCut)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    registerDrawTools();
+    initCanvasResources();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -66,8 +66,10 @@ DrawScene::~DrawScene()
     // every item is still alive. Then no tool may keep an item of it.
     delete undoStack;
     undoStack = nullptr;
-    for (DrawTool* tool : drawTools().toolList())
-        tool->forgetScene(this);
+    if (m_tools) {
+        for (DrawTool* tool : m_tools->toolList())
+            tool->forgetScene(this);
+    }
     // Items added since the event loop last ran wait in the scene's polish
     // list, and each one deleted is searched for in it: run the pending
     // polish first, or freeing a freshly read page of many shapes takes
@@ -131,9 +133,20 @@ QGraphicsItem* DrawScene::shapeAt(const QPointF& point, bool selectedOnly) const
     return nullptr;
 }
 
+void DrawScene::setTools(DrawToolRegistry* tools)
+{
+    m_tools = tools;
+}
+
+void DrawScene::chooseTool(int shapeId)
+{
+    if (m_tools)
+        m_tools->setCurrentShapeId(shapeId);
+}
+
 DrawTool* DrawScene::currentTool() const
 {
-    return drawTools().findTool(drawTools().currentShapeId);
+    return m_tools ? m_tools->findTool(m_tools->currentShapeId()) : nullptr;
 }
 
 void DrawScene::selectOnly(QGraphicsItem* item)
@@ -149,7 +162,7 @@ void DrawScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
         DrawTool* tool = currentTool();
         // A shape left in entry when another tool was chosen is finished
         // now, so it is reported and never continued by a later shape.
-        for (DrawTool* other : drawTools().toolList()) {
+        for (DrawTool* other : m_tools ? m_tools->toolList() : QList<DrawTool*>()) {
             if (other != tool)
                 other->endEntry(this);
         }
@@ -173,7 +186,7 @@ void DrawScene::rightButtonPress(QGraphicsSceneMouseEvent* event)
     // A right click anywhere ends a polygon or curve being entered.
     if (DrawTool* tool = currentTool()) {
         if (tool->endEntry(this)) {
-            drawTools().currentShapeId = 0;
+            chooseTool(0);
             return;
         }
     }
@@ -194,8 +207,8 @@ void DrawScene::rightButtonPress(QGraphicsSceneMouseEvent* event)
     }
     if (!selectedItems().isEmpty()) {
         if (shapeAt(point, true)) {
-            if (drawTools().currentShapeId == 14) {
-                if (DrawTool* tool = drawTools().findTool(14))
+            if (m_tools && m_tools->currentShapeId() == 14) {
+                if (DrawTool* tool = m_tools->findTool(14))
                     tool->mousePressEvent(event, this);
             } else {
                 showItemMenu(global);
@@ -208,7 +221,7 @@ void DrawScene::rightButtonPress(QGraphicsSceneMouseEvent* event)
             return;
         }
         clearSelection();
-        drawTools().currentShapeId = 0;
+        chooseTool(0);
         emit showRightMenu(global);
         return;
     }

@@ -3,8 +3,10 @@
 #include <QColor>
 #include <QGraphicsScene>
 #include <QPointF>
+#include <QPointer>
 #include <QString>
 
+#include "DrawToolRegistry.h"
 #include "PenState.h"
 
 class QGraphicsView;
@@ -12,6 +14,7 @@ class QGraphicsRectItem;
 class QUndoStack;
 class QKeyEvent;
 class DrawTool;
+class DrawToolRegistry;
 class GraphicsItemGroup;
 class QImage;
 class QPixmap;
@@ -26,6 +29,12 @@ class DrawScene : public QGraphicsScene
 public:
     explicit DrawScene(QObject* parent = nullptr);
     ~DrawScene() override;
+
+    // The tools the page hands its mouse events to; a page without them
+    // ignores the mouse. They are not the page's: they outlive pages or go
+    // first, and the page then forgets them.
+    DrawToolRegistry* tools() const { return m_tools; }
+    void setTools(DrawToolRegistry* tools);
 
     void toggleGrid(int size);
     void setToolCursor(int size, const QString& name);
@@ -138,6 +147,8 @@ private:
     void selectOnly(QGraphicsItem* item);
     // The tool of the current shape id; null when none is registered.
     DrawTool* currentTool() const;
+    // Makes the shape id's tool the current one.
+    void chooseTool(int shapeId);
     void placePicture(const QPixmap& pixmap, const QPointF& point, const QString& path);
 
     // The key and server time of the last release that ended a key's run.
@@ -145,4 +156,5 @@ private:
     ulong m_lastReleaseTime = 0;
 
     QGraphicsRectItem* m_hoverRect = nullptr;
+    QPointer<DrawToolRegistry> m_tools;
 };

@@ -284,7 +284,7 @@ void DrawScene::placePicture(const QPixmap& pixmap, const QPointF& point, const 
     const QList<QGraphicsItem*> selection = selectedItems();
     if (!selection.isEmpty())
         selection.last()->setSelected(false);
-    drawTools().currentShapeId = 0;
+    chooseTool(0);
     addItem(item);
     emit itemAdded(item);
     item->setSelected(true);
@@ -303,7 +303,7 @@ void DrawScene::showItemMenu(QPoint pos)
         menu.addAction(tr("组合图元"), this, [this, selection]() { createGroup(selection, true); });
     if (selection.first()->type() == GraphicsItemGroup::Type)
         menu.addAction(tr("解散图元"), this, &DrawScene::destroyGroup);
-    menu.addAction(tr("自由旋转"), this, []() { drawTools().currentShapeId = 1; });
+    menu.addAction(tr("自由旋转"), this, [this]() { chooseTool(1); });
     menu.addAction(tr("旋转图元(+30)"), this, [this]() { rotateSelection(30); });
     menu.addAction(tr("旋转图元(-30)"), this, [this]() { rotateSelection(-30); });
     menu.addAction(tr("删除图元"), this, &DrawScene::deleteSelection);

@@ -38,20 +38,21 @@ SizeHandleRect* DrawTool::handleAt(QGraphicsItem* item, const QPointF& scenePoin
 
 void DrawTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
-    registry.downPoint = registry.lastPoint = event->scenePos();
+    registry.setDownPoint(event->scenePos());
+    registry.setLastPoint(event->scenePos());
     activateView(scene);
 }
 
 void DrawTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
-    registry.lastPoint = event->scenePos();
+    registry.setLastPoint(event->scenePos());
     activateView(scene);
 }
 
 void DrawTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene*)
 {
-    if (event->scenePos() == registry.downPoint)
-        registry.currentShapeId = 0;
+    if (event->scenePos() == registry.downPoint())
+        registry.setCurrentShapeId(0);
 }
 
 void DrawTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*, DrawScene*) {}

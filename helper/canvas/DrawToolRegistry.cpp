@@ -33,13 +33,7 @@ bool placedByWindow(const ShapeKind& kind)
 }
 }
 
-DrawToolRegistry& DrawToolRegistry::instance()
-{
-    static DrawToolRegistry registry;
-    return registry;
-}
-
-DrawToolRegistry::DrawToolRegistry()
+DrawToolRegistry::DrawToolRegistry(QObject* parent) : QObject(parent)
 {
     initCanvasResources();
     // The select tool first, then the tools that draw shapes, the rotation
@@ -71,7 +65,10 @@ DrawTool* DrawToolRegistry::findTool(int shapeId) const
     return nullptr;
 }
 
-void registerDrawTools()
+void DrawToolRegistry::setCurrentShapeId(int shapeId)
 {
-    DrawToolRegistry::instance();
+    if (shapeId == m_currentShapeId)
+        return;
+    m_currentShapeId = shapeId;
+    emit currentShapeIdChanged(shapeId);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
 #include <QPointF>
 
 #include <memory>
@@ -10,15 +11,14 @@
 
 // The drawing tools, one per shape id, and the tool state that all tools
 // and all pages share: the current shape id and the state of the drag in
-// progress. There is one registry; it is built on first use and lives
-// until the program ends.
-class DrawToolRegistry
+// progress. The program makes one and hands it to each page; whoever needs
+// the current tool asks it and hears of its changes.
+class DrawToolRegistry : public QObject
 {
+    Q_OBJECT
 public:
-    static DrawToolRegistry& instance();
-
-    DrawToolRegistry(const DrawToolRegistry&) = delete;
-    DrawToolRegistry& operator=(const DrawToolRegistry&) = delete;
+    explicit DrawToolRegistry(QObject* parent = nullptr);
+    ~DrawToolRegistry() override;
 
     // The first tool registered under the id; null if none is.
     DrawTool* findTool(int shapeId) const;
@@ -26,30 +26,33 @@ public:
     const QList<DrawTool*>& toolList() const { return m_toolList; }
 
     // The shape id whose tool the pages hand their mouse events to.
-    int currentShapeId = 0;
+    int currentShapeId() const { return m_currentShapeId; }
+    void setCurrentShapeId(int shapeId);
+
     // Page point of the last press (the rectangle tool moves it).
-    QPointF downPoint;
+    QPointF downPoint() const { return m_downPoint; }
+    void setDownPoint(const QPointF& point) { m_downPoint = point; }
     // Page point of the last press, move or release a tool saw.
-    QPointF lastPoint;
+    QPointF lastPoint() const { return m_lastPoint; }
+    void setLastPoint(const QPointF& point) { m_lastPoint = point; }
     // A SelectMode.
-    int selectMode = Idle;
+    int selectMode() const { return m_selectMode; }
+    void setSelectMode(int mode) { m_selectMode = mode; }
     // Direction of the handle being dragged: 0 none, 1 to 8 resize
     // handles, 9 and up control handles.
-    int dragHandle = 0;
+    int dragHandle() const { return m_dragHandle; }
+    void setDragHandle(int handle) { m_dragHandle = handle; }
+
+signals:
+    void currentShapeIdChanged(int shapeId);
 
 private:
-    DrawToolRegistry();
-    ~DrawToolRegistry();
-
     std::vector<std::unique_ptr<DrawTool>> m_tools;
     QList<DrawTool*> m_toolList;
+
+    int m_currentShapeId = 0;
+    QPointF m_downPoint;
+    QPointF m_lastPoint;
+    int m_selectMode = Idle;
+    int m_dragHandle = 0;
 };
-
-// The registry.
-inline DrawToolRegistry& drawTools()
-{
-    return DrawToolRegistry::instance();
-}
-
-// Builds the registry and the tools, as the program does at start.
-void registerDrawTools();

@@ -68,7 +68,7 @@ bool PolygonTool::endEntry(DrawScene* scene)
         return false;
     finishEntry(scene);
     endStroke();
-    registry.selectMode = Idle;
+    registry.setSelectMode(Idle);
     return true;
 }
 
@@ -144,7 +144,7 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
 {
     DrawTool::mousePressEvent(event, scene);
     snapAxis = false;
-    if (!isFinitePoint(registry.downPoint))
+    if (!isFinitePoint(registry.downPoint()))
         return;
     bool arrow = scene->isCtrlMode;
     if (event->button() == Qt::RightButton) {
@@ -157,8 +157,8 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
                 discard(scene);
         }
         endStroke();
-        registry.selectMode = Idle;
-        registry.currentShapeId = 0;
+        registry.setSelectMode(Idle);
+        registry.setCurrentShapeId(0);
         return;
     }
     if (event->button() != Qt::LeftButton)
@@ -174,7 +174,7 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
         drawItem = createItem(event->modifiers(), scene, arrow);
         if (!drawItem)
             return;
-        drawItem->setPos(registry.downPoint);
+        drawItem->setPos(registry.downPoint());
         scene->addItem(drawItem);
         if (isPenPath()) {
             drawItem->setFreeHand(true);
@@ -193,41 +193,41 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
         drawItem->setPenColor(scene->pen.color);
         drawItem->setAlpha(lighter ? 105 : scene->pen.alpha);
         drawItem->setHollow(scene->pen.hollow);
-        startPoint = registry.downPoint;
-        drawItem->addPoint(registry.downPoint);
+        startPoint = registry.downPoint();
+        drawItem->addPoint(registry.downPoint());
         ++pointCount;
         if (isPenPath())
             return;
     }
-    drawItem->addPoint(registry.downPoint + QPointF(1, 0));
-    registry.selectMode = Resizing;
+    drawItem->addPoint(registry.downPoint() + QPointF(1, 0));
+    registry.setSelectMode(Resizing);
     ++pointCount;
-    registry.dragHandle = drawItem->handleCount();
+    registry.setDragHandle(drawItem->handleCount());
 }
 
 void PolygonTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
-    registry.lastPoint = event->scenePos();
+    registry.setLastPoint(event->scenePos());
     activateView(scene);
     if (!drawItem || finishElsewhere(scene))
         return;
     const QPointF p = event->scenePos();
     if (isPenPath()) {
         const QPolygonF& points = drawItem->points();
-        const QPointF last = points.isEmpty() ? registry.downPoint : drawItem->mapToScene(points.last());
+        const QPointF last = points.isEmpty() ? registry.downPoint() : drawItem->mapToScene(points.last());
         if (isFinitePoint(p) && QLineF(p, last).length() >= 0.01) {
             drawItem->addPoint(p);
-            registry.lastPoint = p;
+            registry.setLastPoint(p);
             ++pointCount;
         }
         return;
     }
     if (snapAxis)
-        registry.lastPoint = snapped(registry.downPoint, p);
-    if (registry.dragHandle != 0 && registry.selectMode == Resizing)
-        drawItem->control(registry.dragHandle, registry.lastPoint);
+        registry.setLastPoint(snapped(registry.downPoint(), p));
+    if (registry.dragHandle() != 0 && registry.selectMode() == Resizing)
+        drawItem->control(registry.dragHandle(), registry.lastPoint());
     if (isLine() && !snapAxis)
-        emit scene->sendAngle(lineAngle(registry.downPoint, p), true);
+        emit scene->sendAngle(lineAngle(registry.downPoint(), p), true);
 }
 
 void PolygonTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
@@ -238,7 +238,7 @@ void PolygonTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* 
     const QPointF p = event->scenePos();
     if (isLine()) {
         scene->clearSelection();
-        registry.lastPoint = p;
+        registry.setLastPoint(p);
         emit scene->sendAngle(999, false);
         // A click, or a line too short to see, is dropped before anything
         // records it.
@@ -252,7 +252,7 @@ void PolygonTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* 
             emit scene->itemAdded(drawItem);
         }
         endStroke();
-        registry.selectMode = Idle;
+        registry.setSelectMode(Idle);
     } else if (isFamily(ShapeFamily::Polygon)) {
         scene->clearSelection();
         drawItem->setSelected(true);
@@ -281,6 +281,6 @@ void PolygonTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*, DrawScene* sc
     scene->clearSelection();
     emit scene->hideItemEditTool();
     endStroke();
-    registry.selectMode = Idle;
-    registry.currentShapeId = 0;
+    registry.setSelectMode(Idle);
+    registry.setCurrentShapeId(0);
 }

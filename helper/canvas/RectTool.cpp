@@ -30,8 +30,8 @@ void RectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene
     if (event->button() == Qt::RightButton) {
         scene->clearSelection();
         drawItem = nullptr;
-        registry.selectMode = Idle;
-        registry.currentShapeId = 0;
+        registry.setSelectMode(Idle);
+        registry.setCurrentShapeId(0);
         emit scene->hideItemEditTool();
         return;
     }
@@ -66,9 +66,9 @@ void RectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene
     // bottom-right corner, the box covers exactly what is dragged. (The
     // start then also differs from the press, so a plain click does not
     // switch back to the select tool.)
-    const QPointF press = registry.downPoint;
+    const QPointF press = registry.downPoint();
     pressPoint = press;
-    registry.downPoint += QPointF(1, 1);
+    registry.setDownPoint(registry.downPoint() + QPointF(1, 1));
     item->setPos(press - QPointF(1, 1));
     QPen pen(scene->pen.color, scene->pen.size, scene->pen.dashed ? Qt::DotLine : Qt::SolidLine, Qt::RoundCap,
              Qt::RoundJoin);
@@ -85,13 +85,13 @@ void RectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene
     scene->addItem(item);
     item->setSelected(true);
     scene->update();
-    registry.selectMode = Resizing;
-    registry.dragHandle = 5;
+    registry.setSelectMode(Resizing);
+    registry.setDragHandle(5);
 }
 
 void RectTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
-    if (drawItem && registry.selectMode == Resizing)
+    if (drawItem && registry.selectMode() == Resizing)
         drawItem->setDragEnd(event->scenePos());
     if (DrawTool* tool = selectTool())
         tool->mouseMoveEvent(event, scene);
@@ -136,7 +136,7 @@ void RectTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
 
 void RectTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent*, DrawScene*)
 {
-    registry.currentShapeId = 0;
+    registry.setCurrentShapeId(0);
 }
 
 TextTool::TextTool(int id, DrawToolRegistry& tools) : DrawTool(id, tools) {}
@@ -145,14 +145,14 @@ void TextTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene
 {
     DrawTool::mousePressEvent(event, scene);
     if (event->button() == Qt::RightButton) {
-        registry.selectMode = Idle;
-        registry.currentShapeId = 0;
+        registry.setSelectMode(Idle);
+        registry.setCurrentShapeId(0);
         return;
     }
     scene->clearSelection();
     emit scene->startText();
-    registry.selectMode = Resizing;
-    registry.dragHandle = 5;
+    registry.setSelectMode(Resizing);
+    registry.setDragHandle(5);
 }
 
 void TextTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
@@ -174,8 +174,8 @@ ImageTool::ImageTool(int id, DrawToolRegistry& tools) : DrawTool(id, tools) {}
 void ImageTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
     DrawTool::mousePressEvent(event, scene);
-    registry.selectMode = Resizing;
-    registry.dragHandle = 5;
+    registry.setSelectMode(Resizing);
+    registry.setDragHandle(5);
     const QList<QGraphicsItem*> items = scene->selectedItems();
     if (items.size() == 1 && isShape(items.first()))
         SelectTool::markDragStart(items.first());
@@ -197,6 +197,6 @@ void ImageTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScene
 {
     if (DrawTool* tool = selectTool())
         tool->mouseReleaseEvent(event, scene);
-    registry.currentShapeId = 0;
+    registry.setCurrentShapeId(0);
     emit scene->hideItemEditTool();
 }

@@ -56,7 +56,7 @@ double RotationTool::angleTo(const QGraphicsItem* item, const QPointF& p) const
 
 double RotationTool::targetRotation(const QGraphicsItem* item) const
 {
-    const double a = angleTo(item, registry.lastPoint);
+    const double a = angleTo(item, registry.lastPoint());
     double r = std::trunc(a - startAngle) + item->rotation();
     if (!std::isfinite(r))
         return item->rotation();
@@ -81,15 +81,15 @@ void RotationTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* s
     QGraphicsItem* item = items.first();
     SizeHandleRect* handle = handleAt(item, event->scenePos());
     if (!handle || handle->dir() == 0) {
-        registry.currentShapeId = 0;
+        registry.setCurrentShapeId(0);
         if (DrawTool* select = registry.findTool(0))
             select->mousePressEvent(event, scene);
         return;
     }
-    registry.dragHandle = handle->dir();
-    registry.selectMode = Rotating;
+    registry.setDragHandle(handle->dir());
+    registry.setSelectMode(Rotating);
     SelectTool::markDragStart(item);
-    startAngle = angleTo(item, registry.lastPoint);
+    startAngle = angleTo(item, registry.lastPoint());
 
     delete rotateOutline.data();
     rotateOutline = new OutlineItem(item->shape());
@@ -110,17 +110,17 @@ void RotationTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* s
 
 void RotationTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
-    registry.lastPoint = event->scenePos();
+    registry.setLastPoint(event->scenePos());
     activateView(scene);
     const QList<QGraphicsItem*> items = scene->selectedItems();
     if (items.size() == 1) {
         QGraphicsItem* item = items.first();
-        if (registry.dragHandle != 0 && registry.selectMode == Rotating) {
+        if (registry.dragHandle() != 0 && registry.selectMode() == Rotating) {
             if (rotateOutline)
                 rotateOutline->setRotation(targetRotation(item));
             scene->setToolCursor(30, kRotateCursor);
         } else {
-            SizeHandleRect* handle = handleAt(item, registry.lastPoint);
+            SizeHandleRect* handle = handleAt(item, registry.lastPoint());
             overHandle = handle && handle->dir() != 0;
             if (overHandle)
                 scene->setToolCursor(30, kRotateCursor);
@@ -135,7 +135,7 @@ void RotationTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene*
     if (event->button() != Qt::LeftButton)
         return;
     const QList<QGraphicsItem*> items = scene->selectedItems();
-    if (items.size() == 1 && registry.dragHandle != 0 && registry.selectMode == Rotating) {
+    if (items.size() == 1 && registry.dragHandle() != 0 && registry.selectMode() == Rotating) {
         QGraphicsItem* item = items.first();
         const double r = targetRotation(item);
         const double old = item->rotation();
@@ -147,8 +147,8 @@ void RotationTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene*
     }
     emit scene->recoverCursor();
     startAngle = 0;
-    registry.selectMode = Idle;
-    registry.dragHandle = 0;
+    registry.setSelectMode(Idle);
+    registry.setDragHandle(0);
     overHandle = false;
     pivotMode = false;
     delete rotateOutline.data();

@@ -47,8 +47,8 @@ void SelectTool::resetDrag()
     deleteOutline();
     overHandle = false;
     oppositePos = QPointF();
-    registry.selectMode = Idle;
-    registry.dragHandle = 0;
+    registry.setSelectMode(Idle);
+    registry.setDragHandle(0);
 }
 
 void SelectTool::forgetScene(DrawScene* scene)
@@ -73,8 +73,8 @@ void SelectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
     }
     if (!overHandle)
         scene->mouseEvent(event);
-    registry.dragHandle = 0;
-    registry.selectMode = Idle;
+    registry.setDragHandle(0);
+    registry.setSelectMode(Idle);
     const QList<QGraphicsItem*> items = scene->selectedItems();
     QGraphicsItem* item = nullptr;
     if (items.size() == 1) {
@@ -92,7 +92,7 @@ void SelectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
             scene->itemPenColor = pen.color();
         }
     } else if (items.size() > 1) {
-        registry.selectMode = Moving;
+        registry.setSelectMode(Moving);
         item = items.first();
         if (auto* shape = dynamic_cast<GraphicsItem*>(item)) {
             const QPen pen = shape->pen();
@@ -103,26 +103,26 @@ void SelectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
         SizeHandleRect* handle = handleAt(item, event->scenePos());
         const bool shape = isShape(item);
         if (handle && shape && handle->dir() >= 1 && handle->dir() <= 8) {
-            registry.dragHandle = handle->dir();
-            registry.selectMode = Resizing;
-            oppositePos = oppositeWithoutZeros(item, registry.dragHandle);
+            registry.setDragHandle(handle->dir());
+            registry.setSelectMode(Resizing);
+            oppositePos = oppositeWithoutZeros(item, registry.dragHandle());
             markDragStart(item);
         } else if (handle && shape && handle->dir() > 8) {
-            registry.dragHandle = handle->dir();
-            registry.selectMode = Controlling;
+            registry.setDragHandle(handle->dir());
+            registry.setSelectMode(Controlling);
             markDragStart(item);
         } else {
-            registry.dragHandle = 0;
-            registry.selectMode = Moving;
+            registry.setDragHandle(0);
+            registry.setSelectMode(Moving);
         }
         setViewCursor(scene, Qt::CrossCursor);
     }
-    if (registry.selectMode == Idle) {
-        registry.selectMode = AreaSelect;
+    if (registry.selectMode() == Idle) {
+        registry.setSelectMode(AreaSelect);
         if (scene->view)
             scene->view->setDragMode(QGraphicsView::RubberBandDrag);
     }
-    if (registry.selectMode == Moving && items.size() == 1) {
+    if (registry.selectMode() == Moving && items.size() == 1) {
         deleteOutline();
         moveOutline = new OutlineItem(item->shape());
         moveOutline->setPen(QPen(Qt::red, 1, Qt::DashLine));
@@ -146,36 +146,36 @@ void SelectTool::markDragStart(QGraphicsItem* item)
 
 void SelectTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
-    registry.lastPoint = event->scenePos();
+    registry.setLastPoint(event->scenePos());
     activateView(scene);
     const QList<QGraphicsItem*> items = scene->selectedItems();
     if (items.size() == 1) {
         QGraphicsItem* item = items.first();
         const bool shape = isShape(item);
-        if (registry.dragHandle == 0) {
-            SizeHandleRect* handle = handleAt(item, registry.lastPoint);
+        if (registry.dragHandle() == 0) {
+            SizeHandleRect* handle = handleAt(item, registry.lastPoint());
             overHandle = handle && handle->dir() != 0;
-        } else if (registry.selectMode == Resizing && shape) {
+        } else if (registry.selectMode() == Resizing && shape) {
             if (oppositePos.isNull())
-                oppositePos = oppositeWithoutZeros(item, registry.dragHandle);
-            const QPointF a = item->mapFromScene(registry.lastPoint) - oppositePos;
-            const QPointF b = item->mapFromScene(registry.downPoint) - oppositePos;
+                oppositePos = oppositeWithoutZeros(item, registry.dragHandle());
+            const QPointF a = item->mapFromScene(registry.lastPoint()) - oppositePos;
+            const QPointF b = item->mapFromScene(registry.downPoint()) - oppositePos;
             // A corner dragged onto the fixed edge would scale by 0 and a
             // press on it would divide by 0: keep the scale finite.
             const double sx = finiteScale(a.x() / b.x());
             const double sy = finiteScale(a.y() / b.y());
-            shapeStretch(item, registry.dragHandle, sx, sy, oppositePos);
-            const DrawTool* active = registry.findTool(registry.currentShapeId);
+            shapeStretch(item, registry.dragHandle(), sx, sy, oppositePos);
+            const DrawTool* active = registry.findTool(registry.currentShapeId());
             if (!active || active->reportsResize())
-                emit scene->itemResize(item, registry.dragHandle, QPointF(sx, sy));
-        } else if (registry.dragHandle > 8 && registry.selectMode == Controlling && shape) {
-            shapeControl(item, registry.dragHandle, registry.lastPoint);
-            emit scene->itemControl(item, registry.dragHandle, registry.lastPoint, registry.downPoint);
+                emit scene->itemResize(item, registry.dragHandle(), QPointF(sx, sy));
+        } else if (registry.dragHandle() > 8 && registry.selectMode() == Controlling && shape) {
+            shapeControl(item, registry.dragHandle(), registry.lastPoint());
+            emit scene->itemControl(item, registry.dragHandle(), registry.lastPoint(), registry.downPoint());
         }
     }
-    if (registry.selectMode == Moving && moveOutline)
-        moveOutline->setPos(initialPos + (registry.lastPoint - registry.downPoint));
-    if (registry.selectMode != Resizing && items.size() > 1)
+    if (registry.selectMode() == Moving && moveOutline)
+        moveOutline->setPos(initialPos + (registry.lastPoint() - registry.downPoint()));
+    if (registry.selectMode() != Resizing && items.size() > 1)
         scene->mouseEvent(event);
     activateView(scene);
 }
@@ -196,21 +196,21 @@ void SelectTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* s
             scene->mouseEvent(event);
             return;
         }
-        if (registry.selectMode == Moving && registry.lastPoint != registry.downPoint) {
-            const QPointF d = registry.lastPoint - registry.downPoint;
+        if (registry.selectMode() == Moving && registry.lastPoint() != registry.downPoint()) {
+            const QPointF d = registry.lastPoint() - registry.downPoint();
             item->setPos(initialPos + d);
             emit scene->itemMoved(item, d);
-        } else if ((registry.selectMode == Resizing || registry.selectMode == Controlling)
-                   && registry.lastPoint != registry.downPoint) {
+        } else if ((registry.selectMode() == Resizing || registry.selectMode() == Controlling)
+                   && registry.lastPoint() != registry.downPoint()) {
             shapeUpdateCoordinate(item);
         }
         emit scene->showItemEditTool();
         // The state from before the drag served this drag's commands only.
         item->setData(PressStateKey, QVariant());
-    } else if (items.size() > 1 && registry.selectMode == Moving && registry.lastPoint != registry.downPoint) {
-        emit scene->itemMoved(nullptr, registry.lastPoint - registry.downPoint);
+    } else if (items.size() > 1 && registry.selectMode() == Moving && registry.lastPoint() != registry.downPoint()) {
+        emit scene->itemMoved(nullptr, registry.lastPoint() - registry.downPoint());
     }
-    if (registry.selectMode == AreaSelect) {
+    if (registry.selectMode() == AreaSelect) {
         if (scene->view)
             scene->view->setDragMode(QGraphicsView::NoDrag);
         if (!scene->isEraser)
@@ -245,7 +245,7 @@ void SelectTool::mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScen
             continue;
         if (!item->contains(item->mapFromScene(p)))
             continue;
-        if (registry.currentShapeId == 0) {
+        if (registry.currentShapeId() == 0) {
             item->setFlag(QGraphicsItem::ItemIsMovable, true);
             item->setFlag(QGraphicsItem::ItemIsSelectable, true);
             item->setSelected(true);

@@ -103,6 +103,7 @@ void Helper::initWindow()
     setAttribute(Qt::WA_Hover);
     setAttribute(Qt::WA_MouseTracking);
 
+    m_tools = new DrawToolRegistry(this);
     m_stacking = new PageStacking(this, SiblingPrograms::programNames());
     m_menus = new MainMenus(this);
     m_xMenu = m_menus->xMenu();
@@ -123,7 +124,7 @@ void Helper::initWindow()
 
     loadSettings();
 
-    m_pages = new PageSet(this);
+    m_pages = new PageSet(m_tools, this);
     m_editing = new ItemEditing(this, m_view, m_pages, itemAttr);
     connect(m_pages, &PageSet::pageAdded, this, [this](DrawScene *page) {
         preparePage(page);

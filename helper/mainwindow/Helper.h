@@ -17,6 +17,7 @@
 class AiQuestions;
 class ClipboardWatch;
 class DrawScene;
+class DrawToolRegistry;
 class HotKeys;
 class ItemEditing;
 class ModeSwitch;
@@ -71,6 +72,9 @@ public:
     // The pen the window draws with; setPen keeps it and applies it.
     const PenState &pen() const { return m_pen; }
     void setPen(const PenState &pen);
+
+    // The drawing tools and the current one, which every page uses.
+    DrawToolRegistry *tools() const { return m_tools; }
 
     // The pages, in order, and the index of the one shown.
     const QList<DrawScene *> &pages() const;
@@ -290,6 +294,7 @@ private:
 
     HelperSettings m_settings;
     PenState m_pen;
+    DrawToolRegistry *m_tools = nullptr;
     PageSet *m_pages = nullptr;
     ModeSwitch *m_mode = nullptr;
     PageStacking *m_stacking = nullptr;

@@ -39,7 +39,7 @@ void Helper::doAction(const QString &name)
     m_mode->enterDrawingMode(page);
 
     if (name == QLatin1String("selectBtn")) {
-        drawTools().currentShapeId = 0;
+        m_tools->setCurrentShapeId(0);
     } else if (name == QLatin1String("penBtn")) {
         setPenType(m_pen.type);
     } else if (name == QLatin1String("undoBtn")) {
@@ -50,7 +50,7 @@ void Helper::doAction(const QString &name)
         undoTail();
     } else if (name == QLatin1String("ruberBtn")) {
         setPageCursor(page, mouseSize(), QStringLiteral("ruber.png"));
-        drawTools().currentShapeId = 0;
+        m_tools->setCurrentShapeId(0);
     } else if (name == QLatin1String("clearBtn")) {
         clearPage();
     } else if (name == QLatin1String("prevBtn")) {
@@ -172,7 +172,7 @@ void Helper::setPenType(const QString &name)
     const PenTypes::PenTypeInfo info = PenTypes::penTypeInfo(name);
     if (info.shapeId >= 0) {
         m_pen.shapeId = info.shapeId;
-        drawTools().currentShapeId = info.shapeId;
+        m_tools->setCurrentShapeId(info.shapeId);
         m_pen.dashed = m_pen.dashed || info.extra == PenTypes::Extra::DashLine;
     }
     handPenTo(page);

@@ -85,7 +85,7 @@ void Helper::onHotKey(const QString &name)
         {QStringLiteral("altY"), [](Helper *w) { w->doAction(QStringLiteral("redoBtn")); }},
         {QStringLiteral("altC"), &Helper::copyItems},
         {QStringLiteral("altV"), &Helper::pasteShapes},
-        {QStringLiteral("altR"), [](Helper *) { drawTools().currentShapeId = 1; }},
+        {QStringLiteral("altR"), [](Helper *w) { w->tools()->setCurrentShapeId(1); }},
         {QStringLiteral("ctrlAltV"),
          [](Helper *w) {
              w->settings().setValue(QStringLiteral("_isToDesk"), !w->settings().flag(QStringLiteral("_isToDesk")));
@@ -276,7 +276,7 @@ void Helper::selectAll()
 {
     for (QGraphicsItem *shape : shapesOf(currentScene()))
         shape->setSelected(true);
-    drawTools().currentShapeId = 0;
+    m_tools->setCurrentShapeId(0);
 }
 
 void Helper::applyBoard(DrawScene *page, const QString &name, const QColor &colour)

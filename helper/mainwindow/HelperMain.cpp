@@ -1,6 +1,5 @@
 #include "HelperMain.h"
 
-#include "DrawToolRegistry.h"
 #include "Helper.h"
 #include "DialogAbove.h"
 #include "QuitSignals.h"
@@ -34,7 +33,6 @@ int runHelper(int argc, char **argv)
         return 0;
     }
 
-    registerDrawTools();
     QuitSignals::install();
     Helper window;
     window.show();

@@ -71,8 +71,8 @@ void Helper::initRightMenu()
     // takes the mouse again only after it.
     connect(m_rightMenu->menu(), &QMenu::aboutToHide, this, [this] {
         QMetaObject::invokeMethod(this, [this] {
-            if (drawTools().currentShapeId == kNoTool)
-                drawTools().currentShapeId = m_toolBeforeRightMenu;
+            if (m_tools->currentShapeId() == kNoTool)
+                m_tools->setCurrentShapeId(m_toolBeforeRightMenu);
         }, Qt::QueuedConnection);
     });
     connect(this, &Helper::updateRightMenu, this, [this] {
@@ -119,9 +119,9 @@ void Helper::showRightMenuAt(const QPoint &global)
 void Helper::runRightMenu(const QPoint &at)
 {
     m_rightMenu->showState(isTrayHidden, m_touchPanel);
-    if (drawTools().currentShapeId != kNoTool)
-        m_toolBeforeRightMenu = drawTools().currentShapeId;
-    drawTools().currentShapeId = kNoTool;
+    if (m_tools->currentShapeId() != kNoTool)
+        m_toolBeforeRightMenu = m_tools->currentShapeId();
+    m_tools->setCurrentShapeId(kNoTool);
     m_rightMenu->popup(at);
 }
 

@@ -87,7 +87,7 @@ void Helper::onTouchPanel(const QString &name, int value)
     } else if (name == QLatin1String("timerBtn")) {
         m_programs->restartProgram(QStringLiteral("lumolumotime"));
     } else if (name == QLatin1String("rotateBtn")) {
-        drawTools().currentShapeId = 1;
+        m_tools->setCurrentShapeId(1);
     } else if (name == QLatin1String("penPath") || name == QLatin1String("lineArrow")
                || name == QLatin1String("ellipse")) {
         choosePen(name);

@@ -237,12 +237,12 @@ void ItemEditing::copyItems()
         // The push puts the copy on the page, selected.
         p->undoStack->push(new AddShapeCommand(copy, p));
     }
-    drawTools().currentShapeId = 0;
+    m_pages->tools()->setCurrentShapeId(0);
 }
 
 void ItemEditing::rotateItems()
 {
-    drawTools().currentShapeId = 1;
+    m_pages->tools()->setCurrentShapeId(1);
 }
 
 void ItemEditing::createGroup()

@@ -10,8 +10,9 @@
 
 #include <utility>
 
-PageSet::PageSet(QObject *parent)
+PageSet::PageSet(DrawToolRegistry *tools, QObject *parent)
     : QObject(parent)
+    , m_tools(tools)
 {
 }
 
@@ -28,6 +29,7 @@ DrawScene *PageSet::current() const
 DrawScene *PageSet::addScene(int width, int height, int index, const QColor &background)
 {
     auto *page = new DrawScene;
+    page->setTools(m_tools);
     page->setSceneRect(0, 0, width, height);
     page->sceneColor = background;
     m_pages.append(page);
@@ -96,6 +98,7 @@ void PageSet::openDocument(LumoReadResult &document)
     finishEntry();
     freeAll();
     for (DrawScene *page : document.takePages()) {
+        page->setTools(m_tools);
         m_pages.append(page);
         recordPageChanges(page);
         emit pageAdded(page);
@@ -110,7 +113,7 @@ void PageSet::finishEntry()
     if (!page)
         return;
     emit leaving(page);
-    for (DrawTool *tool : drawTools().toolList())
+    for (DrawTool *tool : m_tools->toolList())
         tool->endEntry(page);
 }
 

@@ -6,19 +6,24 @@
 #include <QSize>
 
 class DrawScene;
+class DrawToolRegistry;
 class LumoReadResult;
 
 // The drawing pages of the window: owns them and knows the current one;
 // adds, turns and clears them, and writes them to and takes them from a
-// *.lumo document. It shows nothing: the window gives each new page its
-// view, board and pen when told of it, and shows the current page.
+// *.lumo document. Every page it holds is handed the window's tools. It
+// shows nothing: the window gives each new page its view and board when
+// told of it, and shows the current page.
 class PageSet : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit PageSet(QObject *parent = nullptr);
+    PageSet(DrawToolRegistry *tools, QObject *parent = nullptr);
     ~PageSet() override;
+
+    // The tools every page hands its mouse events to.
+    DrawToolRegistry *tools() const { return m_tools; }
 
     const QList<DrawScene *> &pages() const { return m_pages; }
     int currentIndex() const { return m_current; }
@@ -62,6 +67,7 @@ private:
     void makeCurrent(int index);
     void freeAll();
 
+    DrawToolRegistry *m_tools;
     QList<DrawScene *> m_pages;
     int m_current = 0;
     // The index the next new page gets.

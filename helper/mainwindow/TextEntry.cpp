@@ -157,7 +157,8 @@ void TextEntry::commit(DrawScene *page, int size, const QColor &colour)
     m_current = item;
 
     close(page);
-    drawTools().currentShapeId = 0;
+    if (DrawToolRegistry *tools = page->tools())
+        tools->setCurrentShapeId(0);
     page->update();
     emit committed(size, colour);
 }

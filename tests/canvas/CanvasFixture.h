@@ -23,10 +23,6 @@ class CanvasFixture
 public:
     explicit CanvasFixture(double zoom = 1.0)
     {
-        registerDrawTools();
-        drawTools().currentShapeId = 0;
-        drawTools().selectMode = Idle;
-        drawTools().dragHandle = 0;
         view.reset(new PageView);
         view->setFrameShape(QFrame::NoFrame);
         view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -48,12 +44,12 @@ public:
             view->setScene(nullptr);
         scene.reset();
         view.reset();
-        drawTools().currentShapeId = 0;
     }
 
     void newPage()
     {
         scene.reset(new DrawScene);
+        scene->setTools(&tools);
         scene->view = view.get();
         scene->setSceneRect(0, 0, 2000, 2000);
         scene->pen.type = QStringLiteral("penPath");
@@ -172,5 +168,7 @@ public:
     }
 
     std::unique_ptr<PageView> view;
+    // The tools the pages hand their mouse events to, as the window's.
+    DrawToolRegistry tools;
     std::unique_ptr<DrawScene> scene;
 };

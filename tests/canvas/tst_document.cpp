@@ -303,7 +303,7 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens()
     const ShapeKind* kind = ShapeKinds::byId(shapeId);
     QVERIFY(kind);
     CanvasFixture f;
-    QVERIFY(drawTools().findTool(shapeId));
+    QVERIFY(f.tools.findTool(shapeId));
     f.recordCommands();
     DrawScene* page = f.scene.get();
     page->pen.size = 5;
@@ -318,12 +318,12 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens()
     case ShapeFamily::Round:
     case ShapeFamily::Line:
     case ShapeFamily::PenPath:
-        drawTools().currentShapeId = shapeId;
+        f.tools.setCurrentShapeId(shapeId);
         f.drag(from, to, m);
         break;
     case ShapeFamily::Polygon:
     case ShapeFamily::Curve:
-        drawTools().currentShapeId = shapeId;
+        f.tools.setCurrentShapeId(shapeId);
         for (const QPointF& p : {from, QPointF(300, 120), QPointF(380, 260), QPointF(200, 320), QPointF(140, 230)})
             f.click(p);
         f.doubleClick(QPointF(140, 230));
@@ -331,16 +331,16 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens()
     case ShapeFamily::Text: {
         // The text tool asks the window for text entry; the window makes
         // the item where the page was pressed.
-        QObject::connect(page, &DrawScene::startText, page, [page]() {
+        QObject::connect(page, &DrawScene::startText, page, [page, &f]() {
             auto* text = new GraphicsSimpleTextItem(QStringLiteral("勾股定理 a² + b²"));
             text->setPenSize(28);
             text->setFontSize();
             text->setTextColor(page->pen.color);
-            text->setPos(drawTools().downPoint);
+            text->setPos(f.tools.downPoint());
             page->addItem(text);
             emit page->itemAdded(text);
         });
-        drawTools().currentShapeId = shapeId;
+        f.tools.setCurrentShapeId(shapeId);
         f.click(from);
         break;
     }
@@ -350,7 +350,7 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens()
         QPixmap picture(60, 40);
         picture.fill(QColor(30, 140, 220));
         page->addPixmapItem(picture, from);
-        drawTools().currentShapeId = shapeId;
+        f.tools.setCurrentShapeId(shapeId);
         f.drag(from + QPointF(60, 40), to);
         break;
     }

@@ -87,7 +87,6 @@ private slots:
         });
         closer->start(20);
     }
-    void init();
     void dragMakesOneItem_data();
     void dragMakesOneItem();
     void boxShapesCoverTheDrag_data();
@@ -120,13 +119,6 @@ private slots:
     void keyReleaseReportsKeyMoves();
     void gridAndCursor();
 };
-
-void TestDrawScene::init()
-{
-    drawTools().currentShapeId = 0;
-    drawTools().selectMode = Idle;
-    drawTools().dragHandle = 0;
-}
 
 void TestDrawScene::dragMakesOneItem_data()
 {
@@ -168,7 +160,7 @@ void TestDrawScene::dragMakesOneItem()
     CanvasFixture f;
     f.scene->pen.type = penType;
     f.scene->pen.hollow = hollow;
-    drawTools().currentShapeId = shapeId;
+    f.tools.setCurrentShapeId(shapeId);
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     const QPointF from(100, 120), to(340, 260);
     f.drag(from, to, Qt::KeyboardModifiers(modifiers));
@@ -193,7 +185,7 @@ void TestDrawScene::dragMakesOneItem()
     QVERIFY(item->sceneBoundingRect().contains(from));
     QVERIFY(item->sceneBoundingRect().adjusted(-1, -1, 1, 1).contains(to));
     QVERIFY(f.plainItems().size() == 1);   // only the page's hover rectangle
-    QCOMPARE(drawTools().currentShapeId, entry ? 0 : shapeId);
+    QCOMPARE(f.tools.currentShapeId(), entry ? 0 : shapeId);
 }
 
 // The page box of what a page shows beyond the empty page: the pixels
@@ -272,7 +264,7 @@ void TestDrawScene::boxShapesCoverTheDrag()
     f.scene->pen.type = kind;
     f.scene->pen.size = 6;
     const QImage empty = f.view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    drawTools().currentShapeId = shapeId;
+    f.tools.setCurrentShapeId(shapeId);
     f.drag(from, to);
     QCOMPARE(f.shapes().size(), 1);
     f.scene->clearSelection();   // no handles or frame in the picture
@@ -320,9 +312,9 @@ void TestDrawScene::editingLeavesNothingBehind()
                            {33, "cuboid", {320, 380}, {460, 480}}};
     for (const Drawn& d : drawn) {
         f.scene->pen.type = QString::fromLatin1(d.kind);
-        drawTools().currentShapeId = d.id;
+        f.tools.setCurrentShapeId(d.id);
         f.drag(d.from, d.to);
-        drawTools().currentShapeId = 0;
+        f.tools.setCurrentShapeId(0);
     }
     auto* text = new GraphicsSimpleTextItem(QStringLiteral("jig\nsaw"));
     text->setPenSize(36);
@@ -387,7 +379,7 @@ void TestDrawScene::clickOrDiscardMakesNone()
     QFETCH(QPointF, to);
     CanvasFixture f;
     f.scene->pen.type = penType;
-    drawTools().currentShapeId = shapeId;
+    f.tools.setCurrentShapeId(shapeId);
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     QSignalSpy hidden(f.scene.get(), &DrawScene::hideItemEditTool);
     const QPointF from(200, 200);
@@ -428,7 +420,7 @@ void TestDrawScene::polygonEntryEndsWithOneItem()
     QFETCH(QString, kind);
     QFETCH(QString, ending);
     CanvasFixture f;
-    drawTools().currentShapeId = shapeId;
+    f.tools.setCurrentShapeId(shapeId);
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     const QList<QPointF> corners{{100, 100}, {300, 110}, {280, 300}, {120, 260}};
     for (const QPointF& p : corners) {
@@ -445,11 +437,11 @@ void TestDrawScene::polygonEntryEndsWithOneItem()
     else if (ending == "double click")
         f.doubleClick(corners.last());
     if (ending == "other tool") {
-        drawTools().currentShapeId = 6;
+        f.tools.setCurrentShapeId(6);
         f.drag(QPointF(500, 500), QPointF(600, 550));
         QCOMPARE(added.count(), 2);
     } else {
-        QCOMPARE(drawTools().currentShapeId, 0);
+        QCOMPARE(f.tools.currentShapeId(), 0);
         QCOMPARE(added.count(), 1);
     }
     QGraphicsItem* entered = added.first().first().value<QGraphicsItem*>();
@@ -467,7 +459,7 @@ void TestDrawScene::polygonEntryEndsWithOneItem()
         QVERIFY(QLineF(shape->mapToScene(shape->points().at(i)), expected.at(i)).length() <= 1.0);
 
     const int before = f.shapes().size();
-    drawTools().currentShapeId = shapeId;
+    f.tools.setCurrentShapeId(shapeId);
     f.click(QPointF(800, 100));
     QCOMPARE(f.shapes().size(), before + 1);
     QCOMPARE(shape->points().size(), expected.size());
@@ -488,7 +480,7 @@ void TestDrawScene::ctrlSnapsLines()
     QFETCH(double, degrees);
     QFETCH(QString, result);
     CanvasFixture f;
-    drawTools().currentShapeId = 6;
+    f.tools.setCurrentShapeId(6);
     const QPointF from(400, 400);
     const double r = 200, a = qDegreesToRadians(degrees);
     const QPointF to = from + QPointF(std::round(r * std::cos(a)), -std::round(r * std::sin(a)));
@@ -521,15 +513,15 @@ void TestDrawScene::selectByArea()
     QVERIFY(shown.count() >= 1);
     QCOMPARE(created.last().first().toBool(), true);
     QCOMPARE(f.view->dragMode(), QGraphicsView::NoDrag);
-    QCOMPARE(drawTools().selectMode, int(Idle));
+    QCOMPARE(f.tools.selectMode(), int(Idle));
     // Pressing on empty page ends the selection; a click returns the
     // rotation tool to selecting.
     f.click(QPointF(700, 100));
     QVERIFY(f.scene->selectedItems().isEmpty());
-    QCOMPARE(drawTools().currentShapeId, 0);
-    drawTools().currentShapeId = 1;
+    QCOMPARE(f.tools.currentShapeId(), 0);
+    f.tools.setCurrentShapeId(1);
     f.click(QPointF(700, 300));
-    QCOMPARE(drawTools().currentShapeId, 0);
+    QCOMPARE(f.tools.currentShapeId(), 0);
 }
 
 void TestDrawScene::moveItems()
@@ -576,8 +568,8 @@ void TestDrawScene::resizeThroughOppositeAndBack()
     const QPointF fixed = box->mapToScene(box->handlePos(1));
     f.move(corner);
     f.press(corner);
-    QCOMPARE(drawTools().selectMode, int(Resizing));
-    QCOMPARE(drawTools().dragHandle, 5);
+    QCOMPARE(f.tools.selectMode(), int(Resizing));
+    QCOMPARE(f.tools.dragHandle(), 5);
     const QList<QPointF> path{corner - QPointF(50, 50), fixed, fixed - QPointF(60, 40),
                               fixed, corner + QPointF(50, 30)};
     for (const QPointF& p : path) {
@@ -668,7 +660,7 @@ void TestDrawScene::rotate()
     CanvasFixture f(1.5);
     auto* box = addBox(f.scene.get(), QRectF(200, 200, 120, 80), 0);
     box->setSelected(true);
-    drawTools().currentShapeId = 1;
+    f.tools.setCurrentShapeId(1);
     const QRectF r = box->frameRect();
     const QPointF expectedOrigin = origin == "centre"        ? r.center()
                                    : origin == "bottom-left" ? r.bottomLeft()
@@ -683,7 +675,7 @@ void TestDrawScene::rotate()
     const Qt::KeyboardModifiers m = ctrl ? Qt::ControlModifier : Qt::NoModifier;
     f.move(grab);
     f.press(grab, Qt::LeftButton, m);
-    QCOMPARE(drawTools().selectMode, int(Rotating));
+    QCOMPARE(f.tools.selectMode(), int(Rotating));
     QCOMPARE(f.plainItems().size(), 2);   // the hover rectangle and the outline
     for (int i = 1; i <= 6; ++i) {
         const double a = qDegreesToRadians(15.0 * i);
@@ -699,7 +691,7 @@ void TestDrawScene::rotate()
     QVERIFY(QLineF(box->transformOriginPoint(), expectedOrigin).length() < 1e-6);
     QCOMPARE(recovered.count(), 1);
     QCOMPARE(f.plainItems().size(), 1);
-    QCOMPARE(drawTools().selectMode, int(Idle));
+    QCOMPARE(f.tools.selectMode(), int(Idle));
 }
 
 void TestDrawScene::eraser()
@@ -762,7 +754,7 @@ void TestDrawScene::rightClick()
         box = addBox(f.scene.get(), QRectF(150, 150, 80, 80));
         box->setSelected(selected);
     }
-    drawTools().currentShapeId = startId;
+    f.tools.setCurrentShapeId(startId);
     QSignalSpy menu(f.scene.get(), &DrawScene::showRightMenu);
     const QPointF p = onItem ? QPointF(190, 190) : QPointF(500, 420);
     f.click(p, Qt::RightButton);
@@ -771,7 +763,7 @@ void TestDrawScene::rightClick()
         QCOMPARE(menu.first().first().toPoint(), f.view->viewport()->mapToGlobal(f.view->mapFromScene(p)));
     if (box)
         QCOMPARE(box->isSelected(), selectedAfter);
-    QCOMPARE(drawTools().currentShapeId, idAfter);
+    QCOMPARE(f.tools.currentShapeId(), idAfter);
     QCOMPARE(f.shapes().size(), hasItem ? 1 : 0);
 }
 
@@ -832,7 +824,7 @@ void TestDrawScene::deletingPageMidDrag()
     f.scene->undoStack->push(new QUndoCommand(QStringLiteral("nothing")));
     if (shapeId == 0 || shapeId == 1)
         box->setSelected(true);
-    drawTools().currentShapeId = shapeId;
+    f.tools.setCurrentShapeId(shapeId);
     const QPointF from = shapeId == 1 ? box->mapToScene(box->handlePos(3))
                        : shapeId == 0 ? QPointF(150, 102)
                                       : QPointF(300, 300);
@@ -853,7 +845,7 @@ void TestDrawScene::deletingPageMidDrag()
     f.release(from + QPointF(80, 90));
     QCOMPARE(f.shapes().size(), 0);
 
-    drawTools().currentShapeId = 19;
+    f.tools.setCurrentShapeId(19);
     f.scene->pen.type = QStringLiteral("penPath");
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     f.drag(QPointF(100, 400), QPointF(300, 450));
@@ -881,7 +873,7 @@ void TestDrawScene::itemsDeletedMidDrag()
     auto* box = addBox(f.scene.get(), QRectF(100, 100, 100, 100));
     if (shapeId == 0 || shapeId == 1)
         box->setSelected(true);
-    drawTools().currentShapeId = shapeId;
+    f.tools.setCurrentShapeId(shapeId);
     const QPointF from = shapeId == 1 ? box->mapToScene(box->handlePos(3))
                        : shapeId == 0 ? QPointF(150, 102)
                                       : QPointF(300, 300);
@@ -911,7 +903,7 @@ void TestDrawScene::itemsDeletedMidDrag()
     }
     for (QGraphicsItem* item : f.shapes())
         QVERIFY(finitePointsOk(dynamic_cast<GraphicsPolygonItem*>(item)));
-    drawTools().currentShapeId = 19;
+    f.tools.setCurrentShapeId(19);
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     f.drag(QPointF(100, 400), QPointF(300, 450));
     QCOMPARE(added.count(), 1);
@@ -931,7 +923,7 @@ void TestDrawScene::badInputNeverCrashes()
     for (int id : {0, 1, 6, 8, 14, 15, 16, 17, 19, 2, 99}) {
         for (bool select : {false, true}) {
             zero->setSelected(select);
-            drawTools().currentShapeId = id;
+            f.tools.setCurrentShapeId(id);
             for (Qt::MouseButton button : {Qt::LeftButton, Qt::RightButton}) {
                 for (const QPointF& p : points) {
                     for (QEvent::Type type : {QEvent::GraphicsSceneMousePress, QEvent::GraphicsSceneMouseMove,

@@ -57,7 +57,6 @@ class TestItems : public QObject
 {
     Q_OBJECT
 private slots:
-    void init();
     void pageLifetimes_data();
     void pageLifetimes();
     void droppedCommandsFreeWhatTheyHold();
@@ -75,13 +74,6 @@ private slots:
     void roundCornerAndPieHandles();
     void groupCopies();
 };
-
-void TestItems::init()
-{
-    drawTools().currentShapeId = 0;
-    drawTools().selectMode = Idle;
-    drawTools().dragHandle = 0;
-}
 
 void TestItems::pageLifetimes_data()
 {
@@ -135,10 +127,10 @@ void TestItems::pageLifetimes()
         const QPointF at(100 + 90 * (n % 6), 100 + 120 * (n / 6));
         ++n;
         if (step == QLatin1String("rect") || step == QLatin1String("ellipse") || step == QLatin1String("pen")) {
-            drawTools().currentShapeId = step == QLatin1String("rect") ? 9 : step == QLatin1String("ellipse") ? 11 : 19;
+            f.tools.setCurrentShapeId(step == QLatin1String("rect") ? 9 : step == QLatin1String("ellipse") ? 11 : 19);
             f.scene->pen.type = step == QLatin1String("pen") ? QStringLiteral("penPath") : step;
             f.drag(at, at + QPointF(60, 50));
-            drawTools().currentShapeId = 0;
+            f.tools.setCurrentShapeId(0);
         } else if (step == QLatin1String("undo")) {
             stack->undo();
         } else if (step == QLatin1String("redo")) {

@@ -179,11 +179,11 @@ void TestPageView::showsWhatPaintingEveryItemShows()
     std::unique_ptr<DrawScene> other;
     if (edit == QLatin1String("add")) {
         page->pen.type = QStringLiteral("rect");
-        drawTools().currentShapeId = 9;
+        f.tools.setCurrentShapeId(9);
         f.drag({200, 250}, {380, 420});
     } else if (edit == QLatin1String("add under a picture")) {
         page->pen.type = QStringLiteral("penPath");
-        drawTools().currentShapeId = 19;
+        f.tools.setCurrentShapeId(19);
         f.drag({480, 280}, {640, 400}, {}, 24);
     } else if (edit == QLatin1String("move")) {
         f.drag({140, 140}, {420, 300});
@@ -201,7 +201,7 @@ void TestPageView::showsWhatPaintingEveryItemShows()
         f.drag(corner, corner + QPointF(90, 70));
     } else if (edit == QLatin1String("rotate")) {
         f.click({140, 140});
-        drawTools().currentShapeId = 1;
+        f.tools.setCurrentShapeId(1);
         const QPointF corner = CanvasFixture::handleAt(page->selectedItems().value(0), 3);
         f.drag(corner, corner + QPointF(40, 90));
     } else if (edit == QLatin1String("delete")) {
@@ -262,7 +262,7 @@ void TestPageView::showsWhatPaintingEveryItemShows()
     }
     QVERIFY(showsAfresh(*f.view));
     // Let go: what was live settles into the picture.
-    drawTools().currentShapeId = 0;
+    f.tools.setCurrentShapeId(0);
     f.click(empty);
     f.view->viewport()->update();
     QVERIFY(showsAfresh(*f.view));

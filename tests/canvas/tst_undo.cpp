@@ -35,7 +35,6 @@ class TestUndo : public QObject
 {
     Q_OBJECT
 private slots:
-    void init();
     void everyShapeIdDraws_data();
     void everyShapeIdDraws();
     void clickOrTinyDragDrawsNothing_data();
@@ -60,13 +59,6 @@ private slots:
     void undoneDeleteStacksAsBefore_data();
     void undoneDeleteStacksAsBefore();
 };
-
-void TestUndo::init()
-{
-    drawTools().currentShapeId = 0;
-    drawTools().selectMode = Idle;
-    drawTools().dragHandle = 0;
-}
 
 void TestUndo::everyShapeIdDraws_data()
 {
@@ -102,7 +94,7 @@ void TestUndo::everyShapeIdDraws()
     CanvasFixture f;
     f.recordCommands();
     f.scene->pen.type = kind.isEmpty() ? QStringLiteral("penPath") : kind;
-    drawTools().currentShapeId = shapeId;
+    f.tools.setCurrentShapeId(shapeId);
     const QPointF from(150, 140), to(420, 330);
     f.drag(from, to);
     if (shapeId >= 14 && shapeId <= 16)
@@ -157,7 +149,7 @@ void TestUndo::clickOrTinyDragDrawsNothing()
     QFETCH(QPointF, to);
     CanvasFixture f;
     f.recordCommands();
-    drawTools().currentShapeId = shapeId;
+    f.tools.setCurrentShapeId(shapeId);
     QSignalSpy hidden(f.scene.get(), &DrawScene::hideItemEditTool);
     const QPointF from(200, 200);
     if (to == from)
@@ -168,7 +160,7 @@ void TestUndo::clickOrTinyDragDrawsNothing()
     QCOMPARE(f.scene->undoStack->count(), 0);
     QVERIFY(hidden.count() >= 1);
     if (shapeId != 6 && shapeId != 19)
-        QCOMPARE(drawTools().currentShapeId, shapeId);   // the tool stays for the next try
+        QCOMPARE(f.tools.currentShapeId(), shapeId);   // the tool stays for the next try
 }
 
 void TestUndo::rectToolModifiers_data()
@@ -194,7 +186,7 @@ void TestUndo::rectToolModifiers()
     QFETCH(bool, square);
     CanvasFixture f;
     f.scene->pen.type = penType;
-    drawTools().currentShapeId = shapeId;
+    f.tools.setCurrentShapeId(shapeId);
     f.drag(QPointF(100, 100), QPointF(300, 180), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(f.shapes().size(), 1);
     auto* item = dynamic_cast<GraphicsRectItem*>(f.shapes().first());
@@ -269,7 +261,7 @@ void TestUndo::rotateDragUndoPutsItBack()
     item->setRotation(20);
     item->setSelected(true);
     const QRectF before = item->sceneBoundingRect();
-    drawTools().currentShapeId = 1;
+    f.tools.setCurrentShapeId(1);
     const QPointF grip = CanvasFixture::handleAt(item, 5);
     const Qt::KeyboardModifiers m(modifiers);
     f.move(grip);

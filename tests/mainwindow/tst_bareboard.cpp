@@ -102,7 +102,6 @@ private:
 private slots:
     void initTestCase()
     {
-        registerDrawTools();
         QApplication::setQuitOnLastWindowClosed(false);
         QVERIFY(desktop.showOnScreen());
     }

@@ -206,7 +206,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        registerDrawTools();
     }
 
     void init()

@@ -89,7 +89,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        registerDrawTools();
     }
 
     void init()
@@ -123,7 +122,7 @@ private slots:
         QCOMPARE(w->currentPage(), 1);
         QCOMPARE(w->view()->scene(), w->pages().at(1));
         QVERIFY(w->isDrawing());
-        QCOMPARE(drawTools().currentShapeId, 0);
+        QCOMPARE(w->tools()->currentShapeId(), 0);
 
         // The opened pages are wired: a new stroke is one undo step.
         w->doAction(QStringLiteral("penBtn"));

@@ -39,7 +39,6 @@ private:
 private slots:
     void initTestCase()
     {
-        registerDrawTools();
         QApplication::setQuitOnLastWindowClosed(false);
     }
 

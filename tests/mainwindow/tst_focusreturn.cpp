@@ -109,7 +109,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        registerDrawTools();
         typed = dir.filePath(QStringLiteral("typed.txt"));
         xterm.start(QStringLiteral("xterm"), {"-T", "other", "-geometry", "60x10+40+40", "-e", "sh", "-c",
                                               QStringLiteral("cat > '%1'").arg(typed)});

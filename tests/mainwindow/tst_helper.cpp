@@ -157,11 +157,6 @@ private:
     std::unique_ptr<Helper> w;
 
 private slots:
-    void initTestCase()
-    {
-        registerDrawTools();
-    }
-
     void init()
     {
         w = std::make_unique<Helper>();
@@ -180,7 +175,7 @@ private slots:
         QCOMPARE(w->pages().size(), 1);
         QCOMPARE(w->currentPage(), 0);
         QCOMPARE(w->view()->scene(), w->pages().first());
-        QCOMPARE(drawTools().currentShapeId, 19);
+        QCOMPARE(w->tools()->currentShapeId(), 19);
         QCOMPARE(w->size(), QGuiApplication::primaryScreen()->size());
         DrawScene *page = w->pages().first();
         QCOMPARE(page->pen.color, QColor(Qt::red));
@@ -209,9 +204,9 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, shapeId);
-        drawTools().currentShapeId = 0;
+        w->tools()->setCurrentShapeId(0);
         emit w->xMenu()->sendPenType(name);
-        QCOMPARE(drawTools().currentShapeId, shapeId);
+        QCOMPARE(w->tools()->currentShapeId(), shapeId);
         QCOMPARE(w->pen().type, name);
         QCOMPARE(w->pages().first()->pen.type, name);
     }
@@ -268,7 +263,7 @@ private slots:
         w->doAction(QStringLiteral("penBtn"));
         w->doAction(name);
         QCOMPARE(w->isDrawing(), drawing);
-        QCOMPARE(drawTools().currentShapeId, shapeId);
+        QCOMPARE(w->tools()->currentShapeId(), shapeId);
         QCOMPARE(w->currentScene()->isEraser, eraser);
         QCOMPARE(w->pages().size(), pageCount);
         QCOMPARE(w->currentPage(), current);
@@ -277,9 +272,9 @@ private slots:
 
     void unknownPenTypeChangesNothing()
     {
-        drawTools().currentShapeId = 11;
+        w->tools()->setCurrentShapeId(11);
         w->setPenType(QStringLiteral("noSuchPen"));
-        QCOMPARE(drawTools().currentShapeId, 11);
+        QCOMPARE(w->tools()->currentShapeId(), 11);
         QVERIFY(w->pages().first()->imagePath.isEmpty());
     }
 
@@ -376,14 +371,14 @@ private slots:
     void selectAndEraser()
     {
         w->doAction(QStringLiteral("selectBtn"));
-        QCOMPARE(drawTools().currentShapeId, 0);
+        QCOMPARE(w->tools()->currentShapeId(), 0);
         QVERIFY(!w->pages().first()->isEraser);
         w->doAction(QStringLiteral("ruberBtn"));
-        QCOMPARE(drawTools().currentShapeId, 0);
+        QCOMPARE(w->tools()->currentShapeId(), 0);
         QVERIFY(w->pages().first()->isEraser);
         w->doAction(QStringLiteral("penBtn"));
         QVERIFY(!w->pages().first()->isEraser);
-        QCOMPARE(drawTools().currentShapeId, 19);
+        QCOMPARE(w->tools()->currentShapeId(), 19);
     }
 
     void mouseModeLetsClicksThrough()
@@ -602,7 +597,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
     {
         DrawScene *page = w->pages().first();
         emit w->xMenu()->sendPenType(QStringLiteral("text"));
-        QCOMPARE(drawTools().currentShapeId, 18);
+        QCOMPARE(w->tools()->currentShapeId(), 18);
         QVERIFY(xdotool({"mousemove", "500", "400", "click", "1"}));
         NotePaper *paper = w->notePaper();
         QTRY_VERIFY(paper->isVisible());
@@ -623,7 +618,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QCOMPARE(text->pos(), QPointF(495, 370));
         QCOMPARE(page->undoStack->count(), 1);
         QVERIFY(!page->isTextInput);
-        QCOMPARE(drawTools().currentShapeId, 0);
+        QCOMPARE(w->tools()->currentShapeId(), 0);
 
         // Editing replaces the text in one undoable step.
         const QPoint onText = w->view()->mapToGlobal(w->view()->mapFromScene(text->sceneBoundingRect().center()));
@@ -747,8 +742,8 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QVERIFY(strokeOn(page, {300, 300}, {400, 360}));
 
         emit w->xMenu()->sendPenType(QStringLiteral("polygon"));
-        QCOMPARE(drawTools().currentShapeId, 14);
-        auto *tool = dynamic_cast<PolygonTool *>(drawTools().findTool(14));
+        QCOMPARE(w->tools()->currentShapeId(), 14);
+        auto *tool = dynamic_cast<PolygonTool *>(w->tools()->findTool(14));
         QVERIFY(tool);
         for (const QPoint &p : {QPoint(600, 300), QPoint(900, 350), QPoint(750, 600)})
             QVERIFY(xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"}));

@@ -114,7 +114,6 @@ protected:
 int runWindow(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    registerDrawTools();
     Helper w;
     w.show();
     auto *panel = new touchPanel(&w);
@@ -179,7 +178,6 @@ private slots:
         QVERIFY(m_dir.isValid());
         // Nothing of helper's may land in the working folder.
         QVERIFY(QDir::setCurrent(m_dir.path()));
-        registerDrawTools();
         m_compositor.start(QStringLiteral("xcompmgr"), QStringList());
         QVERIFY(m_compositor.waitForStarted());
         QTRY_VERIFY(Compositor::isRunning());
@@ -398,7 +396,7 @@ private slots:
         QTRY_COMPARE(w->pen().size, 8);
         QVERIFY(tap(button("rightTriangle")));
         QTRY_COMPARE(w->pen().type, QStringLiteral("zjtriangle"));
-        QCOMPARE(drawTools().currentShapeId, 22);
+        QCOMPARE(w->tools()->currentShapeId(), 22);
         QCOMPARE(w->currentScene()->pen, w->pen());
 
         const QPoint spot(200, 200);

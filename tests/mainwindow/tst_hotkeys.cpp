@@ -293,7 +293,7 @@ const QVector<KeyCase> &keyCases()
              }},
             {"altP", "alt+p", nullptr, modalClosed(), QStringLiteral("全屏截图文件另存为：")},
             // Not seen by itself: the select tool.
-            {"altF", "alt+f", nullptr, [](Helper &) { return drawTools().currentShapeId == 0; }},
+            {"altF", "alt+f", nullptr, [](Helper &w) { return w.tools()->currentShapeId() == 0; }},
             {"altO", "alt+o", nullptr, modalClosed(), QStringLiteral("请选择要导入的图片：")},
             {"altZ", "alt+z", draw, [](Helper &) { return !strokeShown(); }},
             {"altY", "alt+y",
@@ -318,7 +318,7 @@ const QVector<KeyCase> &keyCases()
                         && w.currentScene()->undoStack->count() == 2;
              }},
             // Not seen by itself: the rotate tool.
-            {"altR", "alt+r", nullptr, [](Helper &) { return drawTools().currentShapeId == 1; }},
+            {"altR", "alt+r", nullptr, [](Helper &w) { return w.tools()->currentShapeId() == 1; }},
             // The link appears on the desktop.
             {"ctrlAltV", "ctrl+alt+v", nullptr,
              [](Helper &w) {
@@ -346,7 +346,7 @@ const QVector<KeyCase> &keyCases()
                  QVERIFY(PageKit::strokeOn(w.currentScene(), {500, 600}, {700, 600}));
              },
              [](Helper &w) {
-                 return w.currentScene()->selectedItems().size() == 2 && drawTools().currentShapeId == 0;
+                 return w.currentScene()->selectedItems().size() == 2 && w.tools()->currentShapeId() == 0;
              }},
             {"altF1", "alt+F1", whiteBoard, [](Helper &) { return near(screenPixel(kEmpty), kDesktopColour); }},
             {"altF2", "alt+F2", nullptr, [](Helper &) { return near(screenPixel(kEmpty), Qt::white); }},
@@ -403,7 +403,7 @@ const QVector<KeyCase> &keyCases()
             // Not seen until a shape is drawn: the trapezium tool.
             {"altT", "alt+t", nullptr,
              [](Helper &w) {
-                 return w.currentScene()->pen.type == QLatin1String("trapezium") && drawTools().currentShapeId == 26;
+                 return w.currentScene()->pen.type == QLatin1String("trapezium") && w.tools()->currentShapeId() == 26;
              }},
             // Not seen until a line is drawn: dashed lines.
             {"ctrlAltD", "ctrl+alt+d", nullptr, [](Helper &w) { return w.currentScene()->pen.dashed; }},
@@ -529,7 +529,6 @@ private:
 private slots:
     void initTestCase()
     {
-        registerDrawTools();
         QVERIFY(m_dir.isValid());
         // The screenshot program lies beside this test (the build puts it
         // there), as beside helper.
@@ -551,10 +550,10 @@ private slots:
     void init()
     {
         QFile::remove(HelperSettings::defaultPath());
-        drawTools().currentShapeId = 19;
         m_desktop->presses = 0;
         m_focus->clear();
         start();
+        w->tools()->setCurrentShapeId(19);
     }
 
     void cleanup()

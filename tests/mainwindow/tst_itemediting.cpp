@@ -182,7 +182,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(folder.isValid());
-        registerDrawTools();
         QVERIFY(compositor.start());
         QVERIFY(desktop.showOnScreen());
     }
@@ -251,7 +250,7 @@ private slots:
         const QPointF offset = copy->sceneBoundingRect().topLeft() - a->sceneBoundingRect().topLeft();
         QVERIFY2(qAbs(offset.x() - 10) <= 1 && qAbs(offset.y() - 10) <= 1,
                  qPrintable(QStringLiteral("%1,%2").arg(offset.x()).arg(offset.y())));
-        QCOMPARE(drawTools().currentShapeId, 0);
+        QCOMPARE(w->tools()->currentShapeId(), 0);
         // The copy shows 10 pixels right of and below the shape.
         QTRY_VERIFY(near(pixel(QPoint(leftBox.right() + 7, leftBox.center().y() + 40)), Qt::red, 40));
 
@@ -287,7 +286,7 @@ private slots:
         QVERIFY(draw(leftBox, Qt::red, true));
         QVERIFY(select(leftBox));
         QVERIFY(press("rotateItem"));
-        QTRY_COMPARE(drawTools().currentShapeId, 1);
+        QTRY_COMPARE(w->tools()->currentShapeId(), 1);
 
         QVERIFY(select(leftBox));
         const QString path = folder.filePath(QStringLiteral("shape.png"));

@@ -150,7 +150,6 @@ private:
 private slots:
     void initTestCase()
     {
-        registerDrawTools();
         screen = QGuiApplication::primaryScreen()->size();
         qInfo("screen %dx%d", screen.width(), screen.height());
     }
@@ -261,7 +260,7 @@ private slots:
         const YMenu *column = w->menus()->yMenu();
         QTRY_VERIFY(mapped(column));
         QVERIFY(clickAt(centreOf(button(column, "selectBtn"))));
-        QTRY_COMPARE(drawTools().currentShapeId, 0);
+        QTRY_COMPARE(w->tools()->currentShapeId(), 0);
         QVERIFY(clickAt(centreOf(button(column, "addSceneBtn"))));
         QTRY_COMPARE(w->pages().size(), 2);
         QCOMPARE(button(column, "currentSceneId")->text(), QStringLiteral("1"));

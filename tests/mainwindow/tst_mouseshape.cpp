@@ -269,7 +269,6 @@ private slots:
     void initTestCase()
     {
         previousHandler = qInstallMessageHandler(watchMessages);
-        registerDrawTools();
         desktop = std::make_unique<Desktop>();
         desktop->showFullScreen();
         QVERIFY(QTest::qWaitForWindowExposed(desktop.get()));

@@ -225,7 +225,6 @@ private:
 private slots:
     void initTestCase()
     {
-        registerDrawTools();
         QVERIFY(compositor.start());
         QVERIFY(desktop.showOnScreen());
     }

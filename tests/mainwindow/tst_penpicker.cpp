@@ -148,7 +148,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        registerDrawTools();
     }
 
     void cleanup()

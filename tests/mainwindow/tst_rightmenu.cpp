@@ -165,7 +165,6 @@ private slots:
     {
         xErrors.start();
         QVERIFY(folder.isValid());
-        registerDrawTools();
         QVERIFY(compositor.start());
     }
 

@@ -72,7 +72,6 @@ class TestScaled : public QObject
 private slots:
     void initTestCase()
     {
-        registerDrawTools();
         QCOMPARE(qApp->devicePixelRatio(), 2.0);
     }
 

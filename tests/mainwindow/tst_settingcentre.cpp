@@ -304,7 +304,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        registerDrawTools();
         QApplication::setQuitOnLastWindowClosed(false);
         // A stand-in for the roll call lies beside this test (the build
         // puts it there); nothing of helper's lands in the working folder.

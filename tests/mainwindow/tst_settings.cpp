@@ -123,7 +123,6 @@ private:
 private slots:
     void initTestCase()
     {
-        registerDrawTools();
         QVERIFY(dir.isValid());
     }
 
@@ -528,7 +527,7 @@ private slots:
         QCOMPARE(w.pen().size, 12);
         QCOMPARE(w.pen().alpha, 255);
         QCOMPARE(w.pen().type, QStringLiteral("penPath"));
-        QCOMPARE(drawTools().currentShapeId, 19);
+        QCOMPARE(w.tools()->currentShapeId(), 19);
         QCOMPARE(groupLines(readAll(HelperSettings::defaultPath()), "shortCut").size(), 53);
 
         QVERIFY(PageKit::strokeOn(w.currentScene(), {500, 500}, {700, 500}));

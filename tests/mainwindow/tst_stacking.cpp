@@ -95,7 +95,6 @@ private:
 private slots:
     void initTestCase()
     {
-        registerDrawTools();
         w = std::make_unique<Helper>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));

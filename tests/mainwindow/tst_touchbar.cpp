@@ -94,7 +94,6 @@ private:
 private slots:
     void initTestCase()
     {
-        registerDrawTools();
         QApplication::setQuitOnLastWindowClosed(false);
     }
 

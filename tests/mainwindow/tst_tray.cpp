@@ -122,7 +122,6 @@ private:
 private slots:
     void initTestCase()
     {
-        registerDrawTools();
         QApplication::setQuitOnLastWindowClosed(false);
     }
 

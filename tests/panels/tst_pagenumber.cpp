@@ -10,7 +10,6 @@
 
 #include "../mainwindow/HotKeyKit.h"
 #include "../mainwindow/MenuKit.h"
-#include "DrawToolRegistry.h"
 #include "Helper.h"
 #include "MainMenus.h"
 #include "XMenu.h"
@@ -69,7 +68,6 @@ private slots:
     void initTestCase()
     {
         QVERIFY(dir.isValid());
-        registerDrawTools();
     }
 
     void init()
