@@ -22,7 +22,6 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QProcess>
 #include <QFileInfo>
 #include <QGraphicsView>
 #include <QTemporaryDir>
@@ -41,6 +40,7 @@
 #include "DrawScene.h"
 #include "CanvasResources.h"
 #include "GraphicsPenPath.h"
+#include "LessonFile.h"
 #include "LumoDocument.h"
 #include "PageView.h"
 
@@ -48,28 +48,13 @@ namespace {
 
 constexpr int kShapes = 20000;
 constexpr int kPointsPerShape = 100;
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1080;
 
-double peakMemoryMiB()
-{
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return usage.ru_maxrss / 1024.0;
-}
-
-// A free-hand stroke as the pen makes it, without points yet.
-GraphicsPenPath* penStroke(const QColor& colour)
-{
-    auto* stroke = new GraphicsPenPath;
-    stroke->setFreeHand(true);
-    stroke->setPenSize(4);
-    stroke->setPenColor(colour);
-    stroke->setPen(QPen(colour, 4, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-    stroke->setHollow(true);
-    stroke->setAlpha(255);
-    return stroke;
-}
+using lesson::LessonDocument;
+using lesson::kHeight;
+using lesson::kPages;
+using lesson::kWidth;
+using lesson::peakMemoryMiB;
+using lesson::penStroke;
 
 std::unique_ptr<DrawScene> largePage()
 {
@@ -230,10 +215,6 @@ void BM_XmlStreamFloor(benchmark::State& state)
 BENCHMARK(BM_XmlStreamFloor)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 
-constexpr int kPages = 20;
-constexpr int kStrokes = 300;
-constexpr int kPoints = 500;
-
 double residentMiB()
 {
     long pages = 0, resident = 0;
@@ -246,60 +227,14 @@ double residentMiB()
     return double(resident) * double(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
 
-void addStrokes(DrawScene* page, std::mt19937* random)
-{
-    std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight), turn(-0.6, 0.6);
-    std::uniform_int_distribution<int> colour(0, 255);
-    for (int s = 0; s < kStrokes; ++s) {
-        GraphicsPenPath* stroke = penStroke(QColor(colour(*random), colour(*random), colour(*random)));
-        QPolygonF points;
-        QPointF p(x(*random), y(*random));
-        double heading = turn(*random) * 10;
-        for (int i = 0; i < kPoints; ++i) {
-            heading += turn(*random);
-            p += QPointF(std::cos(heading), std::sin(heading)) * 4.0;
-            points << QPointF(qBound(0.0, p.x(), double(kWidth)), qBound(0.0, p.y(), double(kHeight)));
-        }
-        stroke->setPoints(points);
-        page->addItem(stroke);
-        stroke->updateCoordinate();
-    }
-}
-
-// The lesson's document, written by a child process so that the pages
-// that wrote it are not in this process's memory.
-class LessonDocument
-{
-public:
-    LessonDocument() : path(dir.filePath(QStringLiteral("lesson.lumo")))
-    {
-        const pid_t child = fork();
-        if (child == 0) {
-            std::mt19937 random(42);
-            QList<DrawScene*> pages;
-            for (int i = 0; i < kPages; ++i) {
-                auto* page = new DrawScene;
-                page->setSceneRect(0, 0, kWidth, kHeight);
-                page->sceneColor = Qt::white;
-                addStrokes(page, &random);
-                pages << page;
-            }
-            _exit(LumoDocumentWriter(pages, 0, QSize(kWidth, kHeight)).writeFile(path) ? 0 : 1);
-        }
-        int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-            qFatal("cannot write %s", qPrintable(path));
-    }
-
-    QTemporaryDir dir;
-    QString path;
-};
-
 // The lesson written once for the rows below.
+std::unique_ptr<LessonDocument> theLesson;
+
 LessonDocument& lesson()
 {
-    static LessonDocument* document = new LessonDocument;
-    return *document;
+    if (!theLesson)
+        theLesson.reset(new LessonDocument);
+    return *theLesson;
 }
 
 void reportLesson(benchmark::State& state)
@@ -329,9 +264,7 @@ void BM_XmllintStreamLesson(benchmark::State& state)
 {
     LessonDocument& d = lesson();
     for (auto _ : state) {
-        QProcess xmllint;
-        xmllint.start(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), d.path});
-        if (!xmllint.waitForStarted() || !xmllint.waitForFinished(-1) || xmllint.exitCode() != 0)
+        if (!lesson::xmllintStreams(d.path))
             state.SkipWithError("xmllint (libxml2-utils) did not read the lesson");
     }
     reportLesson(state);
@@ -363,18 +296,12 @@ void BM_PythonWritesLesson(benchmark::State& state)
     const QString script = QStringLiteral(LUMO_SOURCE_DIR "/bench/document/write_same_text.py");
     const QString target = d.dir.filePath(QStringLiteral("python.lumo"));
     for (auto _ : state) {
-        QProcess python;
-        python.start(QStringLiteral("python3"), {script, d.path, target});
-        if (!python.waitForStarted() || !python.waitForFinished(-1) || python.exitCode() != 0) {
-            state.SkipWithError("python3 did not write the lesson");
-            break;
-        }
-        const QList<QByteArray> out = python.readAllStandardOutput().trimmed().split(' ');
-        if (out.size() != 2 || out.at(1) != "same") {
+        const double seconds = lesson::pythonWritesSameText(script, d.path, target);
+        if (seconds < 0) {
             state.SkipWithError("python3 did not write the same text");
             break;
         }
-        state.SetIterationTime(out.at(0).toDouble());
+        state.SetIterationTime(seconds);
     }
     reportLesson(state);
 }
@@ -488,6 +415,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     theDocument.reset();
+    theLesson.reset();
     std::fflush(nullptr);
     _exit(0);
 }
