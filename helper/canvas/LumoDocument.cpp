@@ -20,6 +20,7 @@
 #include "GraphicsPolygonItem.h"
 #include "GraphicsPixmapItem.h"
 #include "LumoScan.h"
+#include "PointRuns.h"
 #include "RegularFile.h"
 #include "ShapeGeometry.h"
 #include "ShapeKinds.h"
@@ -748,7 +749,11 @@ struct PageOutcome
 
 void readPage(const QByteArray& data, const LumoScan::Part& part, PageOutcome* outcome, QThread* mainThread)
 {
-    QXmlStreamReader r(QByteArray::fromRawData(data.constData() + part.begin, int(part.end - part.begin)));
+    const char* begin = data.constData() + part.begin;
+    PointRuns runs;
+    const QByteArray thinned = runs.thin(begin, data.constData() + part.end);
+    const PointRuns::Use use(&runs);
+    QXmlStreamReader r(thinned.isNull() ? QByteArray::fromRawData(begin, int(part.end - part.begin)) : thinned);
     outcome->reader.reset(new PageReader(&r, part.line - 1));
     if (r.readNextStartElement() && r.name() == QLatin1String("scene"))
         outcome->content = outcome->reader->readScene();

@@ -1,15 +1,20 @@
 #include "ShapeXml.h"
 
+#include <QBuffer>
+#include <QTextCodec>
 #include <QGraphicsItemGroup>
 #include <QGraphicsScene>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include <QtEndian>
 
+#include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "GraphicsItemGroup.h"
 #include "GraphicsItem.h"
+#include "PointRuns.h"
 #include "ShapeGeometry.h"
 #include "ShapeState.h"
 
@@ -32,19 +37,91 @@ void writeInt(QXmlStreamWriter* w, const char* name, int value)
     w->writeAttribute(QLatin1String(name), QString::number(value));
 }
 
+namespace {
+
+// The buffer a writer writes into, when the point elements may be put into
+// it straight: indented, UTF-8, and nothing of the writer's own pending.
+QBuffer* pointBuffer(QXmlStreamWriter* w)
+{
+    auto* buffer = qobject_cast<QBuffer*>(w->device());
+    if (!buffer || !w->autoFormatting() || !w->codec() || w->codec()->mibEnum() != 106)
+        return nullptr;
+    return buffer;
+}
+
+}
+
 void writePoints(QXmlStreamWriter* w, const QPolygonF& points)
 {
-    for (const QPointF& p : points) {
-        w->writeEmptyElement(QStringLiteral("point"));
-        writeReal(w, "x", p.x());
-        writeReal(w, "y", p.y());
+    QBuffer* buffer = points.isEmpty() ? nullptr : pointBuffer(w);
+    if (!buffer) {
+        for (const QPointF& p : points) {
+            w->writeEmptyElement(QStringLiteral("point"));
+            writeReal(w, "x", p.x());
+            writeReal(w, "y", p.y());
+        }
+        return;
     }
+    // The same text the writer makes of them, a line each, formatted here
+    // without a string per number. Closing the shape's start tag first
+    // tells the writer that its element has content, so it writes the end
+    // tag straight after the line break and indentation written here.
+    w->writeCharacters(QString());
+    const QByteArray& written = buffer->data();
+    const int lineStart = written.lastIndexOf('\n') + 1;
+    int indentEnd = lineStart;
+    while (indentEnd < written.size() && (written.at(indentEnd) == ' ' || written.at(indentEnd) == '\t'))
+        ++indentEnd;
+    const QByteArray shapeIndent = written.mid(lineStart, indentEnd - lineStart);
+    const int step = w->autoFormattingIndent();
+    const QByteArray pointIndent = shapeIndent + QByteArray(qAbs(step), step < 0 ? '\t' : ' ');
+
+    constexpr int kLongestNumber = 32;
+    const int lineBytes = 1 + pointIndent.size() + int(sizeof("<point x=\"\" y=\"\"/>")) + 2 * kLongestNumber;
+    QByteArray text(points.size() * lineBytes + 1 + shapeIndent.size(), Qt::Uninitialized);
+    char* out = text.data();
+    const auto put = [&out](const char* bytes, int n) {
+        std::memcpy(out, bytes, size_t(n));
+        out += n;
+    };
+    for (const QPointF& p : points) {
+        *out++ = '\n';
+        put(pointIndent.constData(), pointIndent.size());
+        put("<point x=\"", 10);
+        out = formatNumber(p.x(), out);
+        put("\" y=\"", 5);
+        out = formatNumber(p.y(), out);
+        put("\"/>", 3);
+    }
+    *out++ = '\n';
+    put(shapeIndent.constData(), shapeIndent.size());
+    text.truncate(int(out - text.constData()));
+    buffer->write(text);
 }
 
 bool readPoints(QXmlStreamReader* r, QPolygonF* points)
 {
     bool ok = true;
-    while (r->readNextStartElement()) {
+    const PointRuns* runs = PointRuns::inUse();
+    // As readNextStartElement(), which passes over the instructions that
+    // stand for runs of points read ahead.
+    while (const QXmlStreamReader::TokenType token = r->readNext()) {
+        if (token == QXmlStreamReader::EndElement)
+            break;
+        if (token == QXmlStreamReader::ProcessingInstruction && runs) {
+            if (const QPolygonF* run = runs->run(r->processingInstructionTarget(), r->processingInstructionData())) {
+                const int room = LumoXml::maximumPoints - points->size();
+                if (run->size() > room)
+                    ok = false;
+                if (points->isEmpty() && run->size() <= room)
+                    *points = *run;
+                else
+                    *points += run->mid(0, qMax(0, qMin(room, run->size())));
+            }
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
         if (r->name() == QLatin1String("point")) {
             const LumoXml::Values v(r->attributes());
             const QPointF p(v.real("x"), v.real("y"));
@@ -67,6 +144,43 @@ QString number(double value)
     if (value == 0)
         value = 0;   // no "-0"
     return QString::number(value, 'g', 6);
+}
+
+namespace {
+
+// Whether a value from 1e-4 up to 1e6 lies exactly half way between two
+// numbers of six significant digits. Its seventh digit is then its last:
+// scaled to seven digits it is a whole number, which a double holds
+// exactly.
+bool halfWay(double a)
+{
+    static const double powers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10};
+    // 10^(e-1) <= a < 10^e, e from -3 to 6.
+    int e = 6;
+    while (e > -3 && a * powers[4] < powers[e + 3])
+        --e;
+    const double scaled = a * powers[7 - e];
+    return scaled == std::floor(scaled) && qint64(scaled) % 10 == 5;
+}
+
+}
+
+char* formatNumber(double value, char* out)
+{
+    if (value == 0) {
+        *out = '0';
+        return out + 1;
+    }
+    // to_chars rounds to the nearest six digits as QString::number does,
+    // but a value half way to even where QString::number rounds away from
+    // zero; those, and values written with an exponent, take its path.
+    const double a = std::fabs(value);
+    if (!(a >= 1e-4 && a < 1e6) || halfWay(a)) {
+        const QByteArray text = QString::number(value, 'g', 6).toLatin1();
+        std::memcpy(out, text.constData(), size_t(text.size()));
+        return out + text.size();
+    }
+    return std::to_chars(out, out + 32, value, std::chars_format::general, 6).ptr;
 }
 
 QString point(double x, double y)

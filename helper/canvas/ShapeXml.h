@@ -21,6 +21,9 @@ constexpr int maximumPoints = 200000;
 
 // %g with 6 significant digits, independent of the locale.
 QString number(double value);
+// The same text as number() written at `out`, which has room for 32
+// bytes; returns the end of what was written.
+char* formatNumber(double value, char* out);
 QString point(double x, double y);
 // Colours as "#rrggbb".
 QString colour(const QColor& c);

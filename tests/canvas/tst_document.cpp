@@ -249,6 +249,10 @@ private slots:
     void valuesAreWrittenInTheDocumentEncoding();
     void documentTextIsAsWritten_data();
     void documentTextIsAsWritten();
+    void pointsAreWrittenAsText_data();
+    void pointsAreWrittenAsText();
+    void pointsReadAsTheParserReadsThem_data();
+    void pointsReadAsTheParserReadsThem();
     void handWrittenDocumentOpens();
     void badFiles_data();
     void badFiles();
@@ -684,6 +688,113 @@ void DocumentTest::documentTextIsAsWritten()
     QCOMPARE(none.data(), QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE helper>\n"
                                      "<!--lumo课堂助手6.0是一款功能强大的在线课堂工具！-->\n"
                                      "<helper width=\"800\" height=\"600\"/>\n"));
+}
+
+// The text of a stroke's points: six significant digits as %g writes them
+// (exact halves rounded away from zero), each on a line of its own at the
+// depth of its stroke, on the page and inside a group.
+void DocumentTest::pointsAreWrittenAsText_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<double>("y");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("whole numbers") << 40.0 << 10.0 << QByteArray("x=\"40\" y=\"10\"");
+    QTest::newRow("six digits") << 1322.87649 << -38.885512 << QByteArray("x=\"1322.88\" y=\"-38.8855\"");
+    QTest::newRow("halves away from zero") << 1920.125 << -65536.25 << QByteArray("x=\"1920.13\" y=\"-65536.3\"");
+    QTest::newRow("a half below one") << 0.5078125 << 3.0517578125e-05 << QByteArray("x=\"0.507813\" y=\"3.05176e-05\"");
+    QTest::newRow("small and large") << 0.00001234 << 1234567.0 << QByteArray("x=\"1.234e-05\" y=\"1.23457e+06\"");
+    QTest::newRow("up to the next power") << 999999.7 << 0.0001 << QByteArray("x=\"1e+06\" y=\"0.0001\"");
+    QTest::newRow("minus zero") << -0.0 << 0.5 << QByteArray("x=\"0\" y=\"0.5\"");
+}
+
+void DocumentTest::pointsAreWrittenAsText()
+{
+    QFETCH(double, x);
+    QFETCH(double, y);
+    QFETCH(QByteArray, text);
+    DrawScene page;
+    page.setSceneRect(0, 0, 800, 600);
+    const auto stroke = [&page, x, y] {
+        auto* item = new GraphicsPenPath;
+        item->setPoints(QPolygonF(QVector<QPointF>{{x, y}, {1, 2}}));
+        page.addItem(item);
+        return item;
+    };
+    stroke();
+    GraphicsRectItem* box = boxShape(&page, QStringLiteral("rect"), {10, 10});
+    page.createGroup({stroke(), box}, true);
+    page.clearSelection();
+
+    const QByteArray saved = save({&page}, 0);
+    for (const QByteArray& indent : {QByteArray(8, ' '), QByteArray(12, ' ')}) {
+        const QByteArray points = "\">\n" + indent + "    <point " + text + "/>\n" + indent
+            + "    <point x=\"1\" y=\"2\"/>\n" + indent + "</penPath>\n";
+        QVERIFY2(saved.contains(points), saved.constData());
+    }
+    QCOMPARE(save({&page}, 0), saved);
+}
+
+// Points are read the same whether the document is read at once or a page
+// per thread (where plain points are read ahead of the parser): the same
+// strokes with the same points, and the same report, line and column.
+void DocumentTest::pointsReadAsTheParserReadsThem_data()
+{
+    QTest::addColumn<QByteArray>("shapes");
+    const QByteArray stroke = "<penPath size=\"4\" color=\"#ff0000\" x=\"5\" y=\"5\" width=\"90\" height=\"90\">\n";
+    const QByteArray plain = "<point x=\"1\" y=\"2\"/>\n  <point x=\"-3.5\" y=\"1e-05\"/>\n<point x=\"40.25\" y=\"7E+1\"/>\n";
+    const QByteArray refused = stroke + "<point x=\"1\" y=\"1\"/><point x=\"nan\" y=\"2\"/></penPath>\n";
+    QTest::newRow("plain points") << stroke + plain + "</penPath>\n" + stroke + plain + plain + "</penPath>\n";
+    QTest::newRow("points written otherwise among them")
+        << stroke + plain + "<point x = \"5\" y='6' />\n<point y=\"7\" x=\"8\"/>" + plain
+               + "<point x=\"+1\" y=\"1.\"/><point x=\".5\" y=\"007\"/><point x=\"&#49;\" y=\"2\" z=\"3\"/>\n"
+               + "<point x=\"1e999\" y=\"1e-999\"/><point x=\"\" y=\"x\"/>" + plain + "</penPath>\n";
+    QTest::newRow("points in comments and character data")
+        << stroke + plain + "<!-- <point x=\"9\" y=\"9\"/> -->" + plain
+               + "<text><![CDATA[<point x=\"9\" y=\"9\"/>]]></text>" + plain + "</penPath>\n";
+    QTest::newRow("an instruction of the same name")
+        << stroke + plain + "<?lumo-points 0?>\n" + plain + "</penPath>\n";
+    QTest::newRow("a refused stroke after points on its line")
+        << stroke + plain + "<point x=\"3\" y=\"4\"/> <point x=\"5\" y=\"6\"/></penPath>" + refused;
+    QTest::newRow("a refused stroke on the lines after points")
+        << stroke + plain + plain + "</penPath>\n\n" + stroke + plain + "</penPath>\n" + refused;
+    QTest::newRow("carriage returns between points")
+        << stroke + "<point x=\"1\" y=\"2\"/>\r\n<point x=\"3\" y=\"4\"/>\r\r<point x=\"5\" y=\"6\"/>\r\n</penPath>"
+               + refused;
+    QByteArray many = stroke;
+    for (int i = 0; i <= LumoXml::maximumPoints; ++i)
+        many += "<point x=\"" + QByteArray::number(i % 50) + "\" y=\"1\"/>\n";
+    QTest::newRow("more points than a stroke holds") << many + "</penPath>\n" + stroke + plain + "</penPath>\n";
+}
+
+void DocumentTest::pointsReadAsTheParserReadsThem()
+{
+    QFETCH(QByteArray, shapes);
+    // The same pages, the last one padded to be read a page per thread;
+    // a declaration of entities of its own has the document read at once.
+    const auto document = [&shapes](const QByteArray& declaration) {
+        const QByteArray scene = "<scene scid=\"0\" width=\"800\" height=\"600\">\n";
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n" + declaration + "\n<helper width=\"800\" height=\"600\">\n"
+            + scene + shapes + "</scene>\n" + scene + "<!--" + QByteArray(2 * 1024 * 1024, 'c')
+            + "-->\n</scene>\n</helper>\n";
+    };
+    const LumoReadResult atOnce = LumoDocumentReader::read(document("<!DOCTYPE helper [ ]>"));
+    const LumoReadResult perPage = LumoDocumentReader::read(document("<!DOCTYPE helper>"));
+    QVERIFY(atOnce.isDocument());
+    QCOMPARE(perPage.isComplete(), atOnce.isComplete());
+    QCOMPARE(perPage.summary(), atOnce.summary());
+    QCOMPARE(perPage.errorLine(), atOnce.errorLine());
+    QCOMPARE(perPage.errorColumn(), atOnce.errorColumn());
+    QCOMPARE(perPage.shapeCount(), atOnce.shapeCount());
+    const auto strokes = [](const LumoReadResult& result) {
+        QList<QPolygonF> points;
+        for (QGraphicsItem* item : result.pages().first()->items(Qt::AscendingOrder)) {
+            if (auto* stroke = dynamic_cast<GraphicsPenPath*>(item))
+                points << stroke->mapToScene(stroke->points());
+        }
+        return points;
+    };
+    QVERIFY(!strokes(atOnce).isEmpty());
+    QCOMPARE(strokes(perPage), strokes(atOnce));
 }
 
 void DocumentTest::handWrittenDocumentOpens()
