@@ -146,7 +146,7 @@ void Helper::showAtStart()
     // every hot key is held (initShortcut), and the page is on the screen
     // with the keyboard before the menu comes up above it.
     doAction(QStringLiteral("penBtn"));
-    const int type = m_settings.integer(QStringLiteral("currentMenuId"));
+    const int type = m_settings.integer(SettingKey::currentMenuId);
     if (isActiveWindow() || !WindowStacking::hasWindowManager()) {
         setMenuType(type);
         return;
@@ -238,12 +238,12 @@ NotePaper *Helper::notePaper() const
 void Helper::loadSettings()
 {
     m_settings.load();
-    m_pen.type = m_settings.text(QStringLiteral("_penType"));
+    m_pen.type = m_settings.text(SettingKey::penType);
     m_pen.shapeId = PenTypes::penTypeInfo(m_pen.type).shapeId;
-    m_pen.color = m_settings.colour(QStringLiteral("_penColor"));
-    m_pen.size = m_settings.integer(QStringLiteral("_penSize"));
-    m_pen.alpha = m_settings.integer(QStringLiteral("_penAlpha"));
-    m_pen.hollow = m_settings.flag(QStringLiteral("_isHollow"));
+    m_pen.color = m_settings.colour(SettingKey::penColor);
+    m_pen.size = m_settings.integer(SettingKey::penSize);
+    m_pen.alpha = m_settings.integer(SettingKey::penAlpha);
+    m_pen.hollow = m_settings.flag(SettingKey::isHollow);
     // A first start writes the hot keys out, for the teacher to edit.
     if (m_settings.lacksHotKeys())
         m_settings.save();
@@ -251,11 +251,11 @@ void Helper::loadSettings()
 
 bool Helper::saveSettings()
 {
-    m_settings.setValue(QStringLiteral("_penType"), m_pen.type);
-    m_settings.setValue(QStringLiteral("_penColor"), m_pen.color);
-    m_settings.setValue(QStringLiteral("_penSize"), m_pen.size);
-    m_settings.setValue(QStringLiteral("_penAlpha"), m_pen.alpha);
-    m_settings.setValue(QStringLiteral("_isHollow"), m_pen.hollow);
+    m_settings.setValue(SettingKey::penType, m_pen.type);
+    m_settings.setValue(SettingKey::penColor, m_pen.color);
+    m_settings.setValue(SettingKey::penSize, m_pen.size);
+    m_settings.setValue(SettingKey::penAlpha, m_pen.alpha);
+    m_settings.setValue(SettingKey::isHollow, m_pen.hollow);
     return m_settings.save();
 }
 

@@ -266,7 +266,7 @@ private:
     void connectSettingCentre(Setting *dialog);
     void closeSettingCentre();
     // The drawing cursor's size ("_mouseSize") or picture ("_mouseType").
-    void applyCursorSetting(const QString &key, const QVariant &value);
+    void applyCursorSetting(const HelperSetting &key, const QVariant &value);
     // Every box and dialog of the window opens above it (ModalOnTop).
     void execAboveWindow(QDialog *dialog);
     void showNoScreenBox();
@@ -287,8 +287,8 @@ private:
     void scaleSelection(double step, double limit);
 
     // The drawing cursor: its size and picture, and the one last given.
-    int mouseSize() const { return m_settings.integer(QStringLiteral("_mouseSize")); }
-    QString mouseType() const { return m_settings.text(QStringLiteral("_mouseType")); }
+    int mouseSize() const { return m_settings.integer(SettingKey::mouseSize); }
+    QString mouseType() const { return m_settings.text(SettingKey::mouseType); }
     void refreshPageCursor(DrawScene *page);
     void setPageCursor(DrawScene *page, int size, const QString &name);
 

@@ -3,6 +3,7 @@
 
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
+#include "HotKeyTable.h"
 #include "ItemEditing.h"
 #include "ModalOnTop.h"
 #include "ModeSwitch.h"
@@ -137,7 +138,7 @@ void Helper::askExit()
     // Escape keeps the program running.
     const int answer = ModalOnTop::ask(
         this, QMessageBox::Information, QStringLiteral("退出lumo课堂助手"),
-        QStringLiteral("你确定要退出本软件吗？\n建议把软件隐藏到托盘（Alt+Enter）\n方便您随时使用本工具！"),
+        HotKeyTable::named("你确定要退出本软件吗？\n建议把软件隐藏到托盘（{altEnter}）\n方便您随时使用本工具！"),
         {QStringLiteral("隐藏到托盘"), QStringLiteral("不退出"), QStringLiteral("退出")}, 0, 1,
         QStringLiteral("exitBox"));
 
@@ -209,7 +210,7 @@ void Helper::applyPenToScene()
     if (!page)
         return;
     handPenTo(page);
-    page->bgColorName = m_settings.text(QStringLiteral("_bgColor"));
+    page->bgColorName = m_settings.text(SettingKey::bgColor);
     if (m_menus)
         m_menus->setPen(m_pen);
     page->setBackgroundBrush(QBrush(page->sceneColor));

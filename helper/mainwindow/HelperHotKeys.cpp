@@ -88,14 +88,14 @@ void Helper::onHotKey(const QString &name)
         {QStringLiteral("altR"), [](Helper *w) { w->tools()->setCurrentShapeId(1); }},
         {QStringLiteral("ctrlAltV"),
          [](Helper *w) {
-             w->settings().setValue(QStringLiteral("_isToDesk"), !w->settings().flag(QStringLiteral("_isToDesk")));
+             w->settings().setValue(SettingKey::isToDesk, !w->settings().flag(SettingKey::isToDesk));
              w->updateDesktopLink();
          }},
         {QStringLiteral("altM"), &Helper::nextMenuType},
         {QStringLiteral("ctrlB"), &Helper::toggleItemsVisible},
         {QStringLiteral("altL"),
          [](Helper *w) {
-             w->settings().setValue(QStringLiteral("_isLockMenu"), !w->settings().flag(QStringLiteral("_isLockMenu")));
+             w->settings().setValue(SettingKey::isLockMenu, !w->settings().flag(SettingKey::isLockMenu));
              emit w->updateSetting();
          }},
         {QStringLiteral("altA"), &Helper::selectAll},
@@ -117,7 +117,7 @@ void Helper::onHotKey(const QString &name)
         {QStringLiteral("altQ"), [](Helper *w) { w->doAction(QStringLiteral("closeBtn")); }},
         {QStringLiteral("ctrlAltA"),
          [](Helper *w) {
-             w->settings().setValue(QStringLiteral("_isAutoRun"), !w->settings().flag(QStringLiteral("_isAutoRun")));
+             w->settings().setValue(SettingKey::isAutoRun, !w->settings().flag(SettingKey::isAutoRun));
              w->updateAutoRunLink();
          }},
         {QStringLiteral("altG"),
@@ -149,7 +149,7 @@ void Helper::onHotKey(const QString &name)
         {QStringLiteral("ctrlM"), &Helper::toggleMagnifier},
         {QStringLiteral("ctrlAltF"),
          [](Helper *w) {
-             w->settings().setValue(QStringLiteral("_isMouseFollow"), !w->settings().flag(QStringLiteral("_isMouseFollow")));
+             w->settings().setValue(SettingKey::isMouseFollow, !w->settings().flag(SettingKey::isMouseFollow));
          }},
         {QStringLiteral("shiftUp"), &Helper::growCursor},
         {QStringLiteral("shiftDown"), &Helper::shrinkCursor},
@@ -172,7 +172,7 @@ void Helper::onHotKey(const QString &name)
 void Helper::onSettingShortCut(const QString &name, const QString &value)
 {
     // Stored at once, used from the next start.
-    if (m_settings.setValue(name, value))
+    if (m_settings.setHotKey(name, value))
         saveSettings();
 }
 
@@ -252,10 +252,10 @@ void Helper::pasteShapes()
 
 void Helper::nextMenuType()
 {
-    if (isTrayHidden || m_settings.flag(QStringLiteral("_isLockMenu")))
+    if (isTrayHidden || m_settings.flag(SettingKey::isLockMenu))
         return;
-    const int next = (m_settings.integer(QStringLiteral("currentMenuId")) + 1) % 3;
-    m_settings.setValue(QStringLiteral("currentMenuId"), next);
+    const int next = (m_settings.integer(SettingKey::currentMenuId) + 1) % 3;
+    m_settings.setValue(SettingKey::currentMenuId, next);
     setMenuType(next);
 }
 
@@ -285,7 +285,7 @@ void Helper::applyBoard(DrawScene *page, const QString &name, const QColor &colo
     // paint the old board again.
     page->sceneColor = colour;
     page->isTransparent = (name == QLatin1String("transparent"));
-    m_settings.setValue(QStringLiteral("_bgColor"), name);
+    m_settings.setValue(SettingKey::bgColor, name);
     page->bgColorName = name;
     // In mouse mode the page stays clear, so that the desktop keeps the
     // clicks; the board shows when drawing begins again.
@@ -348,7 +348,7 @@ void Helper::lowerPenAlpha()
 
 void Helper::changeCursorSize(int step)
 {
-    m_settings.setValue(QStringLiteral("_mouseSize"), qBound(25, mouseSize() + step, 300));
+    m_settings.setValue(SettingKey::mouseSize, qBound(25, mouseSize() + step, 300));
     if (isDrawing())
         refreshPageCursor(currentScene());
     m_pointer->setCursorPicture(mouseSize(), mouseType());
@@ -367,7 +367,7 @@ void Helper::shrinkCursor()
 
 void Helper::setCursorImage(const QString &name)
 {
-    m_settings.setValue(QStringLiteral("_mouseType"), name);
+    m_settings.setValue(SettingKey::mouseType, name);
     refreshPageCursor(currentScene());
     m_pointer->setCursorPicture(mouseSize(), mouseType());
 }

@@ -29,7 +29,7 @@ void Helper::connectMenu()
 {
     connect(m_menus, &MainMenus::sendString, this, &Helper::doAction);
     connect(m_menus, &MainMenus::switchWanted, this, [this](int type) {
-        if (isTrayHidden || m_settings.flag(QStringLiteral("_isLockMenu")))
+        if (isTrayHidden || m_settings.flag(SettingKey::isLockMenu))
             return;
         setMenuType(type);
     });
@@ -57,7 +57,7 @@ void Helper::setMenuType(int type)
 {
     if (!m_menus->setType(type))
         return;
-    m_settings.setValue(QStringLiteral("currentMenuId"), type);
+    m_settings.setValue(SettingKey::currentMenuId, type);
     m_menus->setCurrentSceneId(currentPage());
     m_menus->setPen(m_pen);
 }
@@ -92,9 +92,9 @@ void Helper::nameMouseModeKey()
         if (!m_hotKeys || !m_hotKeys->isGrabbed(name))
             continue;
         if (key.isEmpty())
-            key = m_settings.text(name);
+            key = m_settings.hotKey(name);
         if (wakeKey.isEmpty() && HelperSettings::staysOnInMouseMode(name))
-            wakeKey = m_settings.text(name);
+            wakeKey = m_settings.hotKey(name);
     }
     m_rightMenu->setMouseModeKey(key);
     m_tray->setWakeKey(wakeKey);

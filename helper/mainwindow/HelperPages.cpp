@@ -58,11 +58,11 @@ void Helper::clearAllScenes()
 
 void Helper::preparePage(DrawScene *page)
 {
-    const QString board = m_settings.text(QStringLiteral("_bgColor"));
+    const QString board = m_settings.text(SettingKey::bgColor);
     page->isTransparent = (board == QLatin1String("transparent"));
     page->bgColorName = board;
     handPenTo(page);
-    page->trackSaveTime = m_settings.integer(QStringLiteral("_trackSavetime"));
+    page->trackSaveTime = m_settings.integer(SettingKey::trackSavetime);
     page->setBackgroundBrush(QBrush(page->sceneColor));
     page->view = m_view;
 }

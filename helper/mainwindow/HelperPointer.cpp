@@ -87,7 +87,7 @@ bool Helper::bigCursorShown() const
 
 void Helper::showPenInfo()
 {
-    const bool follow = m_settings.flag(QStringLiteral("_isMouseFollow"));
+    const bool follow = m_settings.flag(SettingKey::isMouseFollow);
     m_pointer->showPenInfo(m_pen.size, m_pen.type, m_pen.color, m_pen.alpha, follow, m_view->width());
     if (follow)
         applyPenToScene();

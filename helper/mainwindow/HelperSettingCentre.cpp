@@ -63,16 +63,16 @@ void Helper::openSettingCentre()
 void Helper::fillSettingCentre(Setting *dialog)
 {
     for (const QString &key : HelperSettings::hotKeys())
-        dialog->setShortCutText(key, m_settings.text(key));
+        dialog->setShortCutText(key, m_settings.hotKey(key));
     readLinkOptions();
     const DrawScene *page = currentScene();
-    dialog->setIsAutoRun(m_settings.flag(QStringLiteral("_isAutoRun")));
-    dialog->setToDeskTop(m_settings.flag(QStringLiteral("_isToDesk")));
+    dialog->setIsAutoRun(m_settings.flag(SettingKey::isAutoRun));
+    dialog->setToDeskTop(m_settings.flag(SettingKey::isToDesk));
     dialog->setIsShowGride(page->showGrid);
     dialog->setGrideSize(page->gridSize);
-    dialog->setDefaultMenu(m_settings.integer(QStringLiteral("currentMenuId")));
+    dialog->setDefaultMenu(m_settings.integer(SettingKey::currentMenuId));
     dialog->setIsTrayIconShow(isTrayHidden);
-    dialog->setLockMenu(m_settings.flag(QStringLiteral("_isLockMenu")));
+    dialog->setLockMenu(m_settings.flag(SettingKey::isLockMenu));
     dialog->setIsSolid(m_pen.hollow);
     dialog->setIsMagnify(m_pointer->isMagnify());
     dialog->setIsGlobalMouse(m_pointer->isGlobalMouse());
@@ -81,7 +81,7 @@ void Helper::fillSettingCentre(Setting *dialog)
     dialog->setMouseType(mouseType());
     dialog->setMouseSize(mouseSize());
     dialog->setMouseAphla(m_pen.alpha);
-    dialog->setTrackSaveTime(m_settings.integer(QStringLiteral("_trackSavetime")));
+    dialog->setTrackSaveTime(m_settings.integer(SettingKey::trackSavetime));
     dialog->setBoardMode(boardMode(page->bgColorName));
     dialog->setCurrentTab(settingTab == kToolBoxTab || settingTab == kKeyHelpTab ? settingTab : 0);
 }
@@ -90,16 +90,16 @@ void Helper::connectSettingCentre(Setting *dialog)
 {
     connect(dialog, &Setting::sendTrayIconShow, this, &Helper::onTrayIconShow);
     connect(dialog, &Setting::sendTrackSaveTime, this, [this](int ms) {
-        if (m_settings.setValue(QStringLiteral("_trackSavetime"), ms))
+        if (m_settings.setValue(SettingKey::trackSavetime, ms))
             currentScene()->trackSaveTime = ms;
     });
     connect(dialog, &Setting::sendDefaultMenuNum, this, &Helper::onDefaultMenuNum);
     connect(dialog, &Setting::sendLockMenuStatus, this,
-            [this](int state) { m_settings.setValue(QStringLiteral("_isLockMenu"), state == Qt::Checked); });
+            [this](int state) { m_settings.setValue(SettingKey::isLockMenu, state == Qt::Checked); });
     connect(dialog, &Setting::sendMouseSize, this,
-            [this](int size) { applyCursorSetting(QStringLiteral("_mouseSize"), size); });
+            [this](int size) { applyCursorSetting(SettingKey::mouseSize, size); });
     connect(dialog, &Setting::sendMouseType, this,
-            [this](const QString &name) { applyCursorSetting(QStringLiteral("_mouseType"), name); });
+            [this](const QString &name) { applyCursorSetting(SettingKey::mouseType, name); });
     connect(dialog, &Setting::sendMouseAphla, this, [this](int alpha) {
         m_pen.alpha = qBound(30, alpha, 255);
         applyPenToScene();
@@ -124,14 +124,14 @@ void Helper::connectSettingCentre(Setting *dialog)
     });
     connect(dialog, &QDialog::rejected, this, &Helper::closeSettingCentre);
     connect(dialog, &Setting::sendIsAutoRun, this, [this](bool on) {
-        m_settings.setValue(QStringLiteral("_isAutoRun"), on);
+        m_settings.setValue(SettingKey::isAutoRun, on);
         updateAutoRunLink();
     });
     connect(dialog, &Setting::sendIsAiExam, this, &Helper::setAiExam);
     connect(dialog, &Setting::sendIsMagnify, this, &Helper::onIsMagnify);
     connect(dialog, &Setting::sendIsGlobalMouse, this, &Helper::onIsGlobalMouse);
     connect(dialog, &Setting::sendIsToDesk, this, [this](bool on) {
-        m_settings.setValue(QStringLiteral("_isToDesk"), on);
+        m_settings.setValue(SettingKey::isToDesk, on);
         updateDesktopLink();
     });
     connect(dialog, &Setting::sendHelperModelStr, this, &Helper::onBoardColor);
@@ -145,7 +145,7 @@ void Helper::connectSettingCentre(Setting *dialog)
     connect(dialog, &Setting::sendShortCutValue, this, &Helper::onSettingShortCut);
     // Only while this dialog exists: a closed one is never reached.
     connect(this, &Helper::updateSetting, dialog, [this, dialog] {
-        dialog->setLockMenu(m_settings.flag(QStringLiteral("_isLockMenu")));
+        dialog->setLockMenu(m_settings.flag(SettingKey::isLockMenu));
         dialog->update();
     });
 }
@@ -188,11 +188,11 @@ void Helper::onDefaultMenuNum(int index)
         emit resetToolAct();
         return;
     }
-    m_settings.setValue(QStringLiteral("currentMenuId"), index);
+    m_settings.setValue(SettingKey::currentMenuId, index);
     setMenuType(index);
 }
 
-void Helper::applyCursorSetting(const QString &key, const QVariant &value)
+void Helper::applyCursorSetting(const HelperSetting &key, const QVariant &value)
 {
     if (!m_settings.setValue(key, value))
         return;

@@ -2,6 +2,7 @@
 
 #include "CanvasResources.h"
 #include "HelperIni.h"
+#include "HotKeyTable.h"
 #include "PenTypes.h"
 #include "SafeSave.h"
 #include "ProcessTools.h"
@@ -129,8 +130,6 @@ QVariant oneKey(const QString &text)
 
 constexpr const char *kOptions = HelperIni::optionsGroup;
 constexpr const char *kHotKeys = HelperIni::hotKeysGroup;
-constexpr bool kOn = true;   // stays on in mouse mode
-constexpr bool kOff = false; // released in mouse mode
 
 // The largest file read: helper.ini holds some 70 short lines.
 constexpr qint64 kMaxFileSize = 1 << 20;
@@ -159,76 +158,28 @@ QString settingsKey(const HelperSettings::Row &row)
 
 const QVector<HelperSettings::Row> &HelperSettings::rows()
 {
-    static const QVector<Row> table = {
-        {kOptions, "currentMenuId", 0, &integerIn<0, 2>},
-        {kOptions, "_penType", QStringLiteral("penPath"), &drawingPen},
-        {kOptions, "_penColor", QColor(Qt::red), &penColour},
-        {kOptions, "_penSize", 5, &integerIn<1, 70>},
-        {kOptions, "_penAlpha", 255, &integerIn<30, 255>},
-        {kOptions, "_bgColor", QStringLiteral("transparent"), &board},
-        {kOptions, "_trackSavetime", 500, &integerIn<1, 60000>},
-        {kOptions, "_mouseSize", 30, &integerIn<20, 300>},
-        {kOptions, "_mouseType", QStringLiteral("pen0.png"), &cursorPicture},
-        {kOptions, "_isHollow", true, &trueOrFalse},
-        {kOptions, "_isLockMenu", false, &trueOrFalse},
-        {kOptions, "_isAutoRun", true, &trueOrFalse},
-        {kOptions, "_isToDesk", false, &trueOrFalse},
-        {kOptions, "_isMouseFollow", true, &trueOrFalse},
-
-        {kHotKeys, "altSpace", QStringLiteral("Alt+Space"), &oneKey, kOn},
-        {kHotKeys, "ctrlAltEnter", QStringLiteral("Ctrl+Alt+Enter"), &oneKey, kOff},
-        {kHotKeys, "shiftEnter", QStringLiteral("Shift+Enter"), &oneKey, kOn},
-        {kHotKeys, "altEnter", QStringLiteral("Alt+Enter"), &oneKey, kOn},
-        {kHotKeys, "ctrlS", QStringLiteral("Ctrl+S"), &oneKey, kOff},
-        {kHotKeys, "ctrlO", QStringLiteral("Ctrl+O"), &oneKey, kOff},
-        {kHotKeys, "altX", QStringLiteral("Alt+X"), &oneKey, kOn},
-        {kHotKeys, "altP", QStringLiteral("Alt+P"), &oneKey, kOff},
-        {kHotKeys, "altF", QStringLiteral("Alt+F"), &oneKey, kOff},
-        {kHotKeys, "altO", QStringLiteral("Alt+O"), &oneKey, kOff},
-        {kHotKeys, "altZ", QStringLiteral("Alt+Z"), &oneKey, kOff},
-        {kHotKeys, "altY", QStringLiteral("Alt+Y"), &oneKey, kOff},
-        {kHotKeys, "altC", QStringLiteral("Alt+C"), &oneKey, kOff},
-        {kHotKeys, "altV", QStringLiteral("Alt+V"), &oneKey, kOff},
-        {kHotKeys, "altR", QStringLiteral("Alt+R"), &oneKey, kOff},
-        {kHotKeys, "ctrlAltV", QStringLiteral("Ctrl+Alt+V"), &oneKey, kOff},
-        {kHotKeys, "altM", QStringLiteral("Alt+M"), &oneKey, kOff},
-        {kHotKeys, "ctrlB", QStringLiteral("Ctrl+B"), &oneKey, kOn},
-        {kHotKeys, "altL", QStringLiteral("Alt+L"), &oneKey, kOff},
-        {kHotKeys, "altA", QStringLiteral("Alt+A"), &oneKey, kOff},
-        {kHotKeys, "altF1", QStringLiteral("Alt+F1"), &oneKey, kOff},
-        {kHotKeys, "altF2", QStringLiteral("Alt+F2"), &oneKey, kOff},
-        {kHotKeys, "altF3", QStringLiteral("Alt+F3"), &oneKey, kOff},
-        {kHotKeys, "ctrlAltC", QStringLiteral("Ctrl+Alt+C"), &oneKey, kOff},
-        {kHotKeys, "ctrlAltE", QStringLiteral("Ctrl+Alt+E"), &oneKey, kOn},
-        {kHotKeys, "ctrlAltM", QStringLiteral("Ctrl+Alt+M"), &oneKey, kOn},
-        {kHotKeys, "altE", QStringLiteral("Alt+E"), &oneKey, kOff},
-        {kHotKeys, "altD", QStringLiteral("Alt+D"), &oneKey, kOff},
-        {kHotKeys, "altN", QStringLiteral("Alt+N"), &oneKey, kOff},
-        {kHotKeys, "altS", QStringLiteral("Alt+S"), &oneKey, kOff},
-        {kHotKeys, "altB", QStringLiteral("Alt+B"), &oneKey, kOff},
-        {kHotKeys, "altQ", QStringLiteral("Alt+Q"), &oneKey, kOn},
-        {kHotKeys, "ctrlAltA", QStringLiteral("Ctrl+Alt+A"), &oneKey, kOff},
-        {kHotKeys, "altG", QStringLiteral("Alt+G"), &oneKey, kOff},
-        {kHotKeys, "altH", QStringLiteral("Alt+H"), &oneKey, kOff},
-        {kHotKeys, "altT", QStringLiteral("Alt+T"), &oneKey, kOff},
-        {kHotKeys, "ctrlAltD", QStringLiteral("Ctrl+Alt+D"), &oneKey, kOff},
-        {kHotKeys, "altUp", QStringLiteral("Alt+Up"), &oneKey, kOff},
-        {kHotKeys, "altDown", QStringLiteral("Alt+Down"), &oneKey, kOff},
-        {kHotKeys, "ctrlM", QStringLiteral("Ctrl+M"), &oneKey, kOn},
-        {kHotKeys, "ctrlAltF", QStringLiteral("Ctrl+Alt+F"), &oneKey, kOff},
-        {kHotKeys, "shiftUp", QStringLiteral("Shift+Up"), &oneKey, kOff},
-        {kHotKeys, "shiftDown", QStringLiteral("Shift+Down"), &oneKey, kOff},
-        {kHotKeys, "alt1", QStringLiteral("Alt+1"), &oneKey, kOff},
-        {kHotKeys, "alt2", QStringLiteral("Alt+2"), &oneKey, kOff},
-        {kHotKeys, "alt3", QStringLiteral("Alt+3"), &oneKey, kOff},
-        {kHotKeys, "alt4", QStringLiteral("Alt+4"), &oneKey, kOff},
-        {kHotKeys, "alt5", QStringLiteral("Alt+5"), &oneKey, kOff},
-        {kHotKeys, "alt6", QStringLiteral("Alt+6"), &oneKey, kOff},
-        {kHotKeys, "alt7", QStringLiteral("Alt+7"), &oneKey, kOff},
-        {kHotKeys, "alt8", QStringLiteral("Alt+8"), &oneKey, kOff},
-        {kHotKeys, "alt9", QStringLiteral("Alt+9"), &oneKey, kOff},
-        {kHotKeys, "alt0", QStringLiteral("Alt+0"), &oneKey, kOff},
+    static const QVector<Row> options = {
+        {kOptions, SettingKey::currentMenuId.key(), 0, &integerIn<0, 2>},
+        {kOptions, SettingKey::penType.key(), QStringLiteral("penPath"), &drawingPen},
+        {kOptions, SettingKey::penColor.key(), QColor(Qt::red), &penColour},
+        {kOptions, SettingKey::penSize.key(), 5, &integerIn<1, 70>},
+        {kOptions, SettingKey::penAlpha.key(), 255, &integerIn<30, 255>},
+        {kOptions, SettingKey::bgColor.key(), QStringLiteral("transparent"), &board},
+        {kOptions, SettingKey::trackSavetime.key(), 500, &integerIn<1, 60000>},
+        {kOptions, SettingKey::mouseSize.key(), 30, &integerIn<20, 300>},
+        {kOptions, SettingKey::mouseType.key(), QStringLiteral("pen0.png"), &cursorPicture},
+        {kOptions, SettingKey::isHollow.key(), true, &trueOrFalse},
+        {kOptions, SettingKey::isLockMenu.key(), false, &trueOrFalse},
+        {kOptions, SettingKey::isAutoRun.key(), true, &trueOrFalse},
+        {kOptions, SettingKey::isToDesk.key(), false, &trueOrFalse},
+        {kOptions, SettingKey::isMouseFollow.key(), true, &trueOrFalse},
     };
+    static const QVector<Row> table = [] {
+        QVector<Row> rows = options;
+        for (const HotKeyRow &key : HotKeyTable::rows())
+            rows.append({kHotKeys, key.name, QString::fromLatin1(key.sequence), &oneKey, key.onInMouseMode});
+        return rows;
+    }();
     return table;
 }
 
@@ -339,32 +290,47 @@ QVariant HelperSettings::value(const QString &key) const
     return row(key) ? m_values.value(key) : QVariant();
 }
 
-int HelperSettings::integer(const QString &key) const
+int HelperSettings::integer(const HelperSetting &key) const
 {
-    return value(key).toInt();
+    return value(QLatin1String(key.key())).toInt();
 }
 
-bool HelperSettings::flag(const QString &key) const
+bool HelperSettings::flag(const HelperSetting &key) const
 {
-    return value(key).toBool();
+    return value(QLatin1String(key.key())).toBool();
 }
 
-QString HelperSettings::text(const QString &key) const
+QString HelperSettings::text(const HelperSetting &key) const
 {
-    return value(key).toString();
+    return value(QLatin1String(key.key())).toString();
 }
 
-QColor HelperSettings::colour(const QString &key) const
+QColor HelperSettings::colour(const HelperSetting &key) const
 {
-    return value(key).value<QColor>();
+    return value(QLatin1String(key.key())).value<QColor>();
 }
 
-QKeySequence HelperSettings::keySequence(const QString &key) const
+bool HelperSettings::setValue(const HelperSetting &key, const QVariant &value)
 {
-    return QKeySequence::fromString(text(key), QKeySequence::NativeText);
+    return set(QLatin1String(key.key()), value);
 }
 
-bool HelperSettings::setValue(const QString &key, const QVariant &value)
+QString HelperSettings::hotKey(const QString &name) const
+{
+    return hotKeys().contains(name) ? value(name).toString() : QString();
+}
+
+QKeySequence HelperSettings::keySequence(const QString &name) const
+{
+    return QKeySequence::fromString(hotKey(name), QKeySequence::NativeText);
+}
+
+bool HelperSettings::setHotKey(const QString &name, const QString &sequence)
+{
+    return hotKeys().contains(name) && set(name, sequence);
+}
+
+bool HelperSettings::set(const QString &key, const QVariant &value)
 {
     const Row *r = row(key);
     if (!r)
@@ -380,15 +346,13 @@ bool HelperSettings::setValue(const QString &key, const QVariant &value)
 QStringList HelperSettings::hotKeys()
 {
     QStringList names;
-    for (const Row &r : rows()) {
-        if (qstrcmp(r.group, kHotKeys) == 0)
-            names << QLatin1String(r.key);
-    }
+    for (const HotKeyRow &r : HotKeyTable::rows())
+        names << QLatin1String(r.name);
     return names;
 }
 
 bool HelperSettings::staysOnInMouseMode(const QString &hotKey)
 {
-    const Row *r = row(hotKey);
-    return r && qstrcmp(r->group, kHotKeys) == 0 && r->onInMouseMode;
+    const HotKeyRow *r = HotKeyTable::row(hotKey);
+    return r && r->onInMouseMode;
 }

@@ -97,19 +97,19 @@ void Helper::openFromTray()
 
 void Helper::readLinkOptions()
 {
-    m_settings.setValue(QStringLiteral("_isAutoRun"), Autostart::isEnabled(QLatin1String(kEntryName)));
-    m_settings.setValue(QStringLiteral("_isToDesk"), DesktopLink::isEnabled(QLatin1String(kEntryName)));
+    m_settings.setValue(SettingKey::isAutoRun, Autostart::isEnabled(QLatin1String(kEntryName)));
+    m_settings.setValue(SettingKey::isToDesk, DesktopLink::isEnabled(QLatin1String(kEntryName)));
     if (m_setting) {
         const QSignalBlocker quiet(m_setting.data());
-        m_setting->setIsAutoRun(m_settings.flag(QStringLiteral("_isAutoRun")));
-        m_setting->setToDeskTop(m_settings.flag(QStringLiteral("_isToDesk")));
+        m_setting->setIsAutoRun(m_settings.flag(SettingKey::isAutoRun));
+        m_setting->setToDeskTop(m_settings.flag(SettingKey::isToDesk));
     }
 }
 
 void Helper::updateAutoRunLink()
 {
     Autostart::setEnabled(QLatin1String(kEntryName), QCoreApplication::applicationFilePath(),
-                          m_settings.flag(QStringLiteral("_isAutoRun")), QCoreApplication::applicationName(),
+                          m_settings.flag(SettingKey::isAutoRun), QCoreApplication::applicationName(),
                           QLatin1String(kEntryIcon));
     // A file that could not be written or removed is what counts.
     readLinkOptions();
@@ -118,7 +118,7 @@ void Helper::updateAutoRunLink()
 void Helper::updateDesktopLink()
 {
     DesktopLink::setEnabled(QLatin1String(kEntryName), QCoreApplication::applicationFilePath(),
-                            m_settings.flag(QStringLiteral("_isToDesk")), QCoreApplication::applicationName(),
+                            m_settings.flag(SettingKey::isToDesk), QCoreApplication::applicationName(),
                             QLatin1String(kEntryIcon));
     readLinkOptions();
 }

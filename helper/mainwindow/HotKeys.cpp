@@ -22,7 +22,7 @@ HotKeys::HotKeys(const HelperSettings &settings, QObject *parent)
     for (int i = 0; i < shortcuts.size(); ++i) {
         const QString &name = names[i];
         if (!grabbed[i]) {
-            m_taken << settings.text(name);
+            m_taken << settings.hotKey(name);
             delete shortcuts[i];
             continue;
         }

@@ -1,6 +1,7 @@
 #include "RightMenu.h"
 
 #include "EditPanelResources.h"
+#include "HotKeyTable.h"
 #include "ResourcePicture.h"
 
 #include <QAction>
@@ -30,19 +31,19 @@ struct Entry
 };
 
 const Entry entries[] = {
-    {"mouseBtnOne", ":/res/style/mouseBtn.png", "释放鼠标(Alt+Space)", false},
+    {"mouseBtnOne", ":/res/style/mouseBtn.png", "释放鼠标({altSpace})", false},
     {"touchPanel", ":/res/style/ytj.png", "启动一体机工具栏", true},
-    {"openFile", ":/res/style/openFile.png", "打开文件(Ctrl+O)", false},
-    {"saveFile", ":/res/style/saveFile.png", "保存文件(Ctrl+S)", true},
-    {"undo", ":/res/style/undoBtn.png", "撤消(Alt+Z)", false},
-    {"redo", ":/res/style/redoBtn.png", "重做(Alt+Y)", true},
-    {"shotBtn", ":/res/style/cutBtn.png", "自由截图(Alt+X)", false},
-    {"importImages", ":/res/style/imageBtn.png", "导入图片(Alt+O)", true},
-    {"ruberBtn", ":/res/style/ruber.png", "橡皮擦(Alt+E)", false},
-    {"clearBtn", ":/res/style/clearBtn.png", "清屏(Alt+D)", true},
-    {"settingBtn", ":/res/style/settingBtn.png", "设置(Alt+S)", true},
-    {"hideToTray", ":/res/style/hide.png", "最小化(Alt+Enter)", false},
-    {"closeBtn", ":/res/style/close.png", "退出(Alt+Q)", false},
+    {"openFile", ":/res/style/openFile.png", "打开文件({ctrlO})", false},
+    {"saveFile", ":/res/style/saveFile.png", "保存文件({ctrlS})", true},
+    {"undo", ":/res/style/undoBtn.png", "撤消({altZ})", false},
+    {"redo", ":/res/style/redoBtn.png", "重做({altY})", true},
+    {"shotBtn", ":/res/style/cutBtn.png", "自由截图({altX})", false},
+    {"importImages", ":/res/style/imageBtn.png", "导入图片({altO})", true},
+    {"ruberBtn", ":/res/style/ruber.png", "橡皮擦({altE})", false},
+    {"clearBtn", ":/res/style/clearBtn.png", "清屏({altD})", true},
+    {"settingBtn", ":/res/style/settingBtn.png", "设置({altS})", true},
+    {"hideToTray", ":/res/style/hide.png", "最小化({altEnter})", false},
+    {"closeBtn", ":/res/style/close.png", "退出({altQ})", false},
 };
 
 // The menu's size as it is shown: Qt places a menu by its size hint,
@@ -69,12 +70,12 @@ RightMenu::RightMenu(QObject *parent)
     m_menu->setFont(QFont(QStringLiteral("YaHei"), 11));
     m_menu->setMaximumWidth(180);
     for (const Entry &entry : entries) {
-        QAction *action = m_menu->addAction(ResourcePicture::icon(QLatin1String(entry.icon)), QString::fromUtf8(entry.text));
+        QAction *action = m_menu->addAction(ResourcePicture::icon(QLatin1String(entry.icon)), HotKeyTable::named(entry.text));
         action->setObjectName(QLatin1String(entry.name));
         if (entry.bar)
             m_menu->addSeparator();
     }
-    setMouseModeKey(QStringLiteral("Alt+Space"));
+    setMouseModeKey(HotKeyTable::sequence("altSpace"));
     m_menu->setToolTipsVisible(true);
     m_menu->hide();
     // Reported from the event loop, once the menu is gone: an entry may
@@ -96,10 +97,10 @@ void RightMenu::showState(bool trayHidden, bool touchBarShown)
 {
     QAction *tray = action(QStringLiteral("hideToTray"));
     if (trayHidden) {
-        tray->setText(QStringLiteral("显示(Alt+Enter)"));
+        tray->setText(HotKeyTable::named("显示({altEnter})"));
         tray->setIcon(ResourcePicture::icon(QStringLiteral(":/res/style/showMenu.png")));
     } else {
-        tray->setText(QStringLiteral("最小化(Alt+Enter)"));
+        tray->setText(HotKeyTable::named("最小化({altEnter})"));
         tray->setIcon(ResourcePicture::icon(QStringLiteral(":/res/style/hide.png")));
     }
     action(QStringLiteral("touchPanel"))

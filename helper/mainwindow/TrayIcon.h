@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HotKeyTable.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -61,5 +63,5 @@ private:
     // and then: a host that goes away takes the icon with it.
     QTimer *m_watch;
     bool m_shown = false;
-    QString m_wakeKey = QStringLiteral("Alt+Space");
+    QString m_wakeKey = HotKeyTable::sequence("altSpace");
 };

@@ -1,5 +1,6 @@
 #include "XMenuForm.h"
 
+#include "HotKeyTable.h"
 #include "PanelResources.h"
 #include "ResourcePicture.h"
 
@@ -25,26 +26,26 @@ const ButtonRow buttons[] = {
     {&Ui_XMenu::mouseBtn, "mouseBtn", 30, ":/res/style/mouseBtn.png", 24, 24,
      "释放鼠标，返回操作"},
     {&Ui_XMenu::selectBtn, "selectBtn", 30, ":/res/style/selectBtn.png", 22, 22,
-     "<html><head/><body><p>选择移动（Alt+F）</p></body></html>"},
+     "<html><head/><body><p>选择移动（{altF}）</p></body></html>"},
     {&Ui_XMenu::penBtn, "penBtn", 30, ":/res/style/logoBtn.png", 26, 26,
-     "启动画笔（Alt+Space）"},
+     "启动画笔（{altSpace}）"},
     {&Ui_XMenu::shotBtn, "shotBtn", 30, ":/res/style/cutBtn.png", 23, 23,
-     "<html><head/><body><p>自由截图（Alt+X）<br/>全屏截图（Alt+P）</p></body></html>"},
+     "<html><head/><body><p>自由截图（{altX}）<br/>全屏截图（{altP}）</p></body></html>"},
     {&Ui_XMenu::undoBtn, "undoBtn", 30, ":/res/style/undoBtn.png", 21, 21,
-     "<html><head/><body><p>撤消（Alt+Z）</p></body></html>"},
+     "<html><head/><body><p>撤消（{altZ}）</p></body></html>"},
     {&Ui_XMenu::redoBtn, "redoBtn", 30, ":/res/style/redoBtn.png", 21, 21,
-     "<html><head/><body><p>重做（Alt+Y）</p></body></html>"},
+     "<html><head/><body><p>重做（{altY}）</p></body></html>"},
     {&Ui_XMenu::clearBtn, "clearBtn", 30, ":/res/style/clearBtn.png", 21, 21,
-     "<html><head/><body><p>单击橡皮擦（Alt+E）<br/>双击清屏（Alt+D）</p></body></html>"},
-    {&Ui_XMenu::kvxBtn, "kvxBtn", 30, ":/res/style/kvx.png", 18, 18, "百宝箱（Alt+B）"},
+     "<html><head/><body><p>单击橡皮擦（{altE}）<br/>双击清屏（{altD}）</p></body></html>"},
+    {&Ui_XMenu::kvxBtn, "kvxBtn", 30, ":/res/style/kvx.png", 18, 18, "百宝箱（{altB}）"},
     {&Ui_XMenu::settingBtn, "settingBtn", 30, ":/res/style/settingBtn.png", 22, 22,
-     "设置中心（Alt+S）"},
+     "设置中心（{altS}）"},
     {&Ui_XMenu::currentSceneId, "currentSceneId", 28, nullptr, 0, 0,
      "<html><head/><body><p>当前页码</p></body></html>"},
     {&Ui_XMenu::prevBtn, "prevBtn", 20, ":/res/style/prevScene.png", 20, 30,
      "<html><head/><body><p>上一画布（PageUp）</p></body></html>"},
     {&Ui_XMenu::addSceneBtn, "addSceneBtn", 20, ":/res/style/addScene.png", 20, 20,
-     "新建画布（Alt+N）"},
+     "新建画布（{altN}）"},
     {&Ui_XMenu::nextBtn, "nextBtn", 20, ":/res/style/nextScene.png", 20, 25,
      "<html><head/><body><p>下一画布（PageDown）</p></body></html>"},
 };
@@ -75,7 +76,7 @@ void Ui_XMenu::setupUi(QDialog *menu)
         auto *button = new QPushButton(menu);
         button->setObjectName(QString::fromLatin1(row.name));
         button->setFixedSize(row.width, 28);
-        button->setToolTip(QString::fromUtf8(row.toolTip));
+        button->setToolTip(HotKeyTable::named(row.toolTip));
         button->setAutoDefault(true);
         if (row.icon) {
             button->setIcon(ResourcePicture::icon(QString::fromLatin1(row.icon)));

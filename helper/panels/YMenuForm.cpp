@@ -1,5 +1,6 @@
 #include "YMenuForm.h"
 
+#include "HotKeyTable.h"
 #include "PanelResources.h"
 #include "ResourcePicture.h"
 
@@ -25,27 +26,27 @@ const ButtonRow buttons[] = {
     {&Ui_YMenu::mouseBtn, "mouseBtn", 30, ":/res/style/mouseBtn.png", 24, 24,
      "<html><head/><body><p>释放鼠标，返回操作</p></body></html>"},
     {&Ui_YMenu::selectBtn, "selectBtn", 30, ":/res/style/selectBtn.png", 20, 20,
-     "<html><head/><body><p>选择移动（Alt+F）</p></body></html>"},
+     "<html><head/><body><p>选择移动（{altF}）</p></body></html>"},
     {&Ui_YMenu::penBtn, "penBtn", 30, ":/res/style/logoBtn.png", 26, 26,
-     "<html><head/><body><p>启动画笔（Alt+Space）</p></body></html>"},
+     "<html><head/><body><p>启动画笔（{altSpace}）</p></body></html>"},
     {&Ui_YMenu::shotBtn, "shotBtn", 30, ":/res/style/cutBtn.png", 22, 22,
-     "<html><head/><body><p>自由截图（Alt+X）<br/>全屏截图（Alt+P）</p></body></html>"},
+     "<html><head/><body><p>自由截图（{altX}）<br/>全屏截图（{altP}）</p></body></html>"},
     {&Ui_YMenu::undoBtn, "undoBtn", 30, ":/res/style/undoBtn.png", 20, 20,
-     "<html><head/><body><p>撤消（Alt+Z）</p></body></html>"},
+     "<html><head/><body><p>撤消（{altZ}）</p></body></html>"},
     {&Ui_YMenu::redoBtn, "redoBtn", 30, ":/res/style/redoBtn.png", 20, 20,
-     "<html><head/><body><p>重做（Alt+Y）</p></body></html>"},
+     "<html><head/><body><p>重做（{altY}）</p></body></html>"},
     {&Ui_YMenu::clearBtn, "clearBtn", 30, ":/res/style/clearBtn.png", 20, 20,
-     "<html><head/><body><p>单击橡皮擦（Alt+E）<br/>双击清屏（Alt+D）</p></body></html>"},
+     "<html><head/><body><p>单击橡皮擦（{altE}）<br/>双击清屏（{altD}）</p></body></html>"},
     {&Ui_YMenu::kvxBtn, "kvxBtn", 30, ":/res/style/kvx.png", 18, 18,
-     "<html><head/><body><p>百宝箱（Alt+B）</p></body></html>"},
+     "<html><head/><body><p>百宝箱（{altB}）</p></body></html>"},
     {&Ui_YMenu::settingBtn, "settingBtn", 30, ":/res/style/settingBtn.png", 21, 21,
-     "<html><head/><body><p>设置中心（Alt+S）</p></body></html>"},
+     "<html><head/><body><p>设置中心（{altS}）</p></body></html>"},
     {&Ui_YMenu::currentSceneId, "currentSceneId", 28, nullptr, 30, 28,
      "<html><head/><body><p>当前页码</p></body></html>"},
     {&Ui_YMenu::prevBtn, "prevBtn", 20, ":/res/style/prevScene1.png", 25, 12,
      "上一画布（PageUp）"},
     {&Ui_YMenu::addSceneBtn, "addSceneBtn", 20, ":/res/style/addScene.png", 20, 20,
-     "<html><head/><body><p>新建画布（Alt+N）</p></body></html>"},
+     "<html><head/><body><p>新建画布（{altN}）</p></body></html>"},
     {&Ui_YMenu::nextBtn, "nextBtn", 20, ":/res/style/nextScene1.png", 25, 12,
      "下一画布（PageDown）"},
 };
@@ -72,7 +73,7 @@ void Ui_YMenu::setupUi(QDialog *menu)
         auto *button = new QPushButton(menu);
         button->setObjectName(QString::fromLatin1(entry.name));
         button->setFixedSize(30, entry.height);
-        button->setToolTip(QString::fromUtf8(entry.toolTip));
+        button->setToolTip(HotKeyTable::named(entry.toolTip));
         button->setAutoDefault(true);
         if (entry.icon)
             button->setIcon(ResourcePicture::icon(QString::fromLatin1(entry.icon)));

@@ -1,6 +1,7 @@
 #include "touchPanelForm.h"
 
 #include "EditPanelResources.h"
+#include "HotKeyTable.h"
 #include "PanelResources.h"
 #include "ResourcePicture.h"
 
@@ -36,7 +37,7 @@ struct IconRow
 
 const IconRow tools[] = {
     {&Ui_touchPanel::selectBtn, "selectBtn", ":/res/style/selectBtn.png", 20,
-     "<html><head/><body><p>单击：选择移动（Alt+F）<br/>双击：释放鼠标 (Alt+Space)</p></body></html>"},
+     "<html><head/><body><p>单击：选择移动（{altF}）<br/>双击：释放鼠标 ({altSpace})</p></body></html>"},
     {&Ui_touchPanel::ruberBtn, "ruberBtn", ":/res/style/ruber.png", 20,
      "<html><head/><body><p>单击：橡皮擦（Alt + E）<br/>双击：清空画布（Alt + D）</p></body></html>"},
     {&Ui_touchPanel::undoBtn, "undoBtn", ":/res/style/undoBtn.png", 20, "撤消（Alt + Z）"},
@@ -139,7 +140,7 @@ QPushButton *makeButton(Ui_touchPanel *ui, QPushButton *Ui_touchPanel::*member, 
 {
     auto *button = new QPushButton(panel);
     button->setObjectName(QLatin1String(name));
-    button->setToolTip(QString::fromUtf8(toolTip));
+    button->setToolTip(HotKeyTable::named(toolTip));
     button->setAutoDefault(false);
     row->addWidget(button);
     ui->*member = button;

@@ -105,10 +105,10 @@ Setting::~Setting()
 void Setting::connectShortCutEdits()
 {
     for (QGroupBox *group : {ui->groupBox_10, ui->groupBox_9}) {
-        const QVector<ShortCutEntry> &entries =
+        const QVector<const char *> &names =
             group == ui->groupBox_10 ? Ui_Setting::globalShortCuts() : Ui_Setting::localShortCuts();
-        for (const ShortCutEntry &entry : entries) {
-            const QString name = QLatin1String(entry.name);
+        for (const char *key : names) {
+            const QString name = QLatin1String(key);
             auto *edit = group->findChild<QLineEdit *>(name + QStringLiteral("Line"));
             connect(edit, &QLineEdit::textChanged, this,
                     [this, name](const QString &text) { emit sendShortCutValue(name, text); });

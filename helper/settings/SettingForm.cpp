@@ -1,5 +1,7 @@
 #include "SettingForm.h"
 
+#include "HotKeyTable.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
@@ -135,7 +137,7 @@ const char *const kMouseStyles[] = {
 
 const char *const kHotKeyHelp[] = {
     "模式切换：Alt+F1(助手模式)、Alt+F2(白板模式)、Alt+F3(黑板模式)、Ctrl+Alt+C(自定义模式)",
-    "软件开关：Alt+Space（推荐）、Ctrl+Alt+Enter（备用）、Shift+Enter（右键双击开关）",
+    "软件开关：{altSpace}（推荐）、{ctrlAltEnter}（备用）、{shiftEnter}（右键双击开关）",
     "托盘显示：Alt + Enter（最小化到托盘）",
     "菜单切换：Alt + M",
     "菜单锁定：Alt + L",
@@ -197,7 +199,7 @@ QString hotKeyHelpHtml()
         if (!first)
             html += QStringLiteral("<p style=\"margin:0;\"><br/></p>");
         first = false;
-        html += QStringLiteral("<p style=\"margin:0;\">") + QString::fromUtf8(entry).toHtmlEscaped() + QStringLiteral("</p>");
+        html += QStringLiteral("<p style=\"margin:0;\">") + HotKeyTable::named(entry).toHtmlEscaped() + QStringLiteral("</p>");
     }
     return html + QStringLiteral("</body></html>");
 }
@@ -212,43 +214,24 @@ QFrame *horizontalLine(QWidget *parent, const char *name)
 
 } // namespace
 
-const QVector<ShortCutEntry> &Ui_Setting::globalShortCuts()
+const QVector<const char *> &Ui_Setting::globalShortCuts()
 {
-    static const QVector<ShortCutEntry> entries = {
-        {"altSpace", "助手开关：", "Alt+Space"}, {"altQ", "关闭退出：", "Alt+Q"},
-        {"altX", "截图开关：", "Alt+X"},         {"ctrlB", "显示隐藏：", "Ctrl+B"},
-        {"ctrlAltM", "全局鼠标：", "Ctrl+Alt+M"}, {"ctrlM", "放 大 镜：", "Ctrl+M"},
-        {"altEnter", "隐藏到托盘：", "Alt+Enter"}, {"shiftEnter", "右键双击开关：", "Shift+Enter"},
+    static const QVector<const char *> names = {
+        "altSpace", "altQ", "altX", "ctrlB", "ctrlAltM", "ctrlM", "altEnter", "shiftEnter",
     };
-    return entries;
+    return names;
 }
 
-const QVector<ShortCutEntry> &Ui_Setting::localShortCuts()
+const QVector<const char *> &Ui_Setting::localShortCuts()
 {
-    static const QVector<ShortCutEntry> entries = {
-        {"altF1", "助手模式：", "Alt+F1"},       {"altF2", "白板模式：", "Alt+F2"},
-        {"altF3", "黑板模式：", "Alt+F3"},       {"ctrlS", "保存文件：", "Ctrl+S"},
-        {"ctrlO", "打开文件：", "Ctrl+O"},       {"altM", "菜单切换：", "Alt+M"},
-        {"altC", "复制操作：", "Alt+C"},         {"altV", "粘贴操作：", "Alt+V"},
-        {"altZ", "撤消操作：", "Alt+Z"},         {"altF", "选择操作：", "Alt+F"},
-        {"altA", "全选操作：", "Alt+A"},         {"altY", "重复操作：", "Alt+Y"},
-        {"altR", "旋转对象：", "Alt+R"},         {"altL", "菜单锁定：", "Alt+L"},
-        {"altP", " 全屏截图：", "Alt+P"},        {"altO", "导入图片：", "Alt+O"},
-        {"altD", "清空画布：", "Alt+D"},         {"altE", "橡 皮 擦：", "Alt+E"},
-        {"altN", "新建画布：", "Alt+N"},         {"altB", "百 宝 箱：", "Alt+B"},
-        {"altS", "设置中心：", "Alt+S"},         {"ctrlAltA", "开机启动：", "Ctrl+Alt+A"},
-        {"altG", "显示网格：", "Alt+G"},         {"altH", "实心图形：", "Alt+H"},
-        {"ctrlAltD", "虚线边框：", "Ctrl+Alt+D"}, {"shiftUp", "鼠标加大：", "Shift+Up"},
-        {"shiftDown", "鼠标减小：", "Shift+Down"}, {"alt1", "换鼠标1：", "Alt+1"},
-        {"alt2", "换鼠标2：", "Alt+2"},          {"alt3", "换鼠标3：", "Alt+3"},
-        {"alt4", "换鼠标4：", "Alt+4"},          {"alt5", "换鼠标5：", "Alt+5"},
-        {"alt6", "换鼠标6：", "Alt+6"},          {"alt7", "换鼠标7：", "Alt+7"},
-        {"alt8", "换鼠标8：", "Alt+8"},          {"alt9", "换鼠标9：", "Alt+9"},
-        {"alt0", "换鼠标 0：", "Alt+0"},         {"ctrlAltEnter", "备用开关：", "Ctrl+Alt+Enter"},
-        {"altT", "绘制梯形：", "Alt+T"},         {"altUp", "增加透明度：", "Alt+Up"},
-        {"altDown", "减小透明度：", "Alt+Down"}, {"ctrlAltE", "AI辅助考试：", "Ctrl+Alt+E"},
+    static const QVector<const char *> names = {
+        "altF1", "altF2", "altF3", "ctrlS", "ctrlO", "altM", "altC", "altV", "altZ",
+        "altF", "altA", "altY", "altR", "altL", "altP", "altO", "altD", "altE",
+        "altN", "altB", "altS", "ctrlAltA", "altG", "altH", "ctrlAltD", "shiftUp", "shiftDown",
+        "alt1", "alt2", "alt3", "alt4", "alt5", "alt6", "alt7", "alt8", "alt9",
+        "alt0", "ctrlAltEnter", "altT", "altUp", "altDown", "ctrlAltE",
     };
-    return entries;
+    return names;
 }
 
 void Ui_Setting::setupUi(QDialog *dialog)
@@ -465,11 +448,11 @@ void Ui_Setting::setupShortCutPage()
     contents->setObjectName(QStringLiteral("verticalLayout_2"));
 
     int rowNumber = 0;
-    auto fillGroup = [&](QGroupBox *group, const QVector<ShortCutEntry> &entries) {
+    auto fillGroup = [&](QGroupBox *group, const QVector<const char *> &names) {
         auto *rows = new QVBoxLayout(group);
         rows->setObjectName(group->objectName() + QStringLiteral("Layout"));
         QHBoxLayout *row = nullptr;
-        for (int i = 0; i < entries.size(); ++i) {
+        for (int i = 0; i < names.size(); ++i) {
             if (i % 3 == 0) {
                 auto *rowWidget = make<QWidget>(group, "");
                 rowWidget->setObjectName(QStringLiteral("shortCutRow_%1").arg(++rowNumber));
@@ -477,10 +460,12 @@ void Ui_Setting::setupShortCutPage()
                 rows->addWidget(rowWidget);
             }
             QWidget *rowWidget = row->parentWidget();
-            auto *caption = new QLabel(QString::fromUtf8(entries[i].caption), rowWidget);
-            caption->setObjectName(QStringLiteral("%1Label").arg(QLatin1String(entries[i].name)));
-            auto *edit = new QLineEdit(QString::fromLatin1(entries[i].sequence), rowWidget);
-            edit->setObjectName(QLatin1String(entries[i].name) + QStringLiteral("Line"));
+            const HotKeyRow *key = HotKeyTable::row(QLatin1String(names[i]));
+            Q_ASSERT_X(key, "Ui_Setting", names[i]);
+            auto *caption = new QLabel(QString::fromUtf8(key->label), rowWidget);
+            caption->setObjectName(QStringLiteral("%1Label").arg(QLatin1String(key->name)));
+            auto *edit = new QLineEdit(QString::fromLatin1(key->sequence), rowWidget);
+            edit->setObjectName(QLatin1String(key->name) + QStringLiteral("Line"));
             edit->setMinimumHeight(25);
             row->addWidget(caption);
             row->addWidget(edit);

@@ -19,23 +19,16 @@ class QTabWidget;
 class QTextEdit;
 class QWidget;
 
-// One hot key shown on the hot-key page: its name, the caption beside its
-// edit and the key sequence the edit holds when the form is built.
-struct ShortCutEntry
-{
-    const char *name;
-    const char *caption;
-    const char *sequence;
-};
-
 // The builder of every widget of the settings centre. The widgets become
 // children of the dialog; the dialog's on_<object>_<signal> slots are bound
 // to them by object name once they hold their initial values.
 class Ui_Setting
 {
 public:
-    static const QVector<ShortCutEntry> &globalShortCuts();
-    static const QVector<ShortCutEntry> &localShortCuts();
+    // The hot keys of the hot-key page's two groups, by name, in the order
+    // shown; their captions and first sequences are their HotKeyTable rows.
+    static const QVector<const char *> &globalShortCuts();
+    static const QVector<const char *> &localShortCuts();
 
     void setupUi(QDialog *dialog);
     void retranslateUi(QDialog *dialog);

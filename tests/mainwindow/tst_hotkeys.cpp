@@ -176,9 +176,9 @@ void whiteBoard(Helper &w)
     QTRY_VERIFY(near(screenPixel(kEmpty), Qt::white));
 }
 
-std::function<bool(Helper &)> flagIs(const char *key, bool value)
+std::function<bool(Helper &)> flagIs(HelperSetting key, bool value)
 {
-    return [=](Helper &w) { return w.settings().flag(QLatin1String(key)) == value; };
+    return [=](Helper &w) { return w.settings().flag(key) == value; };
 }
 
 // The settings centre is shown, open on that page.
@@ -223,7 +223,7 @@ bool penLabelSays(Helper &w, const QString &alpha)
 std::function<bool(Helper &)> cursorIs(const QString &picture)
 {
     return [=](Helper &w) {
-        return w.settings().text(QStringLiteral("_mouseType")) == picture
+        return w.settings().text(SettingKey::mouseType) == picture
                && pageCursor(w) == cursorPicture(picture, 30);
     };
 }
@@ -323,12 +323,12 @@ const QVector<KeyCase> &keyCases()
             {"ctrlAltV", "ctrl+alt+v", nullptr,
              [](Helper &w) {
                  return QFile::exists(DesktopLink::linkPath(QStringLiteral("helper")))
-                        && w.settings().flag(QStringLiteral("_isToDesk"));
+                        && w.settings().flag(SettingKey::isToDesk);
              }},
             // The column menu takes the bar's place.
             {"altM", "alt+m", nullptr,
              [](Helper &w) {
-                 return w.settings().integer(QStringLiteral("currentMenuId")) == 1 && !mappedOnServer(w.xMenu())
+                 return w.settings().integer(SettingKey::currentMenuId) == 1 && !mappedOnServer(w.xMenu())
                         && mappedOnServer(topLevel(QStringLiteral("YMenu")));
              }},
             {"ctrlB", "ctrl+b", draw, [](Helper &) { return !strokeShown(); }, {}, {},
@@ -339,7 +339,7 @@ const QVector<KeyCase> &keyCases()
                  QTRY_VERIFY(strokeShown());
              }},
             // Not seen by itself: the menu no longer moves or switches.
-            {"altL", "alt+l", nullptr, flagIs("_isLockMenu", true)},
+            {"altL", "alt+l", nullptr, flagIs(SettingKey::isLockMenu, true)},
             {"altA", "alt+a",
              [](Helper &w) {
                  draw(w);
@@ -353,7 +353,7 @@ const QVector<KeyCase> &keyCases()
             {"altF3", "alt+F3", nullptr, [](Helper &) { return near(screenPixel(kEmpty), QColor(0x0b, 0x36, 0x16)); }},
             {"ctrlAltC", "ctrl+alt+c", whiteBoard,
              [](Helper &w) { return !QApplication::activeModalWidget() && near(screenPixel(kEmpty), Qt::white)
-                                    && w.settings().text(QStringLiteral("_bgColor")) == QLatin1String("white"); },
+                                    && w.settings().text(SettingKey::bgColor) == QLatin1String("white"); },
              QStringLiteral("请选择背景颜色:")},
             // A text copied in any program now opens the AI window.
             {"ctrlAltE", "ctrl+alt+e", nullptr, [](Helper &w) { return w.isAiExam() && !w.isDrawing(); }, {}, {},
@@ -391,7 +391,7 @@ const QVector<KeyCase> &keyCases()
             {"ctrlAltA", "ctrl+alt+a", [](Helper &) { autostartBefore = QFile::exists(autostartEntry()); },
              [](Helper &w) {
                  const bool now = QFile::exists(autostartEntry());
-                 return now != autostartBefore && w.settings().flag(QStringLiteral("_isAutoRun")) == now;
+                 return now != autostartBefore && w.settings().flag(SettingKey::isAutoRun) == now;
              }},
             {"altG", "alt+g", whiteBoard,
              [](Helper &w) {
@@ -440,7 +440,7 @@ const QVector<KeyCase> &keyCases()
                  QVERIFY(!w.isDrawing());
              }},
             // The pen label no longer shows on a pen change.
-            {"ctrlAltF", "ctrl+alt+f", nullptr, flagIs("_isMouseFollow", false), {}, {},
+            {"ctrlAltF", "ctrl+alt+f", nullptr, flagIs(SettingKey::isMouseFollow, false), {}, {},
              [](Helper &w, FocusWindow &focus, Desktop &) {
                  QVERIFY(press(&focus, "alt+Down"));
                  QTRY_COMPARE(w.pen().alpha, 180);
@@ -449,7 +449,7 @@ const QVector<KeyCase> &keyCases()
              }},
             {"shiftUp", "shift+Up", nullptr,
              [](Helper &w) {
-                 return w.settings().integer(QStringLiteral("_mouseSize")) == 35
+                 return w.settings().integer(SettingKey::mouseSize) == 35
                         && pageCursor(w) == cursorPicture("pen0.png", 35);
              },
              {}, {},
@@ -465,9 +465,9 @@ const QVector<KeyCase> &keyCases()
                  QTRY_VERIFY(!mappedOnServer(cursor));
              }},
             {"shiftDown", "shift+Down",
-             [](Helper &w) { w.settings().setValue(QStringLiteral("_mouseSize"), 27); },
+             [](Helper &w) { w.settings().setValue(SettingKey::mouseSize, 27); },
              [](Helper &w) {
-                 return w.settings().integer(QStringLiteral("_mouseSize")) == 25
+                 return w.settings().integer(SettingKey::mouseSize) == 25
                         && pageCursor(w) == cursorPicture("pen0.png", 25);
              }},
         };
@@ -740,7 +740,7 @@ private slots:
         w->onSettingShortCut(QStringLiteral("altF2"), QStringLiteral("Ctrl+Alt+W"));
         HelperSettings stored;
         stored.load();
-        QCOMPARE(stored.text(QStringLiteral("altF2")), QStringLiteral("Ctrl+Alt+W"));
+        QCOMPARE(stored.hotKey(QStringLiteral("altF2")), QStringLiteral("Ctrl+Alt+W"));
         QVERIFY(press(m_focus.get(), "alt+F2"));
         QTRY_VERIFY(near(screenPixel(kEmpty), Qt::white));
         QVERIFY(!heldHere(QStringLiteral("Ctrl+Alt+W")));
@@ -980,7 +980,7 @@ private slots:
         QVERIFY(press(m_focus.get(), "ctrl+alt+c"));
         QTRY_VERIFY(near(screenPixel(kEmpty), QColor(0x33, 0x66, 0xcc)));
         QCOMPARE(modals.titles, QStringList{"请选择背景颜色:"});
-        QCOMPARE(w->settings().text(QStringLiteral("_bgColor")), QStringLiteral("#3366cc"));
+        QCOMPARE(w->settings().text(SettingKey::bgColor), QStringLiteral("#3366cc"));
     }
 };
 

@@ -38,8 +38,8 @@ void writeSettings(int menuType, bool locked)
 {
     HelperSettings settings;
     settings.load();
-    settings.setValue(QStringLiteral("currentMenuId"), menuType);
-    settings.setValue(QStringLiteral("_isLockMenu"), locked);
+    settings.setValue(SettingKey::currentMenuId, menuType);
+    settings.setValue(SettingKey::isLockMenu, locked);
     QVERIFY(settings.save());
 }
 
@@ -47,7 +47,7 @@ int storedMenuType()
 {
     HelperSettings settings;
     settings.load();
-    return settings.integer(QStringLiteral("currentMenuId"));
+    return settings.integer(SettingKey::currentMenuId);
 }
 
 QPushButton *button(const QWidget *menu, const char *name)

@@ -78,7 +78,7 @@ private:
         QVERIFY(hover(QPoint(500, 300)));
         HelperSettings settings;
         settings.load();
-        settings.setValue(QStringLiteral("currentMenuId"), type);
+        settings.setValue(SettingKey::currentMenuId, type);
         QVERIFY(settings.save());
         w = std::make_unique<Helper>();
         w->show();

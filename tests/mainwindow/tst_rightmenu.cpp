@@ -141,7 +141,7 @@ private:
         QVERIFY(hover(QPoint(500, 300)));
         HelperSettings settings;
         settings.load();
-        settings.setValue(QStringLiteral("currentMenuId"), menuType);
+        settings.setValue(SettingKey::currentMenuId, menuType);
         QVERIFY(settings.save());
         w = std::make_unique<Helper>();
         w->show();

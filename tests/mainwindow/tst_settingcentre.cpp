@@ -333,14 +333,14 @@ private slots:
     void fillingShowsTheStateAndChangesNothing()
     {
         HelperSettings &settings = w->settings();
-        QVERIFY(settings.setValue(QStringLiteral("_mouseSize"), 80));
-        QVERIFY(settings.setValue(QStringLiteral("_mouseType"), QStringLiteral("pen5.png")));
-        QVERIFY(settings.setValue(QStringLiteral("_trackSavetime"), 1000));
-        QVERIFY(settings.setValue(QStringLiteral("_isLockMenu"), true));
-        QVERIFY(settings.setValue(QStringLiteral("altQ"), QStringLiteral("Ctrl+Q")));
-        QVERIFY(settings.setValue(QStringLiteral("_isAutoRun"), true));
+        QVERIFY(settings.setValue(SettingKey::mouseSize, 80));
+        QVERIFY(settings.setValue(SettingKey::mouseType, QStringLiteral("pen5.png")));
+        QVERIFY(settings.setValue(SettingKey::trackSavetime, 1000));
+        QVERIFY(settings.setValue(SettingKey::isLockMenu, true));
+        QVERIFY(settings.setHotKey(QStringLiteral("altQ"), QStringLiteral("Ctrl+Q")));
+        QVERIFY(settings.setValue(SettingKey::isAutoRun, true));
         w->updateAutoRunLink();
-        QVERIFY(settings.setValue(QStringLiteral("_isToDesk"), true));
+        QVERIFY(settings.setValue(SettingKey::isToDesk, true));
         w->updateDesktopLink();
         PenState pen = w->pen();
         pen.alpha = 105;
@@ -355,7 +355,7 @@ private slots:
 
         QStringList before;
         for (const HelperSettings::Row &row : HelperSettings::rows())
-            before << QLatin1String(row.key) + QLatin1Char('=') + settings.text(QLatin1String(row.key));
+            before << QLatin1String(row.key) + QLatin1Char('=') + settings.text(HelperSetting(row.key));
         const QStringList files{helperIni(), Autostart::entryPath(QStringLiteral("helper")),
                                 DesktopLink::linkPath(QStringLiteral("helper"))};
         QList<QPair<QByteArray, QDateTime>> filesBefore;
@@ -393,7 +393,7 @@ private slots:
 
         QStringList after;
         for (const HelperSettings::Row &row : HelperSettings::rows())
-            after << QLatin1String(row.key) + QLatin1Char('=') + settings.text(QLatin1String(row.key));
+            after << QLatin1String(row.key) + QLatin1Char('=') + settings.text(HelperSetting(row.key));
         QCOMPARE(after, before);
         for (int i = 0; i < files.size(); ++i) {
             QCOMPARE(fileBytes(files.at(i)), filesBefore.at(i).first);
@@ -459,7 +459,7 @@ private slots:
         QVERIFY(clickBox(control<QRadioButton>(qPrintable(radio))));
         QTRY_VERIFY(answered);
         QTRY_VERIFY2(near(screenPixel(kSpot), shown), qPrintable(screenPixel(kSpot).name()));
-        QCOMPARE(w->settings().text(QStringLiteral("_bgColor")), stored);
+        QCOMPARE(w->settings().text(SettingKey::bgColor), stored);
         QCOMPARE(w->currentScene()->bgColorName, stored);
         QCOMPARE(w->currentScene()->isTransparent, stored == QLatin1String("transparent"));
         // The centre is still above the page and takes the mouse: a click
@@ -492,7 +492,7 @@ private slots:
         for (const QString &name : {QString(), QStringLiteral("#12345"), QStringLiteral("nocolour")})
             emit centre()->sendHelperModelStr(name);
         QTRY_VERIFY(near(screenPixel(kSpot), Qt::white));
-        QCOMPARE(w->settings().text(QStringLiteral("_bgColor")), QStringLiteral("#ffffff"));
+        QCOMPARE(w->settings().text(SettingKey::bgColor), QStringLiteral("#ffffff"));
         QCOMPARE(w->currentScene()->sceneColor, QColor(Qt::white));
         QVERIFY(closeCentre());
     }
@@ -520,7 +520,7 @@ private slots:
         QVERIFY(clickBox(check));
         QTRY_VERIFY(QFile::exists(entry));
         QVERIFY(check->isChecked());
-        QVERIFY(w->settings().flag(autostart ? QStringLiteral("_isAutoRun") : QStringLiteral("_isToDesk")));
+        QVERIFY(w->settings().flag(autostart ? SettingKey::isAutoRun : SettingKey::isToDesk));
 
         QProcess validate;
         validate.setProcessChannelMode(QProcess::MergedChannels);
@@ -549,21 +549,21 @@ private slots:
         QVERIFY(clickBox(check));
         QTRY_VERIFY(!QFile::exists(entry));
         QVERIFY(!check->isChecked());
-        QVERIFY(!w->settings().flag(autostart ? QStringLiteral("_isAutoRun") : QStringLiteral("_isToDesk")));
+        QVERIFY(!w->settings().flag(autostart ? SettingKey::isAutoRun : SettingKey::isToDesk));
         QVERIFY(closeCentre());
     }
 
     // A link the teacher removed by hand is not shown as on.
     void removedLinkShowsOff()
     {
-        QVERIFY(w->settings().setValue(QStringLiteral("_isToDesk"), true));
+        QVERIFY(w->settings().setValue(SettingKey::isToDesk, true));
         w->updateDesktopLink();
         QVERIFY(QFile::exists(DesktopLink::linkPath(QStringLiteral("helper"))));
         QVERIFY(QFile::remove(DesktopLink::linkPath(QStringLiteral("helper"))));
         QVERIFY(openCentre());
         QVERIFY(!control<QCheckBox>("toDeskTop")->isChecked());
         QVERIFY(!control<QCheckBox>("isAutoRun")->isChecked());
-        QVERIFY(!w->settings().flag(QStringLiteral("_isToDesk")));
+        QVERIFY(!w->settings().flag(SettingKey::isToDesk));
         QVERIFY(closeCentre());
     }
 
@@ -697,7 +697,7 @@ private slots:
             if (how.contains(QLatin1String("gone"))) {
                 // Taken away after it was chosen: the next start shows the
                 // default pen.
-                QTRY_COMPARE(w->settings().text(QStringLiteral("_mouseType")), folder + QStringLiteral("/gone.png"));
+                QTRY_COMPARE(w->settings().text(SettingKey::mouseType), folder + QStringLiteral("/gone.png"));
                 QVERIFY(QFile::remove(folder + QStringLiteral("/gone.png")));
                 QVERIFY(closeCentre());
                 QVERIFY(w->saveSettings());
@@ -708,7 +708,7 @@ private slots:
         }
         // The preview in the centre, then the page's pointer once the
         // centre has gone (while it is open it holds the page).
-        QTRY_COMPARE(w->settings().integer(QStringLiteral("_mouseSize")), size);
+        QTRY_COMPARE(w->settings().integer(SettingKey::mouseSize), size);
         const QImage expected = expectedPicture(picture, size);
         const QWidget *system = control<QWidget>("system");
         QVERIFY(pointerShows(system->mapToGlobal(QPoint(system->width() / 2, system->height() - 20)), expected));
@@ -794,7 +794,7 @@ private slots:
     {
         QVERIFY(openCentre());
         QVERIFY(chooseItem(control<QComboBox>("trackSaveTime"), 3)); // "1000"
-        QTRY_COMPARE(w->settings().integer(QStringLiteral("_trackSavetime")), 1000);
+        QTRY_COMPARE(w->settings().integer(SettingKey::trackSavetime), 1000);
         QCOMPARE(w->currentScene()->trackSaveTime, 1000);
         QVERIFY(closeCentre());
     }
@@ -805,7 +805,7 @@ private slots:
     {
         QVERIFY(openCentre());
         QVERIFY(chooseItem(control<QComboBox>("defaultMenu"), 1));
-        QTRY_COMPARE(w->settings().integer(QStringLiteral("currentMenuId")), 1);
+        QTRY_COMPARE(w->settings().integer(SettingKey::currentMenuId), 1);
         // "一体机工具栏" shows a touch tool bar; chosen again, a fresh one
         // stands in its place. The menu type stays.
         QSignalSpy touchBar(w.get(), &Helper::resetToolAct);
@@ -814,9 +814,9 @@ private slots:
         QTRY_VERIFY(w->touchBar() && mappedOnServer(w->touchBar()));
         QPointer<touchPanel> first = w->touchBar();
         const WId firstWindow = xid(first);
-        QCOMPARE(w->settings().integer(QStringLiteral("currentMenuId")), 1);
+        QCOMPARE(w->settings().integer(SettingKey::currentMenuId), 1);
         QVERIFY(chooseItem(control<QComboBox>("defaultMenu"), 0));
-        QTRY_COMPARE(w->settings().integer(QStringLiteral("currentMenuId")), 0);
+        QTRY_COMPARE(w->settings().integer(SettingKey::currentMenuId), 0);
         QVERIFY(chooseItem(control<QComboBox>("defaultMenu"), 3));
         QTRY_COMPARE(touchBar.count(), 2);
         QTRY_VERIFY(!first);
@@ -825,24 +825,24 @@ private slots:
         XWindowAttributes gone;
         QVERIFY(!XGetWindowAttributes(QX11Info::display(), Window(firstWindow), &gone)
                 || gone.map_state != IsViewable);
-        QCOMPARE(w->settings().integer(QStringLiteral("currentMenuId")), 0);
+        QCOMPARE(w->settings().integer(SettingKey::currentMenuId), 0);
         QVERIFY(chooseItem(control<QComboBox>("defaultMenu"), 0));
 
         QVERIFY(clickBox(control<QCheckBox>("lockMenu")));
-        QTRY_VERIFY(w->settings().flag(QStringLiteral("_isLockMenu")));
+        QTRY_VERIFY(w->settings().flag(SettingKey::isLockMenu));
         QVERIFY(closeCentre());
         // Locked, Alt+M switches nothing; a new page tells when the keys
         // before it were handled.
         const int pages = w->pages().size();
         QVERIFY(xdotool({"key", "alt+m", "alt+n"}));
         QTRY_COMPARE(w->pages().size(), pages + 1);
-        QCOMPARE(w->settings().integer(QStringLiteral("currentMenuId")), 0);
+        QCOMPARE(w->settings().integer(SettingKey::currentMenuId), 0);
         QVERIFY(openCentre());
         QVERIFY(clickBox(control<QCheckBox>("lockMenu")));
-        QTRY_VERIFY(!w->settings().flag(QStringLiteral("_isLockMenu")));
+        QTRY_VERIFY(!w->settings().flag(SettingKey::isLockMenu));
         QVERIFY(closeCentre());
         QVERIFY(xdotool({"key", "alt+m"}));
-        QTRY_COMPARE(w->settings().integer(QStringLiteral("currentMenuId")), 1);
+        QTRY_COMPARE(w->settings().integer(SettingKey::currentMenuId), 1);
     }
 
     // Alt+L while the centre is open shows in its box; once it is closed
@@ -853,14 +853,14 @@ private slots:
         QPointer<Setting> dialog = centre();
         auto *lock = control<QCheckBox>("lockMenu");
         QVERIFY(!lock->isChecked());
-        QVERIFY(w->settings().setValue(QStringLiteral("_isLockMenu"), true));
+        QVERIFY(w->settings().setValue(SettingKey::isLockMenu, true));
         emit w->updateSetting();
         QVERIFY(lock->isChecked());
         QVERIFY(closeCentre());
         QVERIFY(dialog.isNull());
-        QVERIFY(w->settings().setValue(QStringLiteral("_isLockMenu"), false));
+        QVERIFY(w->settings().setValue(SettingKey::isLockMenu, false));
         emit w->updateSetting();
-        QVERIFY(!w->settings().flag(QStringLiteral("_isLockMenu")));
+        QVERIFY(!w->settings().flag(SettingKey::isLockMenu));
         QVERIFY(openCentre());
         QVERIFY(!control<QCheckBox>("lockMenu")->isChecked());
         QVERIFY(closeCentre());

@@ -67,13 +67,13 @@ QMap<QString, QString> valuesOf(const HelperSettings &s)
         const QString key = QLatin1String(row.key);
         const QVariant fallback = row.fallback;
         if (fallback.type() == QVariant::Int)
-            values.insert(key, QString::number(s.integer(key)));
+            values.insert(key, QString::number(s.integer(HelperSetting(row.key))));
         else if (fallback.type() == QVariant::Bool)
-            values.insert(key, s.flag(key) ? QStringLiteral("true") : QStringLiteral("false"));
+            values.insert(key, s.flag(HelperSetting(row.key)) ? QStringLiteral("true") : QStringLiteral("false"));
         else if (fallback.type() == QVariant::Color)
-            values.insert(key, s.colour(key).name());
+            values.insert(key, s.colour(HelperSetting(row.key)).name());
         else
-            values.insert(key, s.text(key));
+            values.insert(key, s.text(HelperSetting(row.key)));
     }
     return values;
 }
@@ -201,17 +201,17 @@ private slots:
         QVERIFY(writeFile(path(), goodFile()));
         HelperSettings s(path());
         s.load();
-        QCOMPARE(s.integer("currentMenuId"), 2);
-        QCOMPARE(s.text("_penType"), QStringLiteral("ellipse"));
-        QCOMPARE(s.colour("_penColor"), QColor(Qt::blue));
-        QCOMPARE(s.integer("_mouseSize"), 60);
-        QCOMPARE(s.flag("_isHollow"), false);
+        QCOMPARE(s.integer(SettingKey::currentMenuId), 2);
+        QCOMPARE(s.text(SettingKey::penType), QStringLiteral("ellipse"));
+        QCOMPARE(s.colour(SettingKey::penColor), QColor(Qt::blue));
+        QCOMPARE(s.integer(SettingKey::mouseSize), 60);
+        QCOMPARE(s.flag(SettingKey::isHollow), false);
         QCOMPARE(s.keySequence("altSpace"), QKeySequence(Qt::CTRL | Qt::Key_Space));
         // Options the file lacks take their defaults; hot keys missing from
         // their group are switched off, and stay so through a save.
-        QCOMPARE(s.integer("_penSize"), 12);
+        QCOMPARE(s.integer(SettingKey::penSize), 12);
         QCOMPARE(s.keySequence("ctrlS"), QKeySequence());
-        QCOMPARE(s.text("ctrlS"), QString());
+        QCOMPARE(s.hotKey("ctrlS"), QString());
         QVERIFY(s.save());
         QCOMPARE(groupLines(readAll(path()), "shortCut").value("ctrlS", "absent"), QString());
         HelperSettings again(path());
@@ -288,15 +288,15 @@ private slots:
     void setValueRefusesBadValues()
     {
         HelperSettings s(path());
-        QVERIFY(s.setValue("_penSize", 12));
-        QVERIFY(!s.setValue("_penSize", 0));
-        QCOMPARE(s.integer("_penSize"), 12);
-        QVERIFY(s.setValue("_penColor", QColor(Qt::green)));
-        QVERIFY(!s.setValue("_penColor", "zzz"));
-        QCOMPARE(s.colour("_penColor"), QColor(Qt::green));
-        QVERIFY(s.setValue("_isLockMenu", true));
-        QCOMPARE(s.flag("_isLockMenu"), true);
-        QVERIFY(!s.setValue("noSuchKey", 1));
+        QVERIFY(s.setValue(SettingKey::penSize, 12));
+        QVERIFY(!s.setValue(SettingKey::penSize, 0));
+        QCOMPARE(s.integer(SettingKey::penSize), 12);
+        QVERIFY(s.setValue(SettingKey::penColor, QColor(Qt::green)));
+        QVERIFY(!s.setValue(SettingKey::penColor, "zzz"));
+        QCOMPARE(s.colour(SettingKey::penColor), QColor(Qt::green));
+        QVERIFY(s.setValue(SettingKey::isLockMenu, true));
+        QCOMPARE(s.flag(SettingKey::isLockMenu), true);
+        QVERIFY(!s.setValue(HelperSetting("noSuchKey"), 1));
     }
 
     void brokenFilesStartWithDefaults_data()
@@ -384,10 +384,10 @@ private slots:
         HelperSettings s(path());
         s.load();
         QVERIFY(!s.lacksHotKeys());
-        QCOMPARE(s.text("ctrlS"), ctrlS);
-        QCOMPARE(s.text("altZ"), QString());
-        QCOMPARE(s.text("altSpace"), QStringLiteral("Alt+Space"));
-        QCOMPARE(s.text("altX"), QStringLiteral("Alt+X"));
+        QCOMPARE(s.hotKey("ctrlS"), ctrlS);
+        QCOMPARE(s.hotKey("altZ"), QString());
+        QCOMPARE(s.hotKey("altSpace"), QStringLiteral("Alt+Space"));
+        QCOMPARE(s.hotKey("altX"), QStringLiteral("Alt+X"));
         QVERIFY(s.save());
         const QMap<QString, QString> written = groupLines(readAll(path()), "shortCut");
         QCOMPARE(written.size(), 53);
@@ -407,7 +407,7 @@ private slots:
         QVERIFY(::link(QFile::encodeName(path()).constData(), QFile::encodeName(before).constData()) == 0);
         HelperSettings s(path());
         s.load();
-        QVERIFY(s.setValue("_penSize", 33));
+        QVERIFY(s.setValue(SettingKey::penSize, 33));
         QVERIFY(s.save());
         QCOMPARE(readAll(before), goodFile());
         QCOMPARE(groupLines(readAll(path()), "HelperSettings").value("_penSize"), QStringLiteral("33"));
@@ -425,7 +425,7 @@ private slots:
         QVERIFY(fs.fill());
         HelperSettings s(file);
         s.load();
-        QVERIFY(s.setValue("_penSize", 33));
+        QVERIFY(s.setValue(SettingKey::penSize, 33));
         QString error;
         QVERIFY(!s.save(&error));
         QVERIFY2(error.contains(QStringLiteral("No space left on device")), qPrintable(error));
@@ -461,7 +461,7 @@ private slots:
             HelperSettings s(path());
             s.load();
             QVERIFY(!s.lacksHotKeys());
-            const int size = s.integer("_penSize");
+            const int size = s.integer(SettingKey::penSize);
             QVERIFY2(size == 12 || size == 33, qPrintable(QString::number(size)));
             QCOMPARE(s.keySequence("altX"), QKeySequence(QStringLiteral("Ctrl+Alt+X")));
         }
@@ -576,10 +576,10 @@ int saveForever(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     HelperSettings s(QString::fromLocal8Bit(argv[2]));
-    if (!s.setValue("altX", "Ctrl+Alt+X"))
+    if (!s.setHotKey("altX", "Ctrl+Alt+X"))
         return 1;
     for (int i = 0;; ++i) {
-        s.setValue("_penSize", i % 2 ? 12 : 33);
+        s.setValue(SettingKey::penSize, i % 2 ? 12 : 33);
         if (!s.save())
             return 1;
         printf("saved\n");

@@ -318,7 +318,7 @@ private slots:
     // application is then asked to end, and no event loop would run again.
     void exitFromTheTrayWritesTheSettings()
     {
-        QVERIFY(w->settings().setValue(QStringLiteral("_mouseSize"), 77));
+        QVERIFY(w->settings().setValue(SettingKey::mouseSize, 77));
         w->hideToTray();
         QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
         const BoxAnswer answered(QStringLiteral("退出lumo课堂助手"), QStringLiteral("退出"));

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+// helper's global hot keys, one row per key: its name in helper.ini's
+// "shortCut" group and in the window's actions, its default sequence,
+// whether it keeps acting in mouse mode (the others are released then, so
+// that other programs get them) and its caption in the settings centre
+// (empty for a key the settings centre does not show). The rows are in the
+// order the keys are registered.
+struct HotKeyRow
+{
+    const char *name;
+    const char *sequence;
+    bool onInMouseMode;
+    const char *label;
+};
+
+class HotKeyTable
+{
+public:
+    static const QVector<HotKeyRow> &rows();
+    // The row of that name, or null.
+    static const HotKeyRow *row(const QString &name);
+    // The default sequence of the key of that name ("Alt+Space").
+    static QString sequence(const char *name);
+    // The text with every "{name}" of a hot key replaced by its default
+    // sequence: "启动画笔（{altSpace}）" becomes "启动画笔（Alt+Space）".
+    static QString named(const char *text);
+};
