@@ -1,8 +1,7 @@
 #pragma once
 
 // Shared by the kvshot tests: a full-screen window of known pixels to
-// capture, and the clipboard read back through xclip, as another program
-// would read it.
+// capture, and the answers to kvshot's dialogs and menus.
 
 #define QTEST_QPA_MOUSE_HANDLING
 #include <QtTest>
@@ -22,6 +21,10 @@
 #include <QWidget>
 
 #include <algorithm>
+
+#include "ScreenPixels.h"
+#include "XClip.h"
+#include "XDoTool.h"
 
 // Every pixel of the pattern differs from its neighbours and from the dimmed overlay.
 inline QImage makePattern(const QSize &size)
@@ -79,51 +82,6 @@ protected:
         painter.drawImage(0, 0, pattern);
     }
 };
-
-inline QImage screenArea(const QRect &area)
-{
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-// The screen as another program reads it: ImageMagick's import.
-inline QImage importArea(const QRect &area)
-{
-    QProcess import;
-    import.start(QStringLiteral("import"),
-                 {QStringLiteral("-window"), QStringLiteral("root"), QStringLiteral("-crop"),
-                  QStringLiteral("%1x%2+%3+%4").arg(area.width()).arg(area.height()).arg(area.x()).arg(area.y()),
-                  QStringLiteral("png:-")});
-    if (!import.waitForFinished(20000))
-        return QImage();
-    return QImage::fromData(import.readAllStandardOutput(), "PNG").convertToFormat(QImage::Format_RGB32);
-}
-
-// Reads the clipboard with xclip while our event loop keeps serving it.
-inline QByteArray readClipboard(const QString &target)
-{
-    QProcess xclip;
-    xclip.start(QStringLiteral("xclip"),
-                {QStringLiteral("-selection"), QStringLiteral("clipboard"), QStringLiteral("-t"),
-                 target, QStringLiteral("-o")});
-    if (!xclip.waitForStarted(5000))
-        return QByteArray();
-    if (!QTest::qWaitFor([&xclip] { return xclip.state() == QProcess::NotRunning; }, 10000))
-        return QByteArray();
-    return xclip.readAllStandardOutput();
-}
-
-inline QImage clipboardImage()
-{
-    return QImage::fromData(readClipboard(QStringLiteral("image/png")), "PNG");
-}
-
-inline bool runXdotool(const QStringList &arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
 
 // Waits until no auto-closing message is left on screen.
 inline bool toastsGone()

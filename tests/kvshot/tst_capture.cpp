@@ -94,14 +94,14 @@ void TestCapture::initTestCase()
     m_pattern->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_pattern));
     const QRect probe(500, 300, 64, 64);
-    QTRY_COMPARE(screenArea(probe), patternArea(probe));
+    QTRY_COMPARE(Screen::grab(probe), patternArea(probe));
 }
 
 void TestCapture::init()
 {
     // A capture closed by the last test may still be leaving the screen.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    QTRY_VERIFY(screenArea(screen) == m_pattern->pattern);
+    QTRY_VERIFY(Screen::grab(screen) == m_pattern->pattern);
     m_capture = new CaptureWidget;
     QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
     m_capture->startCapture();
@@ -144,7 +144,7 @@ void TestCapture::overlayCoversScreenAndCopiesExactSelection()
     QCOMPARE(rgb(m_capture->cleanShot()), m_pattern->pattern);
 
     // Real pointer events through the X server, which the overlay has grabbed.
-    QVERIFY(runXdotool({"mousemove", "100", "100", "mousedown", "1", "mousemove", "250", "200",
+    QVERIFY(XDoTool::exec({"mousemove", "100", "100", "mousedown", "1", "mousemove", "250", "200",
                         "mousemove", "400", "300", "mouseup", "1"}));
     QTRY_VERIFY(m_capture->hasSelection());
     QCOMPARE(m_capture->selection(), QRect(QPoint(100, 100), QPoint(400, 300)));
@@ -152,11 +152,11 @@ void TestCapture::overlayCoversScreenAndCopiesExactSelection()
     clickButton(QStringLiteral("copyButton"));
     QTRY_VERIFY(!m_capture->isCapturing());
     QVERIFY(!m_capture->isVisible());
-    const QImage copied = clipboardImage();
+    const QImage copied = XClip::image();
     QCOMPARE(copied.size(), QSize(301, 201));
     QCOMPARE(copied.convertToFormat(QImage::Format_RGB32), patternArea(QRect(100, 100, 301, 201)));
     // And it is what the screen shows there, read by another program.
-    QTRY_COMPARE(importArea(QRect(100, 100, 301, 201)), copied.convertToFormat(QImage::Format_RGB32));
+    QTRY_COMPARE(Screen::imported(QRect(100, 100, 301, 201)), copied.convertToFormat(QImage::Format_RGB32));
 }
 
 void TestCapture::freeFormSelectionIsTransparentOutside()
@@ -170,7 +170,7 @@ void TestCapture::freeFormSelectionIsTransparentOutside()
 
     QTest::keyClick(m_capture, Qt::Key_C, Qt::ControlModifier);
     QTRY_VERIFY(!m_capture->isCapturing());
-    const QImage copied = clipboardImage();
+    const QImage copied = XClip::image();
     QCOMPARE(copied.size(), m_capture->selection().size());
     QVERIFY(copied.hasAlphaChannel());
     QCOMPARE(qAlpha(copied.pixel(5, copied.height() - 5)), 0); // below the diagonal
@@ -303,7 +303,7 @@ void TestCapture::modifierKeysShapeTheItems()
             << "mousemove" << "230" << "160" << "mousemove" << "270" << "190" << "mouseup" << "1";
     for (const QString &key : keys)
         gesture << "keyup" << key;
-    QVERIFY(runXdotool(gesture));
+    QVERIFY(XDoTool::exec(gesture));
     QTRY_COMPARE(m_capture->items().size(), 1);
     QTRY_COMPARE(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
     const QSharedPointer<DrawItem> item = m_capture->items().first();
@@ -341,7 +341,7 @@ void TestCapture::annotationsReachTheClipboard()
 
     clickButton(QStringLiteral("copyButton"));
     QTRY_VERIFY(!m_capture->isCapturing());
-    const QImage copied = clipboardImage().convertToFormat(QImage::Format_RGB32);
+    const QImage copied = XClip::image().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(copied.size(), QSize(501, 301));
     const QColor red(Qt::red);
     QCOMPARE(copied.pixelColor(QPoint(200, 150) - QPoint(100, 100)), red); // rectangle's top edge
@@ -427,24 +427,24 @@ void TestCapture::keysWorkAfterText()
     QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(150, 150));
     QTextEdit *editor = m_capture->textEditor();
     QTRY_VERIFY(editor->hasFocus());
-    QVERIFY(runXdotool({"type", "Hi"}));
+    QVERIFY(XDoTool::exec({"type", "Hi"}));
     QTRY_COMPARE(editor->toPlainText(), QStringLiteral("Hi"));
     clickButton(QStringLiteral("tool%1").arg(ToolKinds::Rect)); // commits the text
     QCOMPARE(m_capture->items().size(), 1);
 
-    QVERIFY(runXdotool({"type", "xyz"}));
-    QVERIFY(runXdotool({"key", "ctrl+z"}));
+    QVERIFY(XDoTool::exec({"type", "xyz"}));
+    QVERIFY(XDoTool::key("ctrl+z"));
     QTRY_VERIFY(m_capture->items().isEmpty());
-    QVERIFY(runXdotool({"key", "ctrl+y"}));
+    QVERIFY(XDoTool::key("ctrl+y"));
     QTRY_COMPARE(m_capture->items().size(), 1);
     clickButton(QStringLiteral("tool%1").arg(ToolKinds::Text));
     QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(150, 300));
     QTRY_VERIFY(editor->isVisible());
     QCOMPARE(editor->toPlainText(), QString()); // nothing typed before it opened
     clickButton(QStringLiteral("tool0"));
-    QVERIFY(runXdotool({"key", "ctrl+c"}));
+    QVERIFY(XDoTool::key("ctrl+c"));
     QTRY_VERIFY(!m_capture->isCapturing());
-    QCOMPARE(clipboardImage().size(), QSize(601, 401));
+    QCOMPARE(XClip::image().size(), QSize(601, 401));
 }
 
 // Keys typed into the text tool go into the text and nowhere else: capital
@@ -459,8 +459,8 @@ void TestCapture::keysTypedIntoTextStayThere()
     QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(150, 150));
     QTextEdit *editor = m_capture->textEditor();
     QTRY_VERIFY(editor->hasFocus());
-    QVERIFY(runXdotool({"type", "Hello World"}));
-    QVERIFY(runXdotool({"key", "shift"}));
+    QVERIFY(XDoTool::exec({"type", "Hello World"}));
+    QVERIFY(XDoTool::key("shift"));
     QTRY_COMPARE(editor->toPlainText(), QStringLiteral("Hello World"));
     QVERIFY(m_capture->isCapturing());
     QCOMPARE(m_capture->items().size(), 1);
@@ -469,11 +469,11 @@ void TestCapture::keysTypedIntoTextStayThere()
 
     // C copies the colour under the pointer as it did before the text.
     const QColor under = m_pattern->pattern.pixelColor(300, 200);
-    QVERIFY(runXdotool({"mousemove", "300", "200"}));
+    QVERIFY(XDoTool::exec({"mousemove", "300", "200"}));
     QTRY_COMPARE(m_capture->mapFromGlobal(QCursor::pos()), QPoint(300, 200));
-    QVERIFY(runXdotool({"key", "c"}));
+    QVERIFY(XDoTool::key("c"));
     QTRY_VERIFY(!m_capture->isCapturing());
-    QCOMPARE(QString::fromUtf8(readClipboard(QStringLiteral("UTF8_STRING"))), under.name().toUpper());
+    QCOMPARE(XClip::text(), under.name().toUpper());
 }
 
 // The colour button: a cancelled dialog changes nothing, a chosen colour
@@ -532,7 +532,7 @@ void TestCapture::widthBoxShowsTheWidthInUse()
     // Opened with a real click, the list shows the entry in use under the
     // pointer, readable on the screen; so is every other entry.
     const QPoint middle(box->mapToGlobal(box->rect().center()));
-    QVERIFY(runXdotool({"mousemove", QString::number(middle.x()), QString::number(middle.y()), "click", "1"}));
+    QVERIFY(XDoTool::exec({"mousemove", QString::number(middle.x()), QString::number(middle.y()), "click", "1"}));
     QAbstractItemView *list = box->view();
     QTRY_VERIFY(list->isVisible());
     QTRY_VERIFY(QTest::qWaitForWindowExposed(list->window()));
@@ -542,7 +542,7 @@ void TestCapture::widthBoxShowsTheWidthInUse()
         const QRect row = list->visualRect(list->model()->index(entry, 0));
         const QRect popup(list->window()->mapToGlobal(QPoint()), list->window()->size());
         const QRect onScreen = QRect(list->viewport()->mapToGlobal(row.topLeft()), row.size()) & popup;
-        const QImage shown = screenArea(onScreen.adjusted(3, 3, -3, -3));
+        const QImage shown = Screen::grab(onScreen.adjusted(3, 3, -3, -3));
         QHash<QRgb, int> counts;
         for (int y = 0; y < shown.height(); ++y)
             for (int x = 0; x < shown.width(); ++x)
@@ -618,10 +618,10 @@ void TestCapture::keyCommands()
     QTest::keyClick(m_capture, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QTRY_VERIFY(!m_capture->isCapturing());
     if (expectedText.isEmpty()) {
-        QCOMPARE(clipboardImage().convertToFormat(QImage::Format_RGB32),
+        QCOMPARE(XClip::image().convertToFormat(QImage::Format_RGB32),
                  patternArea(QRect(100, 100, 301, 201)));
     } else {
-        QCOMPARE(QString::fromUtf8(readClipboard(QStringLiteral("UTF8_STRING"))), expectedText);
+        QCOMPARE(XClip::text(), expectedText);
     }
 }
 
@@ -638,7 +638,7 @@ void TestCapture::colourCodeUnderThePointerAtStart()
     QVERIFY(started.count() == 1 || started.wait());
     QTest::keyClick(m_capture, Qt::Key_C, Qt::ControlModifier);
     QTRY_VERIFY(!m_capture->isCapturing());
-    QCOMPARE(QString::fromUtf8(readClipboard(QStringLiteral("UTF8_STRING"))),
+    QCOMPARE(XClip::text(),
              m_pattern->pattern.pixelColor(pointer).name().toUpper());
 }
 
@@ -653,7 +653,7 @@ void TestCapture::hotKeysActOnlyDuringCapture()
     QGuiApplication::clipboard()->setText(QStringLiteral("sentinel"));
     m_capture->onHotKey(CaptureWidget::HotKeyCopy);
     m_capture->onHotKey(CaptureWidget::HotKeyClear);
-    QCOMPARE(QString::fromUtf8(readClipboard(QStringLiteral("UTF8_STRING"))), QStringLiteral("sentinel"));
+    QCOMPARE(XClip::text(), QStringLiteral("sentinel"));
     QCOMPARE(m_capture->items().size(), 1);
 
     // During a capture they work, also when they arrive as plain keys.
@@ -667,7 +667,7 @@ void TestCapture::hotKeysActOnlyDuringCapture()
     QVERIFY(m_capture->items().isEmpty());
     QTest::keyClick(m_capture, Qt::Key_C, Qt::AltModifier);
     QTRY_VERIFY(!m_capture->isCapturing());
-    QCOMPARE(clipboardImage().size(), QSize(301, 201));
+    QCOMPARE(XClip::image().size(), QSize(301, 201));
 }
 
 void TestCapture::selectionDrags_data()
@@ -738,10 +738,10 @@ void TestCapture::mouseCommands()
     QTRY_VERIFY(!m_capture->isCapturing());
     QVERIFY(!m_capture->isVisible());
     if (doubleClick) {
-        QCOMPARE(clipboardImage().convertToFormat(QImage::Format_RGB32),
+        QCOMPARE(XClip::image().convertToFormat(QImage::Format_RGB32),
                  patternArea(QRect(100, 100, 301, 201)));
     } else {
-        QCOMPARE(QString::fromUtf8(readClipboard(QStringLiteral("UTF8_STRING"))),
+        QCOMPARE(XClip::text(),
                  m_pattern->pattern.pixelColor(at).name().toUpper());
         QVERIFY(toastsGone());
     }
@@ -781,7 +781,7 @@ void TestCapture::restartGrabsTheScreenNotTheOverlay()
     select(QPoint(100, 100), QPoint(400, 300));
     QTest::mouseMove(m_capture, QPoint(800, 600));
     // The dimmed overlay is what the screen shows now.
-    QTRY_VERIFY(screenArea(QRect(900, 700, 8, 8)) != patternArea(QRect(900, 700, 8, 8)));
+    QTRY_VERIFY(Screen::grab(QRect(900, 700, 8, 8)) != patternArea(QRect(900, 700, 8, 8)));
     QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
     m_capture->startCapture();
     QVERIFY(started.wait());
@@ -815,7 +815,7 @@ void TestCapture::confirmationIsNoPartOfTheNextCapture()
             toast = w;
     QVERIFY(toast);
     const QRect shown = toast->frameGeometry();
-    QTRY_VERIFY(screenArea(shown) != patternArea(shown));
+    QTRY_VERIFY(Screen::grab(shown) != patternArea(shown));
     QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
     m_capture->startCapture();
     QVERIFY(started.count() == 1 || started.wait());
@@ -861,7 +861,7 @@ void TestCapture::partialRepaintsLeaveNoTrace()
     }
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const QImage full = m_capture->grab().toImage().convertToFormat(QImage::Format_RGB32);
-    QTRY_COMPARE(screenArea(screen), full);
+    QTRY_COMPARE(Screen::grab(screen), full);
     if (!release)
         QTest::mouseRelease(m_capture, Qt::LeftButton, {}, QPoint(600, 350));
 }
@@ -970,7 +970,7 @@ void TestCapture::saveOnAFullDiskKeepsTheOldFile()
     if (large) {
         QTest::keyClick(m_capture, Qt::Key_Escape);
         m_pattern->paintArea(area, makeNoise(area.size()));
-        QTRY_COMPARE(screenArea(area), patternArea(area));
+        QTRY_COMPARE(Screen::grab(area), patternArea(area));
         QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
         m_capture->startCapture();
         QVERIFY(started.count() == 1 || started.wait());
@@ -1012,11 +1012,11 @@ void TestCapture::pinShowsTheSelection()
     QVERIFY(pin);
     QVERIFY(QTest::qWaitForWindowExposed(pin));
     QCOMPARE(pin->frameGeometry(), QRect(100, 100, 301, 201));
-    QCOMPARE(clipboardImage().convertToFormat(QImage::Format_RGB32),
+    QCOMPARE(XClip::image().convertToFormat(QImage::Format_RGB32),
              patternArea(QRect(100, 100, 301, 201)));
     // On screen, inside its dashed frame, the pin shows the same pixels.
     const QRect inner(101, 101, 297, 197);
-    QTRY_COMPARE(screenArea(inner), patternArea(inner));
+    QTRY_COMPARE(Screen::grab(inner), patternArea(inner));
     pin->close();
 }
 

@@ -60,7 +60,7 @@ void TestHiDpi::initTestCase()
     m_pattern->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_pattern));
     const QRect probe(501, 301, 64, 64);
-    QTRY_COMPARE(importArea(probe), m_device.copy(probe));
+    QTRY_COMPARE(Screen::imported(probe), m_device.copy(probe));
 }
 
 void TestHiDpi::init()
@@ -77,7 +77,7 @@ void TestHiDpi::cleanup()
     delete m_capture;
     m_capture = nullptr;
     QTRY_VERIFY_WITH_TIMEOUT(toastsGone(), 5000);
-    QTRY_COMPARE(importArea(QRect(0, 0, 1920, 1080)), m_device);
+    QTRY_COMPARE(Screen::imported(QRect(0, 0, 1920, 1080)), m_device);
 }
 
 void TestHiDpi::copyHasEveryDevicePixel_data()
@@ -91,7 +91,7 @@ void TestHiDpi::copyHasEveryDevicePixel()
 {
     QFETCH(bool, pin);
     // Dragged with the real pointer, in the screen's device pixels.
-    QVERIFY(runXdotool({"mousemove", "200", "200", "mousedown", "1", "mousemove", "700", "500",
+    QVERIFY(XDoTool::exec({"mousemove", "200", "200", "mousedown", "1", "mousemove", "700", "500",
                         "mousemove", "1200", "800", "mouseup", "1"}));
     QTRY_VERIFY(m_capture->hasSelection());
     const QRect logical = m_capture->selection();
@@ -101,7 +101,7 @@ void TestHiDpi::copyHasEveryDevicePixel()
                                                            : QStringLiteral("copyButton"));
     QTest::mouseClick(button, Qt::LeftButton);
     QTRY_VERIFY(!m_capture->isCapturing());
-    const QImage copied = clipboardImage().convertToFormat(QImage::Format_RGB32);
+    const QImage copied = XClip::image().convertToFormat(QImage::Format_RGB32);
     QCOMPARE(copied.size(), device.size());
     QCOMPARE(copied, m_device.copy(device));
     if (pin) {
@@ -110,18 +110,18 @@ void TestHiDpi::copyHasEveryDevicePixel()
         QVERIFY(QTest::qWaitForWindowExposed(shown));
         // Inside its dashed frame the pin shows the same device pixels.
         const QRect inner = device.adjusted(2, 2, -6, -6);
-        QTRY_COMPARE(importArea(inner), m_device.copy(inner));
+        QTRY_COMPARE(Screen::imported(inner), m_device.copy(inner));
         delete shown;
     }
 }
 
 void TestHiDpi::colourCodeIsThePixelUnderThePointer()
 {
-    QVERIFY(runXdotool({"mousemove", "901", "503"}));
+    QVERIFY(XDoTool::exec({"mousemove", "901", "503"}));
     QTRY_COMPARE(QCursor::pos(), QPoint(451, 252)); // 450.5, 251.5 rounded
-    QVERIFY(runXdotool({"key", "c"}));
+    QVERIFY(XDoTool::key("c"));
     QTRY_VERIFY(!m_capture->isCapturing());
-    QCOMPARE(QString::fromUtf8(readClipboard(QStringLiteral("UTF8_STRING"))),
+    QCOMPARE(XClip::text(),
              m_device.pixelColor(901, 503).name().toUpper());
 }
 
@@ -131,11 +131,11 @@ void TestHiDpi::colourCodeIsThePixelUnderThePointer()
 void TestHiDpi::freeFormPinIsCutInDevicePixels()
 {
     // Device pixels: a triangle with its lowest corner at (700,900).
-    QVERIFY(runXdotool({"keydown", "ctrl", "mousemove", "200", "200", "mousedown", "1"}));
+    QVERIFY(XDoTool::exec({"keydown", "ctrl", "mousemove", "200", "200", "mousedown", "1"}));
     QTRY_VERIFY(m_capture->isFreeMode());
-    QVERIFY(runXdotool({"mousemove", "1200", "200"}));
+    QVERIFY(XDoTool::exec({"mousemove", "1200", "200"}));
     QTRY_COMPARE(m_capture->selection().right(), 599);
-    QVERIFY(runXdotool({"mousemove", "700", "900", "mouseup", "1", "keyup", "ctrl"}));
+    QVERIFY(XDoTool::exec({"mousemove", "700", "900", "mouseup", "1", "keyup", "ctrl"}));
     QTRY_VERIFY(m_capture->hasSelection());
     QTest::mouseClick(m_capture->toolBar()->button(QStringLiteral("pinButton")), Qt::LeftButton);
     QTRY_VERIFY(!m_capture->isCapturing());
@@ -156,10 +156,10 @@ void TestHiDpi::freeFormPinIsCutInDevicePixels()
     m_pattern->hide();
     const QRect inside(690, 860, 20, 20);
     const QRect outside(300, 780, 20, 20);
-    QTRY_COMPARE(importArea(inside), m_device.copy(inside));
+    QTRY_COMPARE(Screen::imported(inside), m_device.copy(inside));
     QImage green(outside.size(), QImage::Format_RGB32);
     green.fill(QColor(0, 160, 0));
-    QTRY_COMPARE(importArea(outside), green);
+    QTRY_COMPARE(Screen::imported(outside), green);
 
     delete pin.data();
     m_pattern->show();

@@ -358,7 +358,7 @@ void TestLongShot::scrolledWindowIsStitched()
     scroller.show();
     QVERIFY(QTest::qWaitForWindowExposed(&scroller));
     QScrollBar *bar = scroller.verticalScrollBar();
-    QTRY_COMPARE(screenArea(QRect(110, 110, 200, 300)), tall.copy(10, 10, 200, 300));
+    QTRY_COMPARE(Screen::grab(QRect(110, 110, 200, 300)), tall.copy(10, 10, 200, 300));
 
     CaptureWidget capture;
     QSignalSpy started(&capture, &CaptureWidget::captureStarted);
@@ -379,7 +379,7 @@ void TestLongShot::scrolledWindowIsStitched()
     for (int i = 0; i < 4; ++i) {
         const int before = shot->height();
         const int scrolledBefore = bar->value();
-        QVERIFY(runXdotool({"mousemove", "200", "250", "click", "5"}));
+        QVERIFY(XDoTool::exec({"mousemove", "200", "250", "click", "5"}));
         QTRY_VERIFY_WITH_TIMEOUT(bar->value() > scrolledBefore, 30000);
         QTRY_VERIFY_WITH_TIMEOUT(shot->height() > before, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(shot->height(), 300 + bar->value(), 30000);
@@ -403,9 +403,9 @@ void TestLongShot::scrolledWindowIsStitched()
         const QWidget *picture = preview->findChild<QWidget *>(QStringLiteral("picture"));
         const QRect top(picture->mapToGlobal(QPoint()), QSize(200, 300));
         const QImage expected = preview->image().copy(0, 0, 200, 300).convertToFormat(QImage::Format_RGB32);
-        if (!QTest::qWaitFor([&] { return screenArea(top) == expected; }, 10000))
+        if (!QTest::qWaitFor([&] { return Screen::grab(top) == expected; }, 10000))
             qWarning("the preview does not show the picture");
-        shown = screenArea(top);
+        shown = Screen::grab(top);
         result = preview->image();
         QMetaObject::invokeMethod(preview, "accept", Qt::QueuedConnection);
     });
@@ -445,13 +445,13 @@ void TestLongShot::secondLongShotIsRefused()
         return shown;
     };
     LongShot *shot = capture->longShot();
-    QVERIFY(runXdotool({"key", "alt+s"}));
+    QVERIFY(XDoTool::key("alt+s"));
     QTRY_VERIFY(shot->isRunning());
     QTRY_COMPARE(shot->height(), 300);
     QWidget *panel = shot->panel();
     QVERIFY(!capture->isVisible());
     // Again, now through the global hot key; and once more from the overlay.
-    QVERIFY(runXdotool({"key", "alt+s"}));
+    QVERIFY(XDoTool::key("alt+s"));
     capture->startLongShot();
     QTest::qWait(600); // a few frames' time
     QVERIFY(shot->isRunning());
@@ -472,7 +472,7 @@ void TestLongShot::secondLongShotIsRefused()
         QMetaObject::invokeMethod(preview, "accept", Qt::QueuedConnection);
     });
     answer.start();
-    QVERIFY(runXdotool({"key", "Escape"}));
+    QVERIFY(XDoTool::key("Escape"));
     QTRY_VERIFY(!shot->isRunning());
     QTRY_COMPARE(previews, 1);
     QTRY_COMPARE(panels(), 0);
@@ -488,7 +488,7 @@ void TestLongShot::secondLongShotIsRefused()
 static int inkLines(QWidget *widget)
 {
     const QRect inside = widget->contentsRect();
-    const QImage shown = screenArea(QRect(widget->mapToGlobal(inside.topLeft()), inside.size()));
+    const QImage shown = Screen::grab(QRect(widget->mapToGlobal(inside.topLeft()), inside.size()));
     int lines = 0;
     bool inLine = false;
     for (int y = 0; y < shown.height(); ++y) {
@@ -512,7 +512,7 @@ void TestLongShot::panelSaysWhereThePictureEnds()
     pattern.show();
     QVERIFY(QTest::qWaitForWindowExposed(&pattern));
     const QRect area(100, 100, 400, 300);
-    QTRY_COMPARE(screenArea(area), pattern.pattern.copy(area));
+    QTRY_COMPARE(Screen::grab(area), pattern.pattern.copy(area));
     const QImage firstFrame = pattern.pattern.copy(area);
 
     LongShot shot;
@@ -528,7 +528,7 @@ void TestLongShot::panelSaysWhereThePictureEnds()
         // Between the first line and the stop button the panel is plain.
         const int top = panel->findChildren<QLabel *>().first()->geometry().bottom() + 3;
         const QRect gap(panel->mapToGlobal(QPoint(12, top)), QSize(panel->width() - 24, stop->y() - 2 - top));
-        const QImage shown = screenArea(gap);
+        const QImage shown = Screen::grab(gap);
         int rows = 0;
         for (int y = 0; y < shown.height(); ++y) {
             for (int x = 0; x < shown.width(); ++x) {
@@ -557,7 +557,7 @@ void TestLongShot::panelSaysWhereThePictureEnds()
     QCOMPARE(shot.shownEnd().convertToFormat(QImage::Format_RGB32), expectedEnd.convertToFormat(QImage::Format_RGB32));
     QVERIFY(end->isVisible());
     const QRect endInside = end->contentsRect();
-    QTRY_COMPARE(screenArea(QRect(end->mapToGlobal(endInside.topLeft()), expectedEnd.size())),
+    QTRY_COMPARE(Screen::grab(QRect(end->mapToGlobal(endInside.topLeft()), expectedEnd.size())),
                  expectedEnd.convertToFormat(QImage::Format_RGB32));
     QVERIFY(!panel->geometry().intersects(area));
 
@@ -613,7 +613,7 @@ void TestLongShot::textWindowWithScrollBarIsStitched()
     QTRY_COMPARE(shot.height(), area.height());
     for (int i = 0; i < 8; ++i) {
         const int before = bar->value();
-        QVERIFY(runXdotool({"mousemove", QString::number(area.center().x() - 100), QString::number(area.center().y()),
+        QVERIFY(XDoTool::exec({"mousemove", QString::number(area.center().x() - 100), QString::number(area.center().y()),
                             "click", "5"}));
         QTRY_VERIFY_WITH_TIMEOUT(bar->value() > before, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(shot.height(), area.height() + window.scrolledRows(), 30000);
@@ -649,7 +649,7 @@ void TestLongShot::textWindowWithScrollBarIsStitched()
         blank.end();
         QTRY_VERIFY_WITH_TIMEOUT(
             [&] {
-                QImage shown = screenArea(QRect(area.topLeft(), text.size()));
+                QImage shown = Screen::grab(QRect(area.topLeft(), text.size()));
                 QPainter painter(&shown);
                 painter.fillRect(caret.translated(0, -top), Qt::black);
                 painter.end();
@@ -673,9 +673,9 @@ void TestLongShot::previewMarksMissingEnd()
     QVERIFY(notice->text().contains(QStringLiteral("200")));
     QWidget *view = preview.findChild<QWidget *>(QStringLiteral("picture"));
     const QPoint origin = view->mapToGlobal(QPoint());
-    QTRY_COMPARE(screenArea(QRect(origin, picture.size())), picture);
+    QTRY_COMPARE(Screen::grab(QRect(origin, picture.size())), picture);
     // The red band right under the picture.
-    const QImage band = screenArea(QRect(origin + QPoint(0, 200), QSize(300, 4)));
+    const QImage band = Screen::grab(QRect(origin + QPoint(0, 200), QSize(300, 4)));
     for (int y = 0; y < band.height(); ++y)
         QCOMPARE(band.pixelColor(150, y), QColor(0xd0, 0x20, 0x20));
     QCOMPARE(preview.image(), picture);

@@ -181,7 +181,7 @@ private:
                    const QString &scheme = QStringLiteral("https"));
     void startCapture(const QStringList &lines, Setting setting = Setting::Large);
     void recognize();
-    static QString clipboardText() { return QString::fromUtf8(readClipboard(QStringLiteral("UTF8_STRING"))); }
+    static QString clipboardText() { return XClip::text(); }
 
     TestCertificates m_certs;
     HttpsTestServer *m_server = nullptr;
@@ -244,7 +244,7 @@ void TestOcr::startCapture(const QStringList &lines, Setting setting)
 {
     m_window->setLines(lines, setting);
     const QRect probe = m_window->textArea();
-    QTRY_COMPARE(screenArea(probe), m_window->picture().copy(probe));
+    QTRY_COMPARE(Screen::grab(probe), m_window->picture().copy(probe));
     if (!m_capture)
         m_capture = new CaptureWidget;
     QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
@@ -541,7 +541,7 @@ void TestOcr::lateAnswerNeverEndsANewerCapture()
     QVERIFY(m_capture->isRecognizing());
     if (service)
         QTRY_COMPARE(m_server->requests.size(), 1);
-    QVERIFY(runXdotool({"key", "alt+a"})); // the capture starts again
+    QVERIFY(XDoTool::key("alt+a")); // the capture starts again
     QTRY_VERIFY(!m_capture->isRecognizing());
     QTRY_VERIFY(m_capture->isCapturing() && m_capture->isInputGrabbed());
     QTest::qWait(service ? 1500 : 3000); // longer than the answer takes
@@ -569,7 +569,7 @@ void TestOcr::resultWindowCopiesAndGoes()
     auto *edit = dialog->findChild<QTextEdit *>();
     QVERIFY(edit);
     edit->moveCursor(QTextCursor::End);
-    QVERIFY(runXdotool({"type", "--delay", "5", "bing"}));
+    QVERIFY(XDoTool::type("bing"));
     QTRY_COMPARE(edit->toPlainText(), QStringLiteral("甲\n乙bing"));
     QTest::mouseClick(dialog->findChild<QPushButton *>(QStringLiteral("copyAllButton")), Qt::LeftButton);
     QTRY_COMPARE(clipboardText(), QStringLiteral("甲\n乙bing"));

@@ -91,7 +91,7 @@ void TestOutline::freeFormPinShowsTheDesktopAroundIt()
     pattern->show();
     QVERIFY(XWindows::waitUntilShown(pattern.data()));
     const QRect probe(kLeft, kRight + QPoint(0, 10));
-    QTRY_COMPARE(screenArea(probe), pattern->pattern.copy(probe));
+    QTRY_COMPARE(Screen::grab(probe), pattern->pattern.copy(probe));
 
     CaptureWidget capture;
     QSignalSpy started(&capture, &CaptureWidget::captureStarted);

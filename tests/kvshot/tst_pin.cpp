@@ -167,7 +167,7 @@ void TestPin::modifierKeysOnAPin()
     gesture << at(50, 50) << "mousedown" << "1" << at(90, 100) << at(130, 60) << at(170, 90) << "mouseup" << "1";
     for (const QString &key : keys)
         gesture << "keyup" << key;
-    QVERIFY(runXdotool(gesture));
+    QVERIFY(XDoTool::exec(gesture));
     QTRY_COMPARE(m_pin->items().size(), 1);
     QTRY_COMPARE(QGuiApplication::queryKeyboardModifiers(), Qt::NoModifier);
     const QSharedPointer<DrawItem> item = m_pin->items().first();
@@ -290,7 +290,7 @@ void TestPin::partialRepaintsLeaveNoTrace()
         pressed = true;
         // Painted after each move on its own, not with the next.
         QTRY_COMPARE(last, p);
-        QTRY_COMPARE(screenArea(inside.translated(origin)),
+        QTRY_COMPARE(Screen::grab(inside.translated(origin)),
                      m_pin->grab(inside).toImage().convertToFormat(QImage::Format_RGB32));
     }
 }
@@ -313,7 +313,7 @@ void TestPin::copyEntryCopiesThePinWithItsDrawings()
     chooseMenuEntry(QStringLiteral("复制图片"));
     openContextMenu(m_pin);
     QTRY_VERIFY(m_pin.isNull()); // it closes and is deleted
-    QCOMPARE(clipboardImage().convertToFormat(QImage::Format_RGB32), drawn);
+    QCOMPARE(XClip::image().convertToFormat(QImage::Format_RGB32), drawn);
 }
 
 void TestPin::saveWritesThePinWithItsDrawings()

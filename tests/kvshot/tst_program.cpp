@@ -1,5 +1,7 @@
 #include "DesktopSession.h"
 #include "ShotFixture.h"
+#include "WindowManager.h"
+#include "XWindows.h"
 #include "XvfbDisplay.h"
 
 #include <HelperIni.h>
@@ -58,19 +60,9 @@ QProcess *TestProgram::start(const QProcessEnvironment &environment)
 // Visible windows of kvshot (or of another program) with the given size.
 static int visibleWindows(const QSize &size, const QString &program = QStringLiteral("kvshot"))
 {
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--classname", program});
-    search.waitForFinished(5000);
     int count = 0;
-    for (const QByteArray &id : search.readAllStandardOutput().split('\n')) {
-        if (id.trimmed().isEmpty())
-            continue;
-        QProcess geometry;
-        geometry.start(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::fromLatin1(id.trimmed())});
-        geometry.waitForFinished(5000);
-        const QByteArray out = geometry.readAllStandardOutput();
-        if (out.contains("WIDTH=" + QByteArray::number(size.width()) + '\n')
-            && out.contains("HEIGHT=" + QByteArray::number(size.height()) + '\n'))
+    for (const QByteArray &id : XDoTool::run({"search", "--onlyvisible", "--classname", program}).split('\n')) {
+        if (!id.trimmed().isEmpty() && XWindows::geometry(id.trimmed().toUInt()).size() == size)
             ++count;
     }
     return count;
@@ -81,25 +73,17 @@ static bool overlayShown()
     return visibleWindows(QGuiApplication::primaryScreen()->size()) == 1;
 }
 
-static QByteArray xdotoolOutput(const QStringList &arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), arguments);
-    p.waitForFinished(5000);
-    return p.readAllStandardOutput().trimmed();
-}
-
 // The overlay is on screen and holds the keyboard, so keys reach it.
 static bool overlayHasKeyboard()
 {
     if (!overlayShown())
         return false;
-    const QByteArray focused = xdotoolOutput({"getwindowfocus"});
+    const QByteArray focused = XDoTool::run({"getwindowfocus"});
     QProcess xprop;
     xprop.start(QStringLiteral("xprop"), {"-id", QString::fromLatin1(focused), "WM_CLASS"});
     xprop.waitForFinished(5000);
     const QByteArray name = xprop.readAllStandardOutput();
-    const QByteArray geometry = xdotoolOutput({"getwindowgeometry", "--shell", QString::fromLatin1(focused)});
+    const QByteArray geometry = XDoTool::run({"getwindowgeometry", "--shell", QString::fromLatin1(focused)});
     const QSize screen = QGuiApplication::primaryScreen()->size();
     return name.contains("\"kvshot\"") && geometry.contains("WIDTH=" + QByteArray::number(screen.width()) + '\n');
 }
@@ -110,10 +94,10 @@ static QList<QByteArray> messageWindows()
 {
     const QSize screen = QGuiApplication::primaryScreen()->size();
     QList<QByteArray> found;
-    for (const QByteArray &id : xdotoolOutput({"search", "--onlyvisible", "--classname", "kvshot"}).split('\n')) {
+    for (const QByteArray &id : XDoTool::run({"search", "--onlyvisible", "--classname", "kvshot"}).split('\n')) {
         if (id.isEmpty())
             continue;
-        const QByteArray out = xdotoolOutput({"getwindowgeometry", "--shell", QString::fromLatin1(id)});
+        const QByteArray out = XDoTool::run({"getwindowgeometry", "--shell", QString::fromLatin1(id)});
         const bool overlay = out.contains("WIDTH=" + QByteArray::number(screen.width()) + '\n')
                              && out.contains("HEIGHT=" + QByteArray::number(screen.height()) + '\n');
         const bool button = out.contains("WIDTH=56\n") && out.contains("HEIGHT=56\n");
@@ -131,7 +115,7 @@ static bool warningOnScreen()
     if (windows.size() != 1)
         return false;
     QHash<QString, int> v;
-    for (const QByteArray &line : xdotoolOutput({"getwindowgeometry", "--shell", QString::fromLatin1(windows.first())})
+    for (const QByteArray &line : XDoTool::run({"getwindowgeometry", "--shell", QString::fromLatin1(windows.first())})
                                       .split('\n')) {
         const QList<QByteArray> kv = line.split('=');
         if (kv.size() == 2)
@@ -185,7 +169,7 @@ void TestProgram::startShowsOverlayAndSecondStartLeavesOne()
     QVERIFY(overlayShown());
 
     // Alt+Q ends the resident copy normally.
-    QVERIFY(runXdotool({"key", "alt+q"}));
+    QVERIFY(XDoTool::key("alt+q"));
     QVERIFY(first->waitForFinished(10000));
     QCOMPARE(first->exitStatus(), QProcess::NormalExit);
     QCOMPARE(first->exitCode(), 0);
@@ -237,7 +221,7 @@ void TestProgram::hotKeysFromAnotherFocusedWindow()
 {
     start();
     QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 10000);
-    QVERIFY(runXdotool({"key", "Escape"}));
+    QVERIFY(XDoTool::key("Escape"));
     QTRY_VERIFY(!overlayShown());
     // No tray host here: the floating button stays on screen instead.
     QTRY_COMPARE(visibleWindows(QSize(56, 56)), 1);
@@ -247,10 +231,10 @@ void TestProgram::hotKeysFromAnotherFocusedWindow()
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    QVERIFY(runXdotool({"key", "alt+x"}));
+    QVERIFY(XDoTool::key("alt+x"));
     QTRY_VERIFY(overlayShown());
     QCOMPARE(visibleWindows(QSize(56, 56)), 0);
-    QVERIFY(runXdotool({"key", "Escape"}));
+    QVERIFY(XDoTool::key("Escape"));
     QTRY_VERIFY(!overlayShown());
 }
 
@@ -268,9 +252,9 @@ void TestProgram::hotKeyHeldByAnotherProgram()
 
     // The other hot keys work.
     QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 10000);
-    QVERIFY(runXdotool({"key", "Escape"}));
+    QVERIFY(XDoTool::key("Escape"));
     QTRY_VERIFY_WITH_TIMEOUT(!overlayShown(), 10000);
-    QVERIFY(runXdotool({"key", "alt+a"}));
+    QVERIFY(XDoTool::key("alt+a"));
     QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 15000);
 }
 
@@ -335,7 +319,7 @@ void TestProgram::startedByHelper()
     QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(QGuiApplication::primaryScreen()->size(), QStringLiteral("helper")) == 1,
                              20000);
 
-    QVERIFY(runXdotool({"key", shotKey}));
+    QVERIFY(XDoTool::exec({"key", shotKey}));
     QTRY_VERIFY_WITH_TIMEOUT(ProcessTools::isRunning(QStringLiteral("kvshot")), 20000);
     // The warning shows for a few seconds, from when the overlay comes up,
     // before the overlay takes the keyboard.
@@ -388,7 +372,7 @@ void TestProgram::keysOfARunningHelperAreLeftToIt()
 
     start();
     QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 10000);
-    QVERIFY(runXdotool({"key", "Escape"}));
+    QVERIFY(XDoTool::key("Escape"));
     QTRY_VERIFY_WITH_TIMEOUT(!overlayShown(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(heldElsewhere(QStringLiteral("Ctrl+Alt+X")), 10000); // kvshot's own
     for (const QString &key : helpers)
@@ -400,9 +384,9 @@ void TestProgram::keysOfARunningHelperAreLeftToIt()
     helper.reset();
     for (const QString &key : helpers)
         QTRY_VERIFY2_WITH_TIMEOUT(heldElsewhere(key), qPrintable(key), 10000);
-    QVERIFY(runXdotool({"key", "alt+a"}));
+    QVERIFY(XDoTool::key("alt+a"));
     QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 15000);
-    QVERIFY(runXdotool({"key", "Escape"}));
+    QVERIFY(XDoTool::key("Escape"));
     QTRY_VERIFY_WITH_TIMEOUT(!overlayShown(), 10000);
 
     // helper starts again: kvshot lets them go before helper takes them.
@@ -416,7 +400,7 @@ void TestProgram::keysOfARunningHelperAreLeftToIt()
 // Pixels of a colour in an area of the screen.
 static int pixelsOf(const QRect &area, const QColor &colour, int tolerance = 40)
 {
-    const QImage shown = screenArea(area);
+    const QImage shown = Screen::grab(area);
     int count = 0;
     for (int y = 0; y < shown.height(); ++y) {
         for (int x = 0; x < shown.width(); ++x) {
@@ -430,7 +414,7 @@ static int pixelsOf(const QRect &area, const QColor &colour, int tolerance = 40)
 
 static bool windowShown(const QString &title)
 {
-    return !xdotoolOutput({"search", "--onlyvisible", "--name", title}).isEmpty();
+    return !XDoTool::run({"search", "--onlyvisible", "--name", title}).isEmpty();
 }
 
 // The teacher's case, with the real programs: a screenshot from helper,
@@ -456,39 +440,39 @@ void TestProgram::helpersKeysActAfterAShot()
     // A red stroke on the page.
     const QRect stroke(380, 380, 440, 140);
     QTRY_VERIFY_WITH_TIMEOUT(heldElsewhere(QStringLiteral("Alt+D")), 20000);
-    QVERIFY(runXdotool({"mousemove", "400", "400", "mousedown", "1"}));
-    QVERIFY(runXdotool({"mousemove", "600", "450", "mousemove", "800", "500", "mouseup", "1"}));
+    QVERIFY(XDoTool::exec({"mousemove", "400", "400", "mousedown", "1"}));
+    QVERIFY(XDoTool::exec({"mousemove", "600", "450", "mousemove", "800", "500", "mouseup", "1"}));
     QTRY_VERIFY_WITH_TIMEOUT(pixelsOf(stroke, Qt::red) > 300, 10000);
     QCOMPARE(pixelsOf(stroke, Qt::white, 10), 0);
 
     // The screenshot, ended without taking anything; drawing again.
-    QVERIFY(runXdotool({"key", "alt+x"}));
+    QVERIFY(XDoTool::key("alt+x"));
     QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 20000);
-    QVERIFY(runXdotool({"key", "Escape"}));
+    QVERIFY(XDoTool::key("Escape"));
     QTRY_VERIFY_WITH_TIMEOUT(!overlayShown(), 10000);
-    QVERIFY(runXdotool({"key", "alt+space"}));
+    QVERIFY(XDoTool::key("alt+space"));
     QTRY_VERIFY_WITH_TIMEOUT(heldElsewhere(QStringLiteral("Alt+D")), 10000);
 
     // Alt+A selects the stroke: its handles show, on helper's page.
-    QVERIFY(runXdotool({"mousemove", "1500", "200"}));
-    QVERIFY(runXdotool({"key", "alt+a"}));
+    QVERIFY(XDoTool::exec({"mousemove", "1500", "200"}));
+    QVERIFY(XDoTool::key("alt+a"));
     QTRY_VERIFY_WITH_TIMEOUT(pixelsOf(stroke, Qt::white, 10) > 20, 10000);
     QVERIFY(!overlayShown());
     QVERIFY(pixelsOf(stroke, Qt::red) > 300);
     // Alt+C copies it: helper's shapes are on the clipboard.
-    QVERIFY(runXdotool({"key", "alt+c"}));
-    QTRY_VERIFY_WITH_TIMEOUT(readClipboard(QStringLiteral("TARGETS")).contains("application/x-lumo-helper-shapes"),
+    QVERIFY(XDoTool::key("alt+c"));
+    QTRY_VERIFY_WITH_TIMEOUT(XClip::read(QStringLiteral("TARGETS")).contains("application/x-lumo-helper-shapes"),
                              10000);
     // Alt+S opens the settings centre, Alt+P the full-screen shot's file dialog.
     for (const auto &[key, title] : {std::pair<QString, QString>{"alt+s", "设置中心"},
                                      std::pair<QString, QString>{"alt+p", "全屏截图文件另存为："}}) {
-        QVERIFY(runXdotool({"key", key}));
+        QVERIFY(XDoTool::exec({"key", key}));
         QTRY_VERIFY2_WITH_TIMEOUT(windowShown(title), qPrintable(key), 10000);
-        QVERIFY(runXdotool({"key", "Escape"}));
+        QVERIFY(XDoTool::key("Escape"));
         QTRY_VERIFY2_WITH_TIMEOUT(!windowShown(title), qPrintable(key), 10000);
     }
     // Alt+D clears the page.
-    QVERIFY(runXdotool({"key", "alt+d"}));
+    QVERIFY(XDoTool::key("alt+d"));
     QTRY_VERIFY_WITH_TIMEOUT(pixelsOf(stroke, Qt::red) == 0, 10000);
 }
 
@@ -498,7 +482,7 @@ void TestProgram::fullScreenShotGivesTheKeyboardBack()
 {
     start();
     QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 10000);
-    QVERIFY(runXdotool({"key", "Escape"}));
+    QVERIFY(XDoTool::key("Escape"));
     QTRY_VERIFY(!overlayShown());
 
     QLineEdit other;
@@ -507,12 +491,12 @@ void TestProgram::fullScreenShotGivesTheKeyboardBack()
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
     // The pointer rests on the bare desktop, where no focus follows it.
-    QVERIFY(runXdotool({"mousemove", "1500", "900"}));
-    QVERIFY(runXdotool({"key", "alt+p"}));
+    QVERIFY(XDoTool::exec({"mousemove", "1500", "900"}));
+    QVERIFY(XDoTool::key("alt+p"));
     QTRY_VERIFY_WITH_TIMEOUT(!other.isActiveWindow(), 10000); // the dialog has it
-    QVERIFY(runXdotool({"key", "Escape"}));
+    QVERIFY(XDoTool::key("Escape"));
     QTRY_VERIFY_WITH_TIMEOUT(other.isActiveWindow(), 10000);
-    QVERIFY(runXdotool({"type", "ok"}));
+    QVERIFY(XDoTool::exec({"type", "ok"}));
     QTRY_COMPARE(other.text(), QStringLiteral("ok"));
 }
 
@@ -520,14 +504,8 @@ void TestProgram::fullScreenShotGivesTheKeyboardBack()
 // takes no focus: what the user types goes on into the window they were in.
 void TestProgram::keyboardGoesBackUnderAWindowManager()
 {
-    QProcess openbox;
-    openbox.start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-    QVERIFY(openbox.waitForStarted());
-    auto stopOpenbox = qScopeGuard([&] {
-        openbox.terminate();
-        openbox.waitForFinished(5000);
-    });
-    QVERIFY(DesktopSession::waitUntilManaged(openbox));
+    WindowManager openbox;
+    QVERIFY(openbox.start());
 
     QTemporaryDir dir;
     const QString typed = dir.filePath(QStringLiteral("typed"));
@@ -539,20 +517,20 @@ void TestProgram::keyboardGoesBackUnderAWindowManager()
         xterm.terminate();
         xterm.waitForFinished(5000);
     });
-    QTRY_VERIFY_WITH_TIMEOUT(!xdotoolOutput({"search", "--onlyvisible", "--class", "xterm"}).isEmpty(), 10000);
-    const QByteArray terminal = xdotoolOutput({"search", "--onlyvisible", "--class", "xterm"}).split('\n').first();
-    QVERIFY(runXdotool({"windowactivate", "--sync", QString::fromLatin1(terminal)}));
-    QTRY_COMPARE(xdotoolOutput({"getwindowfocus"}), terminal);
+    QTRY_VERIFY_WITH_TIMEOUT(!XDoTool::run({"search", "--onlyvisible", "--class", "xterm"}).isEmpty(), 10000);
+    const QByteArray terminal = XDoTool::run({"search", "--onlyvisible", "--class", "xterm"}).split('\n').first();
+    QVERIFY(XDoTool::exec({"windowactivate", "--sync", QString::fromLatin1(terminal)}));
+    QTRY_COMPARE(XDoTool::run({"getwindowfocus"}), terminal);
 
     start();
     QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 10000);
-    QVERIFY(runXdotool({"key", "Escape"}));
+    QVERIFY(XDoTool::key("Escape"));
     QTRY_VERIFY_WITH_TIMEOUT(!overlayShown(), 10000);
     QTRY_VERIFY_WITH_TIMEOUT(visibleWindows(QSize(56, 56)) == 1, 10000); // the button is back
-    QTRY_COMPARE(xdotoolOutput({"getwindowfocus"}), terminal);
+    QTRY_COMPARE(XDoTool::run({"getwindowfocus"}), terminal);
     // Typed to no window in particular: the keys go where the focus is.
-    QVERIFY(runXdotool({"type", "abc"}));
-    QVERIFY(runXdotool({"key", "Return"}));
+    QVERIFY(XDoTool::exec({"type", "abc"}));
+    QVERIFY(XDoTool::key("Return"));
     QTRY_VERIFY_WITH_TIMEOUT([&] {
         QFile f(typed);
         return f.open(QIODevice::ReadOnly) && f.readAll() == "abc\n";

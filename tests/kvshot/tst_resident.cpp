@@ -50,7 +50,7 @@ void TestResident::initTestCase()
     m_pattern = new PatternWindow;
     m_pattern->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_pattern));
-    QTRY_VERIFY(screenArea(QRect(0, 0, 64, 64)) == m_pattern->pattern.copy(0, 0, 64, 64));
+    QTRY_VERIFY(Screen::grab(QRect(0, 0, 64, 64)) == m_pattern->pattern.copy(0, 0, 64, 64));
     m_shell = new ResidentShell;
     m_capture = m_shell->capture();
     QTRY_VERIFY(m_capture->isCapturing());
@@ -79,9 +79,9 @@ void TestResident::cleanupTestCase()
 void TestResident::hotKeyFromAnotherWindowStartsCaptureWithoutOwnButton()
 {
     const QRect button = m_shell->floatWindow()->frameGeometry();
-    QTRY_VERIFY(screenArea(button) != m_pattern->pattern.copy(button)); // the button shows
+    QTRY_VERIFY(Screen::grab(button) != m_pattern->pattern.copy(button)); // the button shows
     QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
-    QVERIFY(runXdotool({"key", "alt+x"}));
+    QVERIFY(XDoTool::key("alt+x"));
     QVERIFY(started.wait());
     QVERIFY(m_capture->isCapturing());
     QVERIFY(!m_shell->floatWindow()->isVisible());
@@ -90,7 +90,7 @@ void TestResident::hotKeyFromAnotherWindowStartsCaptureWithoutOwnButton()
              m_pattern->pattern.copy(button));
     // During the capture the overlay holds the keyboard: Esc reaches it.
     QTRY_VERIFY(m_capture->isInputGrabbed());
-    QVERIFY(runXdotool({"key", "Escape"}));
+    QVERIFY(XDoTool::key("Escape"));
     QTRY_VERIFY(!m_capture->isCapturing());
 }
 
@@ -100,11 +100,11 @@ void TestResident::copyAndClearKeysDoNothingOutsideCapture()
     QGuiApplication::clipboard()->setText(QStringLiteral("sentinel"));
     QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
     // Alt+X after them: once the capture starts, the keys before it were handled.
-    QVERIFY(runXdotool({"key", "alt+c", "key", "alt+d", "key", "alt+x"}));
+    QVERIFY(XDoTool::exec({"key", "alt+c", "key", "alt+d", "key", "alt+x"}));
     QVERIFY(started.wait());
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("sentinel"));
     QTRY_VERIFY(m_capture->isInputGrabbed());
-    QVERIFY(runXdotool({"key", "Escape"}));
+    QVERIFY(XDoTool::key("Escape"));
     QTRY_VERIFY(!m_capture->isCapturing());
 }
 

@@ -59,27 +59,8 @@ public:
     }
 };
 
-// The window is mapped on the server, as `xwininfo -id` reads it.
-bool isViewable(quint32 window)
-{
-    QProcess xwininfo;
-    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
-    return xwininfo.waitForFinished(10000) && xwininfo.exitCode() == 0
-           && xwininfo.readAllStandardOutput().contains("IsViewable");
-}
-
 // The area each case selects.
 const QRect selected(QPoint(200, 300), QPoint(900, 700));
-
-bool clickAt(const QPoint &global)
-{
-    return runXdotool({"mousemove", QString::number(global.x()), QString::number(global.y()), "click", "1"});
-}
-
-bool clickOn(const QWidget *widget)
-{
-    return widget && clickAt(widget->mapToGlobal(widget->rect().center()));
-}
 
 } // namespace
 
@@ -144,7 +125,7 @@ void TestStacking::init()
     // What the dialogs of the case before covered is plain again.
     QImage plain(selected.size(), QImage::Format_RGB32);
     plain.fill(m_backdrop->palette().color(QPalette::Window));
-    QTRY_VERIFY(screenArea(selected) == plain);
+    QTRY_VERIFY(Screen::grab(selected) == plain);
     m_capture = new CaptureWidget;
     QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
     m_capture->startCapture();
@@ -167,7 +148,7 @@ void TestStacking::cleanup()
 void TestStacking::overlayLiesAboveAStayOnTopBypassWindow()
 {
     QTRY_VERIFY2(overlayOnTop(), qPrintable(RootStacking::read().text()));
-    QVERIFY(runXdotool({"mousemove", "400", "20", "mousedown", "1", "mousemove", "600", "200",
+    QVERIFY(XDoTool::exec({"mousemove", "400", "20", "mousedown", "1", "mousemove", "600", "200",
                         "mousemove", "800", "300", "mouseup", "1"}));
     QTRY_VERIFY(m_capture->hasSelection());
     QCOMPARE(m_capture->selection().topLeft(), QPoint(400, 20));
@@ -175,7 +156,7 @@ void TestStacking::overlayLiesAboveAStayOnTopBypassWindow()
     m_bar->raise();
     QTRY_VERIFY(!overlayOnTop());
     QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
-    QVERIFY(runXdotool({"key", "alt+a"}));
+    QVERIFY(XDoTool::key("alt+a"));
     QVERIFY(started.wait());
     QTRY_VERIFY2(overlayOnTop(), qPrintable(RootStacking::read().text()));
 }
@@ -223,7 +204,7 @@ void TestStacking::dialogsLieAboveTheOverlayAndTakeInput()
     const QString saved = saveFails ? plain.fileName() + QStringLiteral("/nope.png")
                                     : m_dir.filePath(QStringLiteral("typed.png"));
     QFile::remove(saved);
-    QVERIFY(runXdotool({"mousemove", "200", "300", "mousedown", "1", "mousemove", "600", "500",
+    QVERIFY(XDoTool::exec({"mousemove", "200", "300", "mousedown", "1", "mousemove", "600", "500",
                         "mousemove", "900", "700", "mouseup", "1"}));
     QTRY_VERIFY(m_capture->hasSelection() && m_capture->toolBar()->isVisible());
     // Each dialog runs its own event loop inside the click: it is answered
@@ -252,21 +233,21 @@ void TestStacking::dialogsLieAboveTheOverlayAndTakeInput()
             QMetaObject::invokeMethod(dialog, "reject", Qt::QueuedConnection);
         } else if (auto *colours = qobject_cast<QColorDialog *>(dialog)) {
             if (clickOk)
-                clickOn(colours->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
+                XDoTool::clickOn(colours->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok));
             else
-                runXdotool({"key", "Escape"});
+                XDoTool::key("Escape");
         } else if (dialog->objectName() == QLatin1String("settingsDialog")) {
             auto *key = dialog->findChild<QLineEdit *>(QStringLiteral("apiKey"));
-            clickOn(key);
-            runXdotool({"key", "ctrl+a"});
-            runXdotool({"type", "--delay", "5", "typed-key"});
+            XDoTool::clickOn(key);
+            XDoTool::key("ctrl+a");
+            XDoTool::type("typed-key");
             if (!QTest::qWaitFor([&] { return key->text() == QLatin1String("typed-key"); }, 10000))
                 seen.failure = QStringLiteral("typed: ") + key->text();
-            clickOn(dialog->findChild<QPushButton *>(QStringLiteral("saveSettings")));
+            XDoTool::clickOn(dialog->findChild<QPushButton *>(QStringLiteral("saveSettings")));
         } else if (qobject_cast<QFileDialog *>(dialog)) {
-            runXdotool({"key", "ctrl+a"});
-            runXdotool({"type", "--delay", "5", saved});
-            runXdotool({"key", "Return"});
+            XDoTool::key("ctrl+a");
+            XDoTool::type(saved);
+            XDoTool::key("Return");
             last = !saveFails; // the box saying so follows
         } else if (auto *box = qobject_cast<QMessageBox *>(dialog)) {
             seen.what += QLatin1Char(' ') + box->text();
@@ -282,11 +263,11 @@ void TestStacking::dialogsLieAboveTheOverlayAndTakeInput()
                         return title > 0;
                     }, 10000))
                     seen.failure = QStringLiteral("the box got no frame");
-                clickAt(QPoint(frame.right() - title / 2, frame.top() + title / 2));
+                XDoTool::clickAt(QPoint(frame.right() - title / 2, frame.top() + title / 2));
             } else {
-                clickOn(box->button(QMessageBox::Ok));
+                XDoTool::clickOn(box->button(QMessageBox::Ok));
             }
-            if (!QTest::qWaitFor([&] { return !isViewable(id); }, 10000)) {
+            if (!QTest::qWaitFor([&] { return !XWindows::viewable(id); }, 10000)) {
                 seen.failure = QStringLiteral("the box stayed after a click on its button");
                 QMetaObject::invokeMethod(box, "reject", Qt::QueuedConnection);
             }
@@ -300,7 +281,7 @@ void TestStacking::dialogsLieAboveTheOverlayAndTakeInput()
         }
     });
     timer->start();
-    QVERIFY(clickOn(m_capture->toolBar()->button(button)));
+    QVERIFY(XDoTool::clickOn(m_capture->toolBar()->button(button)));
     QTRY_VERIFY_WITH_TIMEOUT(seen.done, 60000);
     QVERIFY2(seen.above, qPrintable(seen.failure));
     QVERIFY2(seen.active, qPrintable(seen.what));
@@ -345,16 +326,16 @@ void TestStacking::hotKeyWhileADialogWaitsBringsTheDialogForward()
 {
     QFETCH(QString, dialog);
     QFETCH(QString, key);
-    QVERIFY(runXdotool({"mousemove", "200", "300", "mousedown", "1", "mousemove", "600", "500",
+    QVERIFY(XDoTool::exec({"mousemove", "200", "300", "mousedown", "1", "mousemove", "600", "500",
                         "mousemove", "900", "700", "mouseup", "1"}));
     QTRY_VERIFY(m_capture->hasSelection() && m_capture->toolBar()->isVisible());
     QPointer<PinWidget> pin;
     if (dialog == QLatin1String("pin")) {
-        QVERIFY(clickOn(m_capture->toolBar()->button(QStringLiteral("pinButton"))));
+        QVERIFY(XDoTool::clickOn(m_capture->toolBar()->button(QStringLiteral("pinButton"))));
         QTRY_VERIFY(m_capture->lastPin() && m_capture->lastPin()->isVisible());
         pin = m_capture->lastPin();
     } else {
-        QVERIFY(runXdotool({"key", "Escape"}));
+        QVERIFY(XDoTool::key("Escape"));
     }
     QTRY_VERIFY(!m_capture->isCapturing());
     ShotHotKeys keys;
@@ -377,13 +358,13 @@ void TestStacking::hotKeyWhileADialogWaitsBringsTheDialogForward()
         timer->stop();
         timer->deleteLater();
         seen.activeBefore = QTest::qWaitFor([&] { return waiting->isActiveWindow(); }, 10000);
-        runXdotool({"key", key});
+        XDoTool::exec({"key", key});
         seen.handled = QTest::qWaitFor([&] { return pressed.count() == 1; }, 10000);
         seen.busy = m_capture->isBusy();
         seen.activeAfter = QTest::qWaitFor(
             [&] { return waiting && waiting->isVisible() && waiting->isActiveWindow(); }, 10000);
         // Escape reaches the dialog: nothing else holds the keyboard.
-        runXdotool({"key", "Escape"});
+        XDoTool::key("Escape");
         seen.closed = QTest::qWaitFor([&] { return !waiting || !waiting->isVisible(); }, 10000);
         if (!seen.closed) {
             // Out of the user's reach: closed so that the test goes on.
@@ -411,10 +392,10 @@ void TestStacking::hotKeyWhileADialogWaitsBringsTheDialogForward()
 
     // Once the dialog is answered the keys work again.
     QSignalSpy started(m_capture, &CaptureWidget::captureStarted);
-    QVERIFY(runXdotool({"key", "alt+x"}));
+    QVERIFY(XDoTool::key("alt+x"));
     QVERIFY(started.wait());
     QTRY_VERIFY(m_capture->isInputGrabbed());
-    QVERIFY(runXdotool({"key", "Escape"}));
+    QVERIFY(XDoTool::key("Escape"));
     QTRY_VERIFY(!m_capture->isCapturing());
 }
 

@@ -17,8 +17,9 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "../panels/PointerTestSupport.h"
 #include "RootStacking.h"
+#include "ScreenPixels.h"
+#include "XWindows.h"
 
 namespace MenuKit {
 
@@ -41,14 +42,14 @@ inline quint32 xid(const QWidget *widget)
 
 inline QRect onServer(const QWidget *window)
 {
-    return PointerTest::serverGeometry(xid(window));
+    return XWindows::geometry(xid(window));
 }
 
 // Asking never makes the window: a widget not yet shown may have a
 // QWindow whose native window is still to come.
 inline bool mapped(const QWidget *window)
 {
-    return window->windowHandle() && window->windowHandle()->handle() && PointerTest::mappedOnServer(xid(window));
+    return window->windowHandle() && window->windowHandle()->handle() && XWindows::viewable(xid(window));
 }
 
 // The pointer goes there and the X server has it there (a move to where
@@ -78,7 +79,7 @@ inline bool keys(const QStringList &names)
 
 inline QImage grab(const QRect &area)
 {
-    return PointerTest::grabScreen(area);
+    return Screen::grab(area);
 }
 
 inline QColor pixel(const QPoint &at)

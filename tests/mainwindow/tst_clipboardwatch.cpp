@@ -29,7 +29,8 @@
 #include "TestVariant.h"
 #include "WindowManager.h"
 
-#include "../panels/PointerTestSupport.h"
+#include "ScreenPixels.h"
+#include "XWindows.h"
 
 #include <cstdio>
 #include <memory>
@@ -367,7 +368,7 @@ private slots:
         // Closed by the teacher: only hidden, kept for the next question.
         QPointer<QWidget> kept(window);
         window->close();
-        QTRY_VERIFY(!PointerTest::mappedOnServer(window->winId()));
+        QTRY_VERIFY(!XWindows::viewable(window->winId()));
         QVERIFY(kept);
     }
 };

@@ -35,14 +35,13 @@
 #include "customMouse.h"
 #include "touchPanel.h"
 
-#include "../panels/PointerTestSupport.h"
+#include "ScreenPixels.h"
+#include "XWindows.h"
 
 #include <cstdio>
 #include <memory>
 
 using PageKit::shapeCount;
-using PointerTest::mappedOnServer;
-using PointerTest::serverGeometry;
 using ShotKit::xdotool;
 
 namespace {
@@ -224,7 +223,7 @@ private slots:
         w->toggleMagnifier();
         QVERIFY(!w->isDrawing());
         QTMagnifier *magnifier = pointer()->magnifier();
-        QTRY_VERIFY(mappedOnServer(magnifier->winId()));
+        QTRY_VERIFY(XWindows::viewable(magnifier->winId()));
         QTRY_VERIFY2(RootStacking::read().isAbove(xid(magnifier), xid(w.get())),
                      qPrintable(RootStacking::read().text()));
         const QSize m = magnifier->size();
@@ -232,14 +231,14 @@ private slots:
             QVERIFY(pointerTo(p));
             const int left = p.x() > 960 ? p.x() - m.width() + 10 : p.x() + 10;
             const int top = p.y() > 540 ? p.y() - m.height() - 35 : p.y() + 30;
-            QTRY_COMPARE(serverGeometry(magnifier->winId()).topLeft(), QPoint(left, top));
+            QTRY_COMPARE(XWindows::geometry(magnifier->winId()).topLeft(), QPoint(left, top));
         }
         // A move no input device made (remote desktop, xdotool mousemove X Y).
         QVERIFY(XDoTool::moveTo(QPoint(1500, 800)));
-        QTRY_COMPARE(serverGeometry(magnifier->winId()).topLeft(), QPoint(1500 - m.width() + 10, 800 - m.height() - 35));
+        QTRY_COMPARE(XWindows::geometry(magnifier->winId()).topLeft(), QPoint(1500 - m.width() + 10, 800 - m.height() - 35));
         w->toggleMagnifier();
         QVERIFY(!w->isDrawing());
-        QTRY_VERIFY(!mappedOnServer(magnifier->winId()));
+        QTRY_VERIFY(!XWindows::viewable(magnifier->winId()));
         QVERIFY(!pointer()->isHookInstalled());
     }
 
@@ -265,28 +264,28 @@ private slots:
         w->toggleBigCursor();
         QVERIFY(w->bigCursorShown());
         customMouse *cursor = pointer()->bigCursor();
-        QTRY_VERIFY(mappedOnServer(cursor->winId()));
+        QTRY_VERIFY(XWindows::viewable(cursor->winId()));
         QVERIFY(pointerTo(QPoint(200, 150)));
         QPoint p(200, 150);
         for (int i = 0; i < 4; ++i) {
             QVERIFY(moveBy(23, 11));
             p += QPoint(23, 11);
             const QRect area(p.x() - 120 / 6 + 3, p.y() + 2, 120, 120);
-            QTRY_COMPARE(serverGeometry(cursor->winId()), area);
+            QTRY_COMPARE(XWindows::geometry(cursor->winId()), area);
             // The pen's green body is on the screen there.
-            QTRY_VERIFY(PointerTest::countPixels(PointerTest::grabScreen(area), qRgb(0x43, 0xa0, 0x47)) > 500);
+            QTRY_VERIFY(Screen::count(Screen::grab(area), QColor(qRgb(0x43, 0xa0, 0x47)), 0) > 500);
         }
         // A move no input device made (remote desktop, xdotool mousemove X Y).
         QVERIFY(XDoTool::moveTo(QPoint(1500, 800)));
         const QRect warped(1500 - 120 / 6 + 3, 800 + 2, 120, 120);
-        QTRY_COMPARE(serverGeometry(cursor->winId()), warped);
-        QTRY_VERIFY(PointerTest::countPixels(PointerTest::grabScreen(warped), qRgb(0x43, 0xa0, 0x47)) > 500);
+        QTRY_COMPARE(XWindows::geometry(cursor->winId()), warped);
+        QTRY_VERIFY(Screen::count(Screen::grab(warped), QColor(qRgb(0x43, 0xa0, 0x47)), 0) > 500);
         QVERIFY(!cursor->isActiveWindow());
         QVERIFY(xdotool({"type", "--delay", "20", "hello class"}));
         QVERIFY(xdotool({"key", "Return"}));
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(typed), QByteArray("hello class\n"), 20000);
         w->toggleBigCursor();
-        QTRY_VERIFY(!mappedOnServer(cursor->winId()));
+        QTRY_VERIFY(!XWindows::viewable(cursor->winId()));
         xterm.terminate();
         xterm.waitForFinished();
     }
@@ -510,7 +509,7 @@ private slots:
         QVERIFY(xdotool({"type", "--delay", "20", "photosynthesis"}));
         QTRY_COMPARE(ask->toPlainText(), QStringLiteral("photosynthesis"));
         ai->close();
-        QTRY_VERIFY(!mappedOnServer(ai->winId()));
+        QTRY_VERIFY(!XWindows::viewable(ai->winId()));
     }
 };
 

@@ -34,8 +34,8 @@
 #include "LumoLumoAI.h"
 #include "customMouse.h"
 #include "followMouseInfo.h"
-// Brings in Xlib, whose macros clash with Qt names: last.
-#include "../panels/PointerTestSupport.h"
+#include "ScreenPixels.h"
+#include "XWindows.h"
 
 #include <cstdio>
 
@@ -207,17 +207,12 @@ QWidget *topLevel(const QString &name)
     return nullptr;
 }
 
-bool mappedOnServer(const QWidget *window)
-{
-    return window && window->windowHandle() && PointerTest::mappedOnServer(xid(window));
-}
-
 // The pen label shows beside the pointer with that alpha.
 bool penLabelSays(Helper &w, const QString &alpha)
 {
     const QWidget *label = w.pointerFeatures()->penLabel();
     const auto *text = label->findChild<QLabel *>(QStringLiteral("penAlpha"));
-    return mappedOnServer(label) && text && text->text() == alpha;
+    return XWindows::viewable(label) && text && text->text() == alpha;
 }
 
 std::function<bool(Helper &)> cursorIs(const QString &picture)
@@ -328,8 +323,8 @@ const QVector<KeyCase> &keyCases()
             // The column menu takes the bar's place.
             {"altM", "alt+m", nullptr,
              [](Helper &w) {
-                 return w.settings().integer(SettingKey::currentMenuId) == 1 && !mappedOnServer(w.xMenu())
-                        && mappedOnServer(topLevel(QStringLiteral("YMenu")));
+                 return w.settings().integer(SettingKey::currentMenuId) == 1 && !XWindows::viewable(w.xMenu())
+                        && XWindows::viewable(topLevel(QStringLiteral("YMenu")));
              }},
             {"ctrlB", "ctrl+b", draw, [](Helper &) { return !strokeShown(); }, {}, {},
              [](Helper &w, FocusWindow &focus, Desktop &) {
@@ -360,22 +355,22 @@ const QVector<KeyCase> &keyCases()
              [](Helper &w, FocusWindow &, Desktop &) {
                  QVERIFY(copyText(QStringLiteral("What is 7 times 8?")));
                  QWidget *ai = w.aiQuestions()->window();
-                 QTRY_VERIFY_WITH_TIMEOUT(ai->isVisible() && mappedOnServer(ai), 20000);
+                 QTRY_VERIFY_WITH_TIMEOUT(ai->isVisible() && XWindows::viewable(ai), 20000);
                  w.aiQuestions()->hide();
              }},
             // The pen rides beside the pointer and follows it; pressed again it goes.
             {"ctrlAltM", "ctrl+alt+m", nullptr,
-             [](Helper &w) { return w.bigCursorShown() && mappedOnServer(w.pointerFeatures()->bigCursor()); }, {},
+             [](Helper &w) { return w.bigCursorShown() && XWindows::viewable(w.pointerFeatures()->bigCursor()); }, {},
              {},
              [](Helper &w, FocusWindow &focus, Desktop &) {
                  const QWidget *cursor = w.pointerFeatures()->bigCursor();
                  QVERIFY(pointerTo({400, 300}));
                  QVERIFY(xdotool({"mousemove_relative", "--sync", "20", "10"}));
                  const QPoint p(420, 310);
-                 QTRY_COMPARE(PointerTest::serverGeometry(xid(cursor)).topLeft(),
+                 QTRY_COMPARE(XWindows::geometry(xid(cursor)).topLeft(),
                               QPoint(p.x() - cursor->width() / 6 + 3, p.y() + 2));
                  QVERIFY(press(&focus, "ctrl+alt+m"));
-                 QTRY_VERIFY(!mappedOnServer(cursor));
+                 QTRY_VERIFY(!XWindows::viewable(cursor));
                  QVERIFY(!w.bigCursorShown());
              }},
             {"altE", "alt+e", nullptr,
@@ -426,17 +421,17 @@ const QVector<KeyCase> &keyCases()
             {"ctrlM", "ctrl+m", nullptr,
              [](Helper &w) {
                  return !w.isDrawing() && w.pointerFeatures()->isMagnify()
-                        && mappedOnServer(w.pointerFeatures()->magnifier());
+                        && XWindows::viewable(w.pointerFeatures()->magnifier());
              },
              {}, {},
              [](Helper &w, FocusWindow &focus, Desktop &) {
                  const QWidget *magnifier = w.pointerFeatures()->magnifier();
                  QVERIFY(pointerTo({1400, 800}));
                  QVERIFY(xdotool({"mousemove_relative", "--sync", "20", "10"}));
-                 QTRY_COMPARE(PointerTest::serverGeometry(xid(magnifier)).topLeft(),
+                 QTRY_COMPARE(XWindows::geometry(xid(magnifier)).topLeft(),
                               QPoint(1420 - magnifier->width() + 10, 810 - magnifier->height() - 35));
                  QVERIFY(press(&focus, "ctrl+m"));
-                 QTRY_VERIFY(!mappedOnServer(magnifier));
+                 QTRY_VERIFY(!XWindows::viewable(magnifier));
                  QVERIFY(!w.isDrawing());
              }},
             // The pen label no longer shows on a pen change.
@@ -457,12 +452,12 @@ const QVector<KeyCase> &keyCases()
                  // The big cursor takes the new size, and grows with the key.
                  const QWidget *cursor = w.pointerFeatures()->bigCursor();
                  QVERIFY(press(&focus, "ctrl+alt+m"));
-                 QTRY_VERIFY(mappedOnServer(cursor));
-                 QTRY_COMPARE(PointerTest::serverGeometry(xid(cursor)).size(), QSize(35, 35));
+                 QTRY_VERIFY(XWindows::viewable(cursor));
+                 QTRY_COMPARE(XWindows::geometry(xid(cursor)).size(), QSize(35, 35));
                  QVERIFY(press(&focus, "shift+Up"));
-                 QTRY_COMPARE(PointerTest::serverGeometry(xid(cursor)).size(), QSize(40, 40));
+                 QTRY_COMPARE(XWindows::geometry(xid(cursor)).size(), QSize(40, 40));
                  QVERIFY(press(&focus, "ctrl+alt+m"));
-                 QTRY_VERIFY(!mappedOnServer(cursor));
+                 QTRY_VERIFY(!XWindows::viewable(cursor));
              }},
             {"shiftDown", "shift+Down",
              [](Helper &w) { w.settings().setValue(SettingKey::mouseSize, 27); },
@@ -810,7 +805,7 @@ private slots:
         QCOMPARE(file.write(bytes), qint64(bytes.size()));
         file.close();
         start();
-        QTRY_VERIFY(mappedOnServer(w->xMenu()));
+        QTRY_VERIFY(XWindows::viewable(w->xMenu()));
         QCOMPARE(w->pen().color, colour);
         QCOMPARE(w->pen().size, size);
         QCOMPARE(w->pen().alpha, 255);
@@ -947,14 +942,14 @@ private slots:
         QVERIFY(pointerTo({850, 290}));
         QVERIFY(press(m_focus.get(), "ctrl+m"));
         const QWidget *magnifier = w->pointerFeatures()->magnifier();
-        QTRY_VERIFY(mappedOnServer(magnifier));
+        QTRY_VERIFY(XWindows::viewable(magnifier));
         // A move the mouse hook sees.
         QVERIFY(xdotool({"mousemove_relative", "--sync", "10", "10"}));
         const QRect area(870, 330, magnifier->width(), magnifier->height());
-        QTRY_COMPARE(PointerTest::serverGeometry(xid(magnifier)), area);
+        QTRY_COMPARE(XWindows::geometry(xid(magnifier)), area);
         QRect block;
         const auto redBlock = [&] {
-            const QImage shot = PointerTest::grabScreen(area);
+            const QImage shot = Screen::grab(area);
             block = QRect();
             for (int y = 0; y < shot.height(); ++y) {
                 for (int x = 0; x < shot.width(); ++x) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include "ClickCounter.h"
@@ -14,10 +15,9 @@
 #include "QTMagnifier.h"
 #include "customMouse.h"
 #include "followMouseInfo.h"
+#include "ScreenPixels.h"
+#include "XWindows.h"
 
-#include "../panels/PointerTestSupport.h"
-
-using PointerTest::serverGeometry;
 
 namespace {
 
@@ -134,7 +134,7 @@ private slots:
         }
         QCOMPARE(hookInstalled(), installed);
         QCOMPARE(m_features->isMagnify(), magnify);
-        QTRY_COMPARE(PointerTest::mappedOnServer(m_features->magnifier()->winId()), magnify);
+        QTRY_COMPARE(XWindows::viewable(m_features->magnifier()->winId()), magnify);
     }
 
     // The magnifier goes beside the pointer, on the side away from the
@@ -144,24 +144,24 @@ private slots:
         QSignalSpy mouseMode(m_features, &PointerFeatures::mouseModeWanted);
         m_features->toggleMagnifier();
         QCOMPARE(mouseMode.count(), 1);
-        QTRY_VERIFY(PointerTest::mappedOnServer(m_features->magnifier()->winId()));
+        QTRY_VERIFY(XWindows::viewable(m_features->magnifier()->winId()));
         const QSize m = m_features->magnifier()->size();
         const QList<QPoint> stops{{300, 200}, {1500, 200}, {1500, 900}, {300, 900}, {330, 230}};
         for (const QPoint &p : stops) {
             QVERIFY(pointerTo(p));
             const int left = p.x() > 960 ? p.x() - m.width() + 10 : p.x() + 10;
             const int top = p.y() > 540 ? p.y() - m.height() - 35 : p.y() + 30;
-            QTRY_COMPARE(serverGeometry(m_features->magnifier()->winId()).topLeft(), QPoint(left, top));
+            QTRY_COMPARE(XWindows::geometry(m_features->magnifier()->winId()).topLeft(), QPoint(left, top));
         }
         // On the middle line it stays where it was.
-        const QPoint before = serverGeometry(m_features->magnifier()->winId()).topLeft();
+        const QPoint before = XWindows::geometry(m_features->magnifier()->winId()).topLeft();
         QVERIFY(pointerTo(QPoint(960, 300)));
         QVERIFY(pointerTo(QPoint(960, 320)));
         // The hook reports the moves before a press that follows them.
         QSignalSpy pressed(m_features, &PointerFeatures::leftPressed);
         QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
         QTRY_COMPARE(pressed.count(), 1);
-        QCOMPARE(serverGeometry(m_features->magnifier()->winId()).topLeft(), before);
+        QCOMPARE(XWindows::geometry(m_features->magnifier()->winId()).topLeft(), before);
     }
 
     // The big cursor's picture tip rides at the pointer on relative moves.
@@ -173,18 +173,18 @@ private slots:
         QVERIFY(m_features->bigCursorShown());
         QCOMPARE(pageCursor.takeFirst(), QVariantList({0, QStringLiteral("pen5.png")}));
         customMouse *cursor = m_features->bigCursor();
-        QTRY_VERIFY(PointerTest::mappedOnServer(cursor->winId()));
-        QCOMPARE(serverGeometry(cursor->winId()).topLeft(), QPoint(500 - 100 / 6, 402));
+        QTRY_VERIFY(XWindows::viewable(cursor->winId()));
+        QCOMPARE(XWindows::geometry(cursor->winId()).topLeft(), QPoint(500 - 100 / 6, 402));
         QPoint pointer(500, 400);
         for (const QPoint &step : {QPoint(25, 10), QPoint(-60, 3), QPoint(1, 1), QPoint(200, -150)}) {
             QVERIFY(moveBy(step.x(), step.y()));
             pointer += step;
-            QTRY_COMPARE(serverGeometry(cursor->winId()).topLeft(),
+            QTRY_COMPARE(XWindows::geometry(cursor->winId()).topLeft(),
                          QPoint(pointer.x() - 100 / 6 + 3, pointer.y() + 2));
         }
         m_features->toggleBigCursor();
         QCOMPARE(pageCursor.takeFirst(), QVariantList({100, QStringLiteral("pen5.png")}));
-        QTRY_VERIFY(!PointerTest::mappedOnServer(cursor->winId()));
+        QTRY_VERIFY(!XWindows::viewable(cursor->winId()));
     }
 
     // Entering mouse mode maps the full-screen window again: the big cursor
@@ -192,7 +192,7 @@ private slots:
     void mouseModeKeepsTheBigCursorOnTop()
     {
         m_features->toggleBigCursor();
-        QTRY_VERIFY(PointerTest::mappedOnServer(m_features->bigCursor()->winId()));
+        QTRY_VERIFY(XWindows::viewable(m_features->bigCursor()->winId()));
         m_features->showPenInfo(5, QStringLiteral("line"), QColor(Qt::red), 255, true, 1920);
         QWidget cover;
         cover.setWindowFlags(Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint);
@@ -237,8 +237,8 @@ private slots:
         followMouseInfo *label = m_features->penLabel();
         m_features->showPenInfo(8, QStringLiteral("ellipse"), QColor(Qt::blue), 180, true, 1920);
         QVERIFY(label->isVisible());
-        QTRY_VERIFY(PointerTest::mappedOnServer(label->winId()));
-        QCOMPARE(serverGeometry(label->winId()).topLeft(), QPoint(500, 400));
+        QTRY_VERIFY(XWindows::viewable(label->winId()));
+        QCOMPARE(XWindows::geometry(label->winId()).topLeft(), QPoint(500, 400));
         QCOMPARE(label->findChild<QLabel *>(QStringLiteral("penAlpha"))->text(), QStringLiteral("180"));
         QTRY_VERIFY_WITH_TIMEOUT(!label->isVisible(), 3000);
 

@@ -251,7 +251,7 @@ private slots:
         const quint32 rollCall = windowTitled(QStringLiteral("lumo随机点名"));
         QTRY_VERIFY2(RootStacking::read().isAbove(rollCall, xid(w.get())), qPrintable(RootStacking::read().text()));
         QVERIFY(w->isDrawing());
-        const QRect area = PointerTest::serverGeometry(rollCall).adjusted(4, 4, -4, -4);
+        const QRect area = XWindows::geometry(rollCall).adjusted(4, 4, -4, -4);
         QVERIFY(area.width() > 100 && area.height() > 60);
         // Its own pixels, not the board's.
         QTRY_VERIFY(count(grab(area), board, 12) < area.width() * area.height() / 10);
@@ -282,14 +282,14 @@ private slots:
         centre->setCurrentTab(3);
         QPushButton *rollCall = centre->findChild<QPushButton *>(QStringLiteral("kvdmBtn"));
         QVERIFY(QTest::qWaitForWindowExposed(rollCall));
-        QTRY_VERIFY(mapped(centre) && PointerTest::serverGeometry(xid(centre)).contains(centreOf(rollCall)));
+        QTRY_VERIFY(mapped(centre) && XWindows::geometry(xid(centre)).contains(centreOf(rollCall)));
         QVERIFY(clickAt(centreOf(rollCall)));
         QTRY_VERIFY_WITH_TIMEOUT(windowTitled(QStringLiteral("lumo随机点名")) != 0, 20000);
         QTRY_VERIFY(!w->settingCentre());
         QVERIFY(!w->isDrawing());
         const quint32 window = windowTitled(QStringLiteral("lumo随机点名"));
         QTRY_VERIFY2(RootStacking::read().isAbove(window, xid(w.get())), qPrintable(RootStacking::read().text()));
-        const QRect area = PointerTest::serverGeometry(window).adjusted(4, 4, -4, -4);
+        const QRect area = XWindows::geometry(window).adjusted(4, 4, -4, -4);
         QTRY_VERIFY(differingPixels(grab(area), pagePicture(area), 40) > area.width() * area.height() / 2);
         QTRY_VERIFY2(above(bar(), w.get()), qPrintable(RootStacking::read().text()));
         ProcessTools::terminate(QStringLiteral("kvdm"));

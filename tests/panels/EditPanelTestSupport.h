@@ -1,69 +1,32 @@
 #pragma once
 
-#include <QFile>
 #include <QGuiApplication>
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
 #include <QProcess>
-#include <QRegularExpression>
-#include <QScreen>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
 #include <QWidget>
 
 #include "KeyboardFocus.h"
 #include "PanelTestSupport.h"
+#include "ScreenPixels.h"
+#include "WindowManager.h"
 #include "XServer.h"
 
 // Real X input, screen reading and other programs for the tests of the
 // attribute panel, the edit bar and the touch tool bar.
 namespace EditPanelTest {
 
-inline QString arg(int value)
-{
-    return QString::number(value);
-}
-
-// Moves the real pointer and clicks `repeat` times with the left button.
-inline bool clickAt(const QPoint &global, int repeat = 1)
-{
-    const QStringList click = {"click", "--repeat", arg(repeat), "--delay", "80", "1"};
-    // A move that moves nothing would wait in vain for the pointer to move.
-    if (QCursor::pos() == global)
-        return PanelTest::xdotool(click);
-    return PanelTest::xdotool(QStringList{"mousemove", "--sync", arg(global.x()), arg(global.y())}
-                              + click);
-}
-
 // A real click in the middle of `widget`, returning once it has reached it.
 inline bool tap(QWidget *widget)
 {
     PanelTest::EventCounter releases(widget, QEvent::MouseButtonRelease);
-    if (!clickAt(PanelTest::centreOf(widget)))
+    if (!XDoTool::clickOn(widget))
         return false;
     return QTest::qWaitFor([&releases] { return releases.count() == 1; }, 30000);
-}
-
-// Real keys to whatever has the keyboard, by their X names ("1", "a",
-// "BackSpace", "ctrl+a").
-inline bool pressKeys(const QStringList &keys)
-{
-    return PanelTest::xdotool(QStringList{"key", "--delay", "30"} + keys);
-}
-
-inline QImage grabScreen(const QRect &global)
-{
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, global.x(), global.y(), global.width(), global.height())
-        .toImage();
-}
-
-inline QImage grabOnScreen(const QWidget *widget)
-{
-    return grabScreen(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
 }
 
 // How many pixels differ clearly from the most common colour of the image:
@@ -139,54 +102,6 @@ inline bool hasRealGlyphs(const QString &text, const QFont &font)
     return glyphs == text.size();
 }
 
-// The children of the root window, the topmost first.
-inline QList<WId> rootStacking()
-{
-    QProcess tree;
-    tree.start(QStringLiteral("xwininfo"), {"-root", "-children"});
-    tree.waitForFinished(10000);
-    QList<WId> windows;
-    const QRegularExpression line(QStringLiteral("^\\s+(0x[0-9a-f]+) "));
-    for (const QByteArray &text : tree.readAllStandardOutput().split('\n')) {
-        const QRegularExpressionMatch match = line.match(QString::fromUtf8(text));
-        if (match.hasMatch())
-            windows.append(WId(match.captured(1).toULongLong(nullptr, 16)));
-    }
-    return windows;
-}
-
-// openbox on the test display while the object lives.
-class WindowManager
-{
-public:
-    ~WindowManager()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
-    bool start()
-    {
-        // The mark on the root window outlives an earlier openbox and is set
-        // before openbox handles requests; its start-up command runs once
-        // it does.
-        const QString ready = m_folder.filePath(QStringLiteral("ready"));
-        m_process.start(QStringLiteral("openbox"),
-                        {"--sm-disable", "--startup", QStringLiteral("touch ") + ready});
-        if (!m_process.waitForStarted(5000))
-            return false;
-        return QTest::qWaitFor([ready] { return QFile::exists(ready); }, 20000);
-    }
-
-private:
-    QTemporaryDir m_folder;
-    QProcess m_process;
-};
-
 // A window of another program that holds the keyboard.
 class OtherProgram
 {
@@ -205,21 +120,15 @@ public:
                         {"-title", "focusholder", "-geometry", geometry, "holds the keyboard"});
         if (!m_process.waitForStarted(5000))
             return false;
-        QProcess search;
-        search.start(QStringLiteral("xdotool"),
-                     {"search", "--sync", "--onlyvisible", "--name", "^focusholder$"});
-        if (!search.waitForFinished(30000))
-            return false;
-        const QList<QByteArray> ids = search.readAllStandardOutput().split('\n');
-        m_window = ids.first().trimmed().toULong();
-        if (m_window == 0)
+        const auto found = [this] { return (m_window = XDoTool::window(QStringLiteral("^focusholder$"))) != 0; };
+        if (!QTest::qWaitFor(found, 30000))
             return false;
         return focus();
     }
     // Also waits until this program has seen that it lost the keyboard.
     bool focus() const
     {
-        return PanelTest::xdotool({"windowfocus", "--sync", QString::number(m_window)})
+        return XDoTool::focus(m_window)
                && hasKeyboard()
                && QTest::qWaitFor([] { return QGuiApplication::focusWindow() == nullptr; },
                                   5000);

@@ -5,11 +5,12 @@
 #include <QDialog>
 #include <QPointer>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTimer>
 #include <QWidget>
 
 #include <functional>
+
+#include "XDoTool.h"
 
 namespace PanelTest {
 
@@ -43,17 +44,6 @@ inline void closeIfStillOpen(QWidget *dialog)
         if (open)
             open->reject();
     });
-}
-
-// A real X input event from outside the process.
-inline bool xdotool(const QStringList &arguments)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), arguments) == 0;
-}
-
-inline QPoint centreOf(const QWidget *widget)
-{
-    return widget->mapToGlobal(widget->rect().center());
 }
 
 // Counts the events of one type that reach a watched object, so that a

@@ -9,35 +9,25 @@
 #include <QX11Info>
 #include <QtTest>
 
-#include "../platform/FramebufferDisplay.h"
 #include "Compositor.h"
+#include "DesktopSession.h"
 #include "PanelTestSupport.h"
 #include "GlobalMouseEvent.h"
 #include "customMouse.h"
+#include "ScreenPixels.h"
+#include "WindowManager.h"
+#include "XWindows.h"
 
-// Brings in Xlib, whose macros clash with Qt names: last.
-#include "PointerTestSupport.h"
-
-#include <X11/Xlib.h>
+// Xlib's macros clash with Qt names: last.
+#include "XlibHeaders.h"
+#include "../platform/FramebufferDisplay.h"
 
 #include <memory>
 
-using namespace PointerTest;
-using PanelTest::xdotool;
 
 namespace {
 
 constexpr quint32 background = 0x336699;
-
-QString visibleWindowNamed(const QString &name)
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"),
-                 {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), name});
-    if (!search.waitForFinished())
-        return QString();
-    return QString::fromLatin1(search.readAll()).section(QLatin1Char('\n'), 0, 0).trimmed();
-}
 
 QByteArray fileBytes(const QString &path)
 {
@@ -73,7 +63,7 @@ private:
     const FramebufferDisplay *m_screen;
     const QPoint m_start{400, 300};
     QTemporaryDir m_files;
-    std::unique_ptr<QProcess> m_wm;
+    std::unique_ptr<WindowManager> m_wm;
 
     bool arrowShownAt(const QPoint &hotSpot) const { return m_screen->pointerDrawnAt(hotSpot, background); }
     bool arrowShown() const { return arrowShownAt(QCursor::pos()); }
@@ -84,13 +74,6 @@ private:
         if (!image.save(path, "PNG"))
             return QString();
         return path;
-    }
-
-    static bool wmRunning()
-    {
-        QProcess xprop;
-        xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_OB_THEME")});
-        return xprop.waitForFinished() && xprop.readAll().contains(" = ");
     }
 
     static void showAndWait(QWidget *window)
@@ -135,7 +118,7 @@ private slots:
         cursor.setMouseType(size, QStringLiteral("pen3.png"));
         cursor.move(600, 400);
         showAndWait(&cursor);
-        QTRY_COMPARE(serverGeometry(cursor.winId()).size(), window);
+        QTRY_COMPARE(XWindows::geometry(cursor.winId()).size(), window);
         QCOMPARE(cursor.findChild<QLabel *>(QStringLiteral("label"))->size(), label);
         QCOMPARE(cursor.picture().toImage(), turned(QStringLiteral(":/res/mouse/pen3.png"), label.width()));
     }
@@ -191,15 +174,15 @@ private slots:
         QTRY_VERIFY(!arrowShown());
 
         QRect area;
-        QTRY_VERIFY((area = serverGeometry(cursor.winId())).size() == QSize(100, 100));
+        QTRY_VERIFY((area = XWindows::geometry(cursor.winId())).size() == QSize(100, 100));
         const int areaPixels = area.width() * area.height();
         if (expected == QLatin1String("blue")) {
             // The turned square fills most of the window in blue.
-            QTRY_VERIFY(countPixels(grabScreen(area), qRgb(0, 0, 255)) > areaPixels / 2);
+            QTRY_VERIFY(Screen::count(Screen::grab(area), QColor(qRgb(0, 0, 255)), 0) > areaPixels / 2);
         } else {
             QCOMPARE(cursor.picture().toImage(), turned(expected, 100));
             // Something is on the screen where the arrow was.
-            QTRY_VERIFY(countPixels(grabScreen(area), background) < areaPixels * 9 / 10);
+            QTRY_VERIFY(Screen::count(Screen::grab(area), QColor(background), 0) < areaPixels * 9 / 10);
         }
         cursor.hide();
         QTRY_VERIFY(arrowShown());
@@ -217,12 +200,9 @@ private slots:
     void cornersShowWhatLiesBelow()
     {
         QFETCH(bool, compositor);
-        QProcess xcompmgr;
-        if (compositor) {
-            xcompmgr.start(QStringLiteral("xcompmgr"), QStringList());
-            QVERIFY(xcompmgr.waitForStarted());
-            QTRY_VERIFY(Compositor::isRunning());
-        }
+        CompositingManager xcompmgr;
+        if (compositor)
+            QVERIFY(xcompmgr.start());
         QCOMPARE(Compositor::isRunning(), compositor);
         WhiteWindow below;
         below.setWindowFlags(Qt::FramelessWindowHint);
@@ -234,21 +214,19 @@ private slots:
         cursor.move(600, 200);
         showAndWait(&cursor);
         const QRect area(600, 200, 200, 200);
-        QTRY_COMPARE(serverGeometry(cursor.winId()), area);
+        QTRY_COMPARE(XWindows::geometry(cursor.winId()), area);
         // The pen runs from the top left to the bottom right: the other two
         // corners are empty and show the white window.
         const QRect topRight(area.right() - 40, area.top(), 40, 40);
         const QRect bottomLeft(area.left(), area.bottom() - 40, 40, 40);
-        QTRY_COMPARE(countPixels(grabScreen(topRight), qRgb(255, 255, 255)), 1600);
-        QCOMPARE(countPixels(grabScreen(bottomLeft), qRgb(255, 255, 255)), 1600);
-        QCOMPARE(countPixels(grabScreen(area), qRgb(0, 0, 0)), 0);
+        QTRY_COMPARE(Screen::count(Screen::grab(topRight), QColor(qRgb(255, 255, 255)), 0), 1600);
+        QCOMPARE(Screen::count(Screen::grab(bottomLeft), QColor(qRgb(255, 255, 255)), 0), 1600);
+        QCOMPARE(Screen::count(Screen::grab(area), QColor(qRgb(0, 0, 0)), 0), 0);
         // The pen's green body is there.
-        QVERIFY(countPixels(grabScreen(area), qRgb(0x43, 0xa0, 0x47)) > 1000);
+        QVERIFY(Screen::count(Screen::grab(area), QColor(qRgb(0x43, 0xa0, 0x47)), 0) > 1000);
 
-        if (compositor) {
-            xcompmgr.terminate();
-            QVERIFY(xcompmgr.waitForFinished());
-        }
+        xcompmgr.stop();
+        QVERIFY(!xcompmgr.isRunning());
     }
 
     // Driven by real pointer moves through the global mouse events, the pen's
@@ -266,12 +244,11 @@ private slots:
         const QList<QPoint> steps{{40, 0}, {0, 35}, {-75, 10}, {3, -1}, {120, 80}};
         QPoint pointer = m_start;
         for (const QPoint &step : steps) {
-            QVERIFY(xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"),
-                             QString::number(step.x()), QString::number(step.y())}));
+            QVERIFY(XDoTool::moveBy(step.x(), step.y()));
             pointer += step;
             QTRY_COMPARE(QCursor::pos(), pointer);
             const QPoint expected(pointer.x() - 120 / 6 + 3, pointer.y() + 2);
-            QTRY_COMPARE(serverGeometry(cursor.winId()).topLeft(), expected);
+            QTRY_COMPARE(XWindows::geometry(cursor.winId()).topLeft(), expected);
             QVERIFY(!arrowShownAt(pointer));
         }
     }
@@ -332,10 +309,8 @@ private slots:
     {
         QFETCH(bool, windowManager);
         if (windowManager && !m_wm) {
-            m_wm = std::make_unique<QProcess>();
-            m_wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-            QVERIFY(m_wm->waitForStarted());
-            QTRY_VERIFY(wmRunning());
+            m_wm = std::make_unique<WindowManager>();
+            QVERIFY(m_wm->start());
         }
         const QString typed = m_files.filePath(windowManager ? QStringLiteral("typed-wm.txt")
                                                              : QStringLiteral("typed.txt"));
@@ -345,11 +320,10 @@ private slots:
                      QStringLiteral("typing-target"), QStringLiteral("-e"), QStringLiteral("sh"),
                      QStringLiteral("-c"), QStringLiteral("cat > '%1'").arg(typed)});
         QVERIFY(xterm.waitForStarted());
-        QString xtermWindow;
-        QTRY_VERIFY_WITH_TIMEOUT(!(xtermWindow = visibleWindowNamed(QStringLiteral("typing-target"))).isEmpty(),
-                                 20000);
-        QVERIFY(xdotool({windowManager ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"),
-                         QStringLiteral("--sync"), xtermWindow}));
+        quint32 xtermWindow = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((xtermWindow = XDoTool::window(QStringLiteral("^typing-target$"))) != 0, 20000);
+        QVERIFY(XDoTool::exec({windowManager ? QStringLiteral("windowactivate") : QStringLiteral("windowfocus"),
+                         QStringLiteral("--sync"), QString::number(xtermWindow)}));
 
         GlobalMouseEvent hook;
         QVERIFY(hook.install());
@@ -363,15 +337,14 @@ private slots:
         cursor.show();
         QVERIFY(QTest::qWaitForWindowExposed(&cursor, 20000));
         for (int i = 0; i < 5; ++i) {
-            QVERIFY(xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("15"), QStringLiteral("7")}));
+            QVERIFY(XDoTool::moveBy(15, 7));
             const QPoint pointer(200 + 15 * (i + 1), 150 + 7 * (i + 1));
-            QTRY_COMPARE(serverGeometry(cursor.winId()).topLeft(),
+            QTRY_COMPARE(XWindows::geometry(cursor.winId()).topLeft(),
                          QPoint(pointer.x() - 100 / 6 + 3, pointer.y() + 2));
         }
         QVERIFY(!cursor.isActiveWindow());
-        QVERIFY(xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"),
-                         QStringLiteral("hello class")}));
-        QVERIFY(xdotool({QStringLiteral("key"), QStringLiteral("Return")}));
+        QVERIFY(XDoTool::type(QStringLiteral("hello class"), 20));
+        QVERIFY(XDoTool::key(QStringLiteral("Return")));
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(typed), QByteArray("hello class\n"), 20000);
         xterm.terminate();
         xterm.waitForFinished();
@@ -379,10 +352,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (m_wm) {
-            m_wm->terminate();
-            m_wm->waitForFinished();
-        }
+        m_wm.reset();
     }
 };
 

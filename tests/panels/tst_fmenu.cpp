@@ -6,9 +6,7 @@
 #include "FMenu.h"
 #include "PanelTestSupport.h"
 
-using PanelTest::centreOf;
 using PanelTest::EventCounter;
-using PanelTest::xdotool;
 
 namespace {
 const QPoint away(300, 300);
@@ -66,7 +64,7 @@ private:
     }
     bool hoverLogo()
     {
-        QCursor::setPos(centreOf(logo()));
+        QCursor::setPos(XDoTool::centreOf(logo()));
         return QTest::qWaitFor([this] { return logo()->underMouse(); }, 5000);
     }
     // A mouse event sent to the window itself, as where the logo does not
@@ -152,7 +150,7 @@ private slots:
                         || sinceLastBurst.elapsed() > 2 * QApplication::doubleClickInterval());
             QElapsedTimer clock;
             clock.start();
-            QVERIFY(xdotool({"click", "--repeat", QString::number(clicks), "--delay", "40", "1"}));
+            QVERIFY(XDoTool::exec({"click", "--repeat", QString::number(clicks), "--delay", "40", "1"}));
             QTRY_COMPARE(presses.times.size(), clicks);
             sinceLastBurst.start();
             QTRY_VERIFY(clickTimerIdle());
@@ -177,7 +175,7 @@ private slots:
         QVERIFY(hoverLogo());
         QSignalSpy shown(menu, &FMenu::showItemMenu);
         EventCounter released(logo(), QEvent::MouseButtonRelease);
-        QVERIFY(xdotool({"click", "3"}));
+        QVERIFY(XDoTool::click(3));
         QTRY_COMPARE(released.count(), 1);
         QCOMPARE(asked.count(), 1);
         QVERIFY(clickTimerIdle());
@@ -197,7 +195,7 @@ private slots:
         QVERIFY(hoverLogo());
         QTRY_VERIFY(menu->isActiveWindow());
         EventCounter keys(qApp, QEvent::KeyRelease);
-        QVERIFY(xdotool({"key", "Escape"}));
+        QVERIFY(XDoTool::key("Escape"));
         QTRY_VERIFY(keys.count() > 0);
         QVERIFY(menu->isVisible());
         QCOMPARE(menu->result(), 0);
@@ -233,17 +231,17 @@ private slots:
         const auto arg = [](int v) { return QString::number(v); };
         EventCounter released(logo(), QEvent::MouseButtonRelease);
         EventCounter moves(logo(), QEvent::MouseMove);
-        QVERIFY(xdotool({"mousedown", "1"}));
+        QVERIFY(XDoTool::exec({"mousedown", "1"}));
         // In steps, each handled before the next, as a hand drags: the
         // logo stays under the pointer all the way.
         const QList<QPoint> path = {from + (to - from) / 3, from + (to - from) * 2 / 3,
                                     to - QPoint(2, 2), to};
         for (const QPoint &at : path) {
             const int before = moves.count();
-            QVERIFY(xdotool({"mousemove", arg(at.x()), arg(at.y())}));
+            QVERIFY(XDoTool::exec({"mousemove", arg(at.x()), arg(at.y())}));
             QTRY_VERIFY(moves.count() > before);
         }
-        QVERIFY(xdotool({"mouseup", "1"}));
+        QVERIFY(XDoTool::exec({"mouseup", "1"}));
         QTRY_COMPARE(released.count(), 1);
         QCOMPARE(menu->pos(), expected);
         QVERIFY(clickTimerIdle()); // a click would have started it

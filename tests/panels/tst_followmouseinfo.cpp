@@ -5,13 +5,17 @@
 #include <QtTest>
 
 #include "Compositor.h"
+#include "DesktopSession.h"
 #include "followMouseInfo.h"
 
 #include <QPainter>
 #include <QProcess>
 
-// Brings in Xlib, whose macros clash with Qt names: last.
-#include "PointerTestSupport.h"
+#include "ScreenPixels.h"
+#include "XWindows.h"
+
+// Xlib's macros clash with Qt names: last.
+#include "XlibHeaders.h"
 
 namespace {
 
@@ -143,12 +147,9 @@ private slots:
     void readableOnAnyDesktop()
     {
         QFETCH(bool, compositor);
-        QProcess xcompmgr;
-        if (compositor) {
-            xcompmgr.start(QStringLiteral("xcompmgr"), QStringList());
-            QVERIFY(xcompmgr.waitForStarted());
-            QTRY_VERIFY(Compositor::isRunning());
-        }
+        CompositingManager xcompmgr;
+        if (compositor)
+            QVERIFY(xcompmgr.start());
         QCOMPARE(Compositor::isRunning(), compositor);
         WhiteWindow below;
         below.setWindowFlags(Qt::FramelessWindowHint);
@@ -161,14 +162,12 @@ private slots:
         box.show();
         QVERIFY(QTest::qWaitForWindowExposed(&box, 20000));
         const QRect area(400, 350, 160, 45);
-        QTRY_COMPARE(PointerTest::serverGeometry(box.winId()), area);
+        QTRY_COMPARE(XWindows::geometry(box.winId()), area);
         // The red size and alpha are drawn; hardly anything is black.
-        QTRY_VERIFY(PointerTest::countPixels(PointerTest::grabScreen(area), qRgb(255, 0, 0)) > 20);
-        QVERIFY(PointerTest::countPixels(PointerTest::grabScreen(area), qRgb(0, 0, 0)) < 160 * 45 / 20);
-        if (compositor) {
-            xcompmgr.terminate();
-            QVERIFY(xcompmgr.waitForFinished());
-        }
+        QTRY_VERIFY(Screen::count(Screen::grab(area), QColor(qRgb(255, 0, 0)), 0) > 20);
+        QVERIFY(Screen::count(Screen::grab(area), QColor(qRgb(0, 0, 0)), 0) < 160 * 45 / 20);
+        xcompmgr.stop();
+        QVERIFY(!xcompmgr.isRunning());
     }
 
     // Shown for a second without a nested event loop: the call returns at

@@ -53,7 +53,7 @@ struct Reports
 // The colour a colour button shows beside its icon.
 QColor buttonColour(const QWidget *button)
 {
-    const QImage shown = grabOnScreen(button);
+    const QImage shown = Screen::grab(button);
     return shown.pixelColor(4, shown.height() / 2);
 }
 
@@ -103,13 +103,13 @@ private:
     {
         QComboBox *combo = borderCombo();
         // The list opens on the press and takes the release.
-        if (!clickAt(PanelTest::centreOf(combo)))
+        if (!XDoTool::clickOn(combo))
             return false;
         QAbstractItemView *list = combo->view();
         if (!QTest::qWaitFor([list] { return list->isVisible(); }, 5000))
             return false;
         const QRect item = list->visualRect(list->model()->index(index, 0));
-        if (!clickAt(list->viewport()->mapToGlobal(item.center())))
+        if (!XDoTool::clickAt(list->viewport()->mapToGlobal(item.center())))
             return false;
         return QTest::qWaitFor([list] { return !list->isVisible(); }, 5000);
     }
@@ -205,7 +205,7 @@ private slots:
         QTRY_VERIFY(panel->isActiveWindow());
         QTRY_VERIFY(sizeSlider()->hasFocus());
         const int sizesBefore = reports.sizes.count();
-        QVERIFY(pressKeys({"End"}));
+        QVERIFY(XDoTool::keys({"End"}));
         QTRY_COMPARE(sizeSlider()->value(), 60);
         QCOMPARE(sizeBox()->text(), QStringLiteral("60"));
         QCOMPARE(reports.sizes.count(), sizesBefore + 1);
@@ -214,7 +214,7 @@ private slots:
         QVERIFY(tap(alphaSlider()));
         QTRY_VERIFY(alphaSlider()->hasFocus());
         const int alphasBefore = reports.alphas.count();
-        QVERIFY(pressKeys({"End"}));
+        QVERIFY(XDoTool::keys({"End"}));
         QTRY_COMPARE(alphaSlider()->value(), 255);
         QCOMPARE(alphaBox()->text(), QStringLiteral("255"));
         QCOMPARE(reports.alphas.count(), alphasBefore + 1);
@@ -271,7 +271,7 @@ private slots:
         QTRY_VERIFY(panel->isActiveWindow());
         QTRY_VERIFY(field->hasFocus());
         PanelTest::EventCounter presses(field, QEvent::KeyPress);
-        QVERIFY(pressKeys(QStringList{"ctrl+a"} + keys));
+        QVERIFY(XDoTool::keys(QStringList{"ctrl+a"} + keys));
         // ctrl+a is two presses: Control, then A.
         QTRY_COMPARE(presses.count(), keys.size() + 2);
 
@@ -338,7 +338,7 @@ private slots:
                                                                    : QDialogButtonBox::Cancel);
             if (choice.isValid())
                 colourDialog->setCurrentColor(choice);
-            clicked = clickAt(PanelTest::centreOf(button));
+            clicked = XDoTool::clickOn(button);
         });
         QVERIFY(tap(colourButton()));
         QTRY_VERIFY(!QApplication::activeModalWidget());
@@ -368,18 +368,18 @@ private slots:
         for (const char *name : {"label", "label_2", "label_3", "label_4"}) {
             auto *label = child<QLabel>(name);
             QVERIFY(hasRealGlyphs(label->text(), label->font()));
-            QVERIFY2(inkPixels(grabOnScreen(label)) > 40, name);
+            QVERIFY2(inkPixels(Screen::grab(label)) > 40, name);
         }
         QCOMPARE(child<QLabel>("label")->text(), QStringLiteral("画笔尺寸："));
         QCOMPARE(child<QLabel>("label_2")->text(), QStringLiteral("画笔颜色："));
         QCOMPARE(child<QLabel>("label_3")->text(), QStringLiteral("边框类型："));
         QCOMPARE(child<QLabel>("label_4")->text(), QStringLiteral("透明度："));
         QVERIFY(hasRealGlyphs(fillBox()->text(), fillBox()->font()));
-        QVERIFY(inkPixels(grabOnScreen(fillBox())) > 40);
+        QVERIFY(inkPixels(Screen::grab(fillBox())) > 40);
 
         // The colour wheel shows at least four hues before any colour is set.
-        QVERIFY2(hues(grabOnScreen(colourButton())).size() >= 4,
-                 qPrintable(QString::number(hues(grabOnScreen(colourButton())).size())));
+        QVERIFY2(hues(Screen::grab(colourButton())).size() >= 4,
+                 qPrintable(QString::number(hues(Screen::grab(colourButton())).size())));
 
         QComboBox *combo = borderCombo();
         const QStringList texts = {"实线", "虚线", "点虚线"};
@@ -388,7 +388,7 @@ private slots:
             QVERIFY(hasRealGlyphs(combo->itemText(i), combo->font()));
             QVERIFY(inkPixels(onWhite(combo->itemIcon(i))) > 10);
             panel->setLineType(i);
-            QTRY_VERIFY(inkPixels(grabOnScreen(combo)) > 80);
+            QTRY_VERIFY(inkPixels(Screen::grab(combo)) > 80);
         }
         // Each border type has its own picture.
         QVERIFY(onWhite(combo->itemIcon(0)) != onWhite(combo->itemIcon(2)));
@@ -402,14 +402,14 @@ private slots:
         QSignalSpy left(panel, &itemAttr::leaveItemAttr);
         QSignalSpy rejected(panel, &QDialog::rejected);
         for (int round = 1; round <= 2; ++round) {
-            QCursor::setPos(PanelTest::centreOf(panel));
+            QCursor::setPos(XDoTool::centreOf(panel));
             QTRY_VERIFY(panel->underMouse());
             QCursor::setPos(QPoint(1500, 900));
             QTRY_COMPARE(left.count(), round);
         }
         QVERIFY(tap(sizeSlider()));
         QTRY_VERIFY(panel->isActiveWindow());
-        QVERIFY(pressKeys({"Escape"}));
+        QVERIFY(XDoTool::keys({"Escape"}));
         QTRY_COMPARE(rejected.count(), 1);
         QVERIFY(!panel->isVisible());
         panel->show();
@@ -438,7 +438,7 @@ private slots:
         fill(false, Qt::green, 9, 100, 1);
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel));
-        QCursor::setPos(PanelTest::centreOf(panel));
+        QCursor::setPos(XDoTool::centreOf(panel));
         QTRY_VERIFY(panel->underMouse());
         XServer::sync();
         QCoreApplication::processEvents();

@@ -75,7 +75,7 @@ private slots:
             spies << new QSignalSpy(bar, QByteArray("2") + command);
 
         // Once the bar has been drawn with all eight.
-        QTRY_VERIFY(inkPixels(grabOnScreen(this->button(button))) > 20);
+        QTRY_VERIFY(inkPixels(Screen::grab(this->button(button))) > 20);
         QVERIFY(tap(this->button(button)));
         QVERIFY(tap(this->button(button)));
 
@@ -129,7 +129,7 @@ private slots:
         const auto opacityIs = [this](qreal value) { return qAbs(bar->windowOpacity() - value) < 0.01; };
         QVERIFY(opacityIs(0.5));
         for (int round = 1; round <= 2; ++round) {
-            QCursor::setPos(PanelTest::centreOf(bar));
+            QCursor::setPos(XDoTool::centreOf(bar));
             QTRY_VERIFY(bar->underMouse());
             QTRY_VERIFY(opacityIs(1.0));
             QTRY_VERIFY(bar->isActiveWindow());
@@ -165,17 +165,17 @@ private slots:
 
         const QRect outline(bar->mapToGlobal(QPoint(0, 0)), bar->size());
         const QColor green(0, 200, 0);
-        QTRY_COMPARE(grabScreen(QRect(outline.topLeft(), QSize(1, 1))).pixelColor(0, 0), green);
+        QTRY_COMPARE(Screen::grab(QRect(outline.topLeft(), QSize(1, 1))).pixelColor(0, 0), green);
         const QPoint corners[] = {outline.topRight(), outline.bottomLeft(),
                                   outline.bottomRight()};
         for (const QPoint &corner : corners)
-            QCOMPARE(grabScreen(QRect(corner, QSize(1, 1))).pixelColor(0, 0), green);
+            QCOMPARE(Screen::grab(QRect(corner, QSize(1, 1))).pixelColor(0, 0), green);
         // Inside the corner's curve and along the edges, the bar itself.
         const QPoint inside[] = {outline.topLeft() + QPoint(3, 3),
                                  QPoint(outline.center().x(), outline.top()),
                                  QPoint(outline.left(), outline.center().y())};
         for (const QPoint &point : inside)
-            QVERIFY(grabScreen(QRect(point, QSize(1, 1))).pixelColor(0, 0) != green);
+            QVERIFY(Screen::grab(QRect(point, QSize(1, 1))).pixelColor(0, 0) != green);
     }
 
     // The icons show on the screen, each its own picture.
@@ -192,8 +192,8 @@ private slots:
             QVERIFY(b->width() <= 22 && b->height() <= 22);
             QVERIFY(hasRealGlyphs(b->toolTip(), b->font()));
             // Once the row has been drawn at its new width.
-            QTRY_VERIFY2(inkPixels(grabOnScreen(b)) > 20, qPrintable(name));
-            const QImage shown = grabOnScreen(b);
+            QTRY_VERIFY2(inkPixels(Screen::grab(b)) > 20, qPrintable(name));
+            const QImage shown = Screen::grab(b);
             QVERIFY2(!seen.contains(shown), qPrintable(name));
             seen << shown;
         }

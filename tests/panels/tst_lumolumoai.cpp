@@ -60,15 +60,6 @@ QByteArray expectedBody(const QString &model, const QString &question, bool temp
            "}\n";
 }
 
-// The window of another program, by its title.
-quint32 windowNamed(const QString &title)
-{
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^" + title + "$"});
-    search.waitForFinished(30000);
-    return search.readAllStandardOutput().split('\n').first().trimmed().toUInt();
-}
-
 quint16 portWithNobodyListening()
 {
     QTcpServer probe;
@@ -163,14 +154,14 @@ private:
         if (!tap(ask()->viewport()))
             return false;
         if (!ask()->toPlainText().isEmpty()
-            && (!pressKeys({"ctrl+a", "BackSpace"})
+            && (!XDoTool::keys({"ctrl+a", "BackSpace"})
                 || !QTest::qWaitFor([this] { return ask()->toPlainText().isEmpty(); }, 5000)))
             return false;
         bool latin = true;
         for (QChar c : text)
             latin = latin && c.unicode() < 0x80;
         if (latin) {
-            if (!text.isEmpty() && !PanelTest::xdotool({"type", "--delay", "20", text}))
+            if (!text.isEmpty() && !XDoTool::type(text, 20))
                 return false;
         } else {
             if (QApplication::focusWidget() != ask())
@@ -190,12 +181,12 @@ private:
         if (list->currentIndex() == row)
             return true;
         QAbstractItemView *view = list->view();
-        if (!clickAt(PanelTest::centreOf(list))
+        if (!XDoTool::clickOn(list)
             || !QTest::qWaitFor([view] { return view->isVisible(); }, 5000)
             || !QTest::qWaitForWindowExposed(view->window()))
             return false;
         const QRect item = view->visualRect(view->model()->index(row, 0));
-        if (!clickAt(view->viewport()->mapToGlobal(item.center())))
+        if (!XDoTool::clickAt(view->viewport()->mapToGlobal(item.center())))
             return false;
         return QTest::qWaitFor([list, row] { return list->currentIndex() == row && !list->view()->isVisible(); },
                                5000);
@@ -291,11 +282,11 @@ private slots:
             const QString text = w->property("text").isValid() ? w->property("text").toString()
                                                                 : models()->currentText();
             QVERIFY2(hasRealGlyphs(text, w->font()), qPrintable(text));
-            QVERIFY2(inkPixels(grabOnScreen(w)) > 40, qPrintable(text));
+            QVERIFY2(inkPixels(Screen::grab(w)) > 40, qPrintable(text));
         }
         // The placeholder shows in the empty question field.
         QVERIFY(hasRealGlyphs(ask()->placeholderText(), ask()->font()));
-        QTRY_VERIFY(inkPixels(grabOnScreen(ask()->viewport())) > 100);
+        QTRY_VERIFY(inkPixels(Screen::grab(ask()->viewport())) > 100);
     }
 
     // Host, key, model and path all come from the row chosen when the
@@ -633,7 +624,7 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral("https")), qPrintable(text));
         QVERIFY(idle());
         QVERIFY(hasRealGlyphs(text.section(QLatin1Char(' '), 0, 0), answer()->font()));
-        QTRY_VERIFY(inkPixels(grabOnScreen(answer()->viewport())) > 200);
+        QTRY_VERIFY(inkPixels(Screen::grab(answer()->viewport())) > 200);
 
         // Another service that is configured still answers.
         if (setup != QLatin1String("none")) {
@@ -654,11 +645,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(answer()->toPlainText().endsWith(QStringLiteral("三个角。")), 20000);
         QVERIFY(hasRealGlyphs(answer()->toPlainText().section('\n', 0, 0), answer()->font()));
         QVERIFY(hasRealGlyphs(QStringLiteral("三角形有三条边，三个角。"), answer()->font()));
-        const QImage before = grabOnScreen(answer()->viewport());
+        const QImage before = Screen::grab(answer()->viewport());
         QVERIFY(inkPixels(before) > 300);
         window->askQuestion(QString(), false);
-        QTRY_VERIFY(grabOnScreen(answer()->viewport()) != before);
-        QTRY_COMPARE(inkPixels(grabOnScreen(answer()->viewport())), 0);
+        QTRY_VERIFY(Screen::grab(answer()->viewport()) != before);
+        QTRY_COMPARE(inkPixels(Screen::grab(answer()->viewport())), 0);
     }
 
     // Under a window manager the window stays above a window opened after
@@ -671,13 +662,13 @@ private slots:
         OtherProgram other;
         QVERIFY(other.start(QStringLiteral("400x300+250+150")));
         const RootStacking stacking = RootStacking::read();
-        QVERIFY2(stacking.isAbove(quint32(window->winId()), windowNamed("focusholder")), qPrintable(stacking.text()));
+        QVERIFY2(stacking.isAbove(quint32(window->winId()), XDoTool::window(QStringLiteral("^focusholder$"))), qPrintable(stacking.text()));
 
         QSignalSpy closed(window, &LumoLumoAI::closeLumoAI);
         QPointer<LumoLumoAI> alive(window);
         QVERIFY(tap(answer()->viewport()));
         QTRY_VERIFY(window->isActiveWindow());
-        QVERIFY(pressKeys({"alt+F4"}));
+        QVERIFY(XDoTool::keys({"alt+F4"}));
         QTRY_COMPARE(closed.count(), 1);
         QTRY_VERIFY(!window->isVisible());
         QVERIFY(alive);

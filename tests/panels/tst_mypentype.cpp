@@ -226,7 +226,7 @@ private slots:
     void leavingAsksToClose()
     {
         QSignalSpy closes(picker, &myPenType::closeMyPenType);
-        const QPoint inside = PanelTest::centreOf(picker);
+        const QPoint inside = XDoTool::centreOf(picker);
         const QPoint outside = picker->geometry().bottomRight() + QPoint(150, 150);
         for (int round = 1; round <= 2; ++round) {
             QCursor::setPos(inside);

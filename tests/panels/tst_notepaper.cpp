@@ -10,7 +10,6 @@
 #include "NotePaper.h"
 #include "PanelTestSupport.h"
 
-using PanelTest::xdotool;
 
 namespace {
 
@@ -54,19 +53,14 @@ private:
     {
         const QStringList lines = text.split(QLatin1Char('\n'));
         for (int i = 0; i < lines.size(); ++i) {
-            if (i > 0 && !xdotool({QStringLiteral("key"), QStringLiteral("Return")}))
+            if (i > 0 && !XDoTool::key(QStringLiteral("Return")))
                 return false;
             if (!lines.at(i).isEmpty()
-                && !xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
-                             QStringLiteral("--"), lines.at(i)}))
+                && !XDoTool::exec({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("15"),
+                                   QStringLiteral("--"), lines.at(i)}))
                 return false;
         }
         return true;
-    }
-    static bool clickAtGlobal(const QPoint &p, int button)
-    {
-        return xdotool({QStringLiteral("mousemove"), QString::number(p.x()), QString::number(p.y()),
-                        QStringLiteral("click"), QString::number(button)});
     }
     // The caret, in the box's coordinates, lies inside the editor's
     // viewport and inside the box, and on the screen.
@@ -171,8 +165,8 @@ private slots:
             paper->finishText();
         } else {
             // A right click behind it marks when the click has been handled.
-            QVERIFY(clickAtGlobal(paper->mapToGlobal(where), button));
-            QVERIFY(clickAtGlobal(paper->mapToGlobal(QPoint(10, 10)), 3));
+            QVERIFY(XDoTool::clickAt(paper->mapToGlobal(where), button));
+            QVERIFY(XDoTool::clickAt(paper->mapToGlobal(QPoint(10, 10)), 3));
             QTRY_COMPARE(reported.count(), reports + 1);
             reported.removeLast();
         }
@@ -269,7 +263,7 @@ private slots:
         QVERIFY(paper->clickAt(QPoint(10, 10)));
         QVERIFY(clicked.wait(5000));
         // A click of our own behind it shows that no second one came.
-        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        QVERIFY(XDoTool::click(1));
         QTRY_COMPARE(clicked.count(), 2);
     }
 
@@ -286,14 +280,14 @@ private slots:
         other.activateWindow();
         QTRY_COMPARE(QGuiApplication::focusWindow(), other.windowHandle());
 
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("450"), QStringLiteral("400")}));
+        QVERIFY(XDoTool::exec({QStringLiteral("mousemove"), QStringLiteral("450"), QStringLiteral("400")}));
         QTRY_COMPARE(QGuiApplication::focusWindow(), paper->windowHandle());
         QTRY_VERIFY(editor()->hasFocus());
         QVERIFY(type(QStringLiteral("ok")));
         QTRY_COMPARE(paper->toPlainText(), QStringLiteral("ok"));
 
         QSignalSpy left(paper, &NotePaper::leaveNotepaper);
-        QVERIFY(xdotool({QStringLiteral("mousemove"), QStringLiteral("1500"), QStringLiteral("900")}));
+        QVERIFY(XDoTool::exec({QStringLiteral("mousemove"), QStringLiteral("1500"), QStringLiteral("900")}));
         QVERIFY(left.wait(5000));
     }
 };

@@ -11,20 +11,18 @@
 #include <QtTest>
 
 #include "Compositor.h"
+#include "DesktopSession.h"
 #include "PanelTestSupport.h"
 #include "GlobalMouseEvent.h"
 #include "QTMagnifier.h"
+#include "ScreenPixels.h"
+#include "XWindows.h"
 
-// Brings in Xlib, whose macros clash with Qt names: last.
-#include "PointerTestSupport.h"
-
-#include <X11/Xlib.h>
+// Xlib's macros clash with Qt names: last.
+#include "XlibHeaders.h"
 
 #include <cstdlib>
 #include <unistd.h>
-
-using namespace PointerTest;
-using PanelTest::xdotool;
 
 namespace {
 
@@ -165,7 +163,7 @@ private slots:
             QCOMPARE(refreshTimer(magnifier)->interval(), 20);
             QVERIFY(!refreshTimer(magnifier)->isActive());
             showAndWait(&magnifier);
-            QTRY_COMPARE(serverGeometry(magnifier.winId()), QRect(150, 75, 300, 150));
+            QTRY_COMPARE(XWindows::geometry(magnifier.winId()), QRect(150, 75, 300, 150));
             QVERIFY(refreshTimer(magnifier)->isActive());
             magnifier.hide();
             // Written as soon as it is hidden.
@@ -228,7 +226,7 @@ private slots:
         magnifier.installEventFilter(&counter);
         QCOMPARE(refreshTimer(magnifier)->interval(), refresh);
         showAndWait(&magnifier);
-        QTRY_COMPARE(serverGeometry(magnifier.winId()), geometry);
+        QTRY_COMPARE(XWindows::geometry(magnifier.winId()), geometry);
         QTRY_VERIFY(counter.paints >= 3);
         magnifier.hide();
         const QMap<QString, QString> saved = iniValues(path);
@@ -251,10 +249,8 @@ private slots:
     void magnifiesAroundThePointer()
     {
         QFETCH(int, zoom);
-        QProcess xcompmgr;
-        xcompmgr.start(QStringLiteral("xcompmgr"), QStringList());
-        QVERIFY(xcompmgr.waitForStarted());
-        QTRY_VERIFY(Compositor::isRunning());
+        CompositingManager xcompmgr;
+        QVERIFY(xcompmgr.start());
 
         Paper paper;
         paper.setWindowFlags(Qt::FramelessWindowHint);
@@ -269,12 +265,12 @@ private slots:
                                            + "\nwindow_x=1000\nwindow_y=600\n"));
         showAndWait(&magnifier);
         const QRect area(1000, 600, 300, 150);
-        QTRY_COMPARE(serverGeometry(magnifier.winId()), area);
+        QTRY_COMPARE(XWindows::geometry(magnifier.winId()), area);
 
         QRect red;
         QImage shot;
         auto redBlock = [&] {
-            shot = grabScreen(area);
+            shot = Screen::grab(area);
             red = QRect();
             for (int y = 0; y < shot.height(); ++y)
                 for (int x = 0; x < shot.width(); ++x)
@@ -295,8 +291,8 @@ private slots:
             QCOMPARE(shot.pixel(0, y), frameColour);
             QCOMPARE(shot.pixel(299, y), frameColour);
         }
-        xcompmgr.terminate();
-        QVERIFY(xcompmgr.waitForFinished());
+        xcompmgr.stop();
+        QVERIFY(!xcompmgr.isRunning());
     }
 
     // Moved by real pointer moves through the global mouse events, beside
@@ -328,9 +324,9 @@ private slots:
 
         QCursor::setPos(pointer - QPoint(3, 2));
         QTRY_COMPARE(QCursor::pos(), pointer - QPoint(3, 2));
-        QVERIFY(xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("3"), QStringLiteral("2")}));
+        QVERIFY(XDoTool::moveBy(3, 2));
         QTRY_VERIFY(!moved.isEmpty() && moved.last().at(0).toPoint() == pointer);
-        QTRY_COMPARE(serverGeometry(magnifier.winId()).topLeft(), place);
+        QTRY_COMPARE(XWindows::geometry(magnifier.winId()).topLeft(), place);
     }
 
     // A right click on it hides it, stops its repaints and writes its place.
@@ -340,16 +336,16 @@ private slots:
         QTMagnifier magnifier(nullptr, path);
         magnifier.move(600, 400);
         showAndWait(&magnifier);
-        QTRY_COMPARE(serverGeometry(magnifier.winId()).topLeft(), QPoint(600, 400));
-        QVERIFY(xdotool(QStringList{QStringLiteral("mousemove")} + numbers({750, 475})));
+        QTRY_COMPARE(XWindows::geometry(magnifier.winId()).topLeft(), QPoint(600, 400));
+        QVERIFY(XDoTool::moveTo(QPoint(750, 475)));
         QTRY_COMPARE(QCursor::pos(), QPoint(750, 475));
-        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
-        QTRY_VERIFY(!mappedOnServer(magnifier.winId()));
+        QVERIFY(XDoTool::click(3));
+        QTRY_VERIFY(!XWindows::viewable(magnifier.winId()));
         QVERIFY(!magnifier.isVisible());
         QVERIFY(!refreshTimer(magnifier)->isActive());
         QCOMPARE(geometryInFile(path), QStringLiteral("600,400 300x150"));
         // It stays hidden until shown again.
-        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
+        QVERIFY(XDoTool::click(3));
         QVERIFY(!magnifier.isVisible());
         showAndWait(&magnifier);
         QVERIFY(refreshTimer(magnifier)->isActive());
@@ -381,21 +377,20 @@ private slots:
         const QString path = settingsFile("window_x=500\nwindow_y=400\n");
         QTMagnifier magnifier(nullptr, path);
         showAndWait(&magnifier);
-        QTRY_COMPARE(serverGeometry(magnifier.winId()), QRect(500, 400, 300, 150));
+        QTRY_COMPARE(XWindows::geometry(magnifier.winId()), QRect(500, 400, 300, 150));
 
         const QPoint at = QPoint(500, 400) + press;
-        QVERIFY(xdotool(QStringList{QStringLiteral("mousemove")} + numbers({at.x(), at.y()})));
+        QVERIFY(XDoTool::moveTo(at));
         QTRY_COMPARE(QCursor::pos(), at);
-        QVERIFY(xdotool({QStringLiteral("mousedown"), QStringLiteral("1")}));
+        QVERIFY(XDoTool::exec({QStringLiteral("mousedown"), QStringLiteral("1")}));
         const int steps = 4;
         for (int i = 0; i < steps; ++i) {
             const QPoint step = drag * (i + 1) / steps - drag * i / steps;
-            QVERIFY(xdotool(QStringList{QStringLiteral("mousemove_relative"), QStringLiteral("--")}
-                            + numbers({step.x(), step.y()})));
+            QVERIFY(XDoTool::moveBy(step.x(), step.y()));
         }
         QTRY_COMPARE(QCursor::pos(), at + drag);
-        QVERIFY(xdotool({QStringLiteral("mouseup"), QStringLiteral("1")}));
-        QTRY_COMPARE(serverGeometry(magnifier.winId()), result);
+        QVERIFY(XDoTool::exec({QStringLiteral("mouseup"), QStringLiteral("1")}));
+        QTRY_COMPARE(XWindows::geometry(magnifier.winId()), result);
         QTRY_COMPARE(geometryInFile(path), text(result));
         QVERIFY(magnifier.isVisible());
     }

@@ -1,4 +1,5 @@
 #include <QtTest>
+#include <QScreen>
 #include <QCheckBox>
 #include <QPushButton>
 #include <QStyle>
@@ -6,6 +7,7 @@
 
 #include "ClickCounter.h"
 #include "EditPanelTestSupport.h"
+#include "RootStacking.h"
 #include "touchPanel.h"
 
 using namespace EditPanelTest;
@@ -212,7 +214,7 @@ private slots:
         const QPoint between = gap();
         QVERIFY(panel->rect().contains(between));
         PanelTest::EventCounter doubles(panel, QEvent::MouseButtonDblClick);
-        QVERIFY(clickAt(panel->mapToGlobal(between), 2));
+        QVERIFY(XDoTool::clickAt(panel->mapToGlobal(between), 1, 2));
         QTRY_COMPARE(doubles.count(), 1);
         QCOMPARE(closes.count(), 2);
         QVERIFY(panel->isVisible());
@@ -235,12 +237,9 @@ private slots:
         QFETCH(bool, clamped);
         const QPoint from = panel->mapToGlobal(gap());
         const QPoint start = panel->pos();
-        QVERIFY(PanelTest::xdotool({"mousemove", "--sync", arg(from.x()), arg(from.y())}));
-        QVERIFY(PanelTest::xdotool({"mousedown", "1"}));
-        const QPoint mid = (from + to) / 2;
-        QVERIFY(PanelTest::xdotool({"mousemove", "--sync", arg(mid.x()), arg(mid.y())}));
-        QVERIFY(PanelTest::xdotool({"mousemove", "--sync", arg(to.x()), arg(to.y())}));
-        QVERIFY(PanelTest::xdotool({"mouseup", "1"}));
+        QVERIFY(XDoTool::press(from));
+        QVERIFY(XDoTool::moveTo((from + to) / 2));
+        QVERIFY(XDoTool::release(to));
 
         const QPoint free = start + to - from;
         if (clamped) {
@@ -313,9 +312,8 @@ private slots:
         panel->move(500, 700);
         panel->show();
         QVERIFY(QTest::qWaitForWindowExposed(panel));
-        const QList<WId> stacking = rootStacking();
-        QVERIFY(stacking.indexOf(panel->winId()) >= 0);
-        QVERIFY(stacking.indexOf(panel->winId()) < stacking.indexOf(page.winId()));
+        const RootStacking stacking = RootStacking::read();
+        QVERIFY2(stacking.isAbove(quint32(panel->winId()), quint32(page.winId())), qPrintable(stacking.text()));
         QSignalSpy spy(panel, &touchPanel::sendAction);
         QVERIFY(tap(control(QStringLiteral("undoBtn"))));
         QCOMPARE(actions(spy), (QList<Action>{{"undoBtn", 0}}));
@@ -341,7 +339,7 @@ private slots:
             QVERIFY2(hasRealGlyphs(button->toolTip().remove(QRegularExpression("<[^>]*>")),
                                    button->font()),
                      name);
-            const QImage shown = grabOnScreen(button);
+            const QImage shown = Screen::grab(button);
             QVERIFY2(inkPixels(shown) > 20, name);
             QVERIFY2(!seen.contains(shown), name);
             seen << shown;
@@ -349,7 +347,7 @@ private slots:
         const int hues[] = {0, 220, 120, 280};
         for (int i = 0; i < 4; ++i) {
             QWidget *colour = control(QStringLiteral("color%1").arg(i + 1));
-            const QImage shown = grabOnScreen(colour);
+            const QImage shown = Screen::grab(colour);
             const QColor middle = shown.pixelColor(shown.rect().center());
             QVERIFY2(qAbs(middle.hsvHue() - hues[i]) <= 8 && middle.hsvSaturation() > 100,
                      qPrintable(middle.name()));
@@ -360,13 +358,13 @@ private slots:
         for (const char *name : texts) {
             auto *button = panel->findChild<QPushButton *>(QLatin1String(name));
             QVERIFY2(hasRealGlyphs(button->text(), button->font()), name);
-            QVERIFY2(inkPixels(grabOnScreen(button)) > 15, name);
+            QVERIFY2(inkPixels(Screen::grab(button)) > 15, name);
         }
         QCOMPARE(control("changeTypeBtn")->property("text").toString(), QStringLiteral("切换模式"));
         for (const char *name : {"dashLineCb", "grideCb", "hollowCb", "ctrlCb", "hideMenuCb"}) {
             QCheckBox *b = box(name);
             QVERIFY2(hasRealGlyphs(b->text(), b->font()), name);
-            QVERIFY2(inkPixels(grabOnScreen(b)) > 15, name);
+            QVERIFY2(inkPixels(Screen::grab(b)) > 15, name);
         }
         QCOMPARE(box("hideMenuCb")->text(), QStringLiteral("隐藏菜单"));
     }

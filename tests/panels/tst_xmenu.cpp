@@ -14,13 +14,13 @@
 #include "PageStandIn.h"
 #include "PanelTestSupport.h"
 #include "RootStacking.h"
+#include "ScreenPixels.h"
+#include "WindowManager.h"
 #include "XMenu.h"
 #include "myPenType.h"
 
-using PanelTest::centreOf;
 using PanelTest::closeIfStillOpen;
 using PanelTest::whenModalDialog;
-using PanelTest::xdotool;
 
 class TestXMenu : public QObject
 {
@@ -54,7 +54,7 @@ private:
     // Puts the real pointer on a widget, as a teacher's mouse would.
     static bool pointAt(QWidget *widget)
     {
-        QCursor::setPos(centreOf(widget));
+        QCursor::setPos(XDoTool::centreOf(widget));
         return QTest::qWaitFor([widget] { return widget->underMouse(); }, 5000);
     }
 
@@ -102,12 +102,9 @@ private slots:
         QWidget backdrop;
         backdrop.setStyleSheet(QStringLiteral("background: rgb(0, 200, 0);"));
         backdrop.setGeometry(50, 50, 500, 130);
-        QProcess xcompmgr;
-        if (compositor) {
-            xcompmgr.start(QStringLiteral("xcompmgr"), QStringList());
-            QVERIFY(xcompmgr.waitForStarted());
-            QTRY_VERIFY(Compositor::isRunning());
-        }
+        CompositingManager xcompmgr;
+        if (compositor)
+            QVERIFY(xcompmgr.start());
         delete menu; // made again, now that the compositor is known
         menu = new XMenu;
         backdrop.show();
@@ -120,21 +117,13 @@ private slots:
         const QPoint gap = menu->mapToGlobal(
             QPoint((left->geometry().right() + button(QStringLiteral("selectBtn"))->x() + 1) / 2,
                    menu->height() / 2));
-        const auto shownAt = [gap] {
-            return QGuiApplication::primaryScreen()
-                ->grabWindow(0, gap.x(), gap.y(), 1, 1)
-                .toImage()
-                .pixelColor(0, 0);
-        };
+        const auto shownAt = [gap] { return Screen::pixel(gap); };
         if (compositor)
             QTRY_COMPARE(shownAt(), QColor(0, 200, 0));
         else
             QTRY_VERIFY(shownAt().lightness() > 100);
 
-        if (compositor) {
-            xcompmgr.terminate();
-            xcompmgr.waitForFinished();
-        }
+        xcompmgr.stop();
     }
 
     // Clicks, in order and quickly, and the button names they report.
@@ -264,13 +253,13 @@ private slots:
         const QPoint start = menu->pos();
 
         auto arg = [](int v) { return QString::number(v); };
-        QVERIFY(xdotool({"mousemove", arg(from.x()), arg(from.y())}));
+        QVERIFY(XDoTool::exec({"mousemove", arg(from.x()), arg(from.y())}));
         QTRY_COMPARE(QCursor::pos(), from);
-        QVERIFY(xdotool({"mousedown", "1"}));
+        QVERIFY(XDoTool::exec({"mousedown", "1"}));
         const QPoint mid = (from + to) / 2;
-        QVERIFY(xdotool({"mousemove", arg(mid.x()), arg(mid.y())}));
-        QVERIFY(xdotool({"mousemove", arg(to.x()), arg(to.y())}));
-        QVERIFY(xdotool({"mouseup", "1"}));
+        QVERIFY(XDoTool::exec({"mousemove", arg(mid.x()), arg(mid.y())}));
+        QVERIFY(XDoTool::exec({"mousemove", arg(to.x()), arg(to.y())}));
+        QVERIFY(XDoTool::exec({"mouseup", "1"}));
 
         const QPoint free = start + to - from;
         if (expectedBottom < 0) {
@@ -409,10 +398,10 @@ private slots:
             title = dialog->windowTitle();
             tookKeyboard = QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 5000);
             if (accept) {
-                xdotool({"type", "--delay", "20", typed.join(QLatin1Char(' '))});
-                xdotool({"key", "Return"});
+                XDoTool::type(typed.join(QLatin1Char(' ')), 20);
+                XDoTool::key("Return");
             } else {
-                xdotool({"key", "Escape"});
+                XDoTool::key("Escape");
             }
             closeIfStillOpen(dialog);
         });
@@ -460,9 +449,9 @@ private slots:
             tookKeyboard = QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 5000);
             if (choice.isValid()) {
                 colourDialog->setCurrentColor(choice);
-                xdotool({"key", "Return"});
+                XDoTool::key("Return");
             } else {
-                xdotool({"key", "Escape"});
+                XDoTool::key("Escape");
             }
             closeIfStillOpen(dialog);
         });
@@ -526,10 +515,8 @@ private slots:
     void dialogComesAboveTheMenu()
     {
         QFETCH(QString, button);
-        QProcess windowManager;
-        windowManager.start(QStringLiteral("openbox"), QStringList());
-        QVERIFY(windowManager.waitForStarted());
-        QVERIFY(DesktopSession::waitUntilManaged(windowManager));
+        WindowManager windowManager;
+        QVERIFY(windowManager.start());
 
         // The menu over its page, which keeps it and its picker directly
         // above itself, as helper's window does.
@@ -569,13 +556,12 @@ private slots:
                 return now.isAbove(quint32(dialog->winId()), quint32(menu->winId()))
                     && (!picker || now.isAbove(quint32(dialog->winId()), quint32(picker->winId())));
             }, 10000);
-            xdotool({"key", "Escape"});
+            XDoTool::key("Escape");
             closeIfStillOpen(dialog);
         });
         QTest::mouseClick(target, Qt::LeftButton);
 
-        windowManager.terminate();
-        windowManager.waitForFinished();
+        windowManager.stop();
         // The fixture's menu outlives the page.
         delete menu;
         menu = new XMenu;

@@ -10,10 +10,8 @@
 #include "YMenu.h"
 #include "myPenType.h"
 
-using PanelTest::centreOf;
 using PanelTest::closeIfStillOpen;
 using PanelTest::whenModalDialog;
-using PanelTest::xdotool;
 
 namespace {
 QString arg(int v)
@@ -50,15 +48,14 @@ private:
     }
     static bool pointAt(QWidget *widget)
     {
-        QCursor::setPos(centreOf(widget));
+        QCursor::setPos(XDoTool::centreOf(widget));
         return QTest::qWaitFor([widget] { return widget->underMouse(); }, 5000);
     }
     // A real click on the undo button, waited for.
     void clickAfterwards()
     {
         QSignalSpy sent(menu, &YMenu::sendString);
-        const QPoint undo = centreOf(button(QStringLiteral("undoBtn")));
-        QVERIFY(xdotool({"mousemove", arg(undo.x()), arg(undo.y()), "click", "1"}));
+        QVERIFY(XDoTool::clickOn(button(QStringLiteral("undoBtn"))));
         QTRY_VERIFY(!sent.isEmpty());
     }
     static QStringList reported(const QSignalSpy &spy)
@@ -174,7 +171,7 @@ private slots:
         QSignalSpy sent(menu, &YMenu::sendString);
         QPushButton *page = button(QStringLiteral("currentSceneId"));
         QVERIFY(pointAt(page));
-        QVERIFY(xdotool({"click", "--repeat", arg(clicks), "--delay", "60", "1"}));
+        QVERIFY(XDoTool::exec({"click", "--repeat", arg(clicks), "--delay", "60", "1"}));
         // A click elsewhere afterwards: once it is handled, so are the
         // clicks before it.
         clickAfterwards();
@@ -187,7 +184,7 @@ private slots:
         QSignalSpy asked(menu, &YMenu::showRightMenu);
         QSignalSpy sent(menu, &YMenu::sendString);
         QVERIFY(pointAt(button(QStringLiteral("mouseBtn"))));
-        QVERIFY(xdotool({"click", "3"}));
+        QVERIFY(XDoTool::click(3));
         clickAfterwards();
         QCOMPARE(asked.count(), 1);
         QCOMPARE(reported(sent), QStringList{"undoBtn"});
@@ -237,13 +234,13 @@ private slots:
         const QPoint from = menu->mapToGlobal(grab);
         const QPoint start = menu->pos();
 
-        QVERIFY(xdotool({"mousemove", arg(from.x()), arg(from.y())}));
+        QVERIFY(XDoTool::exec({"mousemove", arg(from.x()), arg(from.y())}));
         QTRY_COMPARE(QCursor::pos(), from);
-        QVERIFY(xdotool({"mousedown", "1"}));
+        QVERIFY(XDoTool::exec({"mousedown", "1"}));
         const QPoint mid = (from + to) / 2;
-        QVERIFY(xdotool({"mousemove", arg(mid.x()), arg(mid.y())}));
-        QVERIFY(xdotool({"mousemove", arg(to.x()), arg(to.y())}));
-        QVERIFY(xdotool({"mouseup", "1"}));
+        QVERIFY(XDoTool::exec({"mousemove", arg(mid.x()), arg(mid.y())}));
+        QVERIFY(XDoTool::exec({"mousemove", arg(to.x()), arg(to.y())}));
+        QVERIFY(XDoTool::exec({"mouseup", "1"}));
 
         const QPoint free = start + to - from;
         const int rightX = area.right() + 1 - menu->width() - 18;
@@ -384,10 +381,10 @@ private slots:
             title = dialog->windowTitle();
             tookKeyboard = QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); }, 5000);
             if (accept) {
-                xdotool({"type", "--delay", "20", "board.png"});
-                xdotool({"key", "Return"});
+                XDoTool::type("board.png", 20);
+                XDoTool::key("Return");
             } else {
-                xdotool({"key", "Escape"});
+                XDoTool::key("Escape");
             }
             closeIfStillOpen(dialog);
         });
@@ -411,7 +408,7 @@ private slots:
                 tookKeyboard = QTest::qWaitFor([dialog] { return dialog->isActiveWindow(); },
                                                5000);
                 colourDialog->setCurrentColor(choice);
-                xdotool({"key", "Return"});
+                XDoTool::key("Return");
             }
             closeIfStillOpen(dialog);
         });

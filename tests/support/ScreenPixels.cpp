@@ -4,6 +4,7 @@
 #include <QPixmap>
 #include <QProcess>
 #include <QScreen>
+#include <QWidget>
 
 namespace Screen {
 
@@ -13,6 +14,11 @@ QImage grab(const QRect &area)
         ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
         .toImage()
         .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage grab(const QWidget *widget)
+{
+    return grab(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
 }
 
 QImage grab()

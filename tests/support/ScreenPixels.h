@@ -5,6 +5,8 @@
 #include <QPoint>
 #include <QRect>
 
+class QWidget;
+
 // The screen as the user sees it: the X server's pixels (with a compositor,
 // as it composed them), read in the test process or by another program.
 namespace Screen {
@@ -12,6 +14,10 @@ namespace Screen {
 // An area of the screen as Qt grabs it from the X server, in Qt's
 // coordinates (device pixels unless a scale factor is set), as RGB32.
 QImage grab(const QRect &area);
+
+// The area of a widget as the screen shows it: whatever lies above the
+// widget shows too.
+QImage grab(const QWidget *widget);
 
 // The whole screen.
 QImage grab();

@@ -57,11 +57,17 @@ public:
         return name == QLatin1String("xfwm4_on") || name == QLatin1String("kwin_on");
     }
 
+    // Whether openbox keeps its default key bindings (Alt+Space among
+    // them, a hot key of helper's, which helper then names in a box at its
+    // start) or holds no keys at all. The other window managers always keep
+    // theirs.
+    enum class KeyBindings { Kept, Dropped };
+
     // openbox, as most tests want it.
-    bool start() { return start(QStringLiteral("openbox")); }
+    bool start(KeyBindings keys = KeyBindings::Kept) { return start(QStringLiteral("openbox"), keys); }
 
     // True once the window manager of that name manages the screen.
-    bool start(const QString &name)
+    bool start(const QString &name, KeyBindings keys = KeyBindings::Kept)
     {
         QString program;
         QStringList args;
@@ -69,6 +75,11 @@ public:
         if (name == QLatin1String("openbox")) {
             program = QStringLiteral("openbox");
             args = QStringList{QStringLiteral("--sm-disable")};
+            if (keys == KeyBindings::Dropped)
+                args << QStringLiteral("--config-file")
+                     << writeFile(QStringLiteral("rc.xml"),
+                                  "<?xml version=\"1.0\"?>\n"
+                                  "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><keyboard/></openbox_config>\n");
         } else if (name == QLatin1String("xfwm4_on") || name == QLatin1String("xfwm4_off")
                    || name == QLatin1String("xfwm4")) {
             program = QStringLiteral("xfwm4");

@@ -153,6 +153,13 @@ quint32 window(qint64 pid, const QString &title)
     return found.isEmpty() ? 0 : found.split('\n').first().trimmed().toUInt();
 }
 
+quint32 window(const QString &title)
+{
+    const QByteArray found =
+        run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title});
+    return found.isEmpty() ? 0 : found.split('\n').first().trimmed().toUInt();
+}
+
 int visibleWindows(qint64 pid)
 {
     const QByteArray found = run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),

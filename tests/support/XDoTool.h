@@ -75,6 +75,10 @@ bool type(const QString &text, int delayMs = 5);
 // expression); 0 while there is none.
 quint32 window(qint64 pid, const QString &title);
 
+// A visible window of any process whose title matches `title` (a regular
+// expression: "^name$" for that title alone); 0 while there is none.
+quint32 window(const QString &title);
+
 // How many windows of the process are visible; a list that drops down from
 // a combo box or a name box is a window of its own.
 int visibleWindows(qint64 pid);

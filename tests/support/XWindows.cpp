@@ -65,6 +65,11 @@ bool viewable(quint32 window)
     return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
+bool viewable(const QWidget *widget)
+{
+    return widget && widget->windowHandle() && widget->windowHandle()->handle() && viewable(id(widget));
+}
+
 quint32 focused()
 {
     xcb_connection_t *c = XConnection::get();

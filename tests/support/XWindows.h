@@ -26,6 +26,11 @@ QPoint rootPosition(quint32 window);
 // The window and every window it lies in are mapped: it is on the screen.
 bool viewable(quint32 window);
 
+// A widget's window is on the screen. Asking never makes the window: a
+// widget not yet shown may have a QWindow whose native window is still to
+// come, and is not viewable then.
+bool viewable(const QWidget *widget);
+
 // The window that holds the keyboard focus; 0 for none.
 quint32 focused();
 
