@@ -116,11 +116,13 @@ class Page : public ShownPage
 public:
     Page()
     {
-        scene->pen.type = QStringLiteral("penPath");
-        scene->pen.color = QColor(220, 40, 40);
-        scene->pen.size = 4;
-        scene->pen.alpha = 255;
-        scene->pen.hollow = true;
+        PenState pen = tools.pen();
+        pen.type = QStringLiteral("penPath");
+        pen.color = QColor(220, 40, 40);
+        pen.size = 4;
+        pen.alpha = 255;
+        pen.hollow = true;
+        tools.setPen(pen);
 
         std::mt19937 random(42);
         std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight), turn(-0.6, 0.6);

@@ -138,6 +138,12 @@ void DrawScene::setTools(DrawToolRegistry* tools)
     m_tools = tools;
 }
 
+const PenState& DrawScene::pen() const
+{
+    static const PenState plain;
+    return m_tools ? m_tools->pen() : plain;
+}
+
 void DrawScene::chooseTool(int shapeId)
 {
     if (m_tools)
@@ -175,11 +181,11 @@ void DrawScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 
 void DrawScene::rightButtonPress(QGraphicsSceneMouseEvent* event)
 {
-    if (pen.type == QLatin1String("text") && isTextInput) {
+    if (pen().type == QLatin1String("text") && isTextInput) {
         emit isClickRightButton();
         return;
     }
-    if (isEraser) {
+    if (m_tools && m_tools->isEraser()) {
         emit finishDeleteItem();
         return;
     }

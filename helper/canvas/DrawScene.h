@@ -19,10 +19,10 @@ class GraphicsItemGroup;
 class QImage;
 class QPixmap;
 
-// One drawing page: owns its shape items and its undo stack, keeps the pen
-// with which new items are made, draws the optional grid, hands every mouse
-// event to the tool of the current shape id and reports what the window
-// must react to by signal. It never calls the window.
+// One drawing page: owns its shape items and its undo stack, draws the
+// optional grid, hands every mouse event to the tool of the current shape
+// id (its tools hold the pen new items are made with) and reports what the
+// window must react to by signal. It never calls the window.
 class DrawScene : public QGraphicsScene
 {
     Q_OBJECT
@@ -35,6 +35,8 @@ public:
     // first, and the page then forgets them.
     DrawToolRegistry* tools() const { return m_tools; }
     void setTools(DrawToolRegistry* tools);
+    // The pen of the tools; the plain pen for a page without them.
+    const PenState& pen() const;
 
     void toggleGrid(int size);
     void setToolCursor(int size, const QString& name);
@@ -80,12 +82,9 @@ public:
     // last release (a held key whose repeat Qt took for a real release).
     bool keyMoveCarriesOn = false;
     QUndoStack* undoStack = nullptr;
-    // The pen new shapes are made with, handed over whole by the window.
-    PenState pen;
     QString bgColorName;
     bool isTransparent = false;
     QColor sceneColor;
-    bool isEraser = false;
     bool showGrid = false;
     int gridSize = 30;
     int itemPenWidth = 0;
@@ -96,8 +95,6 @@ public:
     int numFlagCount = 1;
     // The picture the picture tool and the stamps place.
     QString imagePath;
-    // Lines get an arrow head (the line-arrow pen).
-    bool isLineArrow = false;
 
 signals:
     void itemMoved(QGraphicsItem* item, QPointF oldPosition);

@@ -180,8 +180,9 @@ QImage DrawScene::selectionPicture(const QList<QGraphicsItem*> &items)
             item->setSelected(false);
             source |= item->mapRectToScene(item->boundingRect());
         }
-        const int half = pen.size / 2;
-        target = source.adjusted(-half, -half, pen.size - half, pen.size - half);
+        const int size = pen().size;
+        const int half = size / 2;
+        target = source.adjusted(-half, -half, size - half, size - half);
     } else if (items.size() == 1) {
         QGraphicsItem* item = items.first();
         item->setSelected(false);

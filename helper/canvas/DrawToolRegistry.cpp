@@ -65,6 +65,14 @@ DrawTool* DrawToolRegistry::findTool(int shapeId) const
     return nullptr;
 }
 
+void DrawToolRegistry::setPen(const PenState& pen)
+{
+    if (pen == m_pen)
+        return;
+    m_pen = pen;
+    emit penChanged(pen);
+}
+
 void DrawToolRegistry::setCurrentShapeId(int shapeId)
 {
     if (shapeId == m_currentShapeId)

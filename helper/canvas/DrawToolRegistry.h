@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "DrawTool.h"
+#include "PenState.h"
 
 // The drawing tools, one per shape id, and the tool state that all tools
-// and all pages share: the current shape id and the state of the drag in
-// progress. The program makes one and hands it to each page; whoever needs
-// the current tool asks it and hears of its changes.
+// and all pages share: the pen new shapes are made with, the current shape
+// id, the eraser and the state of the drag in progress. The program makes
+// one and hands it to each page; whoever needs the pen or the current tool
+// asks it and hears of its changes.
 class DrawToolRegistry : public QObject
 {
     Q_OBJECT
@@ -24,6 +26,10 @@ public:
     DrawTool* findTool(int shapeId) const;
     // Every tool, in registration order.
     const QList<DrawTool*>& toolList() const { return m_toolList; }
+
+    // The pen new shapes are made with.
+    const PenState& pen() const { return m_pen; }
+    void setPen(const PenState& pen);
 
     // The shape id whose tool the pages hand their mouse events to.
     int currentShapeId() const { return m_currentShapeId; }
@@ -43,16 +49,27 @@ public:
     int dragHandle() const { return m_dragHandle; }
     void setDragHandle(int handle) { m_dragHandle = handle; }
 
+    // Eraser mode: a click on an item deletes it.
+    bool isEraser() const { return m_eraser; }
+    void setEraser(bool on) { m_eraser = on; }
+    // Lines get an arrow head (the line-arrow pen).
+    bool isLineArrow() const { return m_lineArrow; }
+    void setLineArrow(bool on) { m_lineArrow = on; }
+
 signals:
+    void penChanged(const PenState& pen);
     void currentShapeIdChanged(int shapeId);
 
 private:
     std::vector<std::unique_ptr<DrawTool>> m_tools;
     QList<DrawTool*> m_toolList;
 
+    PenState m_pen;
     int m_currentShapeId = 0;
     QPointF m_downPoint;
     QPointF m_lastPoint;
     int m_selectMode = Idle;
     int m_dragHandle = 0;
+    bool m_eraser = false;
+    bool m_lineArrow = false;
 };

@@ -4,8 +4,9 @@
 #include <QMetaType>
 #include <QString>
 
-// The pen new shapes are drawn with, as one value: what the pickers choose,
-// the main window keeps, and the pages and the menus are handed whole.
+// The pen new shapes are drawn with, as one value: what the pickers choose
+// and the drawing tools' owner (DrawToolRegistry) holds; the pages and the
+// menus read it there.
 struct PenState
 {
     // The pen-type name ("penPath", "ellipse", "dashline", ...).

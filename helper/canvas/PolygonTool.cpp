@@ -94,8 +94,7 @@ QPointF PolygonTool::snapped(const QPointF& from, const QPointF& to)
     return to;
 }
 
-GraphicsPolygonItem* PolygonTool::createItem(Qt::KeyboardModifiers modifiers,
-                                             const DrawScene* scene, bool arrow) const
+GraphicsPolygonItem* PolygonTool::createItem(Qt::KeyboardModifiers modifiers, bool arrow) const
 {
     if (!isLine() && !isEntryShape() && !isPenPath())
         return nullptr;
@@ -104,7 +103,7 @@ GraphicsPolygonItem* PolygonTool::createItem(Qt::KeyboardModifiers modifiers,
         item->setArrow(arrow);
     // The plain line becomes a spring with Shift, or on a filled pen.
     if (isLine() && item->kindName() == QLatin1String("line")
-        && (modifiers == Qt::ShiftModifier || !scene->pen.hollow))
+        && (modifiers == Qt::ShiftModifier || !registry.pen().hollow))
         item->setKindName(QStringLiteral("springLine"));
     return item;
 }
@@ -171,7 +170,7 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
 
     finishElsewhere(scene);
     if (!drawItem) {
-        drawItem = createItem(event->modifiers(), scene, arrow);
+        drawItem = createItem(event->modifiers(), arrow);
         if (!drawItem)
             return;
         drawItem->setPos(registry.downPoint());
@@ -182,17 +181,17 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
             drawItem->setSelected(true);
             drawItem->setFreeHand(false);
         }
-        const bool lighter = scene->pen.type == QLatin1String("lighter");
-        const int size = lighter ? scene->pen.size * 5 : scene->pen.size;
-        drawItem->setTrail(scene->pen.type == QLatin1String("trajectory"));
+        const bool lighter = registry.pen().type == QLatin1String("lighter");
+        const int size = lighter ? registry.pen().size * 5 : registry.pen().size;
+        drawItem->setTrail(registry.pen().type == QLatin1String("trajectory"));
         if (drawItem->isTrail())
             drawItem->setTrailLimit(scene->trackSaveTime);
         drawItem->setPenSize(size);
-        drawItem->setPen(QPen(scene->pen.color, size, scene->pen.dashed ? Qt::DotLine : Qt::SolidLine,
+        drawItem->setPen(QPen(registry.pen().color, size, registry.pen().dashed ? Qt::DotLine : Qt::SolidLine,
                               Qt::RoundCap, Qt::RoundJoin));
-        drawItem->setPenColor(scene->pen.color);
-        drawItem->setAlpha(lighter ? 105 : scene->pen.alpha);
-        drawItem->setHollow(scene->pen.hollow);
+        drawItem->setPenColor(registry.pen().color);
+        drawItem->setAlpha(lighter ? 105 : registry.pen().alpha);
+        drawItem->setHollow(registry.pen().hollow);
         startPoint = registry.downPoint();
         drawItem->addPoint(registry.downPoint());
         ++pointCount;

@@ -39,8 +39,7 @@ private:
     bool isLine() const;
     bool isEntryShape() const;
     bool isPenPath() const;
-    GraphicsPolygonItem* createItem(Qt::KeyboardModifiers modifiers, const DrawScene* scene,
-                                    bool arrow) const;
+    GraphicsPolygonItem* createItem(Qt::KeyboardModifiers modifiers, bool arrow) const;
     // Ends polygon or curve entry: the item is reported, or discarded when
     // it has too few points to be a shape.
     void finishEntry(DrawScene* scene);

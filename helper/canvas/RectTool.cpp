@@ -37,7 +37,7 @@ void RectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene
     }
     bool square = scene->isCtrlMode;
     int angle = 0;
-    const bool rightTriangle = scene->pen.type == QLatin1String("zjtriangle");
+    const bool rightTriangle = registry.pen().type == QLatin1String("zjtriangle");
     if (event->button() == Qt::LeftButton) {
         const Qt::KeyboardModifiers m = event->modifiers();
         if (m == Qt::ControlModifier) {
@@ -70,15 +70,15 @@ void RectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene
     pressPoint = press;
     registry.setDownPoint(registry.downPoint() + QPointF(1, 1));
     item->setPos(press - QPointF(1, 1));
-    QPen pen(scene->pen.color, scene->pen.size, scene->pen.dashed ? Qt::DotLine : Qt::SolidLine, Qt::RoundCap,
+    QPen pen(registry.pen().color, registry.pen().size, registry.pen().dashed ? Qt::DotLine : Qt::SolidLine, Qt::RoundCap,
              Qt::RoundJoin);
     item->setSquare(square);
-    item->setPenSize(scene->pen.size);
-    item->setPenColor(scene->pen.color);
+    item->setPenSize(registry.pen().size);
+    item->setPenColor(registry.pen().color);
     item->setPen(pen);
-    item->setAlpha(scene->pen.alpha);
-    item->setHollow(scene->pen.hollow);
-    item->setBrush(QBrush(scene->pen.color));
+    item->setAlpha(registry.pen().alpha);
+    item->setHollow(registry.pen().hollow);
+    item->setBrush(QBrush(registry.pen().color));
     item->setDragStart(press);
     item->setDragEnd(press);
     drawItem = item;

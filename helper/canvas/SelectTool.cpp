@@ -188,7 +188,7 @@ void SelectTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* s
     const QList<QGraphicsItem*> items = scene->selectedItems();
     if (items.size() == 1) {
         QGraphicsItem* item = items.first();
-        if (scene->isEraser) {
+        if (registry.isEraser()) {
             // The outline and the drag end here too, so nothing of the
             // erased item stays behind on the page.
             resetDrag();
@@ -213,7 +213,7 @@ void SelectTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* s
     if (registry.selectMode() == AreaSelect) {
         if (scene->view)
             scene->view->setDragMode(QGraphicsView::NoDrag);
-        if (!scene->isEraser)
+        if (!registry.isEraser())
             emit scene->showItemEditTool();
     }
     resetDrag();
@@ -221,7 +221,7 @@ void SelectTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* s
     const QList<QGraphicsItem*> now = scene->selectedItems();
     if (now.isEmpty()) {
         emit scene->hideItemEditTool();
-    } else if (scene->isEraser) {
+    } else if (registry.isEraser()) {
         if (now.size() > 1)
             emit scene->deleteItem();
         scene->mouseEvent(event);

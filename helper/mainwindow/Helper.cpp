@@ -105,7 +105,7 @@ void Helper::initWindow()
 
     m_tools = new DrawToolRegistry(this);
     m_stacking = new PageStacking(this, SiblingPrograms::programNames());
-    m_menus = new MainMenus(this);
+    m_menus = new MainMenus(this, m_tools);
     m_xMenu = m_menus->xMenu();
     createView();
 
@@ -238,12 +238,14 @@ NotePaper *Helper::notePaper() const
 void Helper::loadSettings()
 {
     m_settings.load();
-    m_pen.type = m_settings.text(SettingKey::penType);
-    m_pen.shapeId = PenTypes::penTypeInfo(m_pen.type).shapeId;
-    m_pen.color = m_settings.colour(SettingKey::penColor);
-    m_pen.size = m_settings.integer(SettingKey::penSize);
-    m_pen.alpha = m_settings.integer(SettingKey::penAlpha);
-    m_pen.hollow = m_settings.flag(SettingKey::isHollow);
+    PenState pen;
+    pen.type = m_settings.text(SettingKey::penType);
+    pen.shapeId = PenTypes::penTypeInfo(pen.type).shapeId;
+    pen.color = m_settings.colour(SettingKey::penColor);
+    pen.size = m_settings.integer(SettingKey::penSize);
+    pen.alpha = m_settings.integer(SettingKey::penAlpha);
+    pen.hollow = m_settings.flag(SettingKey::isHollow);
+    m_tools->setPen(pen);
     // A first start writes the hot keys out, for the teacher to edit.
     if (m_settings.lacksHotKeys())
         m_settings.save();
@@ -251,11 +253,12 @@ void Helper::loadSettings()
 
 bool Helper::saveSettings()
 {
-    m_settings.setValue(SettingKey::penType, m_pen.type);
-    m_settings.setValue(SettingKey::penColor, m_pen.color);
-    m_settings.setValue(SettingKey::penSize, m_pen.size);
-    m_settings.setValue(SettingKey::penAlpha, m_pen.alpha);
-    m_settings.setValue(SettingKey::isHollow, m_pen.hollow);
+    const PenState &pen = m_tools->pen();
+    m_settings.setValue(SettingKey::penType, pen.type);
+    m_settings.setValue(SettingKey::penColor, pen.color);
+    m_settings.setValue(SettingKey::penSize, pen.size);
+    m_settings.setValue(SettingKey::penAlpha, pen.alpha);
+    m_settings.setValue(SettingKey::isHollow, pen.hollow);
     return m_settings.save();
 }
 

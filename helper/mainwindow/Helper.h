@@ -39,9 +39,9 @@ class touchPanel;
 
 // The full-screen window over the desktop and the controller of the
 // program. It holds the parts that each own one thing (the pages, the mode
-// switch, the text entry, the screenshot paste, the settings file), the
-// menus and the pen, and wires them: button names and pen-type names from
-// the menus become actions on the pages.
+// switch, the text entry, the screenshot paste, the settings file, the
+// drawing tools with the pen) and the menus, and wires them: button names
+// and pen-type names from the menus become actions on the pages.
 class Helper : public QWidget
 {
     Q_OBJECT
@@ -66,11 +66,12 @@ public:
     bool isDrawing() const;
     // Turns a pen-type name into the tool and the page's pen options.
     void setPenType(const QString &name);
-    // Hands the pen and the board name to the current page and the menu.
+    // Hands the board name to the current page.
     void applyPenToScene();
 
-    // The pen the window draws with; setPen keeps it and applies it.
-    const PenState &pen() const { return m_pen; }
+    // The pen the window draws with, which the tools hold; setPen changes
+    // it and applies it.
+    const PenState &pen() const;
     void setPen(const PenState &pen);
 
     // The drawing tools and the current one, which every page uses.
@@ -275,13 +276,12 @@ private:
     void initRightMenu();
     void runRightMenu(const QPoint &at);
     void onRightMenuEntry(const QString &entry);
-    // Gives a page made or read the window's view, board and pen, and
+    // Gives a page made or read the window's view and board, and
     // connects what it reports to the window.
     void preparePage(DrawScene *page);
     void connectPage(DrawScene *page);
-    // Shows the page that became current, with the window's pen.
+    // Shows the page that became current.
     void showPage(DrawScene *page, int index);
-    void handPenTo(DrawScene *page);
     void showAngle(double degrees, bool shown);
     void fitToScreenUnderCursor();
     void scaleSelection(double step, double limit);
@@ -293,7 +293,6 @@ private:
     void setPageCursor(DrawScene *page, int size, const QString &name);
 
     HelperSettings m_settings;
-    PenState m_pen;
     DrawToolRegistry *m_tools = nullptr;
     PageSet *m_pages = nullptr;
     ModeSwitch *m_mode = nullptr;

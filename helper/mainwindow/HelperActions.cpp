@@ -36,13 +36,13 @@ void Helper::doAction(const QString &name)
     emit startShortCut();
     m_pointer->enterDrawingMode();
     setPageCursor(page, bigCursorShown() ? 1 : mouseSize(), mouseType());
-    page->isEraser = (name == QLatin1String("ruberBtn"));
+    m_tools->setEraser(name == QLatin1String("ruberBtn"));
     m_mode->enterDrawingMode(page);
 
     if (name == QLatin1String("selectBtn")) {
         m_tools->setCurrentShapeId(0);
     } else if (name == QLatin1String("penBtn")) {
-        setPenType(m_pen.type);
+        setPenType(m_tools->pen().type);
     } else if (name == QLatin1String("undoBtn")) {
         page->undoStack->undo();
         undoTail();
@@ -71,7 +71,9 @@ void Helper::doAction(const QString &name)
     } else if (name == QLatin1String("shotBtn")) {
         startShot();
     } else if (name == QLatin1String("loadImageBtn")) {
-        m_pen.type = QStringLiteral("loadImage");
+        PenState pen = m_tools->pen();
+        pen.type = QStringLiteral("loadImage");
+        m_tools->setPen(pen);
         page->loadImageItem(page->imagePath);
     }
 }
@@ -164,19 +166,21 @@ void Helper::setPenType(const QString &name)
     DrawScene *page = currentScene();
     if (!page)
         return;
+    PenState pen = m_tools->pen();
     // Leaving the dotted pen takes its dots away; dots chosen otherwise stay.
-    if (page->pen.type == QLatin1String("dashline") && page->pen.dashed)
-        m_pen.dashed = false;
+    if (pen.type == QLatin1String("dashline") && pen.dashed)
+        pen.dashed = false;
     if (name != QLatin1String("lineArrow"))
-        page->isLineArrow = false;
+        m_tools->setLineArrow(false);
 
+    pen.type = name;
     const PenTypes::PenTypeInfo info = PenTypes::penTypeInfo(name);
     if (info.shapeId >= 0) {
-        m_pen.shapeId = info.shapeId;
+        pen.shapeId = info.shapeId;
         m_tools->setCurrentShapeId(info.shapeId);
-        m_pen.dashed = m_pen.dashed || info.extra == PenTypes::Extra::DashLine;
+        pen.dashed = pen.dashed || info.extra == PenTypes::Extra::DashLine;
     }
-    handPenTo(page);
+    m_tools->setPen(pen);
 
     if (info.shapeId >= 0) {
         switch (info.extra) {
@@ -209,16 +213,18 @@ void Helper::applyPenToScene()
     DrawScene *page = currentScene();
     if (!page)
         return;
-    handPenTo(page);
     page->bgColorName = m_settings.text(SettingKey::bgColor);
-    if (m_menus)
-        m_menus->setPen(m_pen);
     page->setBackgroundBrush(QBrush(page->sceneColor));
     page->update();
 }
 
+const PenState &Helper::pen() const
+{
+    return m_tools->pen();
+}
+
 void Helper::setPen(const PenState &pen)
 {
-    m_pen = pen;
+    m_tools->setPen(pen);
     applyPenToScene();
 }

@@ -133,15 +133,12 @@ void Helper::onHotKey(const QString &name)
          }},
         {QStringLiteral("altT"),
          [](Helper *w) {
-             PenState pen = w->pen();
-             pen.type = QStringLiteral("trapezium");
-             w->m_pen = pen;
-             w->setPenType(pen.type);
+             w->setPenType(QStringLiteral("trapezium"));
          }},
         {QStringLiteral("ctrlAltD"),
          [](Helper *w) {
              PenState pen = w->pen();
-             pen.dashed = !w->currentScene()->pen.dashed;
+             pen.dashed = !pen.dashed;
              w->setPen(pen);
          }},
         {QStringLiteral("altUp"), &Helper::raisePenAlpha},
@@ -331,8 +328,9 @@ void Helper::toggleAiExam()
 
 void Helper::changePenAlpha(int step)
 {
-    m_pen.alpha = qBound(30, m_pen.alpha + step, 255);
-    handPenTo(currentScene());
+    PenState pen = m_tools->pen();
+    pen.alpha = qBound(30, pen.alpha + step, 255);
+    m_tools->setPen(pen);
     showPenInfo();
 }
 

@@ -58,8 +58,9 @@ void Helper::onSceneKeyPress(DrawScene *page, QKeyEvent *event)
     const QColor colour = PageKeys::penColour(key);
     const QString type = PageKeys::penType(key);
 
+    PenState pen = m_tools->pen();
     if (colour.isValid()) {
-        m_pen.color = colour;
+        pen.color = colour;
     } else if (!type.isEmpty()) {
         emit page->sendPenType(type);
     } else if (!nudge(key).isNull()) {
@@ -83,11 +84,11 @@ void Helper::onSceneKeyPress(DrawScene *page, QKeyEvent *event)
             break;
         case Qt::Key_Plus:
         case Qt::Key_Equal:
-            m_pen.size = qMin(70, m_pen.size + 1);
+            pen.size = qMin(70, pen.size + 1);
             break;
         case Qt::Key_Minus:
         case Qt::Key_Underscore:
-            m_pen.size = qMax(1, m_pen.size - 1);
+            pen.size = qMax(1, pen.size - 1);
             break;
         case Qt::Key_Delete:
             if (hasSelection) {
@@ -106,7 +107,7 @@ void Helper::onSceneKeyPress(DrawScene *page, QKeyEvent *event)
             break;
         }
     }
-    emit page->sendPenColor(m_pen.color);
-    emit page->sendPendSize(m_pen.size);
+    emit page->sendPenColor(pen.color);
+    emit page->sendPendSize(pen.size);
     emit page->mouseInfoEvent();
 }

@@ -36,17 +36,18 @@ void Helper::connectMenu()
     connect(m_menus, &MainMenus::modeToggleWanted, this,
             [this] { doAction(isDrawing() ? QStringLiteral("mouseBtnOne") : QStringLiteral("penBtn")); });
     connect(m_menus, &MainMenus::sendPenType, this, [this](const QString &name) {
-        m_pen.type = name;
         setPenType(name);
         applyPenToScene();
     });
     connect(m_menus, &MainMenus::sendPenColor, this, [this](const QColor &color) {
-        m_pen.color = color;
-        applyPenToScene();
+        PenState pen = m_tools->pen();
+        pen.color = color;
+        setPen(pen);
     });
     connect(m_menus, &MainMenus::sendPenSize, this, [this](int size) {
-        m_pen.size = size;
-        applyPenToScene();
+        PenState pen = m_tools->pen();
+        pen.size = size;
+        setPen(pen);
     });
     connect(m_menus, &MainMenus::clearSceneList, this, &Helper::clearAllScenes);
     connect(m_menus, &MainMenus::rightMenuWanted, this, &Helper::showRightMenuBeside);
@@ -59,7 +60,6 @@ void Helper::setMenuType(int type)
         return;
     m_settings.setValue(SettingKey::currentMenuId, type);
     m_menus->setCurrentSceneId(currentPage());
-    m_menus->setPen(m_pen);
 }
 
 void Helper::initRightMenu()
@@ -183,7 +183,7 @@ void Helper::toggleTouchPanel()
     DrawScene *page = currentScene();
     panel->setHideMenuCb(isTrayHidden);
     panel->setGrideCb(page->showGrid);
-    panel->setDashLineCb(m_pen.dashed);
+    panel->setDashLineCb(m_tools->pen().dashed);
     panel->setCtrlCb(page->isCtrlMode);
     panel->show();
     panel->raise();

@@ -61,7 +61,6 @@ void Helper::preparePage(DrawScene *page)
     const QString board = m_settings.text(SettingKey::bgColor);
     page->isTransparent = (board == QLatin1String("transparent"));
     page->bgColorName = board;
-    handPenTo(page);
     page->trackSaveTime = m_settings.integer(SettingKey::trackSavetime);
     page->setBackgroundBrush(QBrush(page->sceneColor));
     page->view = m_view;
@@ -69,9 +68,6 @@ void Helper::preparePage(DrawScene *page)
 
 void Helper::showPage(DrawScene *page, int index)
 {
-    // The page shown draws with the pen the menus show, not with the pen
-    // it had when it was left.
-    handPenTo(page);
     // Nothing of the page left stays over the page shown: its edit bar and
     // its unlock buttons (which come back with it).
     if (m_editing)
@@ -84,17 +80,12 @@ void Helper::showPage(DrawScene *page, int index)
         m_menus->setCurrentSceneId(index);
 }
 
-void Helper::handPenTo(DrawScene *page)
-{
-    page->pen = m_pen;
-}
-
 void Helper::connectPage(DrawScene *page)
 {
     const auto textStyle = [this](int size) {
         QColor colour = itemAttr.color;
-        colour.setAlpha(m_pen.alpha);
-        return TextEntry::Style{size, colour, m_pen.color};
+        colour.setAlpha(m_tools->pen().alpha);
+        return TextEntry::Style{size, colour, m_tools->pen().color};
     };
     connect(page, &DrawScene::startText, this,
             [this, page, textStyle] { m_text->start(page, textStyle(qMax(20, itemAttr.size))); });
@@ -114,14 +105,18 @@ void Helper::connectPage(DrawScene *page)
     m_editing->connectPage(page);
     connect(page, &DrawScene::sendKeyPressEvent, this, [this, page](QKeyEvent *event) { onSceneKeyPress(page, event); });
 
-    connect(page, &DrawScene::mouseInfoEvent, this, [this, page] {
-        handPenTo(page);
-        page->isEraser = false;
+    connect(page, &DrawScene::mouseInfoEvent, this, [this] { m_tools->setEraser(false); });
+    connect(page, &DrawScene::sendPenColor, this, [this](const QColor &color) {
+        PenState pen = m_tools->pen();
+        pen.color = color;
+        m_tools->setPen(pen);
     });
-    connect(page, &DrawScene::sendPenColor, this, [this](const QColor &color) { m_pen.color = color; });
-    connect(page, &DrawScene::sendPendSize, this, [this](int size) { m_pen.size = size; });
+    connect(page, &DrawScene::sendPendSize, this, [this](int size) {
+        PenState pen = m_tools->pen();
+        pen.size = size;
+        m_tools->setPen(pen);
+    });
     connect(page, &DrawScene::sendPenType, this, [this](const QString &name) {
-        m_pen.type = name;
         setPenType(name);
         applyPenToScene();
     });
@@ -146,7 +141,7 @@ void Helper::connectPage(DrawScene *page)
     connect(page, &DrawScene::nextPage, this, [this] { doAction(QStringLiteral("nextBtn")); });
     connect(page, &DrawScene::recoverCursor, this, [this, page] { setPageCursor(page, mouseSize(), mouseType()); });
     connect(page, &DrawScene::finishDeleteItem, this, [this, page] {
-        page->isEraser = false;
+        m_tools->setEraser(false);
         setPageCursor(page, mouseSize(), mouseType());
     });
     connect(page, &DrawScene::sendAngle, this, &Helper::showAngle);
@@ -167,7 +162,7 @@ void Helper::showAngle(double degrees, bool shown)
 void Helper::refreshPageCursor(DrawScene *page)
 {
     // The eraser keeps its own cursor until the eraser ends.
-    if (page->isEraser)
+    if (m_tools->isEraser())
         return;
     const int size = bigCursorShown() ? 1 : mouseSize();
     if (m_pageCursor == qMakePair(size, mouseType()))

@@ -88,7 +88,8 @@ bool Helper::bigCursorShown() const
 void Helper::showPenInfo()
 {
     const bool follow = m_settings.flag(SettingKey::isMouseFollow);
-    m_pointer->showPenInfo(m_pen.size, m_pen.type, m_pen.color, m_pen.alpha, follow, m_view->width());
+    const PenState &pen = m_tools->pen();
+    m_pointer->showPenInfo(pen.size, pen.type, pen.color, pen.alpha, follow, m_view->width());
     if (follow)
         applyPenToScene();
 }

@@ -51,7 +51,6 @@ void Helper::onTouchPanel(const QString &name, int value)
     DrawScene *page = currentScene();
     const bool checked = (value == 2);
     const auto choosePen = [this](const QString &type) {
-        m_pen.type = type;
         setPenType(type);
         applyPenToScene();
     };
@@ -66,14 +65,17 @@ void Helper::onTouchPanel(const QString &name, int value)
     } else if (name == QLatin1String("ctrlCb")) {
         page->isCtrlMode = checked;
     } else if (name == QLatin1String("dashLineCb")) {
-        m_pen.dashed = checked;
-        applyPenToScene();
+        PenState pen = m_tools->pen();
+        pen.dashed = checked;
+        setPen(pen);
     } else if (name == QLatin1String("grideCb")) {
         page->toggleGrid(30);
         page->update();
     } else if (name == QLatin1String("hollowCb")) {
-        m_pen.hollow = !checked;
-        choosePen(m_pen.type);
+        PenState pen = m_tools->pen();
+        pen.hollow = !checked;
+        m_tools->setPen(pen);
+        choosePen(pen.type);
     } else if (name == QLatin1String("mouseBtn")) {
         doAction(QStringLiteral("mouseBtnOne"));
     } else if (name == QLatin1String("selectBtn") || name == QLatin1String("ruberBtn")
@@ -96,13 +98,17 @@ void Helper::onTouchPanel(const QString &name, int value)
     } else if (name == QLatin1String("rightTriangle")) {
         choosePen(QStringLiteral("zjtriangle"));
     } else if (name == QLatin1String("size")) {
-        m_pen.size = value;
-        choosePen(m_pen.type);
+        PenState pen = m_tools->pen();
+        pen.size = value;
+        m_tools->setPen(pen);
+        choosePen(pen.type);
     } else if (name == QLatin1String("color")) {
         static const QColor colours[] = {Qt::red, Qt::blue, QColor(0x00, 0xaa, 0x00), QColor(0xaa, 0x00, 0xff)};
+        PenState pen = m_tools->pen();
         if (value >= 1 && value <= 4)
-            m_pen.color = colours[value - 1];
-        choosePen(m_pen.type);
+            pen.color = colours[value - 1];
+        m_tools->setPen(pen);
+        choosePen(pen.type);
     }
 }
 

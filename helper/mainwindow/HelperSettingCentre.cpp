@@ -73,14 +73,14 @@ void Helper::fillSettingCentre(Setting *dialog)
     dialog->setDefaultMenu(m_settings.integer(SettingKey::currentMenuId));
     dialog->setIsTrayIconShow(isTrayHidden);
     dialog->setLockMenu(m_settings.flag(SettingKey::isLockMenu));
-    dialog->setIsSolid(m_pen.hollow);
+    dialog->setIsSolid(m_tools->pen().hollow);
     dialog->setIsMagnify(m_pointer->isMagnify());
     dialog->setIsGlobalMouse(m_pointer->isGlobalMouse());
     dialog->setIsAiExam(isAiExam());
     dialog->setMouseCursor(mouseSize(), mouseType());
     dialog->setMouseType(mouseType());
     dialog->setMouseSize(mouseSize());
-    dialog->setMouseAphla(m_pen.alpha);
+    dialog->setMouseAphla(m_tools->pen().alpha);
     dialog->setTrackSaveTime(m_settings.integer(SettingKey::trackSavetime));
     dialog->setBoardMode(boardMode(page->bgColorName));
     dialog->setCurrentTab(settingTab == kToolBoxTab || settingTab == kKeyHelpTab ? settingTab : 0);
@@ -101,8 +101,9 @@ void Helper::connectSettingCentre(Setting *dialog)
     connect(dialog, &Setting::sendMouseType, this,
             [this](const QString &name) { applyCursorSetting(SettingKey::mouseType, name); });
     connect(dialog, &Setting::sendMouseAphla, this, [this](int alpha) {
-        m_pen.alpha = qBound(30, alpha, 255);
-        applyPenToScene();
+        PenState pen = m_tools->pen();
+        pen.alpha = qBound(30, alpha, 255);
+        setPen(pen);
     });
     connect(dialog, &Setting::sendIsShowGride, this, [this](bool on) {
         DrawScene *page = currentScene();
@@ -117,10 +118,11 @@ void Helper::connectSettingCentre(Setting *dialog)
         page->update();
     });
     connect(dialog, &Setting::sendIsSolid, this, [this](int state) {
-        m_pen.hollow = (state != Qt::Checked);
-        handPenTo(currentScene());
+        PenState pen = m_tools->pen();
+        pen.hollow = (state != Qt::Checked);
+        m_tools->setPen(pen);
         currentScene()->update();
-        setPenType(m_pen.type);
+        setPenType(pen.type);
     });
     connect(dialog, &QDialog::rejected, this, &Helper::closeSettingCentre);
     connect(dialog, &Setting::sendIsAutoRun, this, [this](bool on) {

@@ -21,11 +21,13 @@ int workAreaBottom()
 
 } // namespace
 
-MainMenus::MainMenus(QWidget *window)
+MainMenus::MainMenus(QWidget *window, DrawToolRegistry *tools)
     : QObject(window)
     , m_window(window)
+    , m_tools(tools)
     , m_xMenu(new XMenu(window))
 {
+    m_xMenu->setTools(tools);
     connect(m_xMenu, &XMenu::sendString, this, [this](const QString &name) {
         if (name == switchName)
             emit switchWanted(Vertical);
@@ -45,6 +47,7 @@ YMenu *MainMenus::yMenu()
     if (m_yMenu)
         return m_yMenu;
     m_yMenu = new YMenu(m_window);
+    m_yMenu->setTools(m_tools);
     connect(m_yMenu, &YMenu::sendString, this, [this](const QString &name) {
         if (name == switchName)
             emit switchWanted(Floating);
@@ -140,14 +143,6 @@ void MainMenus::setCurrentSceneId(int index)
         m_xMenu->setCurrentSceneId(index);
     else
         yMenu()->setCurrentSceneId(index);
-}
-
-void MainMenus::setPen(const PenState &pen)
-{
-    if (m_type == Horizontal)
-        m_xMenu->setPen(pen);
-    else
-        yMenu()->setPen(pen);
 }
 
 QList<QWidget *> MainMenus::shownMenus() const

@@ -7,8 +7,8 @@
 #include <QSize>
 #include <QString>
 
-#include "PenState.h"
 
+class DrawToolRegistry;
 class FMenu;
 class QWidget;
 class XMenu;
@@ -18,7 +18,8 @@ class YMenu;
 // horizontal bar at the bottom (type 0), the vertical column at the right
 // edge (type 1) and the floating logo near the lower right corner (type 2),
 // which pops the column out beside itself. Places the menu shown, hands it
-// the page number and the pen, and passes on what the menus report; the
+// the page number, lets the bars read the tools' pen, and passes on what
+// the menus report; the
 // window decides what a switch or a button name does.
 class MainMenus : public QObject
 {
@@ -28,8 +29,9 @@ public:
     enum Type { Horizontal = 0, Vertical = 1, Floating = 2 };
 
     // The menus are made as children of `window`, hidden: the horizontal
-    // bar at once, the column and the logo when first wanted.
-    explicit MainMenus(QWidget *window);
+    // bar at once, the column and the logo when first wanted. The bars'
+    // pickers show the pen of `tools`.
+    MainMenus(QWidget *window, DrawToolRegistry *tools);
 
     XMenu *xMenu() const { return m_xMenu; }
     YMenu *yMenu();
@@ -43,10 +45,9 @@ public:
     // unknown type changes nothing and gives false.
     bool setType(int type);
 
-    // The page number and the pen go to the bar the type shows: the
-    // horizontal one for type 0, the column for the others.
+    // The page number goes to the bar the type shows: the horizontal one
+    // for type 0, the column for the others.
     void setCurrentSceneId(int index);
-    void setPen(const PenState &pen);
 
     // The menus shown; they bypass the window manager, and the window keeps
     // them above itself.
@@ -77,6 +78,7 @@ private:
     void showPopOut(bool shown);
 
     QWidget *m_window;
+    DrawToolRegistry *m_tools;
     XMenu *m_xMenu;
     YMenu *m_yMenu = nullptr;
     FMenu *m_fMenu = nullptr;

@@ -130,7 +130,7 @@ void XMenu::on_penBtn_clicked()
     isPenTypeShow = true;
     auto *picker = new myPenType(parentWidget());
     penTypeDialog = picker;
-    picker->setPenSize(m_pen.size);
+    picker->setPenSize(m_tools ? m_tools->pen().size : PenState().size);
 
     const int screenHeight = QGuiApplication::primaryScreen()->geometry().height();
     if (y() > screenHeight / 2)
@@ -145,10 +145,7 @@ void XMenu::on_penBtn_clicked()
     connect(picker, &QDialog::finished, this, &XMenu::closePenType);
     connect(picker, &myPenType::sendString, this, &XMenu::chooseImages);
     connect(picker, &myPenType::sendCustomColor, this, &XMenu::chooseColor);
-    connect(picker, &myPenType::sendPenSize, this, [this](int size) {
-        m_pen.size = size;
-        emit sendPenSize(size);
-    });
+    connect(picker, &myPenType::sendPenSize, this, &XMenu::sendPenSize);
     connect(picker, &myPenType::sendPenColor, this, &XMenu::sendPenColor);
 }
 

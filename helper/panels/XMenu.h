@@ -5,7 +5,7 @@
 #include <QPoint>
 #include <QPointer>
 
-#include "PenState.h"
+#include "DrawToolRegistry.h"
 
 class ClickCounter;
 class QComboBox;
@@ -31,10 +31,9 @@ public:
     myPenType *penTypePicker() const;
     bool isPenTypeOpen() const { return isPenTypeShow; }
 
-    // The pen the picker shows when it opens; the main window hands it
-    // over, and every width the picker reports replaces the menu's.
-    void setPen(const PenState &pen) { m_pen = pen; }
-    const PenState &pen() const { return m_pen; }
+    // The tools whose pen size the picker shows when it opens; the menu
+    // only reports what is picked, the main window changes the pen.
+    void setTools(DrawToolRegistry *tools) { m_tools = tools; }
 
 signals:
     void sendString(QString str);
@@ -81,7 +80,7 @@ private:
 
     Ui_XMenu *ui;
     QPointer<myPenType> penTypeDialog;
-    PenState m_pen;
+    QPointer<DrawToolRegistry> m_tools;
     bool isPenTypeShow = false;
     QPoint pressPoint;
     ClickCounter *clearTimer;

@@ -103,7 +103,7 @@ void YMenu::on_penBtn_clicked()
     auto *picker = new myPenType(this);
     penTypeDialog = picker;
     isPenTypeShow = true;
-    picker->setPenSize(m_pen.size);
+    picker->setPenSize(m_tools ? m_tools->pen().size : PenState().size);
 
     const QPushButton *pen = ui->penBtn;
     const int pickerY = y() + pen->y() - picker->height() / 2 + pen->height() / 2;

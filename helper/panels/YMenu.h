@@ -5,7 +5,7 @@
 #include <QPoint>
 #include <QPointer>
 
-#include "PenState.h"
+#include "DrawToolRegistry.h"
 
 class ClickCounter;
 class Ui_YMenu;
@@ -30,10 +30,9 @@ public:
     myPenType *penTypePicker() const;
     bool isPenTypeOpen() const { return isPenTypeShow; }
 
-    // The pen the picker shows when it opens; the main window hands it
-    // over and keeps it current.
-    void setPen(const PenState &pen) { m_pen = pen; }
-    const PenState &pen() const { return m_pen; }
+    // The tools whose pen size the picker shows when it opens; the menu
+    // only reports what is picked, the main window changes the pen.
+    void setTools(DrawToolRegistry *tools) { m_tools = tools; }
 
 signals:
     void sendString(QString str);
@@ -76,7 +75,7 @@ private:
 
     Ui_YMenu *ui;
     QPointer<myPenType> penTypeDialog;
-    PenState m_pen;
+    QPointer<DrawToolRegistry> m_tools;
     bool isPenTypeShow = false;
     QPoint pressPoint;
     ClickCounter *clearTimer;

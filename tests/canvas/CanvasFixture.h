@@ -52,11 +52,13 @@ public:
         scene->setTools(&tools);
         scene->view = view.get();
         scene->setSceneRect(0, 0, 2000, 2000);
-        scene->pen.type = QStringLiteral("penPath");
-        scene->pen.color = QColor(200, 30, 40);
-        scene->pen.size = 4;
-        scene->pen.alpha = 255;
-        scene->pen.hollow = true;
+        PenState pen = tools.pen();
+        pen.type = QStringLiteral("penPath");
+        pen.color = QColor(200, 30, 40);
+        pen.size = 4;
+        pen.alpha = 255;
+        pen.hollow = true;
+        tools.setPen(pen);
         view->setScene(scene.get());
         showTopLeft();
     }

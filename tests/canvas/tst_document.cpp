@@ -310,11 +310,13 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens()
     QVERIFY(f.tools.findTool(shapeId));
     f.recordCommands();
     DrawScene* page = f.scene.get();
-    page->pen.size = 5;
-    page->pen.alpha = 180;
-    page->pen.hollow = true;
-    page->pen.dashed = dashed;
-    page->pen.type = element;
+    PenState pen = f.tools.pen();
+    pen.size = 5;
+    pen.alpha = 180;
+    pen.hollow = true;
+    pen.dashed = dashed;
+    pen.type = element;
+    f.tools.setPen(pen);
     const Qt::KeyboardModifiers m(modifiers);
     const QPointF from(120, 140), to(380, 300);
     switch (kind->family) {
@@ -339,7 +341,7 @@ void DocumentTest::everyShapeIdDrawsSavesAndOpens()
             auto* text = new GraphicsSimpleTextItem(QStringLiteral("勾股定理 a² + b²"));
             text->setPenSize(28);
             text->setFontSize();
-            text->setTextColor(page->pen.color);
+            text->setTextColor(page->pen().color);
             text->setPos(f.tools.downPoint());
             page->addItem(text);
             emit page->itemAdded(text);

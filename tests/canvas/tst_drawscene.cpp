@@ -158,8 +158,10 @@ void TestDrawScene::dragMakesOneItem()
     QFETCH(int, alpha);
     QFETCH(bool, arrow);
     CanvasFixture f;
-    f.scene->pen.type = penType;
-    f.scene->pen.hollow = hollow;
+    PenState pen = f.tools.pen();
+    pen.type = penType;
+    pen.hollow = hollow;
+    f.tools.setPen(pen);
     f.tools.setCurrentShapeId(shapeId);
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     const QPointF from(100, 120), to(340, 260);
@@ -177,7 +179,7 @@ void TestDrawScene::dragMakesOneItem()
     QCOMPARE(item->type(), type);
     auto* shape = dynamic_cast<GraphicsPolygonItem*>(item);
     QCOMPARE(shape->kindName(), kind);
-    QCOMPARE(shape->pen().color(), f.scene->pen.color);
+    QCOMPARE(shape->pen().color(), f.scene->pen().color);
     QCOMPARE(shape->pen().width(), penWidth);
     QCOMPARE(shape->alpha(), alpha);
     QCOMPARE(shape->hasArrow(), arrow);
@@ -261,8 +263,10 @@ void TestDrawScene::boxShapesCoverTheDrag()
     QFETCH(QPointF, to);
     QFETCH(QRectF, expected);
     CanvasFixture f;
-    f.scene->pen.type = kind;
-    f.scene->pen.size = 6;
+    PenState pen = f.tools.pen();
+    pen.type = kind;
+    pen.size = 6;
+    f.tools.setPen(pen);
     const QImage empty = f.view->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     f.tools.setCurrentShapeId(shapeId);
     f.drag(from, to);
@@ -303,15 +307,19 @@ QImage freshRender(CanvasFixture& f)
 void TestDrawScene::editingLeavesNothingBehind()
 {
     CanvasFixture f;
-    f.scene->pen.size = 12;
-    f.scene->pen.hollow = false;
+    PenState pen = f.tools.pen();
+    pen.size = 12;
+    pen.hollow = false;
+    f.tools.setPen(pen);
     struct Drawn { int id; const char* kind; QPointF from, to; };
     const Drawn drawn[] = {{32, "cone", {80, 120}, {260, 300}},
                            {30, "cylinder", {320, 120}, {460, 260}},
                            {11, "ellipse", {80, 380}, {260, 470}},
                            {33, "cuboid", {320, 380}, {460, 480}}};
     for (const Drawn& d : drawn) {
-        f.scene->pen.type = QString::fromLatin1(d.kind);
+        PenState pen = f.tools.pen();
+        pen.type = QString::fromLatin1(d.kind);
+        f.tools.setPen(pen);
         f.tools.setCurrentShapeId(d.id);
         f.drag(d.from, d.to);
         f.tools.setCurrentShapeId(0);
@@ -378,7 +386,9 @@ void TestDrawScene::clickOrDiscardMakesNone()
     QFETCH(QString, penType);
     QFETCH(QPointF, to);
     CanvasFixture f;
-    f.scene->pen.type = penType;
+    PenState pen = f.tools.pen();
+    pen.type = penType;
+    f.tools.setPen(pen);
     f.tools.setCurrentShapeId(shapeId);
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     QSignalSpy hidden(f.scene.get(), &DrawScene::hideItemEditTool);
@@ -699,7 +709,7 @@ void TestDrawScene::eraser()
     CanvasFixture f;
     addBox(f.scene.get(), QRectF(100, 100, 60, 60), 4);
     addBox(f.scene.get(), QRectF(400, 100, 60, 60), 4);
-    f.scene->isEraser = true;
+    f.tools.setEraser(true);
     QSignalSpy deleted(f.scene.get(), &DrawScene::deleteItem);
     // The window answers by removing the selection, as one undo step.
     QObject::connect(f.scene.get(), &DrawScene::deleteItem, f.scene.get(), [&f] {
@@ -846,7 +856,9 @@ void TestDrawScene::deletingPageMidDrag()
     QCOMPARE(f.shapes().size(), 0);
 
     f.tools.setCurrentShapeId(19);
-    f.scene->pen.type = QStringLiteral("penPath");
+    PenState pen = f.tools.pen();
+    pen.type = QStringLiteral("penPath");
+    f.tools.setPen(pen);
     QSignalSpy added(f.scene.get(), &DrawScene::itemAdded);
     f.drag(QPointF(100, 400), QPointF(300, 450));
     QCOMPARE(added.count(), 1);

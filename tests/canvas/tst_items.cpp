@@ -128,7 +128,9 @@ void TestItems::pageLifetimes()
         ++n;
         if (step == QLatin1String("rect") || step == QLatin1String("ellipse") || step == QLatin1String("pen")) {
             f.tools.setCurrentShapeId(step == QLatin1String("rect") ? 9 : step == QLatin1String("ellipse") ? 11 : 19);
-            f.scene->pen.type = step == QLatin1String("pen") ? QStringLiteral("penPath") : step;
+            PenState pen = f.tools.pen();
+            pen.type = step == QLatin1String("pen") ? QStringLiteral("penPath") : step;
+            f.tools.setPen(pen);
             f.drag(at, at + QPointF(60, 50));
             f.tools.setCurrentShapeId(0);
         } else if (step == QLatin1String("undo")) {

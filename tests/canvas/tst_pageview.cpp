@@ -168,9 +168,11 @@ void TestPageView::showsWhatPaintingEveryItemShows()
     DrawScene* page = f.scene.get();
     page->sceneColor = Qt::white;
     page->setBackgroundBrush(page->sceneColor);
-    page->pen.size = 8;
-    page->pen.color = QColor(0, 90, 200);
-    page->pen.hollow = false;
+    PenState pen = f.tools.pen();
+    pen.size = 8;
+    pen.color = QColor(0, 90, 200);
+    pen.hollow = false;
+    f.tools.setPen(pen);
     fillPage(page);
     QVERIFY(showsAfresh(*f.view));
     QVERIFY(!f.view->picture().image().isNull());
@@ -178,11 +180,15 @@ void TestPageView::showsWhatPaintingEveryItemShows()
     const QPointF empty(860, 660);
     std::unique_ptr<DrawScene> other;
     if (edit == QLatin1String("add")) {
-        page->pen.type = QStringLiteral("rect");
+        PenState pen = f.tools.pen();
+        pen.type = QStringLiteral("rect");
+        f.tools.setPen(pen);
         f.tools.setCurrentShapeId(9);
         f.drag({200, 250}, {380, 420});
     } else if (edit == QLatin1String("add under a picture")) {
-        page->pen.type = QStringLiteral("penPath");
+        PenState pen = f.tools.pen();
+        pen.type = QStringLiteral("penPath");
+        f.tools.setPen(pen);
         f.tools.setCurrentShapeId(19);
         f.drag({480, 280}, {640, 400}, {}, 24);
     } else if (edit == QLatin1String("move")) {

@@ -93,7 +93,9 @@ void TestUndo::everyShapeIdDraws()
     QFETCH(QString, kind);
     CanvasFixture f;
     f.recordCommands();
-    f.scene->pen.type = kind.isEmpty() ? QStringLiteral("penPath") : kind;
+    PenState pen = f.tools.pen();
+    pen.type = kind.isEmpty() ? QStringLiteral("penPath") : kind;
+    f.tools.setPen(pen);
     f.tools.setCurrentShapeId(shapeId);
     const QPointF from(150, 140), to(420, 330);
     f.drag(from, to);
@@ -185,7 +187,9 @@ void TestUndo::rectToolModifiers()
     QFETCH(int, angle);
     QFETCH(bool, square);
     CanvasFixture f;
-    f.scene->pen.type = penType;
+    PenState pen = f.tools.pen();
+    pen.type = penType;
+    f.tools.setPen(pen);
     f.tools.setCurrentShapeId(shapeId);
     f.drag(QPointF(100, 100), QPointF(300, 180), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(f.shapes().size(), 1);

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QUndoStack>
 
@@ -19,6 +20,7 @@
 #include "PolygonTool.h"
 #include "ShapeState.h"
 #include "XMenu.h"
+#include "myPenType.h"
 
 using PageKit::shapeCount;
 using PageKit::strokeOn;
@@ -178,8 +180,8 @@ private slots:
         QCOMPARE(w->tools()->currentShapeId(), 19);
         QCOMPARE(w->size(), QGuiApplication::primaryScreen()->size());
         DrawScene *page = w->pages().first();
-        QCOMPARE(page->pen.color, QColor(Qt::red));
-        QCOMPARE(page->pen.size, 5);
+        QCOMPARE(page->pen().color, QColor(Qt::red));
+        QCOMPARE(page->pen().size, 5);
         QCOMPARE(page->backgroundBrush().color(), QColor(255, 255, 255, 1));
         QVERIFY(w->xMenu()->isVisible());
     }
@@ -208,7 +210,7 @@ private slots:
         emit w->xMenu()->sendPenType(name);
         QCOMPARE(w->tools()->currentShapeId(), shapeId);
         QCOMPARE(w->pen().type, name);
-        QCOMPARE(w->pages().first()->pen.type, name);
+        QCOMPARE(w->pages().first()->pen().type, name);
     }
 
     void stampsArePlacedAtOnce_data()
@@ -264,7 +266,7 @@ private slots:
         w->doAction(name);
         QCOMPARE(w->isDrawing(), drawing);
         QCOMPARE(w->tools()->currentShapeId(), shapeId);
-        QCOMPARE(w->currentScene()->isEraser, eraser);
+        QCOMPARE(w->tools()->isEraser(), eraser);
         QCOMPARE(w->pages().size(), pageCount);
         QCOMPARE(w->currentPage(), current);
         QCOMPARE(w->view()->scene(), w->currentScene());
@@ -282,21 +284,21 @@ private slots:
     {
         DrawScene *page = w->pages().first();
         emit w->xMenu()->sendPenType(QStringLiteral("dashline"));
-        QVERIFY(page->pen.dashed);
+        QVERIFY(page->pen().dashed);
         emit w->xMenu()->sendPenType(QStringLiteral("penPath"));
-        QVERIFY(!page->pen.dashed);
+        QVERIFY(!page->pen().dashed);
         emit w->xMenu()->sendPenType(QStringLiteral("dashline"));
-        QVERIFY(page->pen.dashed);
+        QVERIFY(page->pen().dashed);
     }
 
     void penTypeFlags()
     {
         DrawScene *page = w->pages().first();
-        page->isLineArrow = true;
+        w->tools()->setLineArrow(true);
         emit w->xMenu()->sendPenType(QStringLiteral("lineArrow"));
-        QVERIFY(page->isLineArrow);
+        QVERIFY(w->tools()->isLineArrow());
         emit w->xMenu()->sendPenType(QStringLiteral("line"));
-        QVERIFY(!page->isLineArrow);
+        QVERIFY(!w->tools()->isLineArrow());
 
         page->numFlagCount = 7;
         emit w->xMenu()->sendPenType(QStringLiteral("numFlagBtn"));
@@ -311,9 +313,13 @@ private slots:
         emit w->xMenu()->sendPenColor(QColor(Qt::blue));
         emit w->xMenu()->sendPenSize(12);
         DrawScene *page = w->pages().first();
-        QCOMPARE(page->pen.color, QColor(Qt::blue));
-        QCOMPARE(page->pen.size, 12);
-        QCOMPARE(w->xMenu()->pen().size, 12);
+        QCOMPARE(page->pen().color, QColor(Qt::blue));
+        QCOMPARE(page->pen().size, 12);
+        // The menu's picker opens at the size chosen.
+        QTest::mouseClick(w->xMenu()->findChild<QPushButton *>(QStringLiteral("penBtn")), Qt::LeftButton);
+        myPenType *picker = w->xMenu()->penTypePicker();
+        QVERIFY(picker);
+        QCOMPARE(picker->findChild<QSlider *>()->value(), 12);
     }
 
     // The pen chosen on one page is the pen of every page turned to: a
@@ -365,19 +371,19 @@ private slots:
         QVERIFY(pageButton);
         QCOMPARE(pageButton->text(), QStringLiteral("1"));
         // A new page gets the window's pen.
-        QCOMPARE(w->pages().at(2)->pen.color, w->pen().color);
+        QCOMPARE(w->pages().at(2)->pen().color, w->pen().color);
     }
 
     void selectAndEraser()
     {
         w->doAction(QStringLiteral("selectBtn"));
         QCOMPARE(w->tools()->currentShapeId(), 0);
-        QVERIFY(!w->pages().first()->isEraser);
+        QVERIFY(!w->tools()->isEraser());
         w->doAction(QStringLiteral("ruberBtn"));
         QCOMPARE(w->tools()->currentShapeId(), 0);
-        QVERIFY(w->pages().first()->isEraser);
+        QVERIFY(w->tools()->isEraser());
         w->doAction(QStringLiteral("penBtn"));
-        QVERIFY(!w->pages().first()->isEraser);
+        QVERIFY(!w->tools()->isEraser());
         QCOMPARE(w->tools()->currentShapeId(), 19);
     }
 

@@ -396,7 +396,7 @@ private slots:
         QVERIFY(tap(button("rightTriangle")));
         QTRY_COMPARE(w->pen().type, QStringLiteral("zjtriangle"));
         QCOMPARE(w->tools()->currentShapeId(), 22);
-        QCOMPARE(w->currentScene()->pen, w->pen());
+        QCOMPARE(w->currentScene()->pen(), w->pen());
 
         const QPoint spot(200, 200);
         QTRY_VERIFY(nearly(screenPixel(spot), QColor(0, 160, 0))); // the transparent board

@@ -374,7 +374,7 @@ const QVector<KeyCase> &keyCases()
                  QVERIFY(!w.bigCursorShown());
              }},
             {"altE", "alt+e", nullptr,
-             [](Helper &w) { return w.currentScene()->isEraser && pageCursor(w) == cursorPicture("ruber.png", 30); }},
+             [](Helper &w) { return w.tools()->isEraser() && pageCursor(w) == cursorPicture("ruber.png", 30); }},
             {"altD", "alt+d", draw, [](Helper &w) { return !strokeShown() && shapeCount(w.currentScene()) == 0; }},
             {"altN", "alt+n", draw,
              [](Helper &w) { return w.pages().size() == 2 && w.currentPage() == 1 && !strokeShown(); }},
@@ -394,28 +394,28 @@ const QVector<KeyCase> &keyCases()
                  return w.currentScene()->showGrid && marksOnRow(690, 90, 210) > 0 && marksOnRow(700, 90, 210) == 0;
              }},
             // Not seen until a shape is drawn: the pen and page fill shapes.
-            {"altH", "alt+h", nullptr, [](Helper &w) { return !w.currentScene()->pen.hollow && !w.pen().hollow; }},
+            {"altH", "alt+h", nullptr, [](Helper &w) { return !w.currentScene()->pen().hollow && !w.pen().hollow; }},
             // Not seen until a shape is drawn: the trapezium tool.
             {"altT", "alt+t", nullptr,
              [](Helper &w) {
-                 return w.currentScene()->pen.type == QLatin1String("trapezium") && w.tools()->currentShapeId() == 26;
+                 return w.currentScene()->pen().type == QLatin1String("trapezium") && w.tools()->currentShapeId() == 26;
              }},
             // Not seen until a line is drawn: dashed lines.
-            {"ctrlAltD", "ctrl+alt+d", nullptr, [](Helper &w) { return w.currentScene()->pen.dashed; }},
+            {"ctrlAltD", "ctrl+alt+d", nullptr, [](Helper &w) { return w.currentScene()->pen().dashed; }},
             {"altUp", "alt+Up",
              [](Helper &w) {
                  PenState pen = w.pen();
                  pen.alpha = 200;
                  w.setPen(pen);
              },
-             [](Helper &w) { return w.currentScene()->pen.alpha == 255 && penLabelSays(w, "255"); }},
+             [](Helper &w) { return w.currentScene()->pen().alpha == 255 && penLabelSays(w, "255"); }},
             {"altDown", "alt+Down",
              [](Helper &w) {
                  PenState pen = w.pen();
                  pen.alpha = 90;
                  w.setPen(pen);
              },
-             [](Helper &w) { return w.currentScene()->pen.alpha == 30 && penLabelSays(w, "30"); }},
+             [](Helper &w) { return w.currentScene()->pen().alpha == 30 && penLabelSays(w, "30"); }},
             // The magnifier beside the pointer, on the side away from the
             // nearer edges; pressed again it goes.
             {"ctrlM", "ctrl+m", nullptr,

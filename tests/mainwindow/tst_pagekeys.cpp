@@ -391,8 +391,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(w->pen().color, expected.colour.isValid() ? expected.colour : before.color, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(w->pen().size, expected.size ? expected.size : before.size, kWait);
         QTRY_COMPARE_WITH_TIMEOUT(w->pen().type, expected.type.isEmpty() ? before.type : expected.type, kWait);
-        QCOMPARE(page()->pen.color, w->pen().color);
-        QCOMPARE(page()->pen.size, w->pen().size);
+        QCOMPARE(page()->pen().color, w->pen().color);
+        QCOMPARE(page()->pen().size, w->pen().size);
 
         // The view, turned or not.
         const QTransform turned = QTransform(view).rotate(expected.viewTurned);

@@ -263,7 +263,7 @@ private slots:
             QCOMPARE(asked.title, QStringLiteral("请选择要导入的图片："));
             QTRY_COMPARE(shapeCount(page()), shapes + 1);
         } else if (entry == QLatin1String("ruberBtn")) {
-            QTRY_VERIFY(page()->isEraser);
+            QTRY_VERIFY(w->tools()->isEraser());
         } else if (entry == QLatin1String("clearBtn")) {
             QTRY_COMPARE(shapeCount(page()), 0);
         } else if (entry == QLatin1String("settingBtn")) {

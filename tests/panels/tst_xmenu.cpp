@@ -285,9 +285,11 @@ private slots:
         QFETCH(QPoint, menuAt);
         QFETCH(bool, above);
         menu->move(menuAt);
+        DrawToolRegistry tools;
         PenState pen;
         pen.size = 9;
-        menu->setPen(pen);
+        tools.setPen(pen);
+        menu->setTools(&tools);
         QSignalSpy sent(menu, &XMenu::sendString);
         QSignalSpy sizes(menu, &XMenu::sendPenSize);
         myPenType *picker = openPicker();
@@ -314,6 +316,8 @@ private slots:
 
     void relaysPickerChoices()
     {
+        DrawToolRegistry tools;
+        menu->setTools(&tools);
         myPenType *picker = openPicker();
         QVERIFY(picker);
         QTRY_VERIFY(picker->isActiveWindow()); // the size box can take typing
@@ -335,7 +339,7 @@ private slots:
         QCOMPARE(colours.at(0).at(0).value<QColor>(), QColor(0, 85, 0));
         QVERIFY(!sizes.isEmpty());
         QCOMPARE(sizes.last().at(0).toInt(), 24);
-        QCOMPARE(menu->pen().size, 24);
+        QCOMPARE(tools.pen().size, PenState().size); // the main window changes the pen, not the menu
         QVERIFY(menu->isPenTypeOpen());
     }
 

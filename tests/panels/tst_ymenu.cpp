@@ -273,9 +273,11 @@ private slots:
         QFETCH(int, menuX);
         QFETCH(bool, onTheLeft);
         menu->move(menuX, 300);
+        DrawToolRegistry tools;
         PenState given;
         given.size = 11;
-        menu->setPen(given);
+        tools.setPen(given);
+        menu->setTools(&tools);
         QSignalSpy sent(menu, &YMenu::sendString);
         myPenType *picker = openPicker();
         QVERIFY(picker);
@@ -298,9 +300,11 @@ private slots:
 
     void relaysPickerChoices()
     {
+        DrawToolRegistry tools;
         PenState pen;
         pen.size = 5;
-        menu->setPen(pen);
+        tools.setPen(pen);
+        menu->setTools(&tools);
         myPenType *picker = openPicker();
         QVERIFY(picker);
         QSignalSpy types(menu, &YMenu::sendPenType);
@@ -320,7 +324,7 @@ private slots:
         QCOMPARE(colours.at(0).at(0).value<QColor>(), QColor(0, 0, 255));
         QVERIFY(!sizes.isEmpty());
         QCOMPARE(sizes.last().at(0).toInt(), 20);
-        QCOMPARE(menu->pen().size, 5); // the main window keeps the size, not the menu
+        QCOMPARE(tools.pen().size, 5); // the main window keeps the size, not the menu
     }
 
     void pickerCloses_data()
