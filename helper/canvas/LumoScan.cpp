@@ -36,6 +36,24 @@ bool isSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// Past a point's tag as the writer writes it (`<point x="…" y="…"/>`, no
+// quote inside the values); null for any other tag. Such a tag holds two
+// attributes and opens no element.
+const char* pastPlainPoint(const char* p, const char* end)
+{
+    if (!startsWith(p, end, "<point x=\""))
+        return nullptr;
+    p += 10;
+    p = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
+    if (!p || !startsWith(p, end, "\" y=\""))
+        return nullptr;
+    p += 5;
+    p = static_cast<const char*>(std::memchr(p, '"', size_t(end - p)));
+    if (!p || !startsWith(p, end, "\"/>"))
+        return nullptr;
+    return p + 3;
+}
+
 // Whether the pages may be read each on its own: a UTF-8 document (as the
 // program writes), whose fragments then read as they do in the whole.
 bool isUtf8(const char* begin, const char* end)
@@ -150,6 +168,12 @@ void LumoScan::scan(const QByteArray& data)
                 } else if (depth == 0) {
                     rootClosed = true;
                 }
+            }
+        } else if (depth >= 2 && (close = pastPlainPoint(p, end))) {
+            // By far the most common tag, taken at once.
+            if (++points > LumoLimits::points) {
+                refuse(data, p - begin, tr("it holds more than %1 points").arg(LumoLimits::points));
+                return;
             }
         } else {
             // A start tag: its name, then attributes up to '>'.

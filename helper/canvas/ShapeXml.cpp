@@ -105,7 +105,7 @@ bool readPoints(QXmlStreamReader* r, QPolygonF* points)
     const PointRuns* runs = PointRuns::inUse();
     // As readNextStartElement(), which passes over the instructions that
     // stand for runs of points read ahead.
-    while (const QXmlStreamReader::TokenType token = r->readNext()) {
+    for (QXmlStreamReader::TokenType token = r->readNext(); token != QXmlStreamReader::Invalid; token = r->readNext()) {
         if (token == QXmlStreamReader::EndElement)
             break;
         if (token == QXmlStreamReader::ProcessingInstruction && runs) {

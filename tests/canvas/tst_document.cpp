@@ -872,6 +872,9 @@ void DocumentTest::badFiles_data()
                          << "out of range";
     QTest::newRow("nan point") << page("<polygon x=\"1\" y=\"1\"><point x=\"inf\" y=\"2\"/></polygon>" + rect) << true << 1 << 0
                                << "out of range";
+    const QByteArray stroke = page(rect + "<penPath x=\"1\" y=\"1\">\n<point x=\"1\" y=\"2\"/>\n<point x=\"3\" y=\"4\"/>\n</penPath>");
+    QTest::newRow("truncated among a stroke's points") << stroke.left(stroke.indexOf("<point x=\"3\"")) << true << 1 << 0
+                                                       << "Recovered 1 page(s) with 1 shape(s)";
     QByteArray nested;
     for (int i = 0; i < 10000; ++i)
         nested += "<group>";
@@ -1013,6 +1016,14 @@ void DocumentTest::documentsBeyondTheLimitsAreRefused_data()
         points += "<point/>";
     points += "\n</polygon>\n" + tail;
     QTest::newRow("16000001 points") << points << "it holds more than 16000000 points" << 5;
+
+    // The last two written as the program writes points.
+    QByteArray written = head + scene + "<polygon>\n";
+    written.reserve(written.size() + 15999999 * 8 + 128);
+    for (int i = 0; i < 15999999; ++i)
+        written += "<point/>";
+    written += "\n<point x=\"1\" y=\"2\"/>\n<point x=\"3\" y=\"4\"/>\n</polygon>\n" + tail;
+    QTest::newRow("16000001 points, the last written plainly") << written << "it holds more than 16000000 points" << 7;
 }
 
 void DocumentTest::documentsBeyondTheLimitsAreRefused()
