@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "DrawScene.h"
+#include "GraphicsPolygonItem.h"
 #include "LumoDocument.h"
 
 namespace {
@@ -31,6 +32,50 @@ void fail(const char* what, const QByteArray& saved = QByteArray())
     if (!saved.isEmpty())
         std::fprintf(stderr, "The document as saved:\n%s\n", saved.constData());
     std::abort();
+}
+
+// What a read shows of a document: its report and every shape's points.
+QString outcome(const LumoReadResult& result)
+{
+    QString text = result.summary() + QStringLiteral("|%1|%2|%3|%4")
+                                          .arg(result.isDocument())
+                                          .arg(result.pages().size())
+                                          .arg(result.shapeCount())
+                                          .arg(result.currentIndex());
+    for (DrawScene* page : result.pages()) {
+        text += QLatin1Char('/');
+        for (QGraphicsItem* item : page->items(Qt::AscendingOrder)) {
+            if (const auto* shape = dynamic_cast<const GraphicsPolygonItem*>(item)) {
+                for (const QPointF& p : shape->points())
+                    text += QStringLiteral(" %1,%2").arg(p.x(), 0, 'g', 17).arg(p.y(), 0, 'g', 17);
+                text += QLatin1Char(';');
+            }
+        }
+    }
+    return text;
+}
+
+// A document read a page per thread (where it allows that), with its
+// points read ahead of the parser, reads as it does at once: the same
+// document followed by a comment of blanks of another length, whose last
+// line is the same. Blanks, so that the padding means the same wherever
+// the document leaves off.
+void readsAsAtOnce(const QByteArray& bytes)
+{
+    // Only a document read as UTF-8, where blanks stay blanks.
+    if (bytes.startsWith("\xFE\xFF") || bytes.startsWith("\xFF\xFE") || bytes.left(4).contains('\0'))
+        return;
+    const QByteArray declaration = bytes.startsWith("<?xml") ? bytes.left(bytes.indexOf("?>")).toLower() : QByteArray();
+    if (declaration.contains("encoding") && !declaration.contains("utf-8"))
+        return;
+    const auto padded = [&bytes](int length) { return bytes + "\n<!--" + QByteArray(length, ' ') + "\n-->\n"; };
+    const QString atOnce = outcome(LumoDocumentReader::read(padded(1)));
+    const QString perPage = outcome(LumoDocumentReader::read(padded(1024 * 1024)));
+    dropDeferred();
+    if (atOnce != perPage) {
+        std::fprintf(stderr, "At once: %s\nPage per thread: %s\n", qPrintable(atOnce), qPrintable(perPage));
+        fail("a document reads otherwise a page per thread");
+    }
 }
 
 }
@@ -86,5 +131,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     result = LumoReadResult();
     dropDeferred();
+    readsAsAtOnce(bytes);
     return 0;
 }
