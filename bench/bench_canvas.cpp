@@ -71,13 +71,12 @@ public:
         view->setRenderHint(QPainter::Antialiasing);
         scene.reset(new DrawScene);
         scene->setTools(&tools);
-        scene->view = view.get();
         scene->setSceneRect(0, 0, kWidth, kHeight);
-        scene->sceneColor = Qt::white;
+        scene->setSceneColor(Qt::white);
         scene->setBackgroundBrush(Qt::white);
         DrawScene* page = scene.get();
         QObject::connect(page, &DrawScene::itemAdded, page,
-                         [page](QGraphicsItem* item) { page->undoStack->push(new AddShapeCommand(item, page)); });
+                         [page](QGraphicsItem* item) { page->undoStack()->push(new AddShapeCommand(item, page)); });
         view->setScene(page);
     }
     virtual ~ShownPage()

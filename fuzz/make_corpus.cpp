@@ -176,23 +176,23 @@ int main(int argc, char** argv)
     bool ok = true;
 
     Pages blank = pages(1);
-    blank[0]->sceneColor = QColor(255, 255, 255, 1);
+    blank[0]->setSceneColor(QColor(255, 255, 255, 1));
     ok &= save(dir, "blank.lumo", blank, 0);
 
     Pages shapes = pages(1);
-    shapes[0]->sceneColor = Qt::white;
+    shapes[0]->setSceneColor(Qt::white);
     everyShape(shapes[0].get());
     ok &= save(dir, "shapes.lumo", shapes, 0);
 
     Pages grouped = pages(1);
-    grouped[0]->sceneColor = Qt::black;
+    grouped[0]->setSceneColor(Qt::black);
     groups(grouped[0].get());
     ok &= save(dir, "groups.lumo", grouped, 0);
 
     Pages lesson = pages(3);
-    lesson[0]->sceneColor = QColor(255, 255, 255, 1);
-    lesson[1]->sceneColor = Qt::black;
-    lesson[2]->sceneColor = QColor(12, 200, 100);
+    lesson[0]->setSceneColor(QColor(255, 255, 255, 1));
+    lesson[1]->setSceneColor(Qt::black);
+    lesson[2]->setSceneColor(QColor(12, 200, 100));
     box(lesson[0].get(), QStringLiteral("rect"), {10, 10});
     texts(lesson[1].get());
     lesson[1]->addPixmapItem(smallPicture(), {400, 300});

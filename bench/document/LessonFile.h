@@ -83,7 +83,7 @@ public:
             for (int i = 0; i < kPages; ++i) {
                 auto* page = new DrawScene;
                 page->setSceneRect(0, 0, kWidth, kHeight);
-                page->sceneColor = Qt::white;
+                page->setSceneColor(Qt::white);
                 addStrokes(page, &random);
                 pages << page;
             }

@@ -60,7 +60,7 @@ std::unique_ptr<DrawScene> largePage()
 {
     std::unique_ptr<DrawScene> page(new DrawScene);
     page->setSceneRect(0, 0, kWidth, kHeight);
-    page->sceneColor = Qt::white;
+    page->setSceneColor(Qt::white);
     std::mt19937 random(7);
     std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight), turn(-0.6, 0.6);
     std::uniform_int_distribution<int> colour(0, 255);

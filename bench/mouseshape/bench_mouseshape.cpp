@@ -81,7 +81,7 @@ public:
         std::mt19937 random(42);
         std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight), turn(-0.6, 0.6);
         if (kind == Kind::Grid) {
-            page.showGrid = true;
+            page.setShowGrid(true);
         } else if (kind == Kind::Dotted) {
             for (int s = 0; s < 2000; ++s) {
                 const QPointF from(x(random) * 0.95, y(random) * 0.95);

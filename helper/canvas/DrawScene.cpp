@@ -53,9 +53,9 @@ DrawScene::DrawScene(QObject* parent) : QGraphicsScene(parent)
     setItemIndexMethod(QGraphicsScene::NoIndex);
     qRegisterMetaType<QGraphicsItem*>("QGraphicsItem*");
     qRegisterMetaType<QKeyEvent*>("QKeyEvent*");
-    undoStack = new QUndoStack(this);
-    sceneColor = QColor(255, 255, 255, 1);
-    setBackgroundBrush(QBrush(sceneColor));
+    m_undoStack = new QUndoStack(this);
+    m_sceneColor = QColor(255, 255, 255, 1);
+    setBackgroundBrush(QBrush(m_sceneColor));
     m_hoverRect = addRect(QRectF(0, 0, 0, 0));
     m_hoverRect->setAcceptHoverEvents(true);
 }
@@ -64,8 +64,8 @@ DrawScene::~DrawScene()
 {
     // The commands may point at items of this page: they go first, while
     // every item is still alive. Then no tool may keep an item of it.
-    delete undoStack;
-    undoStack = nullptr;
+    delete m_undoStack;
+    m_undoStack = nullptr;
     if (m_tools) {
         for (DrawTool* tool : m_tools->toolList())
             tool->forgetScene(this);
@@ -81,14 +81,15 @@ DrawScene::~DrawScene()
 
 void DrawScene::toggleGrid(int size)
 {
-    showGrid = !showGrid;
-    gridSize = size;
+    m_showGrid = !m_showGrid;
+    m_gridSize = size;
     update();
 }
 
 void DrawScene::setToolCursor(int size, const QString& name)
 {
-    if (!view)
+    QGraphicsView* shown = view();
+    if (!shown)
         return;
     // A short name is one of the built-in pictures; a path (anything with a
     // '/', or a longer name) is a file of the user's.
@@ -100,7 +101,7 @@ void DrawScene::setToolCursor(int size, const QString& name)
         pixmap = ResourcePicture::pixmap(QStringLiteral(":/res/mouse/pen0.png"));
     const int side = qMax(1, size);
     pixmap = pixmap.scaled(side, side, Qt::KeepAspectRatio, Qt::FastTransformation);
-    view->viewport()->setCursor(QCursor(pixmap, 0, 0));
+    shown->viewport()->setCursor(QCursor(pixmap, 0, 0));
 }
 
 void DrawScene::mouseEvent(QGraphicsSceneMouseEvent* event)
@@ -136,6 +137,18 @@ QGraphicsItem* DrawScene::shapeAt(const QPointF& point, bool selectedOnly) const
 void DrawScene::setTools(DrawToolRegistry* tools)
 {
     m_tools = tools;
+}
+
+QGraphicsView* DrawScene::view() const
+{
+    const QList<QGraphicsView*> shownIn = views();
+    return shownIn.isEmpty() ? nullptr : shownIn.first();
+}
+
+void DrawScene::addKeyMove(const QPointF& offset)
+{
+    m_keyMoveOffset += offset;
+    m_keyMoved = true;
 }
 
 const PenState& DrawScene::pen() const
@@ -181,7 +194,7 @@ void DrawScene::mousePressEvent(QGraphicsSceneMouseEvent* event)
 
 void DrawScene::rightButtonPress(QGraphicsSceneMouseEvent* event)
 {
-    if (pen().type == QLatin1String("text") && isTextInput) {
+    if (pen().type == QLatin1String("text") && m_isTextInput) {
         emit isClickRightButton();
         return;
     }
@@ -268,7 +281,7 @@ void DrawScene::keyPressEvent(QKeyEvent* event)
     // on a busy machine it may come later, and the release has ended the
     // run too early: this press carries it on.
     if (!event->isAutoRepeat())
-        keyMoveCarriesOn = m_lastReleaseTime != 0 && event->key() == m_lastReleasedKey
+        m_keyMoveCarriesOn = m_lastReleaseTime != 0 && event->key() == m_lastReleasedKey
                            && event->timestamp() == m_lastReleaseTime;
     if (event->key() != 0)
         emit sendKeyPressEvent(event);
@@ -280,12 +293,12 @@ void DrawScene::keyReleaseEvent(QKeyEvent* event)
     // A key held down repeats its press and release; the moves of one hold
     // are one step, reported when the key is really let go.
     if (!event->isAutoRepeat()) {
-        const bool reported = keyMoved && !selectedItems().isEmpty();
+        const bool reported = m_keyMoved && !selectedItems().isEmpty();
         if (reported)
-            emit itemMoved(nullptr, keyMoveOffset);
-        keyMoved = false;
-        keyMoveCarriesOn = false;
-        keyMoveOffset = QPointF(0, 0);
+            emit itemMoved(nullptr, m_keyMoveOffset);
+        m_keyMoved = false;
+        m_keyMoveCarriesOn = false;
+        m_keyMoveOffset = QPointF(0, 0);
         m_lastReleasedKey = reported ? event->key() : 0;
         m_lastReleaseTime = reported ? event->timestamp() : 0;
     }
@@ -324,7 +337,7 @@ void DrawScene::releasePaintCaches()
 void DrawScene::drawBackground(QPainter* painter, const QRectF& rect)
 {
     QGraphicsScene::drawBackground(painter, rect);
-    if (!showGrid || gridSize <= 0)
+    if (!m_showGrid || m_gridSize <= 0)
         return;
     painter->save();
     QPen pen(QColor(208, 208, 208, 128), 0, Qt::DashLine);
@@ -332,7 +345,7 @@ void DrawScene::drawBackground(QPainter* painter, const QRectF& rect)
     painter->setPen(pen);
     const double left = rect.left(), top = rect.top();
     const double right = rect.left() + rect.width(), bottom = rect.top() + rect.height();
-    const int s = gridSize;
+    const int s = m_gridSize;
     for (double y = 0; y >= top; y -= s)
         painter->drawLine(int(left), int(y), int(right), int(y));
     for (double y = 0; y <= bottom; y += s)

@@ -75,26 +75,57 @@ public:
     void loadImageItem(const QString& path);
     void addPixmapItem(const QPixmap& pixmap, QPointF point);
 
-    QGraphicsView* view = nullptr;
-    QPointF keyMoveOffset;
-    bool keyMoved = false;
+    // The view that shows the page; null while none does.
+    QGraphicsView* view() const;
+
+    // Moves of the selection by keys since the last key release, reported
+    // as one move when the key is let go.
+    void addKeyMove(const QPointF& offset);
+    QPointF keyMoveOffset() const { return m_keyMoveOffset; }
     // The run of moves being reported carries on the one reported at the
     // last release (a held key whose repeat Qt took for a real release).
-    bool keyMoveCarriesOn = false;
-    QUndoStack* undoStack = nullptr;
-    QString bgColorName;
-    bool isTransparent = false;
-    QColor sceneColor;
-    bool showGrid = false;
-    int gridSize = 30;
-    int itemPenWidth = 0;
-    QColor itemPenColor;
-    int trackSaveTime = 0;
-    bool isTextInput = false;
-    bool isCtrlMode = false;
-    int numFlagCount = 1;
+    bool keyMoveCarriesOn() const { return m_keyMoveCarriesOn; }
+
+    // The page's undo history, which the page owns.
+    QUndoStack* undoStack() const { return m_undoStack; }
+
+    // The board colour name ("transparent", "white", ...) and whether it is
+    // the see-through board.
+    QString bgColorName() const { return m_bgColorName; }
+    void setBgColorName(const QString& name) { m_bgColorName = name; }
+    bool isTransparent() const { return m_isTransparent; }
+    void setTransparent(bool on) { m_isTransparent = on; }
+    // The page colour; the background brush is a solid brush of it.
+    QColor sceneColor() const { return m_sceneColor; }
+    void setSceneColor(const QColor& colour) { m_sceneColor = colour; }
+
+    // The grid behind the items and its step.
+    bool showGrid() const { return m_showGrid; }
+    void setShowGrid(bool on) { m_showGrid = on; }
+    int gridSize() const { return m_gridSize; }
+    void setGridSize(int size) { m_gridSize = size; }
+
+    // Pen width and colour of the item the select tool last selected.
+    int itemPenWidth() const { return m_itemPenWidth; }
+    void setItemPenWidth(int width) { m_itemPenWidth = width; }
+    QColor itemPenColor() const { return m_itemPenColor; }
+    void setItemPenColor(const QColor& colour) { m_itemPenColor = colour; }
+
+    // Lifetime of trajectory strokes, in milliseconds.
+    int trackSaveTime() const { return m_trackSaveTime; }
+    void setTrackSaveTime(int ms) { m_trackSaveTime = ms; }
+    // A text entry is open on the page.
+    bool isTextInput() const { return m_isTextInput; }
+    void setTextInput(bool on) { m_isTextInput = on; }
+    // Draw as if Ctrl were held (squares, equal shapes, straight lines).
+    bool isCtrlMode() const { return m_isCtrlMode; }
+    void setCtrlMode(bool on) { m_isCtrlMode = on; }
+    // The number the next numbered flag on the page gets.
+    int numFlagCount() const { return m_numFlagCount; }
+    void setNumFlagCount(int number) { m_numFlagCount = number; }
     // The picture the picture tool and the stamps place.
-    QString imagePath;
+    QString imagePath() const { return m_imagePath; }
+    void setImagePath(const QString& path) { m_imagePath = path; }
 
 signals:
     void itemMoved(QGraphicsItem* item, QPointF oldPosition);
@@ -154,4 +185,21 @@ private:
 
     QGraphicsRectItem* m_hoverRect = nullptr;
     QPointer<DrawToolRegistry> m_tools;
+
+    QPointF m_keyMoveOffset;
+    bool m_keyMoved = false;
+    bool m_keyMoveCarriesOn = false;
+    QUndoStack* m_undoStack = nullptr;
+    QString m_bgColorName;
+    bool m_isTransparent = false;
+    QColor m_sceneColor;
+    bool m_showGrid = false;
+    int m_gridSize = 30;
+    int m_itemPenWidth = 0;
+    QColor m_itemPenColor;
+    int m_trackSaveTime = 0;
+    bool m_isTextInput = false;
+    bool m_isCtrlMode = false;
+    int m_numFlagCount = 1;
+    QString m_imagePath;
 };

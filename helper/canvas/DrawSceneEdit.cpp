@@ -56,7 +56,7 @@ GraphicsItemGroup* DrawScene::createGroup(const QList<QGraphicsItem*>& items, bo
     group->setFlag(QGraphicsItem::ItemIsSelectable, true);
     group->setFlag(QGraphicsItem::ItemIsFocusable, true);
     group->setSelected(true);
-    undoStack->push(new GroupShapeCommand(group, this));
+    m_undoStack->push(new GroupShapeCommand(group, this));
     return group;
 }
 
@@ -65,7 +65,7 @@ void DrawScene::destroyGroup()
     const QList<QGraphicsItem*> selection = selectedItems();
     for (QGraphicsItem* item : selection) {
         if (item->type() == GraphicsItemGroup::Type)
-            undoStack->push(new UnGroupShapeCommand(item, this));
+            m_undoStack->push(new UnGroupShapeCommand(item, this));
     }
 }
 
@@ -156,7 +156,7 @@ void DrawScene::copySelection()
             emit showItemEditTool();
             if (QGraphicsItem* copy = shapeDuplicate(item)) {
                 copy->setPos(copy->pos() + QPointF(10, 10));
-                undoStack->push(new AddShapeCommand(copy, this));
+                m_undoStack->push(new AddShapeCommand(copy, this));
                 copy->setSelected(true);
             }
         }
@@ -166,7 +166,7 @@ void DrawScene::copySelection()
 
 void DrawScene::deleteSelection()
 {
-    undoStack->push(new RemoveShapeCommand(this, 1));
+    m_undoStack->push(new RemoveShapeCommand(this, 1));
     emit hideItemEditTool();
 }
 
@@ -228,7 +228,7 @@ bool DrawScene::saveSelectionAsPicture(QList<QGraphicsItem*> items)
         return true;
     const QImage image = selectionPicture(items);
     QString path = QFileDialog::getSaveFileName(
-        view, tr("保存为图片："),
+        view(), tr("保存为图片："),
         QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + QStringLiteral("/Item"),
         QStringLiteral("png(*.png);;jpg(*.jpg)"));
     bool saved = true;
@@ -237,7 +237,7 @@ bool DrawScene::saveSelectionAsPicture(QList<QGraphicsItem*> items)
         saved = savePicture(image, &path, &error);
         if (!saved) {
             emit pictureSaveFailed(path, error);
-            QMessageBox::warning(view, tr("lumo课堂助手提示"), tr("不能保存图片 %1:\n%2.").arg(path, error));
+            QMessageBox::warning(view(), tr("lumo课堂助手提示"), tr("不能保存图片 %1:\n%2.").arg(path, error));
         }
     }
     for (QGraphicsItem* item : items) {

@@ -21,8 +21,8 @@ DrawTool* DrawTool::selectTool() const
 
 void DrawTool::activateView(DrawScene* scene)
 {
-    if (scene && scene->view && scene->view->window()->isVisible() && !scene->view->isActiveWindow())
-        scene->view->activateWindow();
+    if (scene && scene->view() && scene->view()->window()->isVisible() && !scene->view()->isActiveWindow())
+        scene->view()->activateWindow();
 }
 
 SizeHandleRect* DrawTool::handleAt(QGraphicsItem* item, const QPointF& scenePoint)

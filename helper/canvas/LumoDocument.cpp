@@ -387,10 +387,10 @@ DrawScene* pageOf(PageContent& content)
     auto* page = new DrawScene;
     if (content.size.isValid())
         page->setSceneRect(QRectF(QPointF(0, 0), content.size));
-    page->isTransparent = content.transparent;
-    page->sceneColor = content.colour;
-    page->bgColorName = page->sceneColor.name();
-    page->setBackgroundBrush(QBrush(page->sceneColor));
+    page->setTransparent(content.transparent);
+    page->setSceneColor(content.colour);
+    page->setBgColorName(page->sceneColor().name());
+    page->setBackgroundBrush(QBrush(page->sceneColor()));
     for (QGraphicsItem* stray : qAsConst(content.strays))
         page->addItem(stray);
     for (int i = content.items.size() - 1; i >= 0; --i)
@@ -403,7 +403,7 @@ DrawScene* pageOf(PageContent& content)
             continue;
         auto* command = new GroupShapeCommand(group, page);
         command->setPlaced();
-        page->undoStack->push(command);
+        page->undoStack()->push(command);
     }
     content.items.clear();
     content.groups.clear();
@@ -459,7 +459,7 @@ QByteArray pageElement(DrawScene* page, int index, bool current, const QSize& wi
     w.writeAttribute(QStringLiteral("scid"), QString::number(index));
     w.writeAttribute(QStringLiteral("width"), QString::number(windowSize.width()));
     w.writeAttribute(QStringLiteral("height"), QString::number(windowSize.height()));
-    const QColor board = page ? page->sceneColor : QColor(Qt::white);
+    const QColor board = page ? page->sceneColor() : QColor(Qt::white);
     w.writeAttribute(QStringLiteral("sceneBgColor"), LumoXml::colour(board));
     w.writeAttribute(QStringLiteral("isTransparent"), isTransparentBoard(board) ? QStringLiteral("1")
                                                                                : QStringLiteral("0"));

@@ -167,7 +167,7 @@ PagePicture::Layout PageView::layout(DrawScene* page) const
         l.background = page->backgroundBrush();
     l.viewBackground = backgroundBrush();
     if (page)
-        l.grid = page->showGrid ? page->gridSize : 0;
+        l.grid = page->showGrid() ? page->gridSize() : 0;
     l.backdrop = m_backdrop.cacheKey();
     return l;
 }

@@ -145,7 +145,7 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
     snapAxis = false;
     if (!isFinitePoint(registry.downPoint()))
         return;
-    bool arrow = scene->isCtrlMode;
+    bool arrow = scene->isCtrlMode();
     if (event->button() == Qt::RightButton) {
         if (isEntryShape()) {
             finishEntry(scene);
@@ -166,7 +166,7 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
     if (ctrlOnly && isPenPath())
         arrow = true;
     else
-        snapAxis = scene->isCtrlMode || (ctrlOnly && isLine());
+        snapAxis = scene->isCtrlMode() || (ctrlOnly && isLine());
 
     finishElsewhere(scene);
     if (!drawItem) {
@@ -185,7 +185,7 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
         const int size = lighter ? registry.pen().size * 5 : registry.pen().size;
         drawItem->setTrail(registry.pen().type == QLatin1String("trajectory"));
         if (drawItem->isTrail())
-            drawItem->setTrailLimit(scene->trackSaveTime);
+            drawItem->setTrailLimit(scene->trackSaveTime());
         drawItem->setPenSize(size);
         drawItem->setPen(QPen(registry.pen().color, size, registry.pen().dashed ? Qt::DotLine : Qt::SolidLine,
                               Qt::RoundCap, Qt::RoundJoin));

@@ -35,7 +35,7 @@ void RectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene
         emit scene->hideItemEditTool();
         return;
     }
-    bool square = scene->isCtrlMode;
+    bool square = scene->isCtrlMode();
     int angle = 0;
     const bool rightTriangle = registry.pen().type == QLatin1String("zjtriangle");
     if (event->button() == Qt::LeftButton) {
@@ -58,8 +58,10 @@ void RectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene
         return;
     if (shapeId == 22)
         item->setAngle(angle);
-    if (shapeId == 34)
-        item->setNumber(scene->numFlagCount++);
+    if (shapeId == 34) {
+        item->setNumber(scene->numFlagCount());
+        scene->setNumFlagCount(scene->numFlagCount() + 1);
+    }
     // The item's box starts as (1, 1, 1, 1) and the drag stretches it
     // from its bottom-right corner with the top-left one fixed: placed so
     // that this corner is the press point and the drag's start is the

@@ -29,8 +29,8 @@ QPointF oppositeWithoutZeros(const QGraphicsItem* shape, int direction)
 
 void setViewCursor(DrawScene* scene, Qt::CursorShape shape)
 {
-    if (scene->view)
-        scene->view->viewport()->setCursor(shape);
+    if (scene->view())
+        scene->view()->viewport()->setCursor(shape);
 }
 }
 
@@ -88,8 +88,8 @@ void SelectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
             }
             item->setZValue(z);
             emit scene->sendItemAttr(pen.width(), pen.color(), BorderStyle::number(pen.style(), 1));
-            scene->itemPenWidth = pen.width();
-            scene->itemPenColor = pen.color();
+            scene->setItemPenWidth(pen.width());
+            scene->setItemPenColor(pen.color());
         }
     } else if (items.size() > 1) {
         registry.setSelectMode(Moving);
@@ -119,8 +119,8 @@ void SelectTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sce
     }
     if (registry.selectMode() == Idle) {
         registry.setSelectMode(AreaSelect);
-        if (scene->view)
-            scene->view->setDragMode(QGraphicsView::RubberBandDrag);
+        if (scene->view())
+            scene->view()->setDragMode(QGraphicsView::RubberBandDrag);
     }
     if (registry.selectMode() == Moving && items.size() == 1) {
         deleteOutline();
@@ -211,8 +211,8 @@ void SelectTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* s
         emit scene->itemMoved(nullptr, registry.lastPoint() - registry.downPoint());
     }
     if (registry.selectMode() == AreaSelect) {
-        if (scene->view)
-            scene->view->setDragMode(QGraphicsView::NoDrag);
+        if (scene->view())
+            scene->view()->setDragMode(QGraphicsView::NoDrag);
         if (!registry.isEraser())
             emit scene->showItemEditTool();
     }

@@ -44,10 +44,10 @@ void Helper::doAction(const QString &name)
     } else if (name == QLatin1String("penBtn")) {
         setPenType(m_tools->pen().type);
     } else if (name == QLatin1String("undoBtn")) {
-        page->undoStack->undo();
+        page->undoStack()->undo();
         undoTail();
     } else if (name == QLatin1String("redoBtn")) {
-        page->undoStack->redo();
+        page->undoStack()->redo();
         undoTail();
     } else if (name == QLatin1String("ruberBtn")) {
         setPageCursor(page, mouseSize(), QStringLiteral("ruber.png"));
@@ -74,7 +74,7 @@ void Helper::doAction(const QString &name)
         PenState pen = m_tools->pen();
         pen.type = QStringLiteral("loadImage");
         m_tools->setPen(pen);
-        page->loadImageItem(page->imagePath);
+        page->loadImageItem(page->imagePath());
     }
 }
 
@@ -188,11 +188,11 @@ void Helper::setPenType(const QString &name)
             page->update();
             return;
         case PenTypes::Extra::NumberFlag:
-            page->numFlagCount = 1;
+            page->setNumFlagCount(1);
             page->update();
             return;
         case PenTypes::Extra::CircleImage:
-            page->imagePath = imagePath;
+            page->setImagePath(imagePath);
             break;
         case PenTypes::Extra::None:
             break;
@@ -201,7 +201,7 @@ void Helper::setPenType(const QString &name)
         // A picture path or a stamp name places its picture at once.
         const QString picture = PenTypes::picture(name);
         if (!picture.isEmpty()) {
-            page->imagePath = picture;
+            page->setImagePath(picture);
             doAction(QStringLiteral("loadImageBtn"));
         }
     }
@@ -213,8 +213,8 @@ void Helper::applyPenToScene()
     DrawScene *page = currentScene();
     if (!page)
         return;
-    page->bgColorName = m_settings.text(SettingKey::bgColor);
-    page->setBackgroundBrush(QBrush(page->sceneColor));
+    page->setBgColorName(m_settings.text(SettingKey::bgColor));
+    page->setBackgroundBrush(QBrush(page->sceneColor()));
     page->update();
 }
 

@@ -228,7 +228,7 @@ void Helper::importPictures()
         return;
     for (const QString &file : dialog.selectedFiles()) {
         if (!file.isEmpty())
-            currentScene()->imagePath = file;
+            currentScene()->setImagePath(file);
         doAction(QStringLiteral("loadImageBtn"));
     }
 }
@@ -241,7 +241,7 @@ void Helper::pasteShapes()
         page->clearSelection();
     for (QGraphicsItem *copy : copies) {
         copy->setPos(copy->pos() + QPointF(10, 10));
-        page->undoStack->push(new AddShapeCommand(copy, page));
+        page->undoStack()->push(new AddShapeCommand(copy, page));
         copy->setSelected(true);
     }
     doAction(QStringLiteral("selectBtn"));
@@ -280,15 +280,15 @@ void Helper::applyBoard(DrawScene *page, const QString &name, const QColor &colo
 {
     // The page colour is changed with the board, or the next command would
     // paint the old board again.
-    page->sceneColor = colour;
-    page->isTransparent = (name == QLatin1String("transparent"));
+    page->setSceneColor(colour);
+    page->setTransparent((name == QLatin1String("transparent")));
     m_settings.setValue(SettingKey::bgColor, name);
-    page->bgColorName = name;
+    page->setBgColorName(name);
     // In mouse mode the page stays clear, so that the desktop keeps the
     // clicks; the board shows when drawing begins again.
     if (!isDrawing())
         return;
-    page->setBackgroundBrush(QBrush(page->sceneColor));
+    page->setBackgroundBrush(QBrush(page->sceneColor()));
     m_mode->showBoard(page);
 }
 

@@ -70,8 +70,7 @@ void Helper::onSceneKeyPress(DrawScene *page, QKeyEvent *event)
             for (QGraphicsItem *item : page->selectedItems())
                 item->setPos(item->pos() + d);
             // One undo step when the key is let go (DrawScene::keyReleaseEvent).
-            page->keyMoveOffset += d;
-            page->keyMoved = true;
+            page->addKeyMove(d);
             update();
         }
     } else {

@@ -137,10 +137,10 @@ void Helper::onRightMenuEntry(const QString &entry)
     } else if (entry == QLatin1String("saveFile")) {
         saveFileFromMenu();
     } else if (entry == QLatin1String("undo")) {
-        page->undoStack->undo();
+        page->undoStack()->undo();
         undoTail();
     } else if (entry == QLatin1String("redo")) {
-        page->undoStack->redo();
+        page->undoStack()->redo();
         undoTail();
     } else if (entry == QLatin1String("importImages")) {
         importPictures();
@@ -182,9 +182,9 @@ void Helper::toggleTouchPanel()
     panel->move(x, y);
     DrawScene *page = currentScene();
     panel->setHideMenuCb(isTrayHidden);
-    panel->setGrideCb(page->showGrid);
+    panel->setGrideCb(page->showGrid());
     panel->setDashLineCb(m_tools->pen().dashed);
-    panel->setCtrlCb(page->isCtrlMode);
+    panel->setCtrlCb(page->isCtrlMode());
     panel->show();
     panel->raise();
     connectTouchPanel(panel);

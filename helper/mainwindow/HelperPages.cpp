@@ -59,11 +59,10 @@ void Helper::clearAllScenes()
 void Helper::preparePage(DrawScene *page)
 {
     const QString board = m_settings.text(SettingKey::bgColor);
-    page->isTransparent = (board == QLatin1String("transparent"));
-    page->bgColorName = board;
-    page->trackSaveTime = m_settings.integer(SettingKey::trackSavetime);
-    page->setBackgroundBrush(QBrush(page->sceneColor));
-    page->view = m_view;
+    page->setTransparent((board == QLatin1String("transparent")));
+    page->setBgColorName(board);
+    page->setTrackSaveTime(m_settings.integer(SettingKey::trackSavetime));
+    page->setBackgroundBrush(QBrush(page->sceneColor()));
 }
 
 void Helper::showPage(DrawScene *page, int index)

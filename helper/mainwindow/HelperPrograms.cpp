@@ -63,7 +63,7 @@ void Helper::onTouchPanel(const QString &name, int value)
             hideToTray();
         doAction(QStringLiteral("penBtn"));
     } else if (name == QLatin1String("ctrlCb")) {
-        page->isCtrlMode = checked;
+        page->setCtrlMode(checked);
     } else if (name == QLatin1String("dashLineCb")) {
         PenState pen = m_tools->pen();
         pen.dashed = checked;

@@ -68,8 +68,8 @@ void Helper::fillSettingCentre(Setting *dialog)
     const DrawScene *page = currentScene();
     dialog->setIsAutoRun(m_settings.flag(SettingKey::isAutoRun));
     dialog->setToDeskTop(m_settings.flag(SettingKey::isToDesk));
-    dialog->setIsShowGride(page->showGrid);
-    dialog->setGrideSize(page->gridSize);
+    dialog->setIsShowGride(page->showGrid());
+    dialog->setGrideSize(page->gridSize());
     dialog->setDefaultMenu(m_settings.integer(SettingKey::currentMenuId));
     dialog->setIsTrayIconShow(isTrayHidden);
     dialog->setLockMenu(m_settings.flag(SettingKey::isLockMenu));
@@ -82,7 +82,7 @@ void Helper::fillSettingCentre(Setting *dialog)
     dialog->setMouseSize(mouseSize());
     dialog->setMouseAphla(m_tools->pen().alpha);
     dialog->setTrackSaveTime(m_settings.integer(SettingKey::trackSavetime));
-    dialog->setBoardMode(boardMode(page->bgColorName));
+    dialog->setBoardMode(boardMode(page->bgColorName()));
     dialog->setCurrentTab(settingTab == kToolBoxTab || settingTab == kKeyHelpTab ? settingTab : 0);
 }
 
@@ -91,7 +91,7 @@ void Helper::connectSettingCentre(Setting *dialog)
     connect(dialog, &Setting::sendTrayIconShow, this, &Helper::onTrayIconShow);
     connect(dialog, &Setting::sendTrackSaveTime, this, [this](int ms) {
         if (m_settings.setValue(SettingKey::trackSavetime, ms))
-            currentScene()->trackSaveTime = ms;
+            currentScene()->setTrackSaveTime(ms);
     });
     connect(dialog, &Setting::sendDefaultMenuNum, this, &Helper::onDefaultMenuNum);
     connect(dialog, &Setting::sendLockMenuStatus, this,
@@ -107,14 +107,14 @@ void Helper::connectSettingCentre(Setting *dialog)
     });
     connect(dialog, &Setting::sendIsShowGride, this, [this](bool on) {
         DrawScene *page = currentScene();
-        page->showGrid = on;
+        page->setShowGrid(on);
         page->update();
     });
     connect(dialog, &Setting::sendGrideSize, this, [this](int size) {
         if (size <= 0)
             return;
         DrawScene *page = currentScene();
-        page->gridSize = size;
+        page->setGridSize(size);
         page->update();
     });
     connect(dialog, &Setting::sendIsSolid, this, [this](int state) {

@@ -235,7 +235,7 @@ void ItemEditing::copyItems()
             continue;
         copy->setPos(copy->pos() + QPointF(10, 10));
         // The push puts the copy on the page, selected.
-        p->undoStack->push(new AddShapeCommand(copy, p));
+        p->undoStack()->push(new AddShapeCommand(copy, p));
     }
     m_pages->tools()->setCurrentShapeId(0);
 }
@@ -471,6 +471,6 @@ void ItemEditing::changeAttribute(ItemAttrChange::Kind kind)
         delete change;
         return;
     }
-    p->undoStack->push(change);
+    p->undoStack()->push(change);
     p->update();
 }

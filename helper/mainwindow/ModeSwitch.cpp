@@ -42,8 +42,8 @@ void ModeSwitch::enterMouseMode(DrawScene *page)
 void ModeSwitch::enterDrawingMode(DrawScene *page)
 {
     m_drawing = true;
-    page->setBackgroundBrush(QBrush(page->sceneColor));
-    m_backdrop->beginDrawing(page->isTransparent);
+    page->setBackgroundBrush(QBrush(page->sceneColor()));
+    m_backdrop->beginDrawing(page->isTransparent());
     InputShape::setTransparentForInput(m_window, false);
     m_view->setScene(page);
     const bool firstShowing = !m_shownBefore;
@@ -84,7 +84,7 @@ void ModeSwitch::showWindow()
 void ModeSwitch::showBoard(const DrawScene *page)
 {
     const bool shown = m_window->isVisible();
-    m_backdrop->beginDrawing(page->isTransparent);
+    m_backdrop->beginDrawing(page->isTransparent());
     // The desktop's picture is taken with the window off the screen: it
     // comes back, or helper would be gone until the next mode switch.
     if (shown && !m_window->isVisible())

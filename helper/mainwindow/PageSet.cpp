@@ -31,7 +31,7 @@ DrawScene *PageSet::addScene(int width, int height, int index, const QColor &bac
     auto *page = new DrawScene;
     page->setTools(m_tools);
     page->setSceneRect(0, 0, width, height);
-    page->sceneColor = background;
+    page->setSceneColor(background);
     m_pages.append(page);
     recordPageChanges(page);
     emit pageAdded(page);

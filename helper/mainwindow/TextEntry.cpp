@@ -84,7 +84,7 @@ void TextEntry::open(DrawScene *page, const Style &style)
     m_paper->activateEditor();
     m_paper->show();
     m_paper->raise();
-    page->isTextInput = true;
+    page->setTextInput(true);
     m_paper->activateWindow();
 
     // One commit handler at a time, bound to the page the text goes on;
@@ -107,7 +107,7 @@ void TextEntry::close(DrawScene *page)
     m_paper->setHtml(QString());
     m_paper->hide();
     if (page)
-        page->isTextInput = false;
+        page->setTextInput(false);
 }
 
 void TextEntry::commit(DrawScene *page, int size, const QColor &colour)
@@ -141,17 +141,17 @@ void TextEntry::commit(DrawScene *page, int size, const QColor &colour)
     page->clearSelection();
     if (edited) {
         // The edited text takes the old one's place in one undoable step.
-        page->undoStack->beginMacro(QStringLiteral("Edit text"));
+        page->undoStack()->beginMacro(QStringLiteral("Edit text"));
         edited->show();
         page->clearSelection();
         edited->setSelected(true);
-        page->undoStack->push(new RemoveShapeCommand(page, 1));
+        page->undoStack()->push(new RemoveShapeCommand(page, 1));
         page->addItem(item);
-        page->undoStack->push(new AddShapeCommand(item, page));
-        page->undoStack->endMacro();
+        page->undoStack()->push(new AddShapeCommand(item, page));
+        page->undoStack()->endMacro();
     } else {
         page->addItem(item);
-        page->undoStack->push(new AddShapeCommand(item, page));
+        page->undoStack()->push(new AddShapeCommand(item, page));
     }
     item->setSelected(true);
     m_current = item;

@@ -50,7 +50,6 @@ public:
     {
         scene.reset(new DrawScene);
         scene->setTools(&tools);
-        scene->view = view.get();
         scene->setSceneRect(0, 0, 2000, 2000);
         PenState pen = tools.pen();
         pen.type = QStringLiteral("penPath");
@@ -68,25 +67,25 @@ public:
     {
         DrawScene* s = scene.get();
         QObject::connect(s, &DrawScene::itemAdded, s,
-                         [s](QGraphicsItem* item) { s->undoStack->push(new AddShapeCommand(item, s)); });
+                         [s](QGraphicsItem* item) { s->undoStack()->push(new AddShapeCommand(item, s)); });
         QObject::connect(s, &DrawScene::itemMoved, s, [s](QGraphicsItem* item, QPointF delta) {
             if (item)
-                s->undoStack->push(new MoveShapeCommand(item, delta));
+                s->undoStack()->push(new MoveShapeCommand(item, delta));
             else
-                s->undoStack->push(new MoveShapeCommand(s, delta));
+                s->undoStack()->push(new MoveShapeCommand(s, delta));
         });
         QObject::connect(s, &DrawScene::itemRotate, s, [s](QGraphicsItem* item, double old) {
-            s->undoStack->push(new RotateShapeCommand(item, old));
+            s->undoStack()->push(new RotateShapeCommand(item, old));
         });
         QObject::connect(s, &DrawScene::itemResize, s, [s](QGraphicsItem* item, int handle, QPointF scale) {
-            s->undoStack->push(new ResizeShapeCommand(item, handle, scale));
+            s->undoStack()->push(new ResizeShapeCommand(item, handle, scale));
         });
         QObject::connect(s, &DrawScene::itemControl, s,
                          [s](QGraphicsItem* item, int handle, QPointF newPos, QPointF lastPos) {
-                             s->undoStack->push(new ControlShapeCommand(item, handle, newPos, lastPos));
+                             s->undoStack()->push(new ControlShapeCommand(item, handle, newPos, lastPos));
                          });
         QObject::connect(s, &DrawScene::deleteItem, s,
-                         [s]() { s->undoStack->push(new RemoveShapeCommand(s, 1)); });
+                         [s]() { s->undoStack()->push(new RemoveShapeCommand(s, 1)); });
     }
     // Page position of the handle of item with the given direction.
     static QPointF handleAt(const QGraphicsItem* item, int direction)

@@ -421,8 +421,8 @@ void DocumentTest::roundTripKeepsEveryShape()
     // current and shown.
     std::unique_ptr<DrawScene> first(new DrawScene), third(new DrawScene);
     DrawScene* page = f.scene.get();
-    page->sceneColor = Qt::black;
-    third->sceneColor = QColor(12, 200, 100);
+    page->setSceneColor(Qt::black);
+    third->setSceneColor(QColor(12, 200, 100));
     boxShape(first.get(), QStringLiteral("rect"), {10, 10});
 
     int x = 20;
@@ -517,9 +517,9 @@ void DocumentTest::roundTripKeepsEveryShape()
     QCOMPARE(result.pages().size(), 3);
     QCOMPARE(result.currentIndex(), 1);
     QCOMPARE(result.windowSize(), QSize(1280, 720));
-    QCOMPARE(result.pages().at(0)->sceneColor, QColor(255, 255, 255, 1));
-    QCOMPARE(result.pages().at(1)->sceneColor, QColor(Qt::black));
-    QCOMPARE(result.pages().at(2)->sceneColor, QColor(12, 200, 100));
+    QCOMPARE(result.pages().at(0)->sceneColor(), QColor(255, 255, 255, 1));
+    QCOMPARE(result.pages().at(1)->sceneColor(), QColor(Qt::black));
+    QCOMPARE(result.pages().at(2)->sceneColor(), QColor(12, 200, 100));
     QVERIFY(samePage(result.pages().at(1), page));
     QVERIFY(samePage(result.pages().at(0), first.get()));
 
@@ -549,7 +549,7 @@ void DocumentTest::stackingSurvivesARemovalAndASave()
 {
     DrawScene page;
     page.setSceneRect(0, 0, 900, 600);
-    page.sceneColor = Qt::white;
+    page.setSceneColor(Qt::white);
     page.setBackgroundBrush(Qt::white);
     // Made top first, put on the page bottom first.
     QList<GraphicsRectItem*> boxes;
@@ -604,7 +604,7 @@ void DocumentTest::shapesOfNoKnownKindAreSavedAsTheirFamily()
 void DocumentTest::valuesAreWrittenInTheDocumentEncoding()
 {
     DrawScene page;
-    page.sceneColor = QColor(255, 255, 255, 1);
+    page.setSceneColor(QColor(255, 255, 255, 1));
     GraphicsRectItem* item = boxShape(&page, QStringLiteral("rect"), {1234567, 0.5});
     item->setZValue(100);
     GraphicsEllipseItem* circle = roundShape(&page, QStringLiteral("ellipse"), {1, 2});
@@ -836,7 +836,7 @@ void DocumentTest::handWrittenDocumentOpens()
     QCOMPARE(text->text(), QStringLiteral("你好 <world>"));
     auto* group = static_cast<GraphicsItemGroup*>(top.at(4));
     QCOMPARE(group->members().size(), 2);
-    QCOMPARE(second->undoStack->count(), 1);
+    QCOMPARE(second->undoStack()->count(), 1);
 }
 
 void DocumentTest::badFiles_data()
@@ -1279,9 +1279,9 @@ void DocumentTest::pagesCountInDocumentOrder()
     QVERIFY2(result.isComplete(), qPrintable(result.summary()));
     QCOMPARE(result.pages().size(), 3);
     QCOMPARE(result.currentIndex(), 1);
-    QCOMPARE(result.pages().at(0)->sceneColor, QColor(255, 0, 0));
-    QCOMPARE(result.pages().at(1)->sceneColor, QColor(0, 255, 0));
-    QCOMPARE(result.pages().at(2)->sceneColor, QColor(0, 0, 255));
+    QCOMPARE(result.pages().at(0)->sceneColor(), QColor(255, 0, 0));
+    QCOMPARE(result.pages().at(1)->sceneColor(), QColor(0, 255, 0));
+    QCOMPARE(result.pages().at(2)->sceneColor(), QColor(0, 0, 255));
     const QByteArray saved = save(result.pages(), result.currentIndex());
     QVERIFY(saved.contains("<scene scid=\"1\" width=\"1280\" height=\"720\" sceneBgColor=\"#00ff00\" isTransparent=\"0\" currentScene=\"1\""));
     QCOMPARE(saved.count("currentScene"), 1);

@@ -831,7 +831,7 @@ void TestDrawScene::deletingPageMidDrag()
     auto* group = new QGraphicsItemGroup;
     f.scene->addItem(group);
     group->addToGroup(addBox(f.scene.get(), QRectF(600, 300, 40, 40)));
-    f.scene->undoStack->push(new QUndoCommand(QStringLiteral("nothing")));
+    f.scene->undoStack()->push(new QUndoCommand(QStringLiteral("nothing")));
     if (shapeId == 0 || shapeId == 1)
         box->setSelected(true);
     f.tools.setCurrentShapeId(shapeId);
@@ -976,8 +976,7 @@ void TestDrawScene::keyReleaseReportsKeyMoves()
     CanvasFixture f;
     auto* box = addBox(f.scene.get(), QRectF(100, 100, 50, 50));
     box->setSelected(selected);
-    f.scene->keyMoved = true;
-    f.scene->keyMoveOffset = QPointF(12, -3);
+    f.scene->addKeyMove(QPointF(12, -3));
     QSignalSpy moved(f.scene.get(), &DrawScene::itemMoved);
     QSignalSpy keys(f.scene.get(), &DrawScene::sendKeyPressEvent);
     f.view->setFocus();
@@ -988,16 +987,16 @@ void TestDrawScene::keyReleaseReportsKeyMoves()
         QCOMPARE(moved.first().at(0).value<QGraphicsItem*>(), nullptr);
         QCOMPARE(moved.first().at(1).toPointF(), QPointF(12, -3));
     }
-    QCOMPARE(f.scene->keyMoveOffset, QPointF(0, 0));
+    QCOMPARE(f.scene->keyMoveOffset(), QPointF(0, 0));
 }
 
 void TestDrawScene::gridAndCursor()
 {
     CanvasFixture f;
-    f.scene->sceneColor = Qt::white;
+    f.scene->setSceneColor(Qt::white);
     f.scene->setBackgroundBrush(Qt::white);
     f.scene->toggleGrid(30);
-    QVERIFY(f.scene->showGrid);
+    QVERIFY(f.scene->showGrid());
     QImage image(120, 120, QImage::Format_ARGB32);
     image.fill(Qt::white);
     {

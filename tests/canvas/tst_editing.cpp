@@ -167,7 +167,7 @@ void EditingTest::itemMenuActions()
         a->setSelected(true);
         b->setSelected(true);
     }
-    const int stepsBefore = page->undoStack->count();
+    const int stepsBefore = page->undoStack()->count();
     auto state = [&]() {
         QStringList out;
         for (QGraphicsItem* item : f.shapes())
@@ -197,8 +197,8 @@ void EditingTest::itemMenuActions()
     } else if (entry == QLatin1String("删除图元")) {
         QVERIFY(f.shapes().isEmpty());
     }
-    QVERIFY(page->undoStack->count() > stepsBefore);
-    page->undoStack->setIndex(stepsBefore);
+    QVERIFY(page->undoStack()->count() > stepsBefore);
+    page->undoStack()->setIndex(stepsBefore);
     QCOMPARE(state(), before);
 }
 
@@ -253,7 +253,7 @@ void EditingTest::align()
         const QPointF shift = sceneBox(items.at(i)).topLeft() - before.at(i).topLeft();
         QVERIFY(edge == 0 || edge == 2 || edge == 4 ? qAbs(shift.y()) < 0.01 : qAbs(shift.x()) < 0.01);
     }
-    page->undoStack->setIndex(0);
+    page->undoStack()->setIndex(0);
     for (int i = 0; i < items.size(); ++i)
         QCOMPARE(sceneBox(items.at(i)), before.at(i));
 }
@@ -288,7 +288,7 @@ void EditingTest::copyPlacesCopiesAndEmptiesTheClipboard()
     QVERIFY(copy && copy != a);
     QCOMPARE(copy->pos(), a->pos() + QPointF(10, 10));
     QVERIFY(!ShapeMimeData::fromClipboard());
-    page->undoStack->undo();
+    page->undoStack()->undo();
     QCOMPARE(f.shapes().size(), 1);
 }
 
@@ -307,12 +307,12 @@ void EditingTest::pictureOfTheSelection()
     QGraphicsItem* b = addBox(page, QRectF(300, 100, 50, 50));
     a->setSelected(true);
     b->setSelected(true);
-    const int steps = page->undoStack->count();
+    const int steps = page->undoStack()->count();
     const QImage two = page->selectionPicture(page->selectedItems());
     QVERIFY(two.width() > 250);
     // The selection is not left grouped, and nothing was recorded.
     QCOMPARE(f.shapes().size(), 2);
-    QCOMPARE(page->undoStack->count(), steps);
+    QCOMPARE(page->undoStack()->count(), steps);
 
     QTemporaryDir dir;
     QString path = dir.filePath(QStringLiteral("shot"));
@@ -354,7 +354,7 @@ void EditingTest::loadImageItem()
     QCOMPARE(picture->source(), good);
     QCOMPARE(picture->zValue(), 0.1);
     QVERIFY(picture->isSelected());
-    page->undoStack->undo();
+    page->undoStack()->undo();
     QVERIFY(f.shapes().isEmpty());
 }
 

@@ -121,7 +121,7 @@ void TestItems::pageLifetimes()
             }
         }
     };
-    QUndoStack* stack = f.scene->undoStack;
+    QUndoStack* stack = f.scene->undoStack();
     int n = 0;
     for (const QString& step : steps) {
         const QPointF at(100 + 90 * (n % 6), 100 + 120 * (n / 6));
@@ -186,7 +186,7 @@ void TestItems::pageLifetimes()
 void TestItems::droppedCommandsFreeWhatTheyHold()
 {
     CanvasFixture f;
-    QUndoStack* stack = f.scene->undoStack;
+    QUndoStack* stack = f.scene->undoStack();
     QPointer<GraphicsRectItem> a = addRect(f.scene.get(), QRectF(100, 100, 50, 50));
     QPointer<GraphicsRectItem> b = addRect(f.scene.get(), QRectF(200, 100, 50, 50));
     stack->push(new RemoveShapeCommand(f.scene.get(), 0));
@@ -290,7 +290,7 @@ void TestItems::picturePlacedStretchedCopied()
     picture->setSource(path);
     picture->setPos(100, 100);
     f.scene->addItem(picture);
-    f.scene->undoStack->push(new AddShapeCommand(picture, f.scene.get()));
+    f.scene->undoStack()->push(new AddShapeCommand(picture, f.scene.get()));
     QCOMPARE(picture->rect(), QRectF(0, 0, 200, 100));
     QCOMPARE(f.shapes(), QList<QGraphicsItem*>{picture});
     QVERIFY(picture->isSelected());
@@ -299,7 +299,7 @@ void TestItems::picturePlacedStretchedCopied()
 
     const QPointF grip = CanvasFixture::handleAt(picture, 5);
     f.drag(grip, grip + QPointF(200, 0));
-    QCOMPARE(f.scene->undoStack->count(), 2);
+    QCOMPARE(f.scene->undoStack()->count(), 2);
     QVERIFY(qAbs(picture->rect().width() - 400) <= 2);
     QVERIFY(qAbs(picture->rect().height() - 100) <= 2);
     f.scene->clearSelection();
@@ -313,8 +313,8 @@ void TestItems::picturePlacedStretchedCopied()
     QVERIFY(qAbs(picture->rect().width() - 400) <= 2);
     QVERIFY(qAbs(picture->rect().height() - 150) <= 2);
 
-    f.scene->undoStack->undo();
-    f.scene->undoStack->undo();
+    f.scene->undoStack()->undo();
+    f.scene->undoStack()->undo();
     QCOMPARE(picture->rect(), QRectF(0, 0, 200, 100));
 
     ShapeMimeData::copyToClipboard({picture});
@@ -452,9 +452,9 @@ void TestItems::textEditIsOneStep()
     auto* old = new GraphicsSimpleTextItem(QStringLiteral("first"));
     old->setPos(200, 200);
     f.scene->addItem(old);
-    f.scene->undoStack->push(new AddShapeCommand(old, f.scene.get()));
+    f.scene->undoStack()->push(new AddShapeCommand(old, f.scene.get()));
     QPointer<GraphicsSimpleTextItem> replacement = old->copyWithText(QStringLiteral("second, longer"), 30, Qt::blue);
-    QUndoStack* stack = f.scene->undoStack;
+    QUndoStack* stack = f.scene->undoStack();
     stack->beginMacro(QStringLiteral("edit text"));
     stack->push(new RemoveShapeCommand(f.scene.get(), QList<QGraphicsItem*>{old}));
     stack->push(new AddShapeCommand(replacement, f.scene.get()));

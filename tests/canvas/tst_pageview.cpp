@@ -166,8 +166,8 @@ void TestPageView::showsWhatPaintingEveryItemShows()
     CanvasFixture f;
     f.recordCommands();
     DrawScene* page = f.scene.get();
-    page->sceneColor = Qt::white;
-    page->setBackgroundBrush(page->sceneColor);
+    page->setSceneColor(Qt::white);
+    page->setBackgroundBrush(page->sceneColor());
     PenState pen = f.tools.pen();
     pen.size = 8;
     pen.color = QColor(0, 90, 200);
@@ -233,10 +233,10 @@ void TestPageView::showsWhatPaintingEveryItemShows()
         f.drag({140, 140}, {420, 300});
         f.click(empty);
         QVERIFY(showsAfresh(*f.view));
-        page->undoStack->undo();
+        page->undoStack()->undo();
         if (edit == QLatin1String("redo")) {
             QVERIFY(showsAfresh(*f.view));
-            page->undoStack->redo();
+            page->undoStack()->redo();
         }
     } else if (edit == QLatin1String("group")) {
         QGraphicsItem* text = shapeOfType(f, GraphicsSimpleTextItem::Type);
@@ -246,8 +246,8 @@ void TestPageView::showsWhatPaintingEveryItemShows()
     } else if (edit == QLatin1String("page turn")) {
         other.reset(new DrawScene);
         other->setSceneRect(0, 0, 2000, 2000);
-        other->sceneColor = QColor(20, 40, 30);
-        other->setBackgroundBrush(other->sceneColor);
+        other->setSceneColor(QColor(20, 40, 30));
+        other->setBackgroundBrush(other->sceneColor());
         box(other.get(), QStringLiteral("pentagram"), {200, 150, 300, 260}, QColor(250, 220, 0));
         f.view->setScene(other.get());
         QVERIFY(showsAfresh(*f.view));
@@ -258,11 +258,11 @@ void TestPageView::showsWhatPaintingEveryItemShows()
         QVERIFY(showsAfresh(*f.view));
         f.drag({140, 140}, {300, 260});
     } else if (edit == QLatin1String("board colour")) {
-        page->sceneColor = QColor(0, 0, 0);
-        page->setBackgroundBrush(page->sceneColor);
+        page->setSceneColor(QColor(0, 0, 0));
+        page->setBackgroundBrush(page->sceneColor());
     } else if (edit == QLatin1String("see-through board")) {
-        page->sceneColor = QColor(255, 255, 255, 1);
-        page->setBackgroundBrush(page->sceneColor);
+        page->setSceneColor(QColor(255, 255, 255, 1));
+        page->setBackgroundBrush(page->sceneColor());
         QVERIFY(showsAfresh(*f.view));
         f.drag({140, 140}, {420, 300});
     }

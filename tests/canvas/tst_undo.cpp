@@ -104,33 +104,33 @@ void TestUndo::everyShapeIdDraws()
     const QList<QGraphicsItem*> shapes = f.shapes();
     if (type == 0) {
         QVERIFY(shapes.isEmpty());
-        QCOMPARE(f.scene->undoStack->count(), 0);
+        QCOMPARE(f.scene->undoStack()->count(), 0);
         return;
     }
     QCOMPARE(shapes.size(), 1);
-    QCOMPARE(f.scene->undoStack->count(), 1);
+    QCOMPARE(f.scene->undoStack()->count(), 1);
     QGraphicsItem* item = shapes.first();
     QCOMPARE(item->type(), type);
     QCOMPARE(dynamic_cast<GraphicsItem*>(item)->kindName(), kind);
-    if (shapeId == 34) {
+    if (shapeId == 34)
         QCOMPARE(dynamic_cast<GraphicsItem*>(item)->number(), 1);
-        QCOMPARE(f.scene->numFlagCount, 2);
-    }
+    // Only a numbered flag uses up a number.
+    QCOMPARE(f.scene->numFlagCount(), shapeId == 34 ? 2 : 1);
     // Drawn where the mouse went.
     const QRectF bounds = item->sceneBoundingRect();
     QVERIFY2(bounds.intersects(QRectF(from, to)), qPrintable(kind));
     const QRectF before = bounds;
-    f.scene->undoStack->undo();
+    f.scene->undoStack()->undo();
     QVERIFY(f.shapes().isEmpty());
     QVERIFY(!item->scene());
-    f.scene->undoStack->redo();
+    f.scene->undoStack()->redo();
     QCOMPARE(f.shapes(), QList<QGraphicsItem*>{item});
     QCOMPARE(item->sceneBoundingRect(), before);
     // Undone and then dropped by a new step: the item goes with its step
     // (the sanitizer build would report it otherwise).
-    f.scene->undoStack->undo();
-    f.scene->undoStack->push(new RemoveShapeCommand(f.scene.get(), 0));
-    QCOMPARE(f.scene->undoStack->count(), 1);
+    f.scene->undoStack()->undo();
+    f.scene->undoStack()->push(new RemoveShapeCommand(f.scene.get(), 0));
+    QCOMPARE(f.scene->undoStack()->count(), 1);
 }
 
 void TestUndo::clickOrTinyDragDrawsNothing_data()
@@ -159,7 +159,7 @@ void TestUndo::clickOrTinyDragDrawsNothing()
     else
         f.drag(from, to, {}, 3);
     QVERIFY(f.shapes().isEmpty());
-    QCOMPARE(f.scene->undoStack->count(), 0);
+    QCOMPARE(f.scene->undoStack()->count(), 0);
     QVERIFY(hidden.count() >= 1);
     if (shapeId != 6 && shapeId != 19)
         QCOMPARE(f.tools.currentShapeId(), shapeId);   // the tool stays for the next try
@@ -207,11 +207,11 @@ void TestUndo::moveUndoRedo()
     GraphicsRectItem* item = addRect(f.scene.get(), QRectF(100, 100, 120, 80));
     const QPointF start = item->pos();
     f.drag(QPointF(160, 140), QPointF(260, 190));
-    QCOMPARE(f.scene->undoStack->count(), 1);
+    QCOMPARE(f.scene->undoStack()->count(), 1);
     QCOMPARE(item->pos(), start + QPointF(100, 50));   // the push moved nothing more
-    f.scene->undoStack->undo();
+    f.scene->undoStack()->undo();
     QCOMPARE(item->pos(), start);
-    f.scene->undoStack->redo();
+    f.scene->undoStack()->redo();
     QCOMPARE(item->pos(), start + QPointF(100, 50));
 }
 
@@ -225,10 +225,10 @@ void TestUndo::selectionMoveUndoesItsOwnItems()
     b->setSelected(true);
     a->moveBy(10, 0);
     b->moveBy(10, 0);
-    f.scene->undoStack->push(new MoveShapeCommand(f.scene.get(), QPointF(10, 0)));
+    f.scene->undoStack()->push(new MoveShapeCommand(f.scene.get(), QPointF(10, 0)));
     f.scene->clearSelection();
     c->setSelected(true);
-    f.scene->undoStack->undo();
+    f.scene->undoStack()->undo();
     QCOMPARE(a->pos(), QPointF(125, 125));
     QCOMPARE(b->pos(), QPointF(325, 125));
     QCOMPARE(c->pos(), QPointF(525, 125));
@@ -239,11 +239,11 @@ void TestUndo::rotateUndoRedo()
     CanvasFixture f;
     GraphicsRectItem* item = addRect(f.scene.get(), QRectF(100, 100, 50, 50));
     item->setRotation(30);
-    f.scene->undoStack->push(new RotateShapeCommand(item, 0));
+    f.scene->undoStack()->push(new RotateShapeCommand(item, 0));
     QCOMPARE(item->rotation(), 30.0);
-    f.scene->undoStack->undo();
+    f.scene->undoStack()->undo();
     QCOMPARE(item->rotation(), 0.0);
-    f.scene->undoStack->redo();
+    f.scene->undoStack()->redo();
     QCOMPARE(item->rotation(), 30.0);
 }
 
@@ -273,13 +273,13 @@ void TestUndo::rotateDragUndoPutsItBack()
     f.moveHeld(grip + QPointF(-30, 40), m);
     f.moveHeld(grip + QPointF(-80, 60), m);
     f.release(grip + QPointF(-80, 60), Qt::LeftButton, m);
-    QCOMPARE(f.scene->undoStack->count(), 1);
+    QCOMPARE(f.scene->undoStack()->count(), 1);
     const QRectF after = item->sceneBoundingRect();
     QVERIFY(after != before);
-    f.scene->undoStack->undo();
+    f.scene->undoStack()->undo();
     QCOMPARE(item->rotation(), 20.0);
     QCOMPARE(item->sceneBoundingRect(), before);
-    f.scene->undoStack->redo();
+    f.scene->undoStack()->redo();
     QCOMPARE(item->sceneBoundingRect(), after);
 }
 
@@ -308,17 +308,17 @@ void TestUndo::resizeUndoIsExact()
     const QRectF shownBefore = item->sceneBoundingRect();
     const QPointF grip = CanvasFixture::handleAt(item, handle);
     f.drag(grip, grip + offset, {}, 10);
-    QCOMPARE(f.scene->undoStack->count(), 1);
+    QCOMPARE(f.scene->undoStack()->count(), 1);
     const QVariant after = stateOf(item);
     const QRectF shownAfter = item->sceneBoundingRect();
     QVERIFY(shownAfter != shownBefore);
-    f.scene->undoStack->undo();
+    f.scene->undoStack()->undo();
     QCOMPARE(stateOf(item), before);
     QCOMPARE(item->sceneBoundingRect(), shownBefore);
-    f.scene->undoStack->redo();
+    f.scene->undoStack()->redo();
     QCOMPARE(stateOf(item), after);
     QCOMPARE(item->sceneBoundingRect(), shownAfter);
-    f.scene->undoStack->undo();
+    f.scene->undoStack()->undo();
     QCOMPARE(item->sceneBoundingRect(), shownBefore);
 }
 
@@ -362,12 +362,12 @@ void TestUndo::controlUndoIsExact()
     const QVariant before = stateOf(item);
     const QPointF grip = CanvasFixture::handleAt(item, handle) + QPointF(2, -2);
     f.drag(grip, grip + QPointF(-37, -23), {}, 6);
-    QCOMPARE(f.scene->undoStack->count(), 1);
+    QCOMPARE(f.scene->undoStack()->count(), 1);
     const QVariant after = stateOf(item);
     QVERIFY(after != before);
-    f.scene->undoStack->undo();
+    f.scene->undoStack()->undo();
     QCOMPARE(stateOf(item), before);
-    f.scene->undoStack->redo();
+    f.scene->undoStack()->redo();
     QCOMPARE(stateOf(item), after);
 }
 
@@ -382,25 +382,25 @@ void TestUndo::mergingFollowsTheDrag()
     const QVariant original = stateOf(item);
     QPointF grip = CanvasFixture::handleAt(item, 5);
     f.drag(grip, grip + QPointF(40, 30));
-    QCOMPARE(f.scene->undoStack->count(), 1);
+    QCOMPARE(f.scene->undoStack()->count(), 1);
     const QVariant afterFirst = stateOf(item);
     grip = CanvasFixture::handleAt(item, 5);
     // Pressed where the last drag let go, without a move in between.
     f.press(grip);
     f.moveHeld(grip + QPointF(30, 20));
     f.release(grip + QPointF(30, 20));
-    QCOMPARE(f.scene->undoStack->count(), 2);
+    QCOMPARE(f.scene->undoStack()->count(), 2);
     grip = CanvasFixture::handleAt(item, 10);
     f.drag(grip, grip + QPointF(-20, 0));
-    QCOMPARE(f.scene->undoStack->count(), 3);
+    QCOMPARE(f.scene->undoStack()->count(), 3);
     grip = CanvasFixture::handleAt(item, 4);
     f.drag(grip, grip + QPointF(25, 0));
-    QCOMPARE(f.scene->undoStack->count(), 4);
-    f.scene->undoStack->undo();
-    f.scene->undoStack->undo();
-    f.scene->undoStack->undo();
+    QCOMPARE(f.scene->undoStack()->count(), 4);
+    f.scene->undoStack()->undo();
+    f.scene->undoStack()->undo();
+    f.scene->undoStack()->undo();
     QCOMPARE(stateOf(item), afterFirst);
-    f.scene->undoStack->undo();
+    f.scene->undoStack()->undo();
     QCOMPARE(stateOf(item), original);
 
     // Commands built by hand follow the same rule.
@@ -442,17 +442,17 @@ void TestUndo::groupAndUngroup()
     const QRectF aShown = a->sceneBoundingRect(), bShown = b->sceneBoundingRect();
     GraphicsItemGroup* group = GraphicsItemGroup::createGroup({a, b});
     f.scene->addItem(group);
-    f.scene->undoStack->push(new GroupShapeCommand(group, f.scene.get()));
+    f.scene->undoStack()->push(new GroupShapeCommand(group, f.scene.get()));
     QCOMPARE(f.shapes(), QList<QGraphicsItem*>{group});
     QVERIFY(group->isSelected());
     QCOMPARE(group->members().size(), 2);
 
-    f.scene->undoStack->undo();
+    f.scene->undoStack()->undo();
     QVERIFY(!group->scene());
     QCOMPARE(a->parentItem(), nullptr);
     QCOMPARE(f.shapes().size(), 2);
     QCOMPARE(a->sceneBoundingRect(), aShown);
-    f.scene->undoStack->redo();
+    f.scene->undoStack()->redo();
     QCOMPARE(a->parentItem(), group);
     QCOMPARE(b->parentItem(), group);
     QCOMPARE(f.shapes(), QList<QGraphicsItem*>{group});
@@ -461,15 +461,15 @@ void TestUndo::groupAndUngroup()
     a->setSelected(true);
     QVERIFY(!a->isSelected());
 
-    f.scene->undoStack->push(new UnGroupShapeCommand(group, f.scene.get()));
+    f.scene->undoStack()->push(new UnGroupShapeCommand(group, f.scene.get()));
     QVERIFY(!group->scene());
     QCOMPARE(f.shapes().size(), 2);
     QCOMPARE(b->sceneBoundingRect(), bShown);
-    f.scene->undoStack->undo();
+    f.scene->undoStack()->undo();
     QCOMPARE(a->parentItem(), group);   // back in the same group item
     QCOMPARE(group->scene(), f.scene.get());
     QCOMPARE(b->sceneBoundingRect(), bShown);
-    f.scene->undoStack->redo();
+    f.scene->undoStack()->redo();
     QVERIFY(!group->scene());
     QCOMPARE(a->parentItem(), nullptr);
     QCOMPARE(f.shapes().size(), 2);
@@ -486,21 +486,21 @@ void TestUndo::groupStretchesItsMembers()
     GraphicsItemGroup* group = GraphicsItemGroup::createGroup({a, b});
     f.scene->addItem(group);
     group->setSelected(true);
-    f.scene->undoStack->push(new GroupShapeCommand(group, f.scene.get()));
+    f.scene->undoStack()->push(new GroupShapeCommand(group, f.scene.get()));
     const QRectF aBefore = a->sceneBoundingRect(), bBefore = b->sceneBoundingRect();
     const QPointF grip = CanvasFixture::handleAt(group, 4);
     f.drag(grip, grip + QPointF(100, 0));
-    QCOMPARE(f.scene->undoStack->count(), 2);
+    QCOMPARE(f.scene->undoStack()->count(), 2);
     const QRectF aAfter = a->sceneBoundingRect(), bAfter = b->sceneBoundingRect();
     QVERIFY2(aAfter.width() > aBefore.width() * 1.7, qPrintable(QString::number(aAfter.width())));
     QVERIFY(qAbs(aAfter.height() - aBefore.height()) < 0.5);
     QVERIFY(qAbs(bAfter.height() - bBefore.height()) < 0.5);
     QVERIFY(qAbs(aAfter.left() - aBefore.left()) < 2);
     QVERIFY(qAbs(bAfter.width() - aAfter.width()) < 0.5);
-    f.scene->undoStack->undo();
+    f.scene->undoStack()->undo();
     QCOMPARE(a->sceneBoundingRect(), aBefore);
     QCOMPARE(b->sceneBoundingRect(), bBefore);
-    f.scene->undoStack->redo();
+    f.scene->undoStack()->redo();
     QCOMPARE(a->sceneBoundingRect(), aAfter);
 }
 
@@ -514,19 +514,19 @@ void TestUndo::deleteOfAGroupComesBackWhole()
     f.scene->addItem(group);
     group->setSelected(true);
     c->setSelected(true);
-    f.scene->undoStack->push(new RemoveShapeCommand(f.scene.get(), 1));
+    f.scene->undoStack()->push(new RemoveShapeCommand(f.scene.get(), 1));
     QVERIFY(f.shapes().isEmpty());
-    f.scene->undoStack->undo();
+    f.scene->undoStack()->undo();
     QCOMPARE(f.shapes().size(), 2);
     QCOMPARE(a->parentItem(), group);
     QCOMPARE(b->parentItem(), group);
     QCOMPARE(a->scene(), f.scene.get());
-    f.scene->undoStack->redo();
+    f.scene->undoStack()->redo();
     QVERIFY(f.shapes().isEmpty());
-    f.scene->undoStack->undo();
+    f.scene->undoStack()->undo();
     QCOMPARE(f.shapes().size(), 2);
     // Every shape of the page: members and handles go with their parents.
-    f.scene->undoStack->push(new RemoveShapeCommand(f.scene.get(), 0));
+    f.scene->undoStack()->push(new RemoveShapeCommand(f.scene.get(), 0));
     QVERIFY(f.shapes().isEmpty());
     QCOMPARE(a->parentItem(), group);
     QCOMPARE(a->handles().first()->parentItem(), a);
@@ -550,7 +550,7 @@ void TestUndo::undoneDeleteStacksAsBefore()
 {
     QFETCH(QList<int>, deleted);
     CanvasFixture f;
-    f.scene->sceneColor = Qt::white;
+    f.scene->setSceneColor(Qt::white);
     f.scene->setBackgroundBrush(Qt::white);
     QList<GraphicsRectItem*> boxes;
     const QColor colours[] = {Qt::red, Qt::green, Qt::blue, Qt::yellow, Qt::cyan};
@@ -567,12 +567,12 @@ void TestUndo::undoneDeleteStacksAsBefore()
         boxes.at(i)->setSelected(true);
     f.scene->deleteSelection();
     QCOMPARE(f.shapes().size(), 5 - deleted.size());
-    f.scene->undoStack->undo();
+    f.scene->undoStack()->undo();
     QCOMPARE(f.shapes().size(), 5);
     f.scene->clearSelection();
     QCOMPARE(f.view->viewport()->grab().toImage(), before);
-    f.scene->undoStack->redo();
-    f.scene->undoStack->undo();
+    f.scene->undoStack()->redo();
+    f.scene->undoStack()->undo();
     f.scene->clearSelection();
     QCOMPARE(f.view->viewport()->grab().toImage(), before);
 }

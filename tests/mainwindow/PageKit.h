@@ -30,13 +30,13 @@ inline bool strokeOn(DrawScene *page, const QPoint &from, const QPoint &to)
     const auto xdotool = [](const QStringList &args) {
         return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
     };
-    const int steps = page->undoStack->count();
+    const int steps = page->undoStack()->count();
     const QPoint middle = (from + to) / 2;
     if (!xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"})
         || !xdotool({"mousemove", QString::number(middle.x()), QString::number(middle.y())})
         || !xdotool({"mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"}))
         return false;
-    return QTest::qWaitFor([&] { return page->undoStack->count() == steps + 1; }, 10000);
+    return QTest::qWaitFor([&] { return page->undoStack()->count() == steps + 1; }, 10000);
 }
 
 } // namespace PageKit

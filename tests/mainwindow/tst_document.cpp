@@ -128,7 +128,7 @@ private slots:
         w->doAction(QStringLiteral("penBtn"));
         QVERIFY(strokeOn(w->pages().at(1), 900, 300));
         QCOMPARE(shapeCount(w->pages().at(1)), 2);
-        QCOMPARE(w->pages().at(1)->undoStack->count(), 1);
+        QCOMPARE(w->pages().at(1)->undoStack()->count(), 1);
         w->doAction(QStringLiteral("undoBtn"));
         QCOMPARE(shapeCount(w->pages().at(1)), 1);
     }

@@ -226,7 +226,7 @@ private slots:
         DrawScene *page = w->pages().first();
         emit w->xMenu()->sendPenType(name);
         QCOMPARE(shapeCount(page), 1);
-        QCOMPARE(page->undoStack->count(), 1);
+        QCOMPARE(page->undoStack()->count(), 1);
         w->doAction(QStringLiteral("undoBtn"));
         QCOMPARE(shapeCount(page), 0);
     }
@@ -277,7 +277,7 @@ private slots:
         w->tools()->setCurrentShapeId(11);
         w->setPenType(QStringLiteral("noSuchPen"));
         QCOMPARE(w->tools()->currentShapeId(), 11);
-        QVERIFY(w->pages().first()->imagePath.isEmpty());
+        QVERIFY(w->pages().first()->imagePath().isEmpty());
     }
 
     void dashedLinesFollowThePenType()
@@ -300,12 +300,12 @@ private slots:
         emit w->xMenu()->sendPenType(QStringLiteral("line"));
         QVERIFY(!w->tools()->isLineArrow());
 
-        page->numFlagCount = 7;
+        page->setNumFlagCount(7);
         emit w->xMenu()->sendPenType(QStringLiteral("numFlagBtn"));
-        QCOMPARE(page->numFlagCount, 1);
+        QCOMPARE(page->numFlagCount(), 1);
 
         emit w->xMenu()->sendPenType(QStringLiteral("circular"));
-        QCOMPARE(page->imagePath, w->imagePath);
+        QCOMPARE(page->imagePath(), w->imagePath);
     }
 
     void penColourAndSizeReachThePage()
@@ -536,7 +536,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         DrawScene *page = w->pages().first();
         QVERIFY(strokeOn(page, {300, 300}, {400, 360}));
         QCOMPARE(shapeCount(page), 1);
-        QCOMPARE(page->undoStack->count(), 1);
+        QCOMPARE(page->undoStack()->count(), 1);
         w->doAction(QStringLiteral("undoBtn"));
         QCOMPARE(shapeCount(page), 0);
         w->doAction(QStringLiteral("redoBtn"));
@@ -608,7 +608,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         NotePaper *paper = w->notePaper();
         QTRY_VERIFY(paper->isVisible());
         QCOMPARE(paper->pos(), QPoint(445, 320));
-        QVERIFY(page->isTextInput);
+        QVERIFY(page->isTextInput());
         QTRY_VERIFY(paper->isActiveWindow());
         QVERIFY(xdotool({"type", "--delay", "20", "Hello world"}));
         QTRY_COMPARE(paper->toPlainText(), QStringLiteral("Hello world"));
@@ -622,8 +622,8 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QVERIFY(text);
         QCOMPARE(text->text(), QStringLiteral("Hello world"));
         QCOMPARE(text->pos(), QPointF(495, 370));
-        QCOMPARE(page->undoStack->count(), 1);
-        QVERIFY(!page->isTextInput);
+        QCOMPARE(page->undoStack()->count(), 1);
+        QVERIFY(!page->isTextInput());
         QCOMPARE(w->tools()->currentShapeId(), 0);
 
         // Editing replaces the text in one undoable step.
@@ -646,7 +646,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QCOMPARE(texts.first()->text(), QStringLiteral("Hello world!"));
         QVERIFY(texts.first()->isVisible());
         QCOMPARE(texts.first()->pos(), QPointF(495, 370));
-        QCOMPARE(page->undoStack->count(), 2);
+        QCOMPARE(page->undoStack()->count(), 2);
         w->doAction(QStringLiteral("undoBtn"));
         QCOMPARE(shapeCount(page), 1);
         texts.clear();
@@ -706,8 +706,8 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         if (textKept) {
             QCOMPARE(textsOn(page).size(), 1);
             QCOMPARE(textsOn(page).first()->text(), QStringLiteral("abc"));
-            QCOMPARE(page->undoStack->count(), 1);
-            QVERIFY(!page->isTextInput);
+            QCOMPARE(page->undoStack()->count(), 1);
+            QVERIFY(!page->isTextInput());
         }
 
         // The pointer over the page and a late finish reach no freed page
@@ -755,11 +755,11 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
             QVERIFY(xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"}));
         QTRY_COMPARE(tool->pointCount, 4);
         QTRY_COMPARE(QGuiApplication::mouseButtons(), Qt::NoButton);
-        QCOMPARE(page->undoStack->count(), 1);
+        QCOMPARE(page->undoStack()->count(), 1);
 
         w->doAction(away);
         QVERIFY(w->currentScene() != page);
-        QCOMPARE(page->undoStack->count(), 2);
+        QCOMPARE(page->undoStack()->count(), 2);
         QVERIFY(!tool->drawItem);
         w->doAction(back);
         QCOMPARE(w->currentScene(), page);

@@ -404,13 +404,13 @@ private slots:
         QTRY_COMPARE(screenPixel(spot), QColor(Qt::white));
         QVERIFY(tap(button("changeTypeBtn")));
         QTRY_COMPARE(screenPixel(spot), QColor(0x36, 0x8D, 0x78));
-        QCOMPARE(w->currentScene()->bgColorName, QStringLiteral("black"));
+        QCOMPARE(w->currentScene()->bgColorName(), QStringLiteral("black"));
         QVERIFY(tap(button("color1")));
         QTRY_COMPARE(w->pen().color, QColor(Qt::red));
         QCOMPARE(screenPixel(spot), QColor(0x36, 0x8D, 0x78));
         QVERIFY(tap(button("changeTypeBtn")));
         QTRY_VERIFY(nearly(screenPixel(spot), QColor(0, 160, 0)));
-        QVERIFY(w->currentScene()->isTransparent);
+        QVERIFY(w->currentScene()->isTransparent());
 
         QVERIFY(tap(button("closeBtn")));
         QTRY_VERIFY(panel.isNull());

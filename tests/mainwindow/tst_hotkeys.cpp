@@ -241,7 +241,7 @@ const QVector<KeyCase> &keyCases()
                  QVERIFY(press(&focus, "alt+space"));
                  QTRY_VERIFY(w.isDrawing());
                  QVERIFY(xdotool({"mousemove", "860", "300", "click", "1"}));
-                 QTRY_VERIFY(w.currentScene()->undoStack->count() == 1);
+                 QTRY_VERIFY(w.currentScene()->undoStack()->count() == 1);
                  QCOMPARE(desktop.presses, 1);
              }},
             {"ctrlAltEnter", "ctrl+alt+Return", draw, [](Helper &w) { return !w.isDrawing(); }, {}, {},
@@ -310,7 +310,7 @@ const QVector<KeyCase> &keyCases()
              },
              [](Helper &w) {
                  return shapeCount(w.currentScene()) == 2 && isRed(screenPixel(kStroke + QPoint(0, 10)))
-                        && w.currentScene()->undoStack->count() == 2;
+                        && w.currentScene()->undoStack()->count() == 2;
              }},
             // Not seen by itself: the rotate tool.
             {"altR", "alt+r", nullptr, [](Helper &w) { return w.tools()->currentShapeId() == 1; }},
@@ -391,7 +391,7 @@ const QVector<KeyCase> &keyCases()
             {"altG", "alt+g", whiteBoard,
              [](Helper &w) {
                  // Grid lines every 30 pixels: on the row y = 690, not on 700.
-                 return w.currentScene()->showGrid && marksOnRow(690, 90, 210) > 0 && marksOnRow(700, 90, 210) == 0;
+                 return w.currentScene()->showGrid() && marksOnRow(690, 90, 210) > 0 && marksOnRow(700, 90, 210) == 0;
              }},
             // Not seen until a shape is drawn: the pen and page fill shapes.
             {"altH", "alt+h", nullptr, [](Helper &w) { return !w.currentScene()->pen().hollow && !w.pen().hollow; }},
@@ -618,7 +618,7 @@ private slots:
             QVERIFY(press(m_focus.get(), "alt+z"));
             QTRY_COMPARE(other.fired(), QStringList{"Alt+Z"});
             QVERIFY(strokeShown());
-            QCOMPARE(w->currentScene()->undoStack->index(), 1);
+            QCOMPARE(w->currentScene()->undoStack()->index(), 1);
         }
         QVERIFY(press(m_focus.get(), "alt+space"));
         QTRY_VERIFY(w->isDrawing());

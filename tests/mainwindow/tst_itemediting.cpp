@@ -100,12 +100,12 @@ private:
         w->setPen(pen);
         w->doAction(QStringLiteral("penBtn"));
         const QList<QGraphicsItem *> before = shapesOf(page());
-        const int steps = page()->undoStack->index();
+        const int steps = page()->undoStack()->index();
         const QPoint middle = box.center();
         if (!xdotool({"mousemove", "--sync", arg(box.left()), arg(box.top()), "mousedown", "1"})
             || !xdotool({"mousemove", "--sync", arg(middle.x()), arg(middle.y())})
             || !xdotool({"mousemove", "--sync", arg(box.right()), arg(box.bottom()), "mouseup", "1"})
-            || !QTest::qWaitFor([&] { return page()->undoStack->index() == steps + 1; }, 10000))
+            || !QTest::qWaitFor([&] { return page()->undoStack()->index() == steps + 1; }, 10000))
             return nullptr;
         for (QGraphicsItem *item : shapesOf(page())) {
             if (!before.contains(item))
@@ -239,12 +239,12 @@ private slots:
         QGraphicsItem *a = draw(leftBox, Qt::red, true);
         QVERIFY(a);
         const QImage before = shown(leftBox);
-        const int steps = page()->undoStack->count();
+        const int steps = page()->undoStack()->count();
 
         QVERIFY(select(leftBox));
         QVERIFY(press("copyItem"));
         QTRY_COMPARE(shapeCount(page()), 2);
-        QCOMPARE(page()->undoStack->count(), steps + 1);
+        QCOMPARE(page()->undoStack()->count(), steps + 1);
         QGraphicsItem *copy = page()->selectedItems().value(0);
         QVERIFY(copy && copy != a);
         const QPointF offset = copy->sceneBoundingRect().topLeft() - a->sceneBoundingRect().topLeft();
@@ -441,19 +441,19 @@ private slots:
         QVERIFY(draw(rightBox, QColor(0, 0, 255), true));
         const QImage left = shown(leftBox);
         const QImage right = shown(rightBox);
-        const int steps = page()->undoStack->count();
+        const int steps = page()->undoStack()->count();
         QVERIFY(selectBoth());
         QVERIFY(press("editItem"));
         QTRY_VERIFY(mapped(panel()));
         QTRY_COMPARE(onServer(panel()).topLeft(), QPoint(bar()->x(), bar()->y() + bar()->height() + 5));
         QVERIFY(above(panel(), w.get()));
-        QCOMPARE(page()->undoStack->count(), steps);
+        QCOMPARE(page()->undoStack()->count(), steps);
         QCOMPARE(differingPixels(shown(leftBox), left, 100), 0);
         QCOMPARE(differingPixels(shown(rightBox), right, 100), 0);
         QCOMPARE(panelChild<QLineEdit>("penSizeLineEdit")->text(), QStringLiteral("6"));
         QVERIFY(panelChild<QSlider>("alphaSlider")->value() == 255);
         QVERIFY(closePanel());
-        QCOMPARE(page()->undoStack->count(), steps);
+        QCOMPARE(page()->undoStack()->count(), steps);
     }
 
     // Each change of the panel touches only the selected shape, is one undo
@@ -480,7 +480,7 @@ private slots:
         QVERIFY(a);
         const QImage left = shown(leftBox);
         const QImage right = shown(rightBox);
-        const int steps = page()->undoStack->count();
+        const int steps = page()->undoStack()->count();
         QVERIFY(select(leftBox));
         QVERIFY(press("editItem"));
         QTRY_VERIFY(mapped(panel()));
@@ -524,7 +524,7 @@ private slots:
             QVERIFY(keys({"Down", "Return"}));
             QTRY_COMPARE(border->currentIndex(), 1);
         }
-        QTRY_COMPARE(page()->undoStack->count(), steps + 1);
+        QTRY_COMPARE(page()->undoStack()->count(), steps + 1);
         QVERIFY(closePanel());
 
         const QImage changed = shown(leftBox);
@@ -540,8 +540,8 @@ private slots:
         QCOMPARE(differingPixels(shown(rightBox), right, 100), 0);
         QVERIFY(shapesOf(page()).contains(a));
         QCOMPARE(shapeCount(page()), 2);
-        QCOMPARE(page()->undoStack->count(), steps + 1);
-        QCOMPARE(page()->undoStack->index(), steps);
+        QCOMPARE(page()->undoStack()->count(), steps + 1);
+        QCOMPARE(page()->undoStack()->index(), steps);
         w->doAction(QStringLiteral("redoBtn"));
         QTRY_COMPARE(differingPixels(shown(leftBox), changed, 100), 0);
     }
@@ -552,12 +552,12 @@ private slots:
         QGraphicsItem *a = draw(leftBox, Qt::red, false);
         QVERIFY(a);
         const QImage outline = shown(leftBox);
-        const int steps = page()->undoStack->count();
+        const int steps = page()->undoStack()->count();
         QVERIFY(select(leftBox));
         QVERIFY(press("editItem"));
         QTRY_VERIFY(mapped(panel()));
         QVERIFY(clickAt(centreOf(panelChild<QWidget>("isFillbox"))));
-        QTRY_COMPARE(page()->undoStack->count(), steps + 1);
+        QTRY_COMPARE(page()->undoStack()->count(), steps + 1);
         QVERIFY(closePanel());
         QTRY_VERIFY(count(shown(leftBox), Qt::red, 30) > leftBox.width() * leftBox.height() / 2);
         w->doAction(QStringLiteral("undoBtn"));

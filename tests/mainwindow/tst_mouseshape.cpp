@@ -104,7 +104,7 @@ void fillPage(DrawScene *page, const QString &kind, const QSize &screen)
 {
     std::mt19937 random(7);
     if (kind == QLatin1String("grid")) {
-        page->showGrid = true;
+        page->setShowGrid(true);
         page->update();
     } else if (kind == QLatin1String("dotted strokes")) {
         std::uniform_real_distribution<double> x(20, screen.width() - 20), y(20, screen.height() - 20);
@@ -251,7 +251,7 @@ private:
 
         DrawScene *shown = w->currentScene();
         const int shapes = shapeCount(shown);
-        const int steps = shown->undoStack->count();
+        const int steps = shown->undoStack()->count();
         for (const bool drawn : {false, true}) {
             const QPoint at = placeWhere(page, leftOut, drawn);
             QVERIFY2(at.x() >= 0, drawn ? "no drawn place" : "no empty place");
@@ -260,7 +260,7 @@ private:
             QTRY_COMPARE(desktop->presses, before + 1);
         }
         QCOMPARE(shapeCount(shown), shapes);
-        QCOMPARE(shown->undoStack->count(), steps);
+        QCOMPARE(shown->undoStack()->count(), steps);
         QVERIFY(connectionAnswered());
         QVERIFY2(xProblems.isEmpty(), qPrintable(xProblems.join('\n')));
     }

@@ -378,7 +378,7 @@ private slots:
             emit first->showItemEditTool();
         }
         const PenState before = w->pen();
-        const int steps = first->undoStack->count();
+        const int steps = first->undoStack()->count();
         const QPointF pos = shape ? shape->pos() : QPointF();
         const QTransform view = w->view()->transform();
         QVERIFY(pageHasTheKeyboard());
@@ -403,7 +403,7 @@ private slots:
         if (shape) {
             // The shape and its history.
             QTRY_COMPARE_WITH_TIMEOUT(shape->scene() == first, !expected.removed, kWait);
-            QTRY_COMPARE_WITH_TIMEOUT(first->undoStack->count(), steps + expected.undoSteps, kWait);
+            QTRY_COMPARE_WITH_TIMEOUT(first->undoStack()->count(), steps + expected.undoSteps, kWait);
             QCOMPARE(shape->pos(), pos + expected.moved);
             QCOMPARE(shape->rotation(), expected.turned);
             // A shape moved or removed leaves no edit bar behind.
@@ -448,7 +448,7 @@ private slots:
         QVERIFY(shape);
         resetPen(5);
         shape->setSelected(true);
-        const int steps = page()->undoStack->count();
+        const int steps = page()->undoStack()->count();
         const QPointF start = shape->pos();
         QVERIFY(pageHasTheKeyboard());
         for (int i = 1; i <= 4; ++i) {
@@ -456,7 +456,7 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(shape->pos(), start + QPointF(5 * i, 0), kWait);
         }
         // Each press and release is a step: four of them.
-        QTRY_COMPARE_WITH_TIMEOUT(page()->undoStack->count(), steps + 4, kWait);
+        QTRY_COMPARE_WITH_TIMEOUT(page()->undoStack()->count(), steps + 4, kWait);
         QVERIFY(xdotool({"keydown", "Left"}));
         QTRY_VERIFY_WITH_TIMEOUT(shape->pos().x() <= start.x(), kWait);
         QVERIFY(xdotool({"keyup", "Left"}));
@@ -465,7 +465,7 @@ private slots:
         // once a key typed after it has acted (X delivers keys in order).
         QVERIFY(xdotool({"key", "plus"}));
         QTRY_COMPARE_WITH_TIMEOUT(w->pen().size, 6, kWait);
-        QCOMPARE(page()->undoStack->count(), steps + 5);
+        QCOMPARE(page()->undoStack()->count(), steps + 5);
         const QPointF held = shape->pos();
         w->doAction(QStringLiteral("undoBtn"));
         QTRY_COMPARE_WITH_TIMEOUT(shape->pos(), start + QPointF(20, 0), kWait);
@@ -493,7 +493,7 @@ private slots:
         QGraphicsItem *shape = drawBox();
         QVERIFY(shape);
         shape->setSelected(true);
-        const int steps = page()->undoStack->count();
+        const int steps = page()->undoStack()->count();
         const QPointF start = shape->pos();
         const auto send = [this](bool press, ulong time, bool repeat) {
             QKeyEvent event(press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_Right,
@@ -508,7 +508,7 @@ private slots:
         send(true, secondPressTime + 40, true);
         send(false, secondPressTime + 500, false);
         QCOMPARE(shape->pos(), start + QPointF(20, 0));
-        QCOMPARE(page()->undoStack->count(), steps + undoSteps);
+        QCOMPARE(page()->undoStack()->count(), steps + undoSteps);
         w->doAction(QStringLiteral("undoBtn"));
         QTRY_COMPARE_WITH_TIMEOUT(shape->pos(), start + afterOneUndo, kWait);
     }

@@ -195,7 +195,7 @@ private slots:
         // A stroke on the page, undone for the redo.
         QVERIFY(strokeOn(page(), QPoint(300, 300), QPoint(500, 360)));
         if (entry == QLatin1String("redo"))
-            page()->undoStack->undo();
+            page()->undoStack()->undo();
         const int shapes = shapeCount(page());
         QVERIFY(openOnPage());
         // The page took the right click for the menu, not for a stroke.

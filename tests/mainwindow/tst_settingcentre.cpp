@@ -348,8 +348,8 @@ private slots:
         w->setPen(pen);
         w->onBoardColor(QStringLiteral("#ffffff"));
         DrawScene *page = w->currentScene();
-        page->showGrid = true;
-        page->gridSize = 64;
+        page->setShowGrid(true);
+        page->setGridSize(64);
         w->onIsMagnify(true);
         w->setAiExam(true);
 
@@ -400,8 +400,8 @@ private slots:
             QCOMPARE(QFileInfo(files.at(i)).lastModified(), filesBefore.at(i).second);
         }
         QCOMPARE(w->pen(), pen);
-        QVERIFY(page->showGrid);
-        QCOMPARE(page->gridSize, 64);
+        QVERIFY(page->showGrid());
+        QCOMPARE(page->gridSize(), 64);
         QVERIFY(w->pointerFeatures()->isMagnify());
         QVERIFY(w->isAiExam());
         QVERIFY(!w->isTrayHidden);
@@ -460,8 +460,8 @@ private slots:
         QTRY_VERIFY(answered);
         QTRY_VERIFY2(near(screenPixel(kSpot), shown), qPrintable(screenPixel(kSpot).name()));
         QCOMPARE(w->settings().text(SettingKey::bgColor), stored);
-        QCOMPARE(w->currentScene()->bgColorName, stored);
-        QCOMPARE(w->currentScene()->isTransparent, stored == QLatin1String("transparent"));
+        QCOMPARE(w->currentScene()->bgColorName(), stored);
+        QCOMPARE(w->currentScene()->isTransparent(), stored == QLatin1String("transparent"));
         // The centre is still above the page and takes the mouse: a click
         // on another tab turns to it.
         auto *tabs = control<QTabWidget>("tabWidget");
@@ -493,7 +493,7 @@ private slots:
             emit centre()->sendHelperModelStr(name);
         QTRY_VERIFY(near(screenPixel(kSpot), Qt::white));
         QCOMPARE(w->settings().text(SettingKey::bgColor), QStringLiteral("#ffffff"));
-        QCOMPARE(w->currentScene()->sceneColor, QColor(Qt::white));
+        QCOMPARE(w->currentScene()->sceneColor(), QColor(Qt::white));
         QVERIFY(closeCentre());
     }
 
@@ -740,11 +740,11 @@ private slots:
                 gaps << columns.at(i) - columns.at(i - 1);
             return gaps;
         };
-        QTRY_COMPARE(spacing().value(0), w->currentScene()->gridSize);
+        QTRY_COMPARE(spacing().value(0), w->currentScene()->gridSize());
         QVERIFY(chooseItem(control<QComboBox>("grideSize"), 3)); // "64"
         QTRY_COMPARE(spacing(), QList<int>({64, 64, 64, 64, 64}).mid(0, spacing().size()));
         QTRY_VERIFY(spacing().size() >= 5);
-        QCOMPARE(w->currentScene()->gridSize, 64);
+        QCOMPARE(w->currentScene()->gridSize(), 64);
         QVERIFY(clickBox(control<QCheckBox>("isShowGride")));
         QTRY_COMPARE(gridColumns(area), QList<int>());
         QVERIFY(closeCentre());
@@ -795,7 +795,7 @@ private slots:
         QVERIFY(openCentre());
         QVERIFY(chooseItem(control<QComboBox>("trackSaveTime"), 3)); // "1000"
         QTRY_COMPARE(w->settings().integer(SettingKey::trackSavetime), 1000);
-        QCOMPARE(w->currentScene()->trackSaveTime, 1000);
+        QCOMPARE(w->currentScene()->trackSaveTime(), 1000);
         QVERIFY(closeCentre());
     }
 

@@ -75,7 +75,7 @@ private:
     void whiteBoard()
     {
         w->doAction(QStringLiteral("penBtn"));
-        page()->sceneColor = Qt::white;
+        page()->setSceneColor(Qt::white);
         page()->setBackgroundBrush(Qt::white);
         page()->update();
     }
@@ -182,8 +182,8 @@ private slots:
         QFETCH(bool, transparent);
         whiteBoard();
         if (transparent) {
-            page()->sceneColor = QColor(255, 255, 255, 1);
-            page()->setBackgroundBrush(page()->sceneColor);
+            page()->setSceneColor(QColor(255, 255, 255, 1));
+            page()->setBackgroundBrush(page()->sceneColor());
         }
         PenState pen = w->pen();
         pen.type = QStringLiteral("rectangle");
@@ -243,7 +243,7 @@ private slots:
         // A dark-green board, which no part of the roll call shows.
         w->doAction(QStringLiteral("penBtn"));
         const QColor board(0x36, 0x8D, 0x78);
-        page()->sceneColor = board;
+        page()->setSceneColor(board);
         page()->setBackgroundBrush(board);
         page()->update();
         QVERIFY(clickAt(centreOf(panel->findChild<QPushButton *>(QStringLiteral("randCallBtn")))));
