@@ -33,10 +33,13 @@ public:
     virtual bool reportsResize() const;
     virtual ~DrawTool();
 
-    int shapeId;
-    bool overHandle = false;
+    // The shape id the tool is registered under.
+    const int shapeId;
 
 protected:
+    // The last move of the select or rotation tool found the pointer over
+    // a handle of the selected item.
+    bool overHandle = false;
     // Where the current shape id and the drag state shared with every
     // other tool are kept.
     DrawToolRegistry& registry;

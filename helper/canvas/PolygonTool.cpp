@@ -42,18 +42,18 @@ bool PolygonTool::isPenPath() const
 
 void PolygonTool::forgetScene(DrawScene* scene)
 {
-    if (drawItem && drawItem->scene() == scene)
+    if (m_drawItem && m_drawItem->scene() == scene)
         endStroke();
 }
 
 bool PolygonTool::finishElsewhere(const DrawScene* scene)
 {
-    if (!drawItem || drawItem->scene() == scene)
+    if (!m_drawItem || m_drawItem->scene() == scene)
         return false;
     // A polygon or curve begun on another page is recorded there, so that
     // page's undo history holds it.
     if (isEntryShape()) {
-        if (auto* own = qobject_cast<DrawScene*>(drawItem->scene()))
+        if (auto* own = qobject_cast<DrawScene*>(m_drawItem->scene()))
             finishEntry(own);
     }
     endStroke();
@@ -62,7 +62,7 @@ bool PolygonTool::finishElsewhere(const DrawScene* scene)
 
 bool PolygonTool::endEntry(DrawScene* scene)
 {
-    if (!isEntryShape() || !drawItem)
+    if (!isEntryShape() || !m_drawItem)
         return false;
     if (finishElsewhere(scene))
         return false;
@@ -74,8 +74,8 @@ bool PolygonTool::endEntry(DrawScene* scene)
 
 void PolygonTool::endStroke()
 {
-    drawItem = nullptr;
-    pointCount = 0;
+    m_drawItem = nullptr;
+    m_pointCount = 0;
 }
 
 double PolygonTool::lineAngle(const QPointF& from, const QPointF& to)
@@ -110,7 +110,7 @@ GraphicsPolygonItem* PolygonTool::createItem(Qt::KeyboardModifiers modifiers, bo
 
 void PolygonTool::discard(DrawScene* scene)
 {
-    GraphicsPolygonItem* item = drawItem;
+    GraphicsPolygonItem* item = m_drawItem;
     if (!item)
         return;
     endStroke();
@@ -122,27 +122,27 @@ void PolygonTool::discard(DrawScene* scene)
 
 void PolygonTool::finishEntry(DrawScene* scene)
 {
-    if (!drawItem)
+    if (!m_drawItem)
         return;
-    if (drawItem->scene() != scene) {
+    if (m_drawItem->scene() != scene) {
         endStroke();
         return;
     }
-    drawItem->endPoint();
-    const QRectF extent = drawItem->points().boundingRect();
-    if (drawItem->points().size() < 2 || qMax(extent.width(), extent.height()) < kMinimumLineLength) {
+    m_drawItem->endPoint();
+    const QRectF extent = m_drawItem->points().boundingRect();
+    if (m_drawItem->points().size() < 2 || qMax(extent.width(), extent.height()) < kMinimumLineLength) {
         discard(scene);
         return;
     }
-    drawItem->updateCoordinate();
-    emit scene->itemAdded(drawItem);
+    m_drawItem->updateCoordinate();
+    emit scene->itemAdded(m_drawItem);
     endStroke();
 }
 
 void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
     DrawTool::mousePressEvent(event, scene);
-    snapAxis = false;
+    m_snapAxis = false;
     if (!isFinitePoint(registry.downPoint()))
         return;
     bool arrow = scene->isCtrlMode();
@@ -152,7 +152,7 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
         } else {
             scene->clearSelection();
             emit scene->hideItemEditTool();
-            if (isPenPath() && drawItem)
+            if (isPenPath() && m_drawItem)
                 discard(scene);
         }
         endStroke();
@@ -166,73 +166,73 @@ void PolygonTool::mousePressEvent(QGraphicsSceneMouseEvent* event, DrawScene* sc
     if (ctrlOnly && isPenPath())
         arrow = true;
     else
-        snapAxis = scene->isCtrlMode() || (ctrlOnly && isLine());
+        m_snapAxis = scene->isCtrlMode() || (ctrlOnly && isLine());
 
     finishElsewhere(scene);
-    if (!drawItem) {
-        drawItem = createItem(event->modifiers(), arrow);
-        if (!drawItem)
+    if (!m_drawItem) {
+        m_drawItem = createItem(event->modifiers(), arrow);
+        if (!m_drawItem)
             return;
-        drawItem->setPos(registry.downPoint());
-        scene->addItem(drawItem);
+        m_drawItem->setPos(registry.downPoint());
+        scene->addItem(m_drawItem);
         if (isPenPath()) {
-            drawItem->setFreeHand(true);
+            m_drawItem->setFreeHand(true);
         } else {
-            drawItem->setSelected(true);
-            drawItem->setFreeHand(false);
+            m_drawItem->setSelected(true);
+            m_drawItem->setFreeHand(false);
         }
         const bool lighter = registry.pen().type == QLatin1String("lighter");
         const int size = lighter ? registry.pen().size * 5 : registry.pen().size;
-        drawItem->setTrail(registry.pen().type == QLatin1String("trajectory"));
-        if (drawItem->isTrail())
-            drawItem->setTrailLimit(scene->trackSaveTime());
-        drawItem->setPenSize(size);
-        drawItem->setPen(QPen(registry.pen().color, size, registry.pen().dashed ? Qt::DotLine : Qt::SolidLine,
+        m_drawItem->setTrail(registry.pen().type == QLatin1String("trajectory"));
+        if (m_drawItem->isTrail())
+            m_drawItem->setTrailLimit(scene->trackSaveTime());
+        m_drawItem->setPenSize(size);
+        m_drawItem->setPen(QPen(registry.pen().color, size, registry.pen().dashed ? Qt::DotLine : Qt::SolidLine,
                               Qt::RoundCap, Qt::RoundJoin));
-        drawItem->setPenColor(registry.pen().color);
-        drawItem->setAlpha(lighter ? 105 : registry.pen().alpha);
-        drawItem->setHollow(registry.pen().hollow);
-        startPoint = registry.downPoint();
-        drawItem->addPoint(registry.downPoint());
-        ++pointCount;
+        m_drawItem->setPenColor(registry.pen().color);
+        m_drawItem->setAlpha(lighter ? 105 : registry.pen().alpha);
+        m_drawItem->setHollow(registry.pen().hollow);
+        m_startPoint = registry.downPoint();
+        m_drawItem->addPoint(registry.downPoint());
+        ++m_pointCount;
         if (isPenPath())
             return;
     }
-    drawItem->addPoint(registry.downPoint() + QPointF(1, 0));
+    m_drawItem->addPoint(registry.downPoint() + QPointF(1, 0));
     registry.setSelectMode(Resizing);
-    ++pointCount;
-    registry.setDragHandle(drawItem->handleCount());
+    ++m_pointCount;
+    registry.setDragHandle(m_drawItem->handleCount());
 }
 
 void PolygonTool::mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
     registry.setLastPoint(event->scenePos());
     activateView(scene);
-    if (!drawItem || finishElsewhere(scene))
+    if (!m_drawItem || finishElsewhere(scene))
         return;
     const QPointF p = event->scenePos();
     if (isPenPath()) {
-        const QPolygonF& points = drawItem->points();
-        const QPointF last = points.isEmpty() ? registry.downPoint() : drawItem->mapToScene(points.last());
+        const QPolygonF& points = m_drawItem->points();
+        const QPointF last = points.isEmpty() ? registry.downPoint() : m_drawItem->mapToScene(points.last());
         if (isFinitePoint(p) && QLineF(p, last).length() >= 0.01) {
-            drawItem->addPoint(p);
+            m_drawItem->addPoint(p);
             registry.setLastPoint(p);
-            ++pointCount;
+            ++m_pointCount;
         }
         return;
     }
-    if (snapAxis)
+    if (m_snapAxis)
         registry.setLastPoint(snapped(registry.downPoint(), p));
     if (registry.dragHandle() != 0 && registry.selectMode() == Resizing)
-        drawItem->control(registry.dragHandle(), registry.lastPoint());
-    if (isLine() && !snapAxis)
+        m_drawItem->control(registry.dragHandle(), registry.lastPoint());
+    if (isLine() && !m_snapAxis)
         emit scene->sendAngle(lineAngle(registry.downPoint(), p), true);
 }
 
 void PolygonTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene)
 {
     DrawTool::mousePressEvent(event, scene);
-    if (!drawItem || finishElsewhere(scene))
+    if (!m_drawItem || finishElsewhere(scene))
         return;
     const QPointF p = event->scenePos();
     if (isLine()) {
@@ -241,31 +241,31 @@ void PolygonTool::mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* 
         emit scene->sendAngle(999, false);
         // A click, or a line too short to see, is dropped before anything
         // records it.
-        if (!(QLineF(p, startPoint).length() >= kMinimumLineLength)) {
+        if (!(QLineF(p, m_startPoint).length() >= kMinimumLineLength)) {
             discard(scene);
             emit scene->hideItemEditTool();
         } else {
-            drawItem->endPoint();
-            drawItem->updateCoordinate();
-            drawItem->setSelected(true);
-            emit scene->itemAdded(drawItem);
+            m_drawItem->endPoint();
+            m_drawItem->updateCoordinate();
+            m_drawItem->setSelected(true);
+            emit scene->itemAdded(m_drawItem);
         }
         endStroke();
         registry.setSelectMode(Idle);
     } else if (isFamily(ShapeFamily::Polygon)) {
         scene->clearSelection();
-        drawItem->setSelected(true);
+        m_drawItem->setSelected(true);
     } else if (isPenPath()) {
         scene->clearSelection();
         // A trajectory stroke vanishes on release and a stroke of one point
         // shows nothing: neither is kept or reported.
-        if (drawItem->isTrail() || drawItem->points().size() < 2) {
+        if (m_drawItem->isTrail() || m_drawItem->points().size() < 2) {
             discard(scene);
         } else {
-            drawItem->endPoint();
-            drawItem->updateCoordinate();
-            emit scene->itemAdded(drawItem);
-            drawItem->setSelected(false);
+            m_drawItem->endPoint();
+            m_drawItem->updateCoordinate();
+            emit scene->itemAdded(m_drawItem);
+            m_drawItem->setSelected(false);
         }
         endStroke();
     }

@@ -28,13 +28,18 @@ public:
     // at exactly 45, 135, 225, 315 and 360 degrees.
     static QPointF snapped(const QPointF& from, const QPointF& to);
 
-    // Cleared by itself when the page deletes the item.
-    QPointer<GraphicsPolygonItem> drawItem;
-    int pointCount = 0;
-    QPointF startPoint;
-    bool snapAxis = false;
+    // The shape being entered; null when none is.
+    GraphicsPolygonItem* drawItem() const { return m_drawItem; }
+    // The points of the shape being entered, the moving end counted.
+    int pointCount() const { return m_pointCount; }
 
 private:
+    // Cleared by itself when the page deletes the item.
+    QPointer<GraphicsPolygonItem> m_drawItem;
+    int m_pointCount = 0;
+    QPointF m_startPoint;
+    bool m_snapAxis = false;
+
     bool isFamily(ShapeFamily family) const;
     bool isLine() const;
     bool isEntryShape() const;

@@ -23,12 +23,12 @@ public:
     // The item and kind name for a shape id of the family; null for others.
     static GraphicsRectItem* createItem(int shapeId);
 
+private:
     // Cleared by itself when the page deletes the item.
     QPointer<GraphicsRectItem> drawItem;
     // Where the item being drawn was pressed.
     QPointF pressPoint;
 
-private:
     void discard(DrawScene* scene);
 };
 
@@ -44,6 +44,7 @@ public:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
 
+private:
     QGraphicsItem* drawItem = nullptr;
 };
 
@@ -59,5 +60,6 @@ public:
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
 
+private:
     QGraphicsItem* drawItem = nullptr;
 };

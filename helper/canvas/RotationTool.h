@@ -27,11 +27,11 @@ public:
     // from the item's position.
     static QPointF pivotOrigin(const QRectF& rect, const QPointF& p, const QPointF& itemPos);
 
+private:
     double startAngle = 0;
     QPointer<OutlineItem> rotateOutline;
     bool pivotMode = false;
 
-private:
     double angleTo(const QGraphicsItem* item, const QPointF& p) const;
     double targetRotation(const QGraphicsItem* item) const;
 };

@@ -25,11 +25,11 @@ public:
     // number, from which that drag's undo step is made.
     static void markDragStart(QGraphicsItem* item);
 
+private:
     QPointF initialPos;
     QPointF oppositePos;
     QPointer<OutlineItem> moveOutline;
 
-private:
     void deleteOutline();
     void resetDrag();
 };

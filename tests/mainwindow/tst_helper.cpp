@@ -753,14 +753,14 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QVERIFY(tool);
         for (const QPoint &p : {QPoint(600, 300), QPoint(900, 350), QPoint(750, 600)})
             QVERIFY(xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"}));
-        QTRY_COMPARE(tool->pointCount, 4);
+        QTRY_COMPARE(tool->pointCount(), 4);
         QTRY_COMPARE(QGuiApplication::mouseButtons(), Qt::NoButton);
         QCOMPARE(page->undoStack()->count(), 1);
 
         w->doAction(away);
         QVERIFY(w->currentScene() != page);
         QCOMPARE(page->undoStack()->count(), 2);
-        QVERIFY(!tool->drawItem);
+        QVERIFY(!tool->drawItem());
         w->doAction(back);
         QCOMPARE(w->currentScene(), page);
         QCOMPARE(shapeCount(page), 2);
