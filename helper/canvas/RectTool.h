@@ -43,9 +43,6 @@ public:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
-
-private:
-    QGraphicsItem* drawItem = nullptr;
 };
 
 // Sizes the picture the page has just placed by dragging its bottom-right
@@ -59,7 +56,4 @@ public:
     void mouseMoveEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
     void mouseReleaseEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
     void mouseDoubleClickEvent(QGraphicsSceneMouseEvent* event, DrawScene* scene) override;
-
-private:
-    QGraphicsItem* drawItem = nullptr;
 };
