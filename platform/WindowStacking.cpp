@@ -373,11 +373,14 @@ void PageStacking::prepare()
     xcb_connection_t *c = QX11Info::connection();
     const xcb_window_t window = xcb_window_t(m_page->winId());
     const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
-    // Qt adds its own states (full screen, above) to the ones a window has
-    // before it is mapped; a window manager drops them all once it is
-    // withdrawn, so they are set again for every showing.
+    // Qt adds its own states (above) to the ones a window has before it is
+    // mapped; a window manager drops them all once it is withdrawn, so they
+    // are set again for every showing. Full screen, asked before the map:
+    // a window manager that keeps its panels above windows merely as large
+    // as the screen (icewm) puts a full-screen one above them.
     const xcb_atom_t wanted[] = {internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
-                                 internAtom(c, "_NET_WM_STATE_SKIP_PAGER")};
+                                 internAtom(c, "_NET_WM_STATE_SKIP_PAGER"),
+                                 internAtom(c, "_NET_WM_STATE_FULLSCREEN")};
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 64), nullptr),
         &std::free);

@@ -109,6 +109,28 @@ private slots:
             ::kill(pid, SIGKILL);
     }
 
+    // The page covers the whole screen, a window manager's panel and all:
+    // the screen's corners show the white board.
+    void pageCoversTheScreen()
+    {
+        whiteBoard();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QTRY_VERIFY2(XWindows::geometry(xid(w.get())) == screen,
+                     qPrintable(RootStacking::read().text()));
+        // Its corners, where panels and their buttons lie; helper's bar
+        // lies between them.
+        const QSize corner(300, 40);
+        const QRect barArea = onServer(bar());
+        for (const QPoint &at : {screen.topLeft(), QPoint(screen.right() - corner.width() + 1, screen.top()),
+                                 QPoint(screen.left(), screen.bottom() - corner.height() + 1),
+                                 screen.bottomRight() - QPoint(corner.width(), corner.height()) + QPoint(1, 1)}) {
+            const QRect area(at, corner);
+            QVERIFY(!area.intersects(barArea));
+            QTRY_VERIFY2(count(grab(area), Qt::white, 8) == area.width() * area.height(),
+                         qPrintable(RootStacking::read().text()));
+        }
+    }
+
     // A second click on the pen button leaves the picker above the page and
     // working: the ellipse chosen in it is what the page then draws. Another
     // menu button leaves no picker mapped under the page.
