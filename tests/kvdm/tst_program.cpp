@@ -112,8 +112,6 @@ class TestProgram : public QObject
 private:
     QTemporaryDir m_dir;
 
-    static QByteArray xdotool(const QStringList &args) { return XDoTool::run(args); }
-
     // Starts kvdm in the test's folder (where its file dialog opens) and
     // returns its window, 0 on failure.
     quint32 startKvdm(QProcess &kvdm, const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
@@ -198,7 +196,7 @@ private slots:
 
         // Escape through the focus: a key sent to a window that closes on its
         // press would never be released, and would repeat into later tests.
-        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), QString::number(window)});
+        XDoTool::focus(window);
         QVERIFY(XDoTool::key(QStringLiteral("Escape")));
         QVERIFY2(kvdm.waitForFinished(10000), output.constData());
         QCOMPARE(kvdm.exitStatus(), QProcess::NormalExit);

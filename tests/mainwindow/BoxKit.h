@@ -19,16 +19,13 @@
 #include <QWindow>
 
 #include "TestVariant.h"
-#include "XWindows.h"
 #include "WindowManager.h"
-
-// From DesktopSession.h, whose Desktop and TrayHost some tests still
-// define for themselves.
-namespace DesktopSession {
-bool waitUntilManaged(const QProcess &manager, int timeoutMs);
-}
+#include "XDoTool.h"
+#include "XWindows.h"
 
 namespace BoxKit {
+
+using XDoTool::clickAt;
 
 inline QString run(const QString &program, const QStringList &args)
 {
@@ -36,17 +33,6 @@ inline QString run(const QString &program, const QStringList &args)
     p.start(program, args);
     p.waitForFinished(15000);
     return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-}
-
-inline bool xdotool(const QStringList &args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-inline bool clickAt(const QPoint &p, int button = 1)
-{
-    return xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click",
-                    QString::number(button)});
 }
 
 // The windows on the root window, topmost first, each with the ids of the
@@ -85,57 +71,14 @@ inline int stackIndex(const QList<QList<quint64>> &order, quint64 id)
     return -1;
 }
 
-// openbox managing the test's display. Starts before or after the
-// application object exists. Its default key bindings hold Alt+Space, a hot
-// key of helper's, and helper names such a key in a box at start; the
-// stacking tests run openbox without key bindings unless asked for them.
-class WindowManager
-{
-public:
-    ~WindowManager() { stop(); }
-
-    bool start(bool keyBindings = false)
-    {
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        QStringList args = {QStringLiteral("--sm-disable")};
-        if (!keyBindings) {
-            if (!m_config.open())
-                return false;
-            m_config.write("<?xml version=\"1.0\"?>\n"
-                           "<openbox_config xmlns=\"http://openbox.org/3.4/rc\"><keyboard/></openbox_config>\n");
-            m_config.flush();
-            args << QStringLiteral("--config-file") << m_config.fileName();
-        }
-        m_process.start(QStringLiteral("openbox"), args);
-        if (!m_process.waitForStarted(5000))
-            return false;
-        return DesktopSession::waitUntilManaged(m_process, 30000);
-    }
-
-    void stop()
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return;
-        m_process.terminate();
-        if (!m_process.waitForFinished(3000)) {
-            m_process.kill();
-            m_process.waitForFinished(3000);
-        }
-    }
-
-    bool isRunning() const { return m_process.state() == QProcess::Running; }
-
-private:
-    QProcess m_process;
-    QTemporaryFile m_config;
-};
-
-// Runs a test case, on a display that openbox manages when asked to.
+// Runs a test case, on a display that openbox manages when asked to. Its
+// default key bindings hold Alt+Space, a hot key of helper's, and helper
+// names such a key in a box at start: openbox runs without them here.
 template<typename TestCase>
 int runTest(int argc, char **argv, bool underOpenbox)
 {
     WindowManager windowManager;
-    if (underOpenbox && !windowManager.start()) {
+    if (underOpenbox && !windowManager.start(WindowManager::KeyBindings::Dropped)) {
         qCritical("openbox did not start");
         return 1;
     }
@@ -159,8 +102,7 @@ public:
                 return;
             for (QAbstractButton *button : box->findChildren<QAbstractButton *>()) {
                 if (button->isVisible() && button->text() == QStringLiteral("确定")) {
-                    const QPoint at = button->mapToGlobal(button->rect().center());
-                    xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+                    XDoTool::clickOn(button);
                     // The next poll sees whether it went.
                     return;
                 }
@@ -188,14 +130,13 @@ int runUnderVariant(int argc, char **argv)
         arguments << QString::fromLocal8Bit(argv[i]);
     arguments += qEnvironmentVariable("LUMO_TEST_CASES").split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QString variant = TestVariant::name();
-    WindowManager openbox;
-    ::WindowManager other;
+    WindowManager manager;
     if (variant == QLatin1String("openbox")) {
-        if (!openbox.start()) {
+        if (!manager.start(WindowManager::KeyBindings::Dropped)) {
             qCritical("openbox did not start");
             return 1;
         }
-    } else if (::WindowManager::isWindowManager(variant) && !other.start(variant)) {
+    } else if (WindowManager::isWindowManager(variant) && !manager.start(variant)) {
         qCritical("%s did not start", qPrintable(variant));
         return 1;
     }

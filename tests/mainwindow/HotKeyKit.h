@@ -5,7 +5,6 @@
 // holds keys, and the modal windows the keys open, answered as they come.
 
 #include <QApplication>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -16,26 +15,15 @@
 #include <QTimer>
 #include <QWidget>
 
+#include "ScreenPixels.h"
+#include "XDoTool.h"
+
 #include <functional>
 #include <memory>
 
 namespace HotKeyKit {
 
-inline bool xdotool(const QStringList &args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-inline QColor screenPixel(const QPoint &p)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0, p.x(), p.y(), 1, 1).toImage().pixelColor(0, 0);
-}
-
-inline bool near(const QColor &a, const QColor &b, int tolerance = 6)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-           && qAbs(a.blue() - b.blue()) <= tolerance;
-}
+using Screen::near;
 
 // A window of another program's kind that holds the keyboard while the
 // keys are pressed; what it receives shows a key that leaked.
@@ -57,7 +45,7 @@ public:
         return QTest::qWaitFor(
             [this] {
                 if (!isActiveWindow())
-                    xdotool({"windowfocus", QString::number(winId())});
+                    XDoTool::exec({"windowfocus", QString::number(winId())});
                 return isActiveWindow();
             },
             10000);
@@ -67,21 +55,13 @@ public:
 // Presses a key combination while the focus window holds the keyboard.
 inline bool press(FocusWindow *focus, const QString &keys)
 {
-    return focus->takeKeyboard() && xdotool({"key", "--clearmodifiers", keys});
+    return focus->takeKeyboard() && XDoTool::exec({"key", "--clearmodifiers", keys});
 }
 
 // The native window shown now.
 inline quint32 xid(const QWidget *widget)
 {
     return quint32(widget->windowHandle() ? widget->windowHandle()->winId() : widget->winId());
-}
-
-// The pointer goes there and the X server has it there (a synced move to
-// where it is already would wait in vain).
-inline bool pointerTo(const QPoint &p)
-{
-    return QCursor::pos() == p
-           || xdotool({"mousemove", "--sync", QString::number(p.x()), QString::number(p.y())});
 }
 
 // Copies a text the way another program would, through xclip.
@@ -98,7 +78,7 @@ inline bool copyText(const QString &text)
 // then Return.
 inline bool typeAndReturn(const QString &text)
 {
-    return xdotool({"key", "ctrl+a"}) && xdotool({"type", "--delay", "10", text}) && xdotool({"key", "Return"});
+    return XDoTool::key("ctrl+a") && XDoTool::type(text, 10) && XDoTool::key("Return");
 }
 
 // Every modal window of this process that comes up is recorded (its
@@ -135,7 +115,7 @@ private:
         if (m_answer)
             m_answer(modal);
         else
-            xdotool({"key", "Escape"});
+            XDoTool::key("Escape");
     }
 
     Answer m_answer;

@@ -5,12 +5,10 @@
 // shows of the windows (their places, their stacking, the screen's pixels).
 
 #include <QAction>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
 #include <QPoint>
-#include <QProcess>
 #include <QRect>
 #include <QScreen>
 #include <QTest>
@@ -19,25 +17,30 @@
 
 #include "RootStacking.h"
 #include "ScreenPixels.h"
+#include "XDoTool.h"
 #include "XWindows.h"
 
 namespace MenuKit {
 
-inline QString arg(int value)
-{
-    return QString::number(value);
-}
+using Screen::grab;
+using Screen::near;
+using Screen::pixel;
+using XDoTool::centreOf;
+using XDoTool::clickAt;
+using XDoTool::keys;
 
-inline bool xdotool(const QStringList &args)
+// How many pixels of the area are near that colour; a tolerance for
+// anti-aliased edges unless told.
+inline int count(const QImage &image, const QColor &colour, int tolerance = 30)
 {
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
+    return Screen::count(image, colour, tolerance);
 }
 
 // The native window shown now (a change of flags may have replaced the
 // one winId() named first).
 inline quint32 xid(const QWidget *widget)
 {
-    return quint32(widget->windowHandle() ? widget->windowHandle()->winId() : widget->winId());
+    return XWindows::id(widget);
 }
 
 inline QRect onServer(const QWidget *window)
@@ -45,76 +48,9 @@ inline QRect onServer(const QWidget *window)
     return XWindows::geometry(xid(window));
 }
 
-// Asking never makes the window: a widget not yet shown may have a
-// QWindow whose native window is still to come.
 inline bool mapped(const QWidget *window)
 {
-    return window->windowHandle() && window->windowHandle()->handle() && XWindows::viewable(xid(window));
-}
-
-// The pointer goes there and the X server has it there (a move to where
-// it is already would wait in vain for it to move).
-inline bool hover(const QPoint &at)
-{
-    if (QCursor::pos() == at)
-        return true;
-    return xdotool({"mousemove", "--sync", arg(at.x()), arg(at.y())});
-}
-
-inline bool clickAt(const QPoint &at, int button = 1, int repeat = 1)
-{
-    return hover(at) && xdotool({"click", "--repeat", arg(repeat), "--delay", "80", arg(button)});
-}
-
-inline QPoint centreOf(const QWidget *widget)
-{
-    return widget->mapToGlobal(widget->rect().center());
-}
-
-// Real keys to whatever has the keyboard.
-inline bool keys(const QStringList &names)
-{
-    return xdotool(QStringList{"key", "--delay", "40"} + names);
-}
-
-inline QImage grab(const QRect &area)
-{
-    return Screen::grab(area);
-}
-
-inline QColor pixel(const QPoint &at)
-{
-    return grab(QRect(at, QSize(1, 1))).pixelColor(0, 0);
-}
-
-inline bool near(const QColor &a, const QColor &b, int tolerance = 6)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
-}
-
-// The pixels of two pictures of one area whose colours differ by more than
-// the tolerance; -1 when the two cannot be compared.
-inline int differingPixels(const QImage &a, const QImage &b, int tolerance)
-{
-    if (a.size() != b.size() || a.isNull())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x)
-            n += near(a.pixelColor(x, y), b.pixelColor(x, y), tolerance) ? 0 : 1;
-    }
-    return n;
-}
-
-// How many pixels of the area are near that colour.
-inline int count(const QImage &image, const QColor &colour, int tolerance = 30)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            n += near(image.pixelColor(x, y), colour, tolerance) ? 1 : 0;
-    return n;
+    return XWindows::viewable(window);
 }
 
 // Chooses an entry of an open menu with a real click on it.

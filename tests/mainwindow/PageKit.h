@@ -5,11 +5,11 @@
 
 #include <QGraphicsItem>
 #include <QPoint>
-#include <QProcess>
 #include <QTest>
 #include <QUndoStack>
 
 #include "DrawScene.h"
+#include "XDoTool.h"
 
 namespace PageKit {
 
@@ -27,14 +27,11 @@ inline int shapeCount(const DrawScene *page)
 // comes with the release.
 inline bool strokeOn(DrawScene *page, const QPoint &from, const QPoint &to)
 {
-    const auto xdotool = [](const QStringList &args) {
-        return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-    };
     const int steps = page->undoStack()->count();
     const QPoint middle = (from + to) / 2;
-    if (!xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"})
-        || !xdotool({"mousemove", QString::number(middle.x()), QString::number(middle.y())})
-        || !xdotool({"mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"}))
+    if (!XDoTool::exec({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"})
+        || !XDoTool::exec({"mousemove", QString::number(middle.x()), QString::number(middle.y())})
+        || !XDoTool::exec({"mousemove", QString::number(to.x()), QString::number(to.y()), "mouseup", "1"}))
         return false;
     return QTest::qWaitFor([&] { return page->undoStack()->count() == steps + 1; }, 10000);
 }

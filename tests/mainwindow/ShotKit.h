@@ -9,6 +9,9 @@
 #include <QString>
 #include <QStringList>
 
+#include "XDoTool.h"
+#include "XWindows.h"
+
 namespace ShotKit {
 
 inline QString program()
@@ -24,31 +27,24 @@ inline QByteArray output(const QString &tool, const QStringList &args)
     return p.readAllStandardOutput().trimmed();
 }
 
-inline bool xdotool(const QStringList &args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
 // The capture overlay covers the screen and holds the keyboard.
 inline bool overlayHasKeyboard()
 {
-    const QByteArray focused = output(QStringLiteral("xdotool"), {"getwindowfocus"});
-    if (focused.isEmpty())
+    const quint32 focused = XDoTool::focused();
+    if (!focused)
         return false;
-    const QByteArray name = output(QStringLiteral("xprop"), {"-id", QString::fromLatin1(focused), "WM_CLASS"});
-    const QByteArray geometry =
-        output(QStringLiteral("xdotool"), {"getwindowgeometry", "--shell", QString::fromLatin1(focused)});
+    const QByteArray name = output(QStringLiteral("xprop"), {"-id", QString::number(focused), "WM_CLASS"});
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    return name.contains("\"kvshot\"") && geometry.contains("WIDTH=" + QByteArray::number(screen.width()) + '\n');
+    return name.contains("\"kvshot\"") && XWindows::geometry(focused).width() == screen.width();
 }
 
 // Selects (200, 200)-(400, 300) on the overlay and copies it with a double
 // click: a 201 x 101 picture.
 inline bool selectAndCopy()
 {
-    return xdotool({"mousemove", "200", "200", "mousedown", "1"}) && xdotool({"mousemove", "300", "260"})
-        && xdotool({"mousemove", "400", "300", "mouseup", "1"})
-        && xdotool({"mousemove", "300", "250", "click", "--repeat", "2", "--delay", "60", "1"});
+    return XDoTool::press(QPoint(200, 200)) && XDoTool::moveTo(QPoint(300, 260)) && XDoTool::release(QPoint(400, 300))
+        && XDoTool::moveTo(QPoint(300, 250))
+        && XDoTool::exec({"click", "--repeat", "2", "--delay", "60", "1"});
 }
 
 } // namespace ShotKit

@@ -5,13 +5,14 @@
 
 #include <QTextEdit>
 
-#include "DesktopKit.h"
+#include "DesktopSession.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "Helper.h"
 #include "MenuKit.h"
 #include "NotePaper.h"
 #include "XMenu.h"
+#include "XDoTool.h"
 
 #include <functional>
 #include <memory>
@@ -70,7 +71,7 @@ class TestBareBoard : public QObject
     Q_OBJECT
 
 private:
-    DesktopKit::Desktop desktop{kDesktop};
+    Desktop desktop{kDesktop};
     std::unique_ptr<Helper> w;
     QRect m_placeholderInk;
     QColor m_tint;
@@ -95,7 +96,7 @@ private:
         };
         return clickAt(at) && QTest::qWaitFor([&] { return paper->isVisible() && mapped(paper); }, 10000)
             && QTest::qWaitFor([&] { return editor->hasFocus() && paper->isActiveWindow(); }, 10000)
-            && QTest::qWaitFor(placeholderShown, 10000) && xdotool({"type", "--delay", "40", text})
+            && QTest::qWaitFor(placeholderShown, 10000) && XDoTool::type(text, 40)
             && QTest::qWaitFor([&] { return paper->toPlainText() == text; }, 10000);
     }
 
@@ -108,7 +109,7 @@ private slots:
 
     void init()
     {
-        QVERIFY(hover(QPoint(1000, 900)));
+        QVERIFY(XDoTool::moveTo(QPoint(1000, 900)));
         // What an earlier case left on the screen has gone.
         const QRect around(200, 200, 800, 600);
         QTRY_COMPARE_WITH_TIMEOUT(count(grab(around), kDesktop, 6), around.width() * around.height(), 10000);

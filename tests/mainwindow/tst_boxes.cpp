@@ -30,6 +30,7 @@
 #include "TestVariant.h"
 #include "XMenu.h"
 #include "XWindows.h"
+#include "XDoTool.h"
 
 using namespace BoxKit;
 using PageKit::shapeCount;
@@ -94,7 +95,7 @@ Answer click(const QString &text)
 // Types a key, through the X server, to whatever has the keyboard.
 Answer key(const QString &name)
 {
-    return [name](QDialog *) { return xdotool({"key", name}); };
+    return [name](QDialog *) { return XDoTool::key(name); };
 }
 
 // Once the next modal dialog other than `previous` is up, records how it
@@ -250,7 +251,7 @@ private slots:
         const QPoint at = centreOf(pageNumber);
         // What the teacher sees: the menu over the page.
         QTRY_VERIFY(menuOnTop(w.get()));
-        QVERIFY(xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat", "2",
+        QVERIFY(XDoTool::exec({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "--repeat", "2",
                          "--delay", "60", "1"}));
         QTRY_VERIFY_WITH_TIMEOUT(v.done, 20000);
         QCOMPARE(v.title, QStringLiteral("操作提示："));
@@ -364,7 +365,7 @@ private slots:
         Visit dialog, saved;
         onNextDialog(&dialog, w.get(), [&](QDialog *d) {
             onNextDialog(&saved, w.get(), click(QStringLiteral("OK")), d);
-            return xdotool({"type", "--delay", "10", path}) && click(QStringLiteral("Save"))(d);
+            return XDoTool::type(path, 10) && click(QStringLiteral("Save"))(d);
         });
         w->saveFile();
         QVERIFY(dialog.done);
@@ -381,7 +382,7 @@ private slots:
         onNextDialog(&open, w.get(), [&](QDialog *d) {
             // The name typed offers itself for completion: Return takes it.
             Q_UNUSED(d);
-            return xdotool({"type", "--delay", "10", path}) && xdotool({"key", "Return"});
+            return XDoTool::type(path, 10) && XDoTool::key("Return");
         });
         w->openFileDialog();
         QVERIFY(open.done);

@@ -30,6 +30,7 @@
 #include "WindowManager.h"
 
 #include "ScreenPixels.h"
+#include "XDoTool.h"
 #include "XWindows.h"
 
 #include <cstdio>
@@ -362,7 +363,7 @@ private slots:
                      qPrintable(RootStacking::read().text()));
         QTRY_VERIFY(window->isActiveWindow());
         QTRY_VERIFY(ask()->hasFocus());
-        QVERIFY(QProcess::execute(QStringLiteral("xdotool"), {"type", "--delay", "20", "why is the sky blue"}) == 0);
+        QVERIFY(XDoTool::type(QStringLiteral("why is the sky blue"), 20));
         QTRY_COMPARE(ask()->toPlainText(), QStringLiteral("why is the sky blue"));
         QVERIFY(m_server->requests.isEmpty());
         // Closed by the teacher: only hidden, kept for the next question.

@@ -7,17 +7,17 @@
 #include <QStandardPaths>
 
 #include "BoxKit.h"
-#include "DesktopKit.h"
+#include "DesktopSession.h"
 #include "RootStacking.h"
 #include "TestVariant.h"
 #include "XDoTool.h"
+#include "WindowManager.h"
 
 #include <cstdlib>
 #include <poll.h>
 #include <xcb/xcb.h>
 
 using BoxKit::run;
-using BoxKit::xdotool;
 
 namespace {
 
@@ -118,19 +118,6 @@ quint64 pageWindowOf(const QProcess &process)
     return 0;
 }
 
-// The root's child the X server gives a press at p to (a window manager's
-// frame holds its client).
-quint64 windowTakingPressesAt(const QPoint &p)
-{
-    xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
-    const QString out = run(QStringLiteral("xdotool"), {"getmouselocation", "--shell"});
-    for (const QString &line : out.split('\n')) {
-        if (line.startsWith(QLatin1String("WINDOW=")))
-            return line.mid(7).toULongLong();
-    }
-    return 0;
-}
-
 QImage screenRow(int y, int x0, int x1)
 {
     return QGuiApplication::primaryScreen()->grabWindow(0, x0, y, x1 - x0, 1).toImage();
@@ -177,15 +164,15 @@ class TestFirstKey : public QObject
 
 private:
     static QString program() { return QStringLiteral(LUMO_BINARY_DIR "/helper/helper"); }
-    DesktopKit::Desktop desktop;
-    BoxKit::WindowManager windowManager;
+    Desktop desktop{Qt::white};
+    WindowManager windowManager;
     QProcess helper;
 
 private slots:
     void initTestCase()
     {
         if (TestVariant::is("openbox"))
-            QVERIFY(windowManager.start());
+            QVERIFY(windowManager.start(WindowManager::KeyBindings::Dropped));
         QVERIFY(desktop.showOnScreen());
     }
 
@@ -215,24 +202,24 @@ private slots:
         QFile::remove(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
                       + QStringLiteral("/helper/helper.ini"));
         // The pointer stands where the teacher left it, over the page.
-        QVERIFY(xdotool({"mousemove", "960", "400"}));
+        QVERIFY(XDoTool::exec({"mousemove", "960", "400"}));
 
         MapWatch watch;
         QVERIFY(watch.isValid());
         helper.start(program(), QStringList());
         QVERIFY(helper.waitForStarted());
         QVERIFY2(watch.waitForMenuOf(helper.processId(), 30000), "no menu of helper was mapped");
-        QVERIFY(xdotool({"key", "9"}));
-        QVERIFY(xdotool({"key", "alt+g"}));
+        QVERIFY(XDoTool::key("9"));
+        QVERIFY(XDoTool::key("alt+g"));
 
         // A stroke on the page once it takes the mouse.
         QTRY_VERIFY_WITH_TIMEOUT(pageWindowOf(helper) != 0, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(windowTakingPressesAt({350, 600}),
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::windowUnder({350, 600}),
                                   quint64(RootStacking::read().rootChildOf(quint32(pageWindowOf(helper)))), 30000);
-        QVERIFY(xdotool({"mousemove", "350", "600", "mousedown", "1"}));
+        QVERIFY(XDoTool::exec({"mousemove", "350", "600", "mousedown", "1"}));
         for (int x = 400; x <= 650; x += 50)
-            QVERIFY(xdotool({"mousemove", QString::number(x), "600"}));
-        QVERIFY(xdotool({"mouseup", "1"}));
+            QVERIFY(XDoTool::exec({"mousemove", QString::number(x), "600"}));
+        QVERIFY(XDoTool::exec({"mouseup", "1"}));
 
         // The keys reached the server before the stroke: once it shows, they
         // have acted or are lost.

@@ -24,6 +24,7 @@
 #include "ModalOnTop.h"
 #include "PageKit.h"
 #include "TestVariant.h"
+#include "XDoTool.h"
 
 using PageKit::strokeOn;
 
@@ -60,7 +61,7 @@ public:
                 if (auto *d = qobject_cast<QDialog *>(guard.data()))
                     d->reject();
             });
-            BoxKit::xdotool({"key", m_key});
+            XDoTool::key(m_key);
         });
         m_poll.start();
     }
@@ -88,8 +89,8 @@ private:
 
     bool focusXterm()
     {
-        return BoxKit::xdotool({"windowactivate", "--sync", xtermId})
-               || BoxKit::xdotool({"windowfocus", "--sync", xtermId});
+        return XDoTool::exec({"windowactivate", "--sync", xtermId})
+               || XDoTool::exec({"windowfocus", "--sync", xtermId});
     }
 
     // Whatever the xterm's shell has written of the lines typed into it.
@@ -170,7 +171,7 @@ private slots:
         if (opened == QLatin1String("missing file")) {
             QVERIFY(!w->openFile(dir.filePath(QStringLiteral("missing.lumo"))));
         } else {
-            QVERIFY(BoxKit::xdotool({"key", opened}));
+            QVERIFY(XDoTool::key(opened));
             QTRY_VERIFY_WITH_TIMEOUT(!answerer.title().isEmpty(), 15000);
             QTRY_VERIFY(!QApplication::activeModalWidget());
             QCOMPARE(answerer.title(), title);
@@ -178,7 +179,7 @@ private slots:
         QCOMPARE(KeyboardFocus::focusedWindow(), w->winId());
 
         // "9" gives a black pen: the next stroke shows it.
-        QVERIFY(BoxKit::xdotool({"key", "9"}));
+        QVERIFY(XDoTool::key("9"));
         QTRY_COMPARE(w->pen().color, QColor(Qt::black));
         QVERIFY(strokeOn(w->currentScene(), strokeFrom, strokeTo));
         QTRY_VERIFY2(MenuKit::near(strokeColour(), Qt::black, 40), qPrintable(strokeColour().name()));
@@ -204,14 +205,14 @@ private slots:
                 if (auto *d = qobject_cast<QDialog *>(dialog.data()))
                     d->reject();
             });
-            BoxKit::xdotool({"type", "--delay", "20", "/dev/"});
+            XDoTool::type("/dev/", 20);
             listShown = QTest::qWaitFor([] { return QApplication::activePopupWidget(); }, 8000);
             keptInDialog = dialog && KeyboardFocus::focusedWindow() == dialog->winId();
-            BoxKit::xdotool({"key", "Escape"});
+            XDoTool::key("Escape");
             listClosed = QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 5000)
                          && dialog && dialog->isVisible()
                          && QTest::qWaitFor([&] { return KeyboardFocus::focusedWindow() == dialog->winId(); }, 5000);
-            BoxKit::xdotool({"key", "Escape"});
+            XDoTool::key("Escape");
             closed = QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 5000);
         });
         poll.start();
@@ -237,8 +238,8 @@ private slots:
                         {QStringLiteral("OK")}, 0, 0);
         QCOMPARE(answerer.title(), QStringLiteral("box"));
         QTRY_COMPARE(focusName(), QStringLiteral("other"));
-        QVERIFY(BoxKit::xdotool({"type", "--delay", "20", "still here"}));
-        QVERIFY(BoxKit::xdotool({"key", "Return"}));
+        QVERIFY(XDoTool::type("still here", 20));
+        QVERIFY(XDoTool::key("Return"));
         QTRY_COMPARE(typedIntoXterm(), QByteArray("still here\n"));
     }
 };

@@ -21,51 +21,19 @@
 #include "ShapeState.h"
 #include "XMenu.h"
 #include "myPenType.h"
+#include "DesktopSession.h"
+#include "ScreenPixels.h"
+#include "XDoTool.h"
 
 using PageKit::shapeCount;
 using PageKit::strokeOn;
 
 namespace {
 
-bool xdotool(const QStringList &args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
 bool nearly(const QColor &a, const QColor &b)
 {
-    return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+    return Screen::near(a, b, 2);
 }
-
-QColor screenPixel(const QPoint &p)
-{
-    const QImage shot = QGuiApplication::primaryScreen()->grabWindow(0, p.x(), p.y(), 1, 1).toImage();
-    return shot.pixelColor(0, 0);
-}
-
-// A plain window standing for the desktop below the full-screen window.
-class Desktop : public QWidget
-{
-public:
-    Desktop()
-    {
-        setWindowFlags(Qt::FramelessWindowHint);
-        setAutoFillBackground(true);
-        setColour(QColor(0, 160, 0));
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-    }
-    void setColour(const QColor &colour)
-    {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, colour);
-        setPalette(p);
-        update();
-    }
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent *) override { ++presses; }
-};
 
 // Answers the next modal message box with the button of the given text,
 // after recording what the box looked like.
@@ -116,8 +84,8 @@ bool movePointerOverPage(const Helper *w, const QPoint &to)
         }
     } counter(&moves);
     viewport->installEventFilter(&counter);
-    const bool sent = xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())})
-                      && xdotool({"mousemove_relative", "--", "7", "5"});
+    const bool sent = XDoTool::exec({"mousemove", QString::number(to.x()), QString::number(to.y())})
+                      && XDoTool::exec({"mousemove_relative", "--", "7", "5"});
     const bool seen = sent && QTest::qWaitFor([&] { return moves >= 1; }, 10000);
     viewport->removeEventFilter(&counter);
     return seen;
@@ -347,10 +315,10 @@ private slots:
         QCOMPARE(w->currentScene(), page);
 
         QVERIFY(strokeOn(page, {500, 500}, {700, 500}));
-        QTRY_VERIFY2(nearly(screenPixel(QPoint(600, 500)), QColor(Qt::blue)),
-                     qPrintable(screenPixel(QPoint(600, 500)).name()));
+        QTRY_VERIFY2(nearly(Screen::pixel(QPoint(600, 500)), QColor(Qt::blue)),
+                     qPrintable(Screen::pixel(QPoint(600, 500)).name()));
         // 12 pixels wide: still blue 5 pixels off the middle of the stroke.
-        QTRY_VERIFY(nearly(screenPixel(QPoint(600, 505)), QColor(Qt::blue)));
+        QTRY_VERIFY(nearly(Screen::pixel(QPoint(600, 505)), QColor(Qt::blue)));
     }
 
     void pagesTurnWithinBounds()
@@ -408,21 +376,21 @@ private slots:
         QVERIFY(w->windowFlags() & Qt::WindowStaysOnTopHint);
         QCOMPARE(w->pages().first()->backgroundBrush().color().alpha(), 0);
         QTest::qWait(100);
-QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
+QVERIFY(XDoTool::exec({"mousemove", "800", "300", "click", "1"}));
         QTRY_COMPARE(desktop.presses, 1);
 
         // The menu stays clickable in mouse mode.
         QSignalSpy names(w->xMenu(), &XMenu::sendString);
         auto *select = w->xMenu()->findChild<QPushButton *>(QStringLiteral("selectBtn"));
         const QPoint centre = select->mapToGlobal(select->rect().center());
-        QVERIFY(xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"}));
+        QVERIFY(XDoTool::exec({"mousemove", QString::number(centre.x()), QString::number(centre.y()), "click", "1"}));
         QTRY_COMPARE(names.count(), 1);
         QCOMPARE(names.first().first().toString(), QStringLiteral("selectBtn"));
         QVERIFY(w->isDrawing());
 
         // Back in drawing mode the window takes the clicks again.
         QTest::qWait(100);
-        QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
+        QVERIFY(XDoTool::exec({"mousemove", "800", "300", "click", "1"}));
         QTest::qWait(200);
         QCOMPARE(desktop.presses, 1);
     }
@@ -434,7 +402,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         desktop.show();
         QVERIFY(QTest::qWaitForWindowExposed(&desktop));
         // The desktop is on the screen before the window takes its picture.
-        QTRY_VERIFY(nearly(screenPixel(QPoint(700, 200)), QColor(0, 160, 0)));
+        QTRY_VERIFY(nearly(Screen::pixel(QPoint(700, 200)), QColor(0, 160, 0)));
 
         // The window shows itself as it is made; its first paint is awaited,
         // not the screen's old content.
@@ -448,7 +416,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         }
 
         // The transparent board shows the desktop below, not black.
-        QTRY_VERIFY2(nearly(screenPixel(QPoint(700, 200)), QColor(0, 160, 0)), qPrintable(screenPixel(QPoint(700, 200)).name()));
+        QTRY_VERIFY2(nearly(Screen::pixel(QPoint(700, 200)), QColor(0, 160, 0)), qPrintable(Screen::pixel(QPoint(700, 200)).name()));
 
         QVERIFY(strokeOn(w->pages().first(), {600, 600}, {800, 600}));
         QCOMPARE(shapeCount(w->pages().first()), 1);
@@ -461,20 +429,20 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
             desktop.setColour(QColor(0, 0, 200));
             QTRY_VERIFY(painted.paints > 0);
         }
-        QVERIFY(nearly(screenPixel(QPoint(700, 200)), QColor(0, 160, 0)));
+        QVERIFY(nearly(Screen::pixel(QPoint(700, 200)), QColor(0, 160, 0)));
         w->doAction(QStringLiteral("mouseBtnOne"));
         // Mouse mode: the live desktop around the drawing, the drawing itself on top.
-        QTRY_VERIFY2(nearly(screenPixel(QPoint(700, 200)), QColor(0, 0, 200)), qPrintable(screenPixel(QPoint(700, 200)).name()));
-        QVERIFY2(nearly(screenPixel(QPoint(700, 600)), QColor(Qt::red)), qPrintable(screenPixel(QPoint(700, 600)).name()));
+        QTRY_VERIFY2(nearly(Screen::pixel(QPoint(700, 200)), QColor(0, 0, 200)), qPrintable(Screen::pixel(QPoint(700, 200)).name()));
+        QVERIFY2(nearly(Screen::pixel(QPoint(700, 600)), QColor(Qt::red)), qPrintable(Screen::pixel(QPoint(700, 600)).name()));
     }
 
     void wheelZoomsTheView()
     {
-        QVERIFY(xdotool({"mousemove", "900", "500"}));
+        QVERIFY(XDoTool::exec({"mousemove", "900", "500"}));
         QTest::qWait(50);
-        QVERIFY(xdotool({"click", "5"})); // towards the user: zoom in
+        QVERIFY(XDoTool::exec({"click", "5"})); // towards the user: zoom in
         QTRY_VERIFY2(qAbs(w->zoom() - 1.1) < 1e-9, qPrintable(QString::number(w->zoom())));
-        QVERIFY(xdotool({"click", "4"}));
+        QVERIFY(XDoTool::exec({"click", "4"}));
         QTRY_VERIFY2(qAbs(w->zoom() - 0.99) < 1e-9, qPrintable(QString::number(w->zoom())));
 
         for (int i = 0; i < 200; ++i)
@@ -508,11 +476,11 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         cuboid->setSelected(true);
         const QPointF middle = cuboid->mapToScene(shapeFrameRect(cuboid).center());
 
-        QVERIFY(xdotool({"mousemove", "900", "300"}));
-        QVERIFY(xdotool({"click", "5"})); // towards the user: smaller
+        QVERIFY(XDoTool::exec({"mousemove", "900", "300"}));
+        QVERIFY(XDoTool::exec({"click", "5"})); // towards the user: smaller
         QTRY_VERIFY2(qAbs(cuboid->scale() - 0.9) < 1e-9, qPrintable(QString::number(cuboid->scale())));
         QVERIFY(QLineF(cuboid->mapToScene(shapeFrameRect(cuboid).center()), middle).length() < 1e-6);
-        QVERIFY(xdotool({"click", "4", "click", "4"}));
+        QVERIFY(XDoTool::exec({"click", "4", "click", "4"}));
         QTRY_VERIFY2(qAbs(cuboid->scale() - 1.1) < 1e-9, qPrintable(QString::number(cuboid->scale())));
         QVERIFY(QLineF(cuboid->mapToScene(shapeFrameRect(cuboid).center()), middle).length() < 1e-6);
         QCOMPARE(w->zoom(), 1.0);
@@ -604,18 +572,18 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         DrawScene *page = w->pages().first();
         emit w->xMenu()->sendPenType(QStringLiteral("text"));
         QCOMPARE(w->tools()->currentShapeId(), 18);
-        QVERIFY(xdotool({"mousemove", "500", "400", "click", "1"}));
+        QVERIFY(XDoTool::exec({"mousemove", "500", "400", "click", "1"}));
         NotePaper *paper = w->notePaper();
         QTRY_VERIFY(paper->isVisible());
         QCOMPARE(paper->pos(), QPoint(445, 320));
         QVERIFY(page->isTextInput());
         QTRY_VERIFY(paper->isActiveWindow());
-        QVERIFY(xdotool({"type", "--delay", "20", "Hello world"}));
+        QVERIFY(XDoTool::type("Hello world", 20));
         QTRY_COMPARE(paper->toPlainText(), QStringLiteral("Hello world"));
 
         // A right click on the box commits the text.
         const QPoint corner = paper->mapToGlobal(QPoint(10, 10));
-        QVERIFY(xdotool({"mousemove", QString::number(corner.x()), QString::number(corner.y()), "click", "3"}));
+        QVERIFY(XDoTool::exec({"mousemove", QString::number(corner.x()), QString::number(corner.y()), "click", "3"}));
         QTRY_VERIFY(!paper->isVisible());
         QCOMPARE(shapeCount(page), 1);
         auto *text = dynamic_cast<GraphicsSimpleTextItem *>(page->selectedItems().value(0));
@@ -628,11 +596,11 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
 
         // Editing replaces the text in one undoable step.
         const QPoint onText = w->view()->mapToGlobal(w->view()->mapFromScene(text->sceneBoundingRect().center()));
-        QVERIFY(xdotool({"mousemove", QString::number(onText.x()), QString::number(onText.y()), "click", "--repeat", "2", "--delay", "80", "1"}));
+        QVERIFY(XDoTool::exec({"mousemove", QString::number(onText.x()), QString::number(onText.y()), "click", "--repeat", "2", "--delay", "80", "1"}));
         QTRY_VERIFY(paper->isVisible());
         QTRY_COMPARE(paper->toPlainText(), QStringLiteral("Hello world"));
         QTRY_VERIFY(paper->isActiveWindow());
-        QVERIFY(xdotool({"type", "--delay", "20", "!"}));
+        QVERIFY(XDoTool::type("!", 20));
         QTRY_COMPARE(paper->toPlainText(), QStringLiteral("Hello world!"));
         paper->finishText();
         QTRY_VERIFY(!paper->isVisible());
@@ -686,11 +654,11 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         QPointer<DrawScene> page = w->currentScene();
         const int shapesBefore = shapeCount(page);
         emit w->xMenu()->sendPenType(QStringLiteral("text"));
-        QVERIFY(xdotool({"mousemove", "500", "400", "click", "1"}));
+        QVERIFY(XDoTool::exec({"mousemove", "500", "400", "click", "1"}));
         NotePaper *paper = w->notePaper();
         QTRY_VERIFY(paper->isVisible());
         QTRY_VERIFY(paper->isActiveWindow());
-        QVERIFY(xdotool({"type", "--delay", "20", "abc"}));
+        QVERIFY(XDoTool::type("abc", 20));
         QTRY_COMPARE(paper->toPlainText(), QStringLiteral("abc"));
 
         if (how.startsWith(QLatin1String("clear:"))) {
@@ -752,7 +720,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
         auto *tool = dynamic_cast<PolygonTool *>(w->tools()->findTool(14));
         QVERIFY(tool);
         for (const QPoint &p : {QPoint(600, 300), QPoint(900, 350), QPoint(750, 600)})
-            QVERIFY(xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"}));
+            QVERIFY(XDoTool::exec({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"}));
         QTRY_COMPARE(tool->pointCount(), 4);
         QTRY_COMPARE(QGuiApplication::mouseButtons(), Qt::NoButton);
         QCOMPARE(page->undoStack()->count(), 1);
@@ -803,7 +771,7 @@ QVERIFY(xdotool({"mousemove", "800", "300", "click", "1"}));
             QWidget *box = QApplication::activeModalWidget();
             if (box && box->isActiveWindow()) {
                 typist.stop();
-                xdotool({"key", "Return"});
+                XDoTool::key("Return");
             }
         });
         typist.start();

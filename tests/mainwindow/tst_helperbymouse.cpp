@@ -16,14 +16,15 @@
 #include <QTemporaryDir>
 
 #include "BoxKit.h"
-#include "DesktopKit.h"
+#include "DesktopSession.h"
 #include "RightMenu.h"
 #include "XDoTool.h"
 #include "XMenu.h"
 #include "touchPanel.h"
+#include "ScreenPixels.h"
+#include "WindowManager.h"
 
 using BoxKit::run;
-using BoxKit::xdotool;
 
 namespace {
 
@@ -34,8 +35,8 @@ QString program()
 
 QString windowNamed(const QString &name)
 {
-    return run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", QLatin1Char('^') + name + QLatin1Char('$')})
-        .section('\n', 0, 0);
+    const quint32 id = XDoTool::window(QLatin1Char('^') + name + QLatin1Char('$'));
+    return id ? QString::number(id) : QString();
 }
 
 // Where a window stands on the screen, also inside a window manager's frame.
@@ -67,25 +68,8 @@ bool gone(const QString &name)
     return QTest::qWaitFor([&] { return windowNamed(name).isEmpty(); }, 10000);
 }
 
-bool clickAt(const QPoint &at, int button = 1)
-{
-    return xdotool({"mousemove", "--sync", QString::number(at.x()), QString::number(at.y()), "click",
-                    QString::number(button)});
-}
-
-QImage screen(const QRect &area)
-{
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, area.x(), area.y(), area.width(), area.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-bool near(const QColor &a, const QColor &b, int tolerance)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-        && qAbs(a.blue() - b.blue()) <= tolerance;
-}
+using Screen::near;
+using XDoTool::clickAt;
 
 } // namespace
 
@@ -94,8 +78,8 @@ class TestHelperByMouse : public QObject
     Q_OBJECT
 
 private:
-    DesktopKit::CompositorProcess compositor;
-    BoxKit::WindowManager windowManager;
+    CompositingManager compositor;
+    WindowManager windowManager;
     QProcess helper;
     // The copies that tell where entries and buttons stand in their window.
     RightMenu rightMenu;
@@ -158,12 +142,12 @@ private slots:
     // wide and blue; 关闭 takes the bar away.
     void touchToolBar()
     {
-        DesktopKit::Desktop desktop(QColor(128, 128, 128));
+        Desktop desktop(QColor(128, 128, 128));
         QVERIFY(desktop.showOnScreen());
         const QRect bar = start();
         QVERIFY(bar.isValid());
         const QPoint spot(200, 200);
-        QTRY_VERIFY(near(screen(QRect(spot, QSize(1, 1))).pixelColor(0, 0), QColor(128, 128, 128), 4));
+        QTRY_VERIFY(near(Screen::pixel(spot), QColor(128, 128, 128), 4));
 
         QVERIFY(chooseFromRightMenu(bar, QStringLiteral("touchPanel")));
         const QRect shown = waitForWindow(QStringLiteral("touchPanel"));
@@ -181,16 +165,16 @@ private slots:
         };
 
         QVERIFY(tap("changeTypeBtn"));
-        QTRY_COMPARE(screen(QRect(spot, QSize(1, 1))).pixelColor(0, 0), QColor(Qt::white));
+        QTRY_COMPARE(Screen::pixel(spot), QColor(Qt::white));
         QVERIFY(tap("size10"));
         QVERIFY(tap("color2"));
 
         // A stroke across the middle of the screen: blue, 10 pixels wide.
-        QVERIFY(xdotool({"mousemove", "--sync", "600", "500", "mousedown", "1"}));
-        QVERIFY(xdotool({"mousemove", "--sync", "800", "500"}));
-        QVERIFY(xdotool({"mousemove", "--sync", "1000", "500", "mouseup", "1"}));
+        QVERIFY(XDoTool::exec({"mousemove", "--sync", "600", "500", "mousedown", "1"}));
+        QVERIFY(XDoTool::exec({"mousemove", "--sync", "800", "500"}));
+        QVERIFY(XDoTool::exec({"mousemove", "--sync", "1000", "500", "mouseup", "1"}));
         const auto strokeWidth = [&] {
-            const QImage column = screen(QRect(800, 470, 1, 61));
+            const QImage column = Screen::grab(QRect(800, 470, 1, 61));
             int blue = 0;
             for (int y = 0; y < column.height(); ++y)
                 blue += near(column.pixelColor(0, y), Qt::blue, 40) ? 1 : 0;
@@ -198,7 +182,7 @@ private slots:
         };
         QTRY_VERIFY2(qAbs(strokeWidth() - 10) <= 1, qPrintable(QString::number(strokeWidth())));
         // The board stays white round the stroke.
-        QCOMPARE(screen(QRect(spot, QSize(1, 1))).pixelColor(0, 0), QColor(Qt::white));
+        QCOMPARE(Screen::pixel(spot), QColor(Qt::white));
 
         // The document saved from the right-click menu keeps the white
         // board.
@@ -208,12 +192,12 @@ private slots:
         QVERIFY(chooseFromRightMenu(bar, QStringLiteral("saveFile")));
         QVERIFY(waitForWindow(QStringLiteral("保存文件到：")).isValid());
         QVERIFY(hasKeyboard(QStringLiteral("保存文件到：")));
-        QVERIFY(xdotool({"key", "--delay", "40", "ctrl+a", "BackSpace"}));
-        QVERIFY(xdotool({"type", "--delay", "20", path}));
-        QVERIFY(xdotool({"key", "Return"}));
+        QVERIFY(XDoTool::exec({"key", "--delay", "40", "ctrl+a", "BackSpace"}));
+        QVERIFY(XDoTool::type(path, 20));
+        QVERIFY(XDoTool::key("Return"));
         QVERIFY(waitForWindow(QStringLiteral("操作提示")).isValid());
         QVERIFY(hasKeyboard(QStringLiteral("操作提示")));
-        QVERIFY(xdotool({"key", "Return"}));
+        QVERIFY(XDoTool::key("Return"));
         QVERIFY(gone(QStringLiteral("操作提示")));
         QFile saved(path);
         QVERIFY(saved.open(QIODevice::ReadOnly));
@@ -240,7 +224,7 @@ private slots:
     {
         QFETCH(bool, underOpenbox);
         if (underOpenbox && !windowManager.isRunning())
-            QVERIFY(windowManager.start());
+            QVERIFY(windowManager.start(WindowManager::KeyBindings::Dropped));
         const QRect bar = start();
         QVERIFY(bar.isValid());
         QVERIFY(chooseFromRightMenu(bar, QStringLiteral("closeBtn")));

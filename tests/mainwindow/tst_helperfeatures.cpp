@@ -37,27 +37,20 @@
 
 #include "ScreenPixels.h"
 #include "XWindows.h"
+#include "DesktopSession.h"
 
 #include <cstdio>
 #include <memory>
 
 using PageKit::shapeCount;
-using ShotKit::xdotool;
 
 namespace {
 
 const QStringList siblings{QStringLiteral("kvshot"), QStringLiteral("kvdm"), QStringLiteral("lumolumotime"),
                            QStringLiteral("lumolumonote"), QStringLiteral("lumoImage")};
 
-bool moveBy(int dx, int dy)
-{
-    return xdotool({"mousemove_relative", "--", QString::number(dx), QString::number(dy)});
-}
-
-QColor screenPixel(const QPoint &p)
-{
-    return QGuiApplication::primaryScreen()->grabWindow(0, p.x(), p.y(), 1, 1).toImage().pixelColor(0, 0);
-}
+using XDoTool::centreOf;
+using XDoTool::moveBy;
 
 QByteArray fileBytes(const QString &path)
 {
@@ -67,7 +60,7 @@ QByteArray fileBytes(const QString &path)
 
 bool nearly(const QColor &a, const QColor &b)
 {
-    return qAbs(a.red() - b.red()) <= 2 && qAbs(a.green() - b.green()) <= 2 && qAbs(a.blue() - b.blue()) <= 2;
+    return Screen::near(a, b, 2);
 }
 
 // The window's current native window: the one shown (winId() may still name
@@ -77,35 +70,10 @@ quint32 xid(const QWidget *widget)
     return quint32(widget->windowHandle() ? widget->windowHandle()->winId() : widget->winId());
 }
 
-QPoint centreOf(const QWidget *w)
-{
-    return w->mapToGlobal(w->rect().center());
-}
-
 bool tap(const QWidget *w)
 {
-    const QPoint at = centreOf(w);
-    return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+    return XDoTool::clickOn(w);
 }
-
-// A plain window standing for the desktop below the full-screen window.
-class Desktop : public QWidget
-{
-public:
-    Desktop()
-    {
-        setWindowFlags(Qt::FramelessWindowHint);
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, QColor(0, 160, 0));
-        setPalette(p);
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-    }
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override { presses += event->button() == Qt::LeftButton ? 1 : 0; }
-};
 
 // The main program in a folder of its own, beside stand-ins for its
 // siblings: shows the window with a touch tool bar, tells where the tool
@@ -166,7 +134,7 @@ private:
 
     bool rightClicks(int n)
     {
-        return xdotool({"click", "--repeat", QString::number(n), "--delay", "50", "3"})
+        return XDoTool::exec({"click", "--repeat", QString::number(n), "--delay", "50", "3"})
             && QTest::qWaitFor([this] { return !rightClicksSettled(); }, 5000)
             && QTest::qWaitFor([this] { return rightClicksSettled(); }, 5000);
     }
@@ -234,7 +202,7 @@ private slots:
             QTRY_COMPARE(XWindows::geometry(magnifier->winId()).topLeft(), QPoint(left, top));
         }
         // A move no input device made (remote desktop, xdotool mousemove X Y).
-        QVERIFY(XDoTool::moveTo(QPoint(1500, 800)));
+        QVERIFY(pointerTo(QPoint(1500, 800)));
         QTRY_COMPARE(XWindows::geometry(magnifier->winId()).topLeft(), QPoint(1500 - m.width() + 10, 800 - m.height() - 35));
         w->toggleMagnifier();
         QVERIFY(!w->isDrawing());
@@ -258,7 +226,7 @@ private slots:
                  .isEmpty(),
             20000);
         w->doAction(QStringLiteral("mouseBtnOne"));
-        QVERIFY(xdotool({"windowfocus", "--sync", QString::fromLatin1(xtermWindow.split('\n').first())}));
+        QVERIFY(XDoTool::exec({"windowfocus", "--sync", QString::fromLatin1(xtermWindow.split('\n').first())}));
 
         w->pointerFeatures()->setCursorPicture(120, QStringLiteral("pen5.png"));
         w->toggleBigCursor();
@@ -276,13 +244,13 @@ private slots:
             QTRY_VERIFY(Screen::count(Screen::grab(area), QColor(qRgb(0x43, 0xa0, 0x47)), 0) > 500);
         }
         // A move no input device made (remote desktop, xdotool mousemove X Y).
-        QVERIFY(XDoTool::moveTo(QPoint(1500, 800)));
+        QVERIFY(pointerTo(QPoint(1500, 800)));
         const QRect warped(1500 - 120 / 6 + 3, 800 + 2, 120, 120);
         QTRY_COMPARE(XWindows::geometry(cursor->winId()), warped);
         QTRY_VERIFY(Screen::count(Screen::grab(warped), QColor(qRgb(0x43, 0xa0, 0x47)), 0) > 500);
         QVERIFY(!cursor->isActiveWindow());
-        QVERIFY(xdotool({"type", "--delay", "20", "hello class"}));
-        QVERIFY(xdotool({"key", "Return"}));
+        QVERIFY(XDoTool::type("hello class", 20));
+        QVERIFY(XDoTool::key("Return"));
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(typed), QByteArray("hello class\n"), 20000);
         w->toggleBigCursor();
         QTRY_VERIFY(!XWindows::viewable(cursor->winId()));
@@ -306,12 +274,12 @@ private slots:
         QVERIFY(w->isDrawing());
         QVERIFY(rightClicks(2));
         QVERIFY(!w->isDrawing());
-        QVERIFY(xdotool({"click", "1"}));
-        QTRY_COMPARE(desktop.presses, 1);
+        QVERIFY(XDoTool::exec({"click", "1"}));
+        QTRY_COMPARE(desktop.leftPresses, 1);
         QVERIFY(rightClicks(2));
         QVERIFY(w->isDrawing());
         QVERIFY(PageKit::strokeOn(w->currentScene(), {700, 500}, {800, 560}));
-        QCOMPARE(desktop.presses, 1);
+        QCOMPARE(desktop.leftPresses, 1);
         QCOMPARE(shapeCount(w->currentScene()), 1);
     }
 
@@ -323,7 +291,7 @@ private slots:
         w->doAction(QStringLiteral("shotBtn"));
         QVERIFY(w->isShotting);
         QTRY_VERIFY_WITH_TIMEOUT(ShotKit::overlayHasKeyboard(), 20000);
-        QVERIFY(xdotool({"key", "Escape"}));
+        QVERIFY(XDoTool::key("Escape"));
         QTRY_VERIFY(!ShotKit::overlayHasKeyboard());
 
         QImage picture(120, 80, QImage::Format_RGB32);
@@ -351,7 +319,7 @@ private slots:
         qint64 teachers = 0;
         QVERIFY(QProcess::startDetached(ShotKit::program(), {}, QString(), &teachers));
         QTRY_VERIFY_WITH_TIMEOUT(ShotKit::overlayHasKeyboard(), 20000);
-        QVERIFY(xdotool({"key", "Escape"}));
+        QVERIFY(XDoTool::key("Escape"));
         QTRY_VERIFY(!ShotKit::overlayHasKeyboard());
         // The box is answered from its own event loop.
         QString said;
@@ -363,7 +331,7 @@ private slots:
             poll->stop();
             poll->deleteLater();
             said = box->windowTitle() + QLatin1Char('|') + box->text();
-            xdotool({"key", "Return"});
+            XDoTool::key("Return");
         });
         poll->start(20);
         w->doAction(QStringLiteral("shotBtn"));
@@ -399,17 +367,17 @@ private slots:
         QCOMPARE(w->currentScene()->pen(), w->pen());
 
         const QPoint spot(200, 200);
-        QTRY_VERIFY(nearly(screenPixel(spot), QColor(0, 160, 0))); // the transparent board
+        QTRY_VERIFY(nearly(Screen::pixel(spot), QColor(0, 160, 0))); // the transparent board
         QVERIFY(tap(button("changeTypeBtn")));
-        QTRY_COMPARE(screenPixel(spot), QColor(Qt::white));
+        QTRY_COMPARE(Screen::pixel(spot), QColor(Qt::white));
         QVERIFY(tap(button("changeTypeBtn")));
-        QTRY_COMPARE(screenPixel(spot), QColor(0x36, 0x8D, 0x78));
+        QTRY_COMPARE(Screen::pixel(spot), QColor(0x36, 0x8D, 0x78));
         QCOMPARE(w->currentScene()->bgColorName(), QStringLiteral("black"));
         QVERIFY(tap(button("color1")));
         QTRY_COMPARE(w->pen().color, QColor(Qt::red));
-        QCOMPARE(screenPixel(spot), QColor(0x36, 0x8D, 0x78));
+        QCOMPARE(Screen::pixel(spot), QColor(0x36, 0x8D, 0x78));
         QVERIFY(tap(button("changeTypeBtn")));
-        QTRY_VERIFY(nearly(screenPixel(spot), QColor(0, 160, 0)));
+        QTRY_VERIFY(nearly(Screen::pixel(spot), QColor(0, 160, 0)));
         QVERIFY(w->currentScene()->isTransparent());
 
         QVERIFY(tap(button("closeBtn")));
@@ -447,7 +415,7 @@ private slots:
         }
         const auto press = [&buttons](const char *name) {
             const QPoint at = buttons.value(name);
-            return xdotool({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
+            return XDoTool::exec({"mousemove", QString::number(at.x()), QString::number(at.y()), "click", "1"});
         };
         for (const char *name : {"randCallBtn", "timerBtn"}) {
             const QString sibling = QLatin1String(name) == QLatin1String("randCallBtn") ? QStringLiteral("kvdm")
@@ -506,7 +474,7 @@ private slots:
                      qPrintable(RootStacking::read().text()));
         auto *ask = ai->findChild<QTextEdit *>(QStringLiteral("ask"));
         QTRY_VERIFY(ask->hasFocus() && ai->isActiveWindow());
-        QVERIFY(xdotool({"type", "--delay", "20", "photosynthesis"}));
+        QVERIFY(XDoTool::type("photosynthesis", 20));
         QTRY_COMPARE(ask->toPlainText(), QStringLiteral("photosynthesis"));
         ai->close();
         QTRY_VERIFY(!XWindows::viewable(ai->winId()));

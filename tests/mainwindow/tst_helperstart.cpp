@@ -6,9 +6,10 @@
 #include <QWidget>
 
 #include "BoxKit.h"
-#include "DesktopKit.h"
+#include "DesktopSession.h"
 #include "XDoTool.h"
 #include "XvfbDisplay.h"
+#include "WindowManager.h"
 
 #include <csignal>
 #include <pwd.h>
@@ -17,7 +18,6 @@
 #include <unistd.h>
 
 using BoxKit::run;
-using BoxKit::xdotool;
 
 namespace {
 
@@ -44,20 +44,6 @@ QStringList windowsOn(const XvfbDisplay &display, const QProcess &process, const
                                          "--name", name});
     p.waitForFinished(15000);
     return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-}
-
-// The top-level window the X server gives a press at p to: the pointer is
-// moved there and asked for the window it is in, which follows the input
-// shapes of the windows just as the press would.
-quint64 windowTakingPressesAt(const QPoint &p)
-{
-    xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
-    const QString out = run(QStringLiteral("xdotool"), {"getmouselocation", "--shell"});
-    for (const QString &line : out.split('\n')) {
-        if (line.startsWith(QLatin1String("WINDOW=")))
-            return line.mid(7).toULongLong();
-    }
-    return 0;
 }
 
 // Where a window stands on the screen, also inside a window manager's frame.
@@ -118,8 +104,8 @@ class TestHelperStart : public QObject
 
 private:
     static QString program() { return QStringLiteral(LUMO_BINARY_DIR "/helper/helper"); }
-    DesktopKit::CompositorProcess compositor;
-    BoxKit::WindowManager windowManager;
+    CompositingManager compositor;
+    WindowManager windowManager;
 
 private slots:
     void initTestCase()
@@ -146,7 +132,7 @@ private slots:
         // The box takes the keyboard: Return closes it.
         const QString box = windowsOf(second, QStringLiteral("温馨提示")).first();
         QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("xdotool"), {"getwindowfocus"}), box, 20000);
-        xdotool({"key", "Return"});
+        XDoTool::key("Return");
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);
@@ -269,34 +255,34 @@ private slots:
             return quint64(0);
         };
         QTRY_VERIFY_WITH_TIMEOUT(page() != 0, 30000);
-        QTRY_COMPARE_WITH_TIMEOUT(windowTakingPressesAt({350, 600}), page(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::windowUnder({350, 600}), page(), 30000);
 
         const QRect menu = windowGeometry(windowsOf(helper, QStringLiteral("XMenu")).first());
         const QPoint mouseButton = menu.topLeft() + QPoint(15, 14);
         const QPoint penButton = menu.topLeft() + QPoint(78, 14);
         auto click = [](const QPoint &p) {
-            xdotool({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
+            XDoTool::exec({"mousemove", QString::number(p.x()), QString::number(p.y()), "click", "1"});
         };
 
         click(penButton);
-        xdotool({"mousemove", "350", "600", "mousedown", "1"});
+        XDoTool::exec({"mousemove", "350", "600", "mousedown", "1"});
         for (int x = 400; x <= 650; x += 50)
-            xdotool({"mousemove", QString::number(x), "600"});
-        xdotool({"mouseup", "1"});
+            XDoTool::exec({"mousemove", QString::number(x), "600"});
+        XDoTool::exec({"mouseup", "1"});
         QTRY_VERIFY_WITH_TIMEOUT(redInColumn(screenshot(), 500, 590, 610), 20000);
         QCOMPARE(beneath.clicks, 0);
 
         // The mouse button switches to mouse mode after its click timer:
         // presses beside the drawing go through to the window beneath.
         click(mouseButton);
-        QTRY_COMPARE_WITH_TIMEOUT(windowTakingPressesAt({500, 400}), quint64(beneath.winId()), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::windowUnder({500, 400}), quint64(beneath.winId()), 30000);
         click(QPoint(500, 400));
         QTRY_COMPARE_WITH_TIMEOUT(beneath.clicks, 1, 20000);
         QVERIFY(redInColumn(screenshot(), 500, 590, 610));
 
         // The pen button brings drawing mode back: clicks stay on the page.
         click(penButton);
-        QTRY_COMPARE_WITH_TIMEOUT(windowTakingPressesAt({500, 400}), page(), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::windowUnder({500, 400}), page(), 30000);
         click(QPoint(500, 400));
         QVERIFY(redInColumn(screenshot(), 500, 590, 610));
         QCOMPARE(beneath.clicks, 1);
@@ -318,7 +304,7 @@ private slots:
     {
         QFETCH(bool, underOpenbox);
         if (underOpenbox && !windowManager.isRunning())
-            QVERIFY(windowManager.start());
+            QVERIFY(windowManager.start(WindowManager::KeyBindings::Dropped));
 
         QProcess first;
         first.start(program(), QStringList());
@@ -359,7 +345,7 @@ private slots:
         const QAbstractButton *ok = replica.button(QMessageBox::Ok);
         const QPoint button = shown.topLeft() + ok->mapTo(&replica, ok->rect().center());
         replica.hide();
-        xdotool({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"});
+        XDoTool::exec({"mousemove", QString::number(button.x()), QString::number(button.y()), "click", "1"});
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.exitCode(), 0);

@@ -8,14 +8,14 @@
 #include <QTemporaryDir>
 
 #include "BoxKit.h"
-#include "DesktopKit.h"
+#include "DesktopSession.h"
 #include "RootStacking.h"
 #include "XDoTool.h"
+#include "WindowManager.h"
 
 #include <sys/stat.h>
 
 using BoxKit::run;
-using BoxKit::xdotool;
 
 namespace {
 
@@ -63,18 +63,6 @@ quint64 pageWindowOf(const QProcess &process)
     return 0;
 }
 
-// The top-level window the X server gives a press at p to.
-quint64 windowTakingPressesAt(const QPoint &p)
-{
-    xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
-    const QString out = run(QStringLiteral("xdotool"), {"getmouselocation", "--shell"});
-    for (const QString &line : out.split('\n')) {
-        if (line.startsWith(QLatin1String("WINDOW=")))
-            return line.mid(7).toULongLong();
-    }
-    return 0;
-}
-
 } // namespace
 
 // The real helper program, a stroke on its page, and documents that would
@@ -86,8 +74,8 @@ class TestHostileDocuments : public QObject
 
 private:
     static QString program() { return QStringLiteral(LUMO_BINARY_DIR "/helper/helper"); }
-    DesktopKit::Desktop desktop;
-    BoxKit::WindowManager windowManager;
+    Desktop desktop{Qt::white};
+    WindowManager windowManager;
     QTemporaryDir dir;
     QProcess helper;
 
@@ -105,7 +93,7 @@ private slots:
     {
         QVERIFY(dir.isValid());
 #ifdef HOSTILE_UNDER_OPENBOX
-        QVERIFY(windowManager.start());
+        QVERIFY(windowManager.start(WindowManager::KeyBindings::Dropped));
 #endif
         QVERIFY(desktop.showOnScreen());
         QFile::remove(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation)
@@ -115,14 +103,14 @@ private slots:
         QVERIFY(helper.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(pageWindowOf(helper) != 0, 30000);
         // The page's frame, under a window manager.
-        QTRY_COMPARE_WITH_TIMEOUT(windowTakingPressesAt(strokeArea.center()),
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::windowUnder(strokeArea.center()),
                                   quint64(RootStacking::read().rootChildOf(quint32(pageWindowOf(helper)))), 30000);
 
         // The teacher's stroke, with the pen helper starts with.
-        QVERIFY(xdotool({"mousemove", "300", "300", "mousedown", "1"}));
+        QVERIFY(XDoTool::exec({"mousemove", "300", "300", "mousedown", "1"}));
         for (int x = 350; x <= 600; x += 50)
-            QVERIFY(xdotool({"mousemove", QString::number(x), "300"}));
-        QVERIFY(xdotool({"mouseup", "1"}));
+            QVERIFY(XDoTool::exec({"mousemove", QString::number(x), "300"}));
+        QVERIFY(XDoTool::exec({"mouseup", "1"}));
         QTRY_VERIFY_WITH_TIMEOUT(redPixels() > 500, 20000);
     }
 
@@ -143,7 +131,7 @@ private slots:
         for (const QString &title : {QStringLiteral("Qt Drawing"), QStringLiteral("请选择要打开的文件：")}) {
             if (const quint64 window = windowTitled(helper, title)) {
                 XDoTool::focus(window);
-                xdotool({"key", "Escape"});
+                XDoTool::key("Escape");
                 QTRY_COMPARE_WITH_TIMEOUT(windowTitled(helper, title), quint64(0), 10000);
             }
         }
@@ -191,7 +179,7 @@ private slots:
         }
         QVERIFY(!path.isEmpty());
 
-        QVERIFY(xdotool({"key", "ctrl+o"}));
+        QVERIFY(XDoTool::key("ctrl+o"));
         quint64 dialog = 0;
         QTRY_VERIFY_WITH_TIMEOUT((dialog = windowTitled(helper, QStringLiteral("请选择要打开的文件："))) != 0, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), dialog, 20000);
@@ -201,10 +189,10 @@ private slots:
             // The name box lists the folder's matching names once the
             // folder has been read, in a list of its own; Tab closes it.
             QTRY_COMPARE_WITH_TIMEOUT(XDoTool::visibleWindows(helper.processId()), windows + 1, 15000);
-            QVERIFY(xdotool({"key", "Tab"}));
+            QVERIFY(XDoTool::key("Tab"));
             QTRY_COMPARE_WITH_TIMEOUT(XDoTool::visibleWindows(helper.processId()), windows, 10000);
         }
-        QVERIFY(xdotool({"key", "Return"}));
+        QVERIFY(XDoTool::key("Return"));
         quint64 box = 0;
         QTRY_VERIFY_WITH_TIMEOUT((box = windowTitled(helper, QStringLiteral("Qt Drawing"))) != 0, 30000);
         QVERIFY2(box != 0, "no box named the refused document");
@@ -212,7 +200,7 @@ private slots:
         // The stroke stays on the screen under the box, and after it.
         QVERIFY(redPixels() > 500);
         QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), box, 20000);
-        QVERIFY(xdotool({"key", "Return"}));
+        QVERIFY(XDoTool::key("Return"));
         QTRY_COMPARE_WITH_TIMEOUT(windowTitled(helper, QStringLiteral("Qt Drawing")), quint64(0), 20000);
         QCOMPARE(helper.state(), QProcess::Running);
         QTRY_VERIFY_WITH_TIMEOUT(redPixels() > 500, 20000);

@@ -36,6 +36,9 @@
 #include "followMouseInfo.h"
 #include "ScreenPixels.h"
 #include "XWindows.h"
+#include "DesktopSession.h"
+#include "WindowManager.h"
+#include "XDoTool.h"
 
 #include <cstdio>
 
@@ -58,30 +61,8 @@ bool isRed(const QColor &c)
 
 bool strokeShown()
 {
-    return isRed(screenPixel(kStroke));
+    return isRed(Screen::pixel(kStroke));
 }
-
-// A window of another program below the full-screen window, counting the
-// clicks it gets. The desktop around it is the root window, painted in
-// kDesktopColour by the X server itself: what the window uncovers when it
-// steps aside is repainted at once, whatever this process is doing.
-class Desktop : public QWidget
-{
-public:
-    Desktop()
-    {
-        setWindowFlags(Qt::FramelessWindowHint);
-        setAutoFillBackground(true);
-        QPalette p = palette();
-        p.setColor(QPalette::Window, kDesktopColour);
-        setPalette(p);
-        setGeometry(kClickTarget.adjusted(-100, -100, 100, 100));
-    }
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent *) override { ++presses; }
-};
 
 // The picture the page's cursor shows.
 QImage pageCursor(const Helper &w)
@@ -173,7 +154,7 @@ void drawAndSelect(Helper &w)
 void whiteBoard(Helper &w)
 {
     w.setWhiteBoard();
-    QTRY_VERIFY(near(screenPixel(kEmpty), Qt::white));
+    QTRY_VERIFY(near(Screen::pixel(kEmpty), Qt::white));
 }
 
 std::function<bool(Helper &)> flagIs(HelperSetting key, bool value)
@@ -235,12 +216,12 @@ const QVector<KeyCase> &keyCases()
             {"altSpace", "alt+space", draw, [](Helper &w) { return !w.isDrawing(); }, {}, {},
              [](Helper &w, FocusWindow &focus, Desktop &desktop) {
                  // Mouse mode: the click reaches the desktop, the drawing stays.
-                 QVERIFY(xdotool({"mousemove", "860", "300", "click", "1"}));
+                 QVERIFY(XDoTool::exec({"mousemove", "860", "300", "click", "1"}));
                  QTRY_COMPARE(desktop.presses, 1);
                  QVERIFY(strokeShown());
                  QVERIFY(press(&focus, "alt+space"));
                  QTRY_VERIFY(w.isDrawing());
-                 QVERIFY(xdotool({"mousemove", "860", "300", "click", "1"}));
+                 QVERIFY(XDoTool::exec({"mousemove", "860", "300", "click", "1"}));
                  QTRY_VERIFY(w.currentScene()->undoStack()->count() == 1);
                  QCOMPARE(desktop.presses, 1);
              }},
@@ -265,8 +246,8 @@ const QVector<KeyCase> &keyCases()
              [](Helper &w, FocusWindow &focus, Desktop &) {
                  QVERIFY(press(&focus, "alt+space"));
                  QTRY_VERIFY(!w.isDrawing());
-                 QVERIFY(pointerTo({860, 300}));
-                 QVERIFY(xdotool({"click", "--repeat", "2", "--delay", "40", "3"}));
+                 QVERIFY(XDoTool::moveTo({860, 300}));
+                 QVERIFY(XDoTool::exec({"click", "--repeat", "2", "--delay", "40", "3"}));
                  QTRY_VERIFY(w.isDrawing());
              }},
             {"altEnter", "alt+Return", nullptr,
@@ -281,7 +262,7 @@ const QVector<KeyCase> &keyCases()
             {"altX", "alt+x", nullptr, [](Helper &) { return ShotKit::overlayHasKeyboard(); }, {}, {},
              [](Helper &w, FocusWindow &, Desktop &) {
                  QVERIFY(!w.isDrawing());
-                 QVERIFY(xdotool({"key", "Escape"}));
+                 QVERIFY(XDoTool::key("Escape"));
                  QTRY_VERIFY(!ShotKit::overlayHasKeyboard());
                  // The resident screenshot program holds keys of its own.
                  QVERIFY(ProcessTools::terminate(QStringLiteral("kvshot")));
@@ -309,7 +290,7 @@ const QVector<KeyCase> &keyCases()
                  w.copyItems();
              },
              [](Helper &w) {
-                 return shapeCount(w.currentScene()) == 2 && isRed(screenPixel(kStroke + QPoint(0, 10)))
+                 return shapeCount(w.currentScene()) == 2 && isRed(Screen::pixel(kStroke + QPoint(0, 10)))
                         && w.currentScene()->undoStack()->count() == 2;
              }},
             // Not seen by itself: the rotate tool.
@@ -343,11 +324,11 @@ const QVector<KeyCase> &keyCases()
              [](Helper &w) {
                  return w.currentScene()->selectedItems().size() == 2 && w.tools()->currentShapeId() == 0;
              }},
-            {"altF1", "alt+F1", whiteBoard, [](Helper &) { return near(screenPixel(kEmpty), kDesktopColour); }},
-            {"altF2", "alt+F2", nullptr, [](Helper &) { return near(screenPixel(kEmpty), Qt::white); }},
-            {"altF3", "alt+F3", nullptr, [](Helper &) { return near(screenPixel(kEmpty), QColor(0x0b, 0x36, 0x16)); }},
+            {"altF1", "alt+F1", whiteBoard, [](Helper &) { return near(Screen::pixel(kEmpty), kDesktopColour); }},
+            {"altF2", "alt+F2", nullptr, [](Helper &) { return near(Screen::pixel(kEmpty), Qt::white); }},
+            {"altF3", "alt+F3", nullptr, [](Helper &) { return near(Screen::pixel(kEmpty), QColor(0x0b, 0x36, 0x16)); }},
             {"ctrlAltC", "ctrl+alt+c", whiteBoard,
-             [](Helper &w) { return !QApplication::activeModalWidget() && near(screenPixel(kEmpty), Qt::white)
+             [](Helper &w) { return !QApplication::activeModalWidget() && near(Screen::pixel(kEmpty), Qt::white)
                                     && w.settings().text(SettingKey::bgColor) == QLatin1String("white"); },
              QStringLiteral("请选择背景颜色:")},
             // A text copied in any program now opens the AI window.
@@ -364,8 +345,8 @@ const QVector<KeyCase> &keyCases()
              {},
              [](Helper &w, FocusWindow &focus, Desktop &) {
                  const QWidget *cursor = w.pointerFeatures()->bigCursor();
-                 QVERIFY(pointerTo({400, 300}));
-                 QVERIFY(xdotool({"mousemove_relative", "--sync", "20", "10"}));
+                 QVERIFY(XDoTool::moveTo({400, 300}));
+                 QVERIFY(XDoTool::exec({"mousemove_relative", "--sync", "20", "10"}));
                  const QPoint p(420, 310);
                  QTRY_COMPARE(XWindows::geometry(xid(cursor)).topLeft(),
                               QPoint(p.x() - cursor->width() / 6 + 3, p.y() + 2));
@@ -426,8 +407,8 @@ const QVector<KeyCase> &keyCases()
              {}, {},
              [](Helper &w, FocusWindow &focus, Desktop &) {
                  const QWidget *magnifier = w.pointerFeatures()->magnifier();
-                 QVERIFY(pointerTo({1400, 800}));
-                 QVERIFY(xdotool({"mousemove_relative", "--sync", "20", "10"}));
+                 QVERIFY(XDoTool::moveTo({1400, 800}));
+                 QVERIFY(XDoTool::exec({"mousemove_relative", "--sync", "20", "10"}));
                  QTRY_COMPARE(XWindows::geometry(xid(magnifier)).topLeft(),
                               QPoint(1420 - magnifier->width() + 10, 810 - magnifier->height() - 35));
                  QVERIFY(press(&focus, "ctrl+m"));
@@ -509,13 +490,13 @@ private:
     }
 
     // The window started again under openbox when the row asks for it.
-    bool startUnder(BoxKit::WindowManager &windowManager)
+    bool startUnder(WindowManager &windowManager)
     {
         QFETCH(bool, openbox);
         if (!openbox)
             return true;
         w.reset();
-        if (!windowManager.start())
+        if (!windowManager.start(WindowManager::KeyBindings::Dropped))
             return false;
         start();
         return !QTest::currentTestFailed();
@@ -529,7 +510,11 @@ private slots:
         // there), as beside helper.
         QVERIFY(QDir::setCurrent(m_dir.path()));
         QCOMPARE(QProcess::execute(QStringLiteral("xsetroot"), {"-solid", kDesktopColour.name()}), 0);
-        m_desktop = std::make_unique<Desktop>();
+        // A window of another program below the full-screen window, counting
+        // the clicks it gets. The desktop around it is the root window,
+        // painted by the X server itself: what the window uncovers when it
+        // steps aside is repainted at once, whatever this process is doing.
+        m_desktop = std::make_unique<Desktop>(kDesktopColour, kClickTarget.adjusted(-100, -100, 100, 100));
         m_desktop->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_desktop.get()));
         m_focus = std::make_unique<FocusWindow>();
@@ -643,7 +628,7 @@ private slots:
         QCOMPARE(other.held(), QStringList{"Alt+Z"});
         ModalWatch modals([](QWidget *box) {
             auto *ok = qobject_cast<QMessageBox *>(box)->buttons().value(0);
-            BoxKit::clickAt(ok->mapToGlobal(ok->rect().center()));
+            XDoTool::clickAt(ok->mapToGlobal(ok->rect().center()));
         });
         QVERIFY(press(m_focus.get(), "alt+space"));
         QTRY_VERIFY(w->isDrawing());
@@ -661,7 +646,7 @@ private slots:
         QVERIFY(press(m_focus.get(), "alt+space"));
         QTRY_VERIFY(w->isDrawing());
         QVERIFY(press(m_focus.get(), "alt+F2"));
-        QTRY_VERIFY(near(screenPixel(kEmpty), Qt::white));
+        QTRY_VERIFY(near(Screen::pixel(kEmpty), Qt::white));
         QCOMPARE(modals.titles.size(), 1);
     }
 
@@ -681,9 +666,9 @@ private slots:
         QFETCH(bool, openbox);
         QFETCH(QStringList, heldElsewhere);
         w.reset();
-        BoxKit::WindowManager windowManager;
+        WindowManager windowManager;
         if (openbox)
-            QVERIFY(windowManager.start(true));
+            QVERIFY(windowManager.start());
         Holder holder;
         if (!heldElsewhere.isEmpty()) {
             QVERIFY(holder.start(heldElsewhere));
@@ -694,7 +679,7 @@ private slots:
             const QList<QList<quint64>> order = BoxKit::stackingOrder();
             boxAbove = BoxKit::stackIndex(order, box->winId()) < BoxKit::stackIndex(order, w->winId()) ? 1 : 0;
             auto *ok = qobject_cast<QMessageBox *>(box)->buttons().value(0);
-            BoxKit::clickAt(ok->mapToGlobal(ok->rect().center()));
+            XDoTool::clickAt(ok->mapToGlobal(ok->rect().center()));
         });
         start();
         QTRY_COMPARE(modals.titles, QStringList{"温馨提示"});
@@ -717,7 +702,7 @@ private slots:
         QCOMPARE(probe.refused(), others);
         // The other keys act; the one held elsewhere reaches its holder.
         QVERIFY(press(m_focus.get(), "alt+F2"));
-        QTRY_VERIFY(near(screenPixel(kEmpty), Qt::white));
+        QTRY_VERIFY(near(Screen::pixel(kEmpty), Qt::white));
         QVERIFY(press(m_focus.get(), "alt+n"));
         QTRY_COMPARE(w->pages().size(), 2);
         if (!openbox) {
@@ -737,16 +722,16 @@ private slots:
         stored.load();
         QCOMPARE(stored.hotKey(QStringLiteral("altF2")), QStringLiteral("Ctrl+Alt+W"));
         QVERIFY(press(m_focus.get(), "alt+F2"));
-        QTRY_VERIFY(near(screenPixel(kEmpty), Qt::white));
+        QTRY_VERIFY(near(Screen::pixel(kEmpty), Qt::white));
         QVERIFY(!heldHere(QStringLiteral("Ctrl+Alt+W")));
 
         w.reset();
         start();
-        QVERIFY(!near(screenPixel(kEmpty), Qt::white));
+        QVERIFY(!near(Screen::pixel(kEmpty), Qt::white));
         QVERIFY(heldHere(QStringLiteral("Ctrl+Alt+W")));
         QVERIFY(!heldHere(QStringLiteral("Alt+F2")));
         QVERIFY(press(m_focus.get(), "ctrl+alt+w"));
-        QTRY_VERIFY(near(screenPixel(kEmpty), Qt::white));
+        QTRY_VERIFY(near(Screen::pixel(kEmpty), Qt::white));
         QCOMPARE(m_focus->text(), QString());
     }
 
@@ -811,7 +796,7 @@ private slots:
         QCOMPARE(w->pen().alpha, 255);
         QCOMPARE(w->pen().type, QStringLiteral("penPath"));
         QVERIFY(PageKit::strokeOn(w->currentScene(), {500, 500}, {700, 500}));
-        QTRY_VERIFY(near(screenPixel(kStroke), colour, 10));
+        QTRY_VERIFY(near(Screen::pixel(kStroke), colour, 10));
 
         const QStringList all = defaultSequences(false) + defaultSequences(true);
         {
@@ -820,7 +805,7 @@ private slots:
             QCOMPARE(probe.refused(), all);
         }
         QVERIFY(press(m_focus.get(), "alt+F2"));
-        QTRY_VERIFY(near(screenPixel(kEmpty), Qt::white));
+        QTRY_VERIFY(near(Screen::pixel(kEmpty), Qt::white));
 
         QVERIFY(w->saveSettings());
         QSettings written(path, QSettings::IniFormat);
@@ -846,7 +831,7 @@ private slots:
 
     void documentsThroughTheirDialogs()
     {
-        BoxKit::WindowManager windowManager;
+        WindowManager windowManager;
         QVERIFY(startUnder(windowManager));
         draw(*w);
         const QString desktop = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
@@ -857,7 +842,7 @@ private slots:
                 if (qobject_cast<QFileDialog *>(modal))
                     typeAndReturn(path);
                 else
-                    xdotool({"key", "Return"});
+                    XDoTool::key("Return");
             });
             QVERIFY(press(m_focus.get(), "ctrl+s"));
             QTRY_COMPARE_WITH_TIMEOUT(saving.titles, (QStringList{"保存文件到：", "操作提示"}), 20000);
@@ -889,11 +874,11 @@ private slots:
 
     void screenShotAndPictureImport()
     {
-        BoxKit::WindowManager windowManager;
+        WindowManager windowManager;
         QVERIFY(startUnder(windowManager));
         draw(*w);
         w->setWhiteBoard();
-        QTRY_VERIFY(near(screenPixel(kEmpty), Qt::white));
+        QTRY_VERIFY(near(Screen::pixel(kEmpty), Qt::white));
         const QString shot = m_dir.filePath(QStringLiteral("board"));
         {
             ModalWatch saving([&](QWidget *) { typeAndReturn(shot); });
@@ -924,7 +909,7 @@ private slots:
         }
         QVERIFY(placed);
         const QPoint middle = w->view()->mapToGlobal(w->view()->mapFromScene(placed->sceneBoundingRect().center()));
-        QTRY_VERIFY(near(screenPixel(middle), QColor(0, 0, 255)));
+        QTRY_VERIFY(near(Screen::pixel(middle), QColor(0, 0, 255)));
     }
 
     // Ctrl+M over a 10 x 10 red square: the magnifier beside the pointer
@@ -939,12 +924,12 @@ private slots:
         square.setGeometry(95, 95, 10, 10);
         square.show();
         QCOMPARE(square.mapToGlobal(QPoint(0, 0)), QPoint(855, 295));
-        QVERIFY(pointerTo({850, 290}));
+        QVERIFY(XDoTool::moveTo({850, 290}));
         QVERIFY(press(m_focus.get(), "ctrl+m"));
         const QWidget *magnifier = w->pointerFeatures()->magnifier();
         QTRY_VERIFY(XWindows::viewable(magnifier));
         // A move the mouse hook sees.
-        QVERIFY(xdotool({"mousemove_relative", "--sync", "10", "10"}));
+        QVERIFY(XDoTool::exec({"mousemove_relative", "--sync", "10", "10"}));
         const QRect area(870, 330, magnifier->width(), magnifier->height());
         QTRY_COMPARE(XWindows::geometry(xid(magnifier)), area);
         QRect block;
@@ -969,11 +954,11 @@ private slots:
         ModalWatch modals([](QWidget *modal) {
             if (auto *dialog = qobject_cast<QColorDialog *>(modal)) {
                 dialog->setCurrentColor(QColor(0x33, 0x66, 0xcc));
-                xdotool({"key", "Return"});
+                XDoTool::key("Return");
             }
         });
         QVERIFY(press(m_focus.get(), "ctrl+alt+c"));
-        QTRY_VERIFY(near(screenPixel(kEmpty), QColor(0x33, 0x66, 0xcc)));
+        QTRY_VERIFY(near(Screen::pixel(kEmpty), QColor(0x33, 0x66, 0xcc)));
         QCOMPARE(modals.titles, QStringList{"请选择背景颜色:"});
         QCOMPARE(w->settings().text(SettingKey::bgColor), QStringLiteral("#3366cc"));
     }

@@ -20,7 +20,7 @@
 #include <QTemporaryDir>
 #include <QUndoStack>
 
-#include "DesktopKit.h"
+#include "DesktopSession.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "GraphicsItem.h"
@@ -33,6 +33,8 @@
 #include "itemEditTool.h"
 
 #include "../panels/PanelTestSupport.h"
+#include "ScreenPixels.h"
+#include "XDoTool.h"
 
 #include <memory>
 
@@ -72,8 +74,8 @@ private:
     std::unique_ptr<Helper> w;
     QTemporaryDir folder;
     // The desktop shows through the window, as the teacher's screen does.
-    DesktopKit::CompositorProcess compositor;
-    DesktopKit::Desktop desktop;
+    CompositingManager compositor;
+    Desktop desktop{Qt::white};
 
     DrawScene *page() const { return w->currentScene(); }
     itemEditTool *bar() const { return w->itemEditing()->editBar(); }
@@ -102,9 +104,7 @@ private:
         const QList<QGraphicsItem *> before = shapesOf(page());
         const int steps = page()->undoStack()->index();
         const QPoint middle = box.center();
-        if (!xdotool({"mousemove", "--sync", arg(box.left()), arg(box.top()), "mousedown", "1"})
-            || !xdotool({"mousemove", "--sync", arg(middle.x()), arg(middle.y())})
-            || !xdotool({"mousemove", "--sync", arg(box.right()), arg(box.bottom()), "mouseup", "1"})
+        if (!XDoTool::press(box.topLeft()) || !XDoTool::moveTo(middle) || !XDoTool::release(box.bottomRight())
             || !QTest::qWaitFor([&] { return page()->undoStack()->index() == steps + 1; }, 10000))
             return nullptr;
         for (QGraphicsItem *item : shapesOf(page())) {
@@ -127,9 +127,7 @@ private:
         w->doAction(QStringLiteral("selectBtn"));
         const QPoint from = leftBox.topLeft() - QPoint(60, 60);
         const QPoint to = rightBox.bottomRight() + QPoint(60, 60);
-        return xdotool({"mousemove", "--sync", arg(from.x()), arg(from.y()), "mousedown", "1"})
-            && xdotool({"mousemove", "--sync", arg(to.x()), arg(to.y())})
-            && xdotool({"mouseup", "1"})
+        return XDoTool::press(from) && XDoTool::moveTo(to) && XDoTool::release(to)
             && QTest::qWaitFor([this] { return page()->selectedItems().size() == 2 && mapped(bar()); }, 10000);
     }
 
@@ -171,7 +169,7 @@ private:
         QImage image;
         const bool settled = QTest::qWaitFor([&] {
             image = grab(areaOf(box));
-            return differingPixels(image, held(areaOf(box)), 100) == 0;
+            return Screen::differing(image, held(areaOf(box)), 100) == 0;
         }, 10000);
         for (QGraphicsItem *item : selection)
             item->setSelected(true);
@@ -188,7 +186,7 @@ private slots:
 
     void init()
     {
-        QVERIFY(hover(QPoint(1000, 600)));
+        QVERIFY(XDoTool::moveTo(QPoint(1000, 600)));
         w = std::make_unique<Helper>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -258,7 +256,7 @@ private slots:
         QVERIFY(press("deleteItem"));
         QTRY_COMPARE(shapeCount(page()), 1);
         QTRY_VERIFY(!mapped(bar()));
-        QTRY_COMPARE(differingPixels(shown(leftBox), before, 100), 0);
+        QTRY_COMPARE(Screen::differing(shown(leftBox), before, 100), 0);
         w->doAction(QStringLiteral("undoBtn"));
         QTRY_COMPARE(shapeCount(page()), 2);
     }
@@ -301,7 +299,7 @@ private slots:
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             answered = name && QTest::qWaitFor([name] { return name->hasFocus(); }, 5000)
                 && keys({"ctrl+a", "BackSpace"}) && QTest::qWaitFor([name] { return name->text().isEmpty(); }, 5000)
-                && xdotool({"type", "--delay", "20", path})
+                && XDoTool::type(path, 20)
                 && QTest::qWaitFor([name, path] { return name->text() == path; }, 5000) && keys({"Return"});
         });
         QVERIFY(press("saveItem"));
@@ -328,8 +326,8 @@ private slots:
 
         w->doAction(QStringLiteral("selectBtn"));
         const QPointF before = a->pos();
-        QVERIFY(xdotool({"mousemove", "--sync", "300", "220", "mousedown", "1"}));
-        QVERIFY(xdotool({"mousemove", "--sync", "360", "260", "mouseup", "1"}));
+        QVERIFY(XDoTool::exec({"mousemove", "--sync", "300", "220", "mousedown", "1"}));
+        QVERIFY(XDoTool::exec({"mousemove", "--sync", "360", "260", "mouseup", "1"}));
         QVERIFY(clickAt(QPoint(300, 220)));
         QCoreApplication::processEvents();
         QVERIFY(!a->isSelected());
@@ -418,7 +416,7 @@ private slots:
         QTRY_VERIFY(page() != first);
         QTRY_VERIFY(!mapped(bar()));
         QTRY_VERIFY(w->itemEditing()->unlockButtons().isEmpty());
-        QTRY_COMPARE(differingPixels(grab(buttonArea), held(buttonArea), 40), 0);
+        QTRY_COMPARE(Screen::differing(grab(buttonArea), held(buttonArea), 40), 0);
         if (how == QLatin1String("open")) {
             QTRY_VERIFY(!unlock);
             return;
@@ -427,7 +425,7 @@ private slots:
         w->doAction(QStringLiteral("prevBtn"));
         QTRY_COMPARE(page(), first);
         QTRY_COMPARE(w->itemEditing()->unlockButtons().size(), 1);
-        QTRY_VERIFY(differingPixels(grab(buttonArea), held(buttonArea), 40) > 0);
+        QTRY_VERIFY(Screen::differing(grab(buttonArea), held(buttonArea), 40) > 0);
         QVERIFY(clickAt(centreOf(unlock)));
         QTRY_VERIFY(locked->isSelected());
         QTRY_VERIFY(mapped(bar()));
@@ -448,8 +446,8 @@ private slots:
         QTRY_COMPARE(onServer(panel()).topLeft(), QPoint(bar()->x(), bar()->y() + bar()->height() + 5));
         QVERIFY(above(panel(), w.get()));
         QCOMPARE(page()->undoStack()->count(), steps);
-        QCOMPARE(differingPixels(shown(leftBox), left, 100), 0);
-        QCOMPARE(differingPixels(shown(rightBox), right, 100), 0);
+        QCOMPARE(Screen::differing(shown(leftBox), left, 100), 0);
+        QCOMPARE(Screen::differing(shown(rightBox), right, 100), 0);
         QCOMPARE(panelChild<QLineEdit>("penSizeLineEdit")->text(), QStringLiteral("6"));
         QVERIFY(panelChild<QSlider>("alphaSlider")->value() == 255);
         QVERIFY(closePanel());
@@ -490,10 +488,10 @@ private slots:
             QSlider *alpha = panelChild<QSlider>("alphaSlider");
             const QPoint from = alpha->mapToGlobal(QPoint(alpha->width() - 4, alpha->height() / 2));
             const QPoint to = alpha->mapToGlobal(QPoint(0, alpha->height() / 2)) - QPoint(20, 0);
-            QVERIFY(xdotool({"mousemove", "--sync", arg(from.x()), arg(from.y()), "mousedown", "1"}));
+            QVERIFY(XDoTool::press(from));
             for (int x = from.x() - 10; x > to.x(); x -= 10)
-                QVERIFY(xdotool({"mousemove", "--sync", arg(x), arg(from.y())}));
-            QVERIFY(xdotool({"mouseup", "1"}));
+                QVERIFY(XDoTool::moveTo(QPoint(x, from.y())));
+            QVERIFY(XDoTool::exec({"mouseup", "1"}));
             QTRY_COMPARE(alpha->value(), 30);
         } else if (change == QLatin1String("size")) {
             // Typed digit by digit: "1", then "15".
@@ -528,22 +526,22 @@ private slots:
         QVERIFY(closePanel());
 
         const QImage changed = shown(leftBox);
-        QVERIFY2(differingPixels(changed, left, 100) > 100, qPrintable(QString::number(differingPixels(changed, left, 100))));
-        QCOMPARE(differingPixels(shown(rightBox), right, 100), 0);
+        QVERIFY2(Screen::differing(changed, left, 100) > 100, qPrintable(QString::number(Screen::differing(changed, left, 100))));
+        QCOMPARE(Screen::differing(shown(rightBox), right, 100), 0);
         if (change == QLatin1String("colour"))
             QVERIFY(count(changed, QColor(0, 0, 255), 30) > 100);
         // An outline keeps its shape object; a filled shape is a new one.
         QCOMPARE(shapesOf(page()).contains(a), !filled);
 
         w->doAction(QStringLiteral("undoBtn"));
-        QTRY_COMPARE(differingPixels(shown(leftBox), left, 100), 0);
-        QCOMPARE(differingPixels(shown(rightBox), right, 100), 0);
+        QTRY_COMPARE(Screen::differing(shown(leftBox), left, 100), 0);
+        QCOMPARE(Screen::differing(shown(rightBox), right, 100), 0);
         QVERIFY(shapesOf(page()).contains(a));
         QCOMPARE(shapeCount(page()), 2);
         QCOMPARE(page()->undoStack()->count(), steps + 1);
         QCOMPARE(page()->undoStack()->index(), steps);
         w->doAction(QStringLiteral("redoBtn"));
-        QTRY_COMPARE(differingPixels(shown(leftBox), changed, 100), 0);
+        QTRY_COMPARE(Screen::differing(shown(leftBox), changed, 100), 0);
     }
 
     // Filling an outline and emptying it again, each one undo step.
@@ -561,7 +559,7 @@ private slots:
         QVERIFY(closePanel());
         QTRY_VERIFY(count(shown(leftBox), Qt::red, 30) > leftBox.width() * leftBox.height() / 2);
         w->doAction(QStringLiteral("undoBtn"));
-        QTRY_COMPARE(differingPixels(shown(leftBox), outline, 100), 0);
+        QTRY_COMPARE(Screen::differing(shown(leftBox), outline, 100), 0);
         QVERIFY(shapesOf(page()).contains(a));
     }
 

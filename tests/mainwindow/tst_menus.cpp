@@ -27,6 +27,7 @@
 #include "YMenu.h"
 
 #include "../panels/EditPanelTestSupport.h"
+#include "XDoTool.h"
 
 #include <memory>
 
@@ -94,7 +95,7 @@ private:
     {
         // Away from where the menus stand, so that each test's first
         // hover enters its menu.
-        QVERIFY(hover(QPoint(500, 300)));
+        QVERIFY(XDoTool::moveTo(QPoint(500, 300)));
         writeSettings(menuType, locked);
         w = std::make_unique<Helper>();
         w->show();
@@ -237,7 +238,7 @@ private slots:
         checkShown(2);
         const FMenu *logo = w->menus()->fMenu();
         const YMenu *column = w->menus()->yMenu();
-        QVERIFY(hover(centreOf(logo)));
+        QVERIFY(XDoTool::moveTo(centreOf(logo)));
         QTRY_VERIFY(mapped(column));
         QTRY_COMPARE(onServer(column).topLeft(), QPoint(logo->x(), logo->y() - column->height()));
         QTRY_VERIFY(above(column, w.get()));
@@ -256,7 +257,7 @@ private slots:
     {
         start(2);
         checkShown(2);
-        QVERIFY(hover(centreOf(w->menus()->fMenu())));
+        QVERIFY(XDoTool::moveTo(centreOf(w->menus()->fMenu())));
         const YMenu *column = w->menus()->yMenu();
         QTRY_VERIFY(mapped(column));
         QVERIFY(clickAt(centreOf(button(column, "selectBtn"))));
@@ -290,14 +291,14 @@ private slots:
         // pointer shows.
         const QPushButton *handle = switchButton(w->menus(), type);
         const QPoint from = handle->mapToGlobal(QPoint(handle->width() / 2 + 3, handle->height() / 2 + 2));
-        QVERIFY(hover(from));
-        QVERIFY(xdotool({"mousedown", "1"}));
+        QVERIFY(XDoTool::moveTo(from));
+        QVERIFY(XDoTool::exec({"mousedown", "1"}));
         for (int step = 1; step <= 8; ++step) {
             const QPoint at = from + by * step / 8;
-            QVERIFY(xdotool({"mousemove", "--sync", arg(at.x()), arg(at.y())}));
+            QVERIFY(XDoTool::moveTo(at));
         }
         QTRY_COMPARE(onServer(menu).topLeft(), before.topLeft() + by);
-        QVERIFY(xdotool({"mouseup", "1"}));
+        QVERIFY(XDoTool::exec({"mouseup", "1"}));
         // A click would start the button's click timer as it is released.
         QTRY_VERIFY(!handle->isDown());
         QVERIFY(clickTimersIdle());
@@ -371,8 +372,8 @@ private slots:
         const auto cross = [](QWidget *into, QWidget *outOf) {
             PanelTest::EventCounter entered(into, QEvent::Enter);
             PanelTest::EventCounter left(outOf, QEvent::Leave);
-            return hover(centreOf(into)) && QTest::qWaitFor([&] { return entered.count() > 0; }, 5000)
-                && hover(QPoint(400, 150)) && QTest::qWaitFor([&] { return left.count() > 0; }, 5000);
+            return XDoTool::moveTo(centreOf(into)) && QTest::qWaitFor([&] { return entered.count() > 0; }, 5000)
+                && XDoTool::moveTo(QPoint(400, 150)) && QTest::qWaitFor([&] { return left.count() > 0; }, 5000);
         };
         for (QPushButton *b : menu->findChildren<QPushButton *>()) {
             if (b->isVisible())
@@ -380,7 +381,7 @@ private slots:
         }
         if (type == 2) {
             // The column the logo popped out.
-            QVERIFY(hover(centreOf(menu)));
+            QVERIFY(XDoTool::moveTo(centreOf(menu)));
             YMenu *column = w->menus()->yMenu();
             QTRY_VERIFY(mapped(column));
             QVERIFY(cross(button(column, "penBtn"), column));

@@ -26,6 +26,8 @@
 #include "PageKit.h"
 #include "TestVariant.h"
 #include "XMenu.h"
+#include "DesktopSession.h"
+#include "XDoTool.h"
 
 using PageKit::shapeCount;
 
@@ -57,31 +59,6 @@ void watchMessages(QtMsgType type, const QMessageLogContext &context, const QStr
         xProblems << message;
     previousHandler(type, context, message);
 }
-
-// A full-screen window standing for the desktop below helper.
-class Desktop : public QWidget
-{
-public:
-    Desktop()
-    {
-        setWindowFlags(Qt::FramelessWindowHint);
-        setAutoFillBackground(true);
-        setColour(kDrawingDesktop);
-        // Without a window manager nobody makes it full-screen.
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-    }
-    void setColour(const QColor &colour)
-    {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, colour);
-        setPalette(p);
-        repaint();
-    }
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent *) override { ++presses; }
-};
 
 void addStroke(DrawScene *page, const QVector<QPointF> &points, const QPen &pen)
 {
@@ -256,7 +233,7 @@ private:
             const QPoint at = placeWhere(page, leftOut, drawn);
             QVERIFY2(at.x() >= 0, drawn ? "no drawn place" : "no empty place");
             const int before = desktop->presses;
-            QVERIFY(BoxKit::clickAt(at));
+            QVERIFY(XDoTool::clickAt(at));
             QTRY_COMPARE(desktop->presses, before + 1);
         }
         QCOMPARE(shapeCount(shown), shapes);
@@ -269,7 +246,7 @@ private slots:
     void initTestCase()
     {
         previousHandler = qInstallMessageHandler(watchMessages);
-        desktop = std::make_unique<Desktop>();
+        desktop = std::make_unique<Desktop>(kDrawingDesktop);
         desktop->showFullScreen();
         QVERIFY(QTest::qWaitForWindowExposed(desktop.get()));
         w = std::make_unique<Helper>();
@@ -336,15 +313,15 @@ private slots:
         auto *mouseButton = w->xMenu()->findChild<QPushButton *>(QStringLiteral("mouseBtn"));
         QVERIFY(mouseButton);
         const QPoint onButton = mouseButton->mapToGlobal(mouseButton->rect().center());
-        QVERIFY(BoxKit::xdotool({"mousemove", "--sync", QString::number(onButton.x()), QString::number(onButton.y())}));
+        QVERIFY(XDoTool::exec({"mousemove", "--sync", QString::number(onButton.x()), QString::number(onButton.y())}));
         // The bar is raised over the page once the event loop sends it up.
         const QString onBar = QStringLiteral("WINDOW=%1").arg(w->xMenu()->winId());
         QTRY_VERIFY(BoxKit::run(QStringLiteral("xdotool"), {"getmouselocation", "--shell"}).contains(onBar));
-        QVERIFY(BoxKit::xdotool({"click", "1"}));
+        QVERIFY(XDoTool::exec({"click", "1"}));
         QTRY_VERIFY(!w->isDrawing());
-        QVERIFY(BoxKit::clickAt({420, 260}));
-        QVERIFY(BoxKit::xdotool({"type", "--delay", "20", "typed in mouse mode"}));
-        QVERIFY(BoxKit::xdotool({"key", "Return"}));
+        QVERIFY(XDoTool::clickAt({420, 260}));
+        QVERIFY(XDoTool::type("typed in mouse mode", 20));
+        QVERIFY(XDoTool::key("Return"));
         const auto content = [&] {
             QFile file(typed);
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

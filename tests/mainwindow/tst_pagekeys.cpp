@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QUndoStack>
 
-#include "DesktopKit.h"
+#include "DesktopSession.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "GraphicsItem.h"
@@ -23,12 +23,9 @@
 #include "ShapeState.h"
 #include "XMenu.h"
 #include "itemEditTool.h"
+#include "XDoTool.h"
 
 #include <memory>
-
-// Xlib's headers define these names as macros.
-#undef KeyPress
-#undef KeyRelease
 
 using namespace MenuKit;
 using PageKit::shapeCount;
@@ -69,8 +66,8 @@ class TestPageKeys : public QObject
 private:
     std::unique_ptr<Helper> w;
     // The desktop shows through the page, as on the teacher's screen.
-    DesktopKit::CompositorProcess compositor;
-    DesktopKit::Desktop desktop;
+    CompositingManager compositor;
+    Desktop desktop{Qt::white};
 
     DrawScene *page() const { return w->currentScene(); }
 
@@ -231,7 +228,7 @@ private slots:
 
     void init()
     {
-        QVERIFY(hover(QPoint(1000, 900)));
+        QVERIFY(XDoTool::moveTo(QPoint(1000, 900)));
         w = std::make_unique<Helper>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -384,7 +381,7 @@ private slots:
         QVERIFY(pageHasTheKeyboard());
         // The page reports the pen after every key, listed or not.
         QSignalSpy answered(page(), &DrawScene::sendPendSize);
-        QVERIFY(xdotool({"key", key}));
+        QVERIFY(XDoTool::key(key));
         QTRY_VERIFY_WITH_TIMEOUT(answered.count() > 0, kWait);
 
         // The pen.
@@ -452,18 +449,18 @@ private slots:
         const QPointF start = shape->pos();
         QVERIFY(pageHasTheKeyboard());
         for (int i = 1; i <= 4; ++i) {
-            QVERIFY(xdotool({"key", "Right"}));
+            QVERIFY(XDoTool::key("Right"));
             QTRY_COMPARE_WITH_TIMEOUT(shape->pos(), start + QPointF(5 * i, 0), kWait);
         }
         // Each press and release is a step: four of them.
         QTRY_COMPARE_WITH_TIMEOUT(page()->undoStack()->count(), steps + 4, kWait);
-        QVERIFY(xdotool({"keydown", "Left"}));
+        QVERIFY(XDoTool::exec({"keydown", "Left"}));
         QTRY_VERIFY_WITH_TIMEOUT(shape->pos().x() <= start.x(), kWait);
-        QVERIFY(xdotool({"keyup", "Left"}));
+        QVERIFY(XDoTool::exec({"keyup", "Left"}));
         // A busy machine may split the hold, and its first part is on the
         // history before the release comes: the page has had the release
         // once a key typed after it has acted (X delivers keys in order).
-        QVERIFY(xdotool({"key", "plus"}));
+        QVERIFY(XDoTool::key("plus"));
         QTRY_COMPARE_WITH_TIMEOUT(w->pen().size, 6, kWait);
         QCOMPARE(page()->undoStack()->count(), steps + 5);
         const QPointF held = shape->pos();
@@ -522,8 +519,8 @@ private slots:
         QVERIFY(clickAt(QPoint(400, 400)));
         QTRY_VERIFY_WITH_TIMEOUT(w->notePaper()->isVisible(), kWait);
         QVERIFY(pageHasTheKeyboard());
-        QVERIFY(xdotool({"key", "4", "plus", "z"}));
-        QVERIFY(xdotool({"key", "Delete"}));
+        QVERIFY(XDoTool::exec({"key", "4", "plus", "z"}));
+        QVERIFY(XDoTool::key("Delete"));
         QCoreApplication::processEvents();
         QCOMPARE(w->pen().color, QColor(Qt::red));
         QCOMPARE(w->pen().size, 5);

@@ -26,6 +26,8 @@
 #include "XMenu.h"
 #include "YMenu.h"
 #include "myPenType.h"
+#include "ScreenPixels.h"
+#include "XDoTool.h"
 
 #include <memory>
 
@@ -75,7 +77,7 @@ private:
 
     void start(int type)
     {
-        QVERIFY(hover(QPoint(500, 300)));
+        QVERIFY(XDoTool::moveTo(QPoint(500, 300)));
         HelperSettings settings;
         settings.load();
         settings.setValue(SettingKey::currentMenuId, type);
@@ -109,7 +111,7 @@ private:
         const QRect compared = inside(QRect(QPoint(), picture.size()), 6);
         const QImage expected = overWhite(picture).copy(compared);
         return QTest::qWaitFor([&] {
-            return differingPixels(grab(compared.translated(area.topLeft())), expected, 24) == 0;
+            return Screen::differing(grab(compared.translated(area.topLeft())), expected, 24) == 0;
         }, 10000);
     }
 
@@ -127,7 +129,7 @@ private:
             poll->deleteLater();
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             *typed = name && QTest::qWaitFor([&] { return dialog && name->hasFocus(); }, 15000)
-                && xdotool({"type", "--delay", "10", path})
+                && XDoTool::type(path, 10)
                 && QTest::qWaitFor([&] { return dialog && name->text() == path; }, 10000) && keys({"Return"})
                 && QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 10000);
             if (dialog && dialog->isVisible())

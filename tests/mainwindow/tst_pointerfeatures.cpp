@@ -16,23 +16,10 @@
 #include "customMouse.h"
 #include "followMouseInfo.h"
 #include "ScreenPixels.h"
+#include "XDoTool.h"
 #include "XWindows.h"
 
-
-namespace {
-
-bool xdotool(const QStringList &args)
-{
-    return QProcess::execute(QStringLiteral("xdotool"), args) == 0;
-}
-
-bool moveBy(int dx, int dy)
-{
-    return xdotool({QStringLiteral("mousemove_relative"), QStringLiteral("--"), QString::number(dx),
-                    QString::number(dy)});
-}
-
-} // namespace
+using XDoTool::moveBy;
 
 class TestPointerFeatures : public QObject
 {
@@ -51,7 +38,7 @@ private:
     }
 
     // Puts the pointer at `at` with a real move the hook sees.
-    bool pointerTo(const QPoint &at)
+    bool hover(const QPoint &at)
     {
         const QPoint from = QCursor::pos();
         return moveBy(at.x() - from.x(), at.y() - from.y())
@@ -128,7 +115,7 @@ private slots:
                 // pointer.
                 QVERIFY(moveBy(40, 30));
                 QTRY_VERIFY(!m_features->magnifier()->geometry().contains(QCursor::pos()));
-                QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("3")}));
+                QVERIFY(XDoTool::exec({QStringLiteral("click"), QStringLiteral("3")}));
                 QTRY_VERIFY(!m_features->isMagnify());
             }
         }
@@ -148,18 +135,18 @@ private slots:
         const QSize m = m_features->magnifier()->size();
         const QList<QPoint> stops{{300, 200}, {1500, 200}, {1500, 900}, {300, 900}, {330, 230}};
         for (const QPoint &p : stops) {
-            QVERIFY(pointerTo(p));
+            QVERIFY(hover(p));
             const int left = p.x() > 960 ? p.x() - m.width() + 10 : p.x() + 10;
             const int top = p.y() > 540 ? p.y() - m.height() - 35 : p.y() + 30;
             QTRY_COMPARE(XWindows::geometry(m_features->magnifier()->winId()).topLeft(), QPoint(left, top));
         }
         // On the middle line it stays where it was.
         const QPoint before = XWindows::geometry(m_features->magnifier()->winId()).topLeft();
-        QVERIFY(pointerTo(QPoint(960, 300)));
-        QVERIFY(pointerTo(QPoint(960, 320)));
+        QVERIFY(hover(QPoint(960, 300)));
+        QVERIFY(hover(QPoint(960, 320)));
         // The hook reports the moves before a press that follows them.
         QSignalSpy pressed(m_features, &PointerFeatures::leftPressed);
-        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("1")}));
+        QVERIFY(XDoTool::exec({QStringLiteral("click"), QStringLiteral("1")}));
         QTRY_COMPARE(pressed.count(), 1);
         QCOMPARE(XWindows::geometry(m_features->magnifier()->winId()).topLeft(), before);
     }
@@ -222,7 +209,7 @@ private slots:
         QFETCH(int, switches);
         QSignalSpy switched(m_features, &PointerFeatures::doubleRightClicked);
         m_features->toggleGlobalHook();
-        QVERIFY(xdotool({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
+        QVERIFY(XDoTool::exec({QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(clicks),
                          QStringLiteral("--delay"), QStringLiteral("40"), QStringLiteral("3")}));
         QTRY_VERIFY(!rightClickSettled());
         QTRY_VERIFY(rightClickSettled());
@@ -257,7 +244,7 @@ private slots:
             [](QtMsgType, const QMessageLogContext &, const QString &message) { written << message; });
         QSignalSpy turned(GlobalMouseEvent::instance(), &GlobalMouseEvent::wheelEvent);
         m_features->toggleGlobalHook();
-        const bool seen = xdotool({QStringLiteral("click"), QStringLiteral("4")})
+        const bool seen = XDoTool::exec({QStringLiteral("click"), QStringLiteral("4")})
                           && QTest::qWaitFor([&] { return turned.count() > 0; }, 10000);
         QCoreApplication::processEvents();
         m_features->toggleGlobalHook();

@@ -22,7 +22,7 @@
 
 #include "BoxKit.h"
 #include "ClickCounter.h"
-#include "DesktopKit.h"
+#include "DesktopSession.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "FMenu.h"
@@ -40,6 +40,7 @@
 #include "XMenu.h"
 #include "YMenu.h"
 #include "touchPanel.h"
+#include "XDoTool.h"
 
 
 #include <memory>
@@ -112,7 +113,7 @@ void answerNext(Asked *asked, const QString &answer, Asked *then = nullptr, cons
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             asked->answered = name && QTest::qWaitFor([name] { return name->hasFocus(); }, 5000)
                 && keys({"ctrl+a", "BackSpace"}) && QTest::qWaitFor([name] { return name->text().isEmpty(); }, 5000)
-                && xdotool({"type", "--delay", "20", answer})
+                && XDoTool::type(answer, 20)
                 && QTest::qWaitFor([name, answer] { return name->text() == answer; }, 5000) && keys({"Return"});
         }
         if (then && asked->answered)
@@ -130,7 +131,7 @@ private:
     // Any X error fails the test that caused it.
     XErrorLog xErrors;
     std::unique_ptr<Helper> w;
-    DesktopKit::CompositorProcess compositor;
+    CompositingManager compositor;
     QTemporaryDir folder;
 
     QMenu *menu() const { return w->rightMenu()->menu(); }
@@ -138,7 +139,7 @@ private:
 
     void start(int menuType = 0)
     {
-        QVERIFY(hover(QPoint(500, 300)));
+        QVERIFY(XDoTool::moveTo(QPoint(500, 300)));
         HelperSettings settings;
         settings.load();
         settings.setValue(SettingKey::currentMenuId, menuType);
@@ -294,14 +295,14 @@ private slots:
         QVERIFY(openOnPage());
         QVERIFY(chooseEntry(QStringLiteral("mouseBtnOne")));
         QTRY_VERIFY(!w->isDrawing());
-        QVERIFY(hover(QPoint(300, 300)) && hover(QPoint(400, 320)));
+        QVERIFY(XDoTool::moveTo(QPoint(300, 300)) && XDoTool::moveTo(QPoint(400, 320)));
         w->doAction(QStringLiteral("penBtn"));
         QVERIFY(openOnPage());
         QVERIFY(keys({"Escape"}));
         QTRY_VERIFY(!mapped(menu()));
         QVERIFY(strokeOn(page(), QPoint(300, 500), QPoint(500, 560)));
         w->doAction(QStringLiteral("mouseBtnOne"));
-        QVERIFY(hover(QPoint(700, 500)));
+        QVERIFY(XDoTool::moveTo(QPoint(700, 500)));
         w->doAction(QStringLiteral("penBtn"));
         QVERIFY(strokeOn(page(), QPoint(300, 600), QPoint(500, 660)));
     }
@@ -327,11 +328,11 @@ private slots:
         NotePaper *paper = w->notePaper();
         QTRY_VERIFY(mapped(paper));
         QTRY_VERIFY(paper->isActiveWindow());
-        QVERIFY(xdotool({"type", "--delay", "20", "abc"}));
+        QVERIFY(XDoTool::type("abc", 20));
         QTRY_COMPARE(paper->toPlainText(), QStringLiteral("abc"));
         const int shapes = shapeCount(page());
         const QPoint at = onPage + offset;
-        QVERIFY(xdotool({"mousemove", arg(at.x()), arg(at.y()), "click", "3"}));
+        QVERIFY(XDoTool::clickAt(at, 3));
         QTRY_COMPARE(shapeCount(page()), shapes + 1);
         QTRY_VERIFY(!mapped(paper));
         // The press and its release have been handled by now.
@@ -340,7 +341,7 @@ private slots:
         QCOMPARE(shown.count(), 0);
 
         // Away from the text, which has a menu of its own.
-        QVERIFY(xdotool({"mousemove", "300", "800", "click", "3"}));
+        QVERIFY(XDoTool::exec({"mousemove", "300", "800", "click", "3"}));
         QTRY_VERIFY(mapped(menu()));
         QVERIFY(keys({"Escape"}));
         QTRY_VERIFY(!mapped(menu()));
@@ -352,11 +353,11 @@ private slots:
     {
         start();
         w->toggleGlobalHook();
-        QVERIFY(hover(onPage));
+        QVERIFY(XDoTool::moveTo(onPage));
         QVERIFY(w->isDrawing());
         auto *counter = w->pointerFeatures()->findChild<ClickCounter *>();
         QVERIFY(counter);
-        QVERIFY(xdotool({"click", "--repeat", "2", "--delay", "60", "3"}));
+        QVERIFY(XDoTool::exec({"click", "--repeat", "2", "--delay", "60", "3"}));
         QTRY_VERIFY(!w->isDrawing());
         QTRY_VERIFY(!counter->isCounting());
         QTRY_VERIFY(!mapped(menu()));
@@ -370,7 +371,7 @@ private slots:
         const FMenu *logo = w->menus()->fMenu();
         const YMenu *column = w->menus()->yMenu();
         QTRY_VERIFY(mapped(logo));
-        QVERIFY(hover(centreOf(logo)));
+        QVERIFY(XDoTool::moveTo(centreOf(logo)));
         QTRY_VERIFY(mapped(column));
         QVERIFY(clickAt(onPage));
         QTRY_VERIFY(!mapped(column));

@@ -11,17 +11,16 @@
 #include "DrawToolRegistry.h"
 #include "Helper.h"
 #include "PageKit.h"
+#include "DesktopSession.h"
+#include "ScreenPixels.h"
+#include "XDoTool.h"
 
 namespace {
 
 // A pixel of the screen, in the screen's own pixels.
-QColor screenPixel(const QPoint &device)
+QColor devicePixel(const QPoint &device)
 {
-    QProcess p;
-    p.start(QStringLiteral("import"), {"-window", "root", "-crop",
-                                       QStringLiteral("1x1+%1+%2").arg(device.x()).arg(device.y()), "png:-"});
-    p.waitForFinished(15000);
-    return QImage::fromData(p.readAllStandardOutput(), "PNG").pixelColor(0, 0);
+    return Screen::imported(QRect(device, QSize(1, 1))).pixelColor(0, 0);
 }
 
 bool isGreen(const QColor &c)
@@ -38,30 +37,6 @@ bool isRed(const QColor &c)
 {
     return c.red() > 200 && c.green() < 60 && c.blue() < 60;
 }
-
-// A plain window standing for the desktop below the full-screen window.
-class Desktop : public QWidget
-{
-public:
-    Desktop()
-    {
-        setWindowFlags(Qt::FramelessWindowHint);
-        setAutoFillBackground(true);
-        setColour(QColor(0, 160, 0));
-        setGeometry(QGuiApplication::primaryScreen()->geometry());
-    }
-    void setColour(const QColor &colour)
-    {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, colour);
-        setPalette(p);
-        update();
-    }
-    int presses = 0;
-
-protected:
-    void mousePressEvent(QMouseEvent *) override { ++presses; }
-};
 
 } // namespace
 
@@ -86,10 +61,10 @@ private slots:
 
         // Drawing mode on the transparent board: the desktop shows all over
         // the screen, also in its far corner.
-        QTRY_VERIFY(isGreen(screenPixel({1700, 950})));
+        QTRY_VERIFY(isGreen(devicePixel({1700, 950})));
         // xdotool moves in screen pixels: the stroke lies across the middle.
         QVERIFY(PageKit::strokeOn(w.currentScene(), {600, 600}, {1000, 600}));
-        QTRY_VERIFY(isRed(screenPixel({800, 600})));
+        QTRY_VERIFY(isRed(devicePixel({800, 600})));
 
         // The desktop changes meanwhile, unseen below the drawing mode's
         // picture of it: the change shows only where mouse mode lets the
@@ -100,11 +75,11 @@ private slots:
         QVERIFY(!w.isDrawing());
         // Mouse mode: the live desktop shows around the stroke, in every
         // corner of the screen, and the stroke stays where it was drawn.
-        QTRY_VERIFY(isBlue(screenPixel({800, 300})));
-        QTRY_VERIFY(isBlue(screenPixel({1700, 950})));
-        QVERIFY2(isRed(screenPixel({800, 600})), qPrintable(screenPixel({800, 600}).name()));
-        QVERIFY(isRed(screenPixel({980, 600})));
-        QVERIFY(BoxKit::clickAt({800, 300}));
+        QTRY_VERIFY(isBlue(devicePixel({800, 300})));
+        QTRY_VERIFY(isBlue(devicePixel({1700, 950})));
+        QVERIFY2(isRed(devicePixel({800, 600})), qPrintable(devicePixel({800, 600}).name()));
+        QVERIFY(isRed(devicePixel({980, 600})));
+        QVERIFY(XDoTool::clickAt({800, 300}));
         QTRY_COMPARE(desktop.presses, 1);
     }
 };

@@ -5,6 +5,7 @@
 // managers of the kit's table, the boards (the colour dialog among them),
 // the tool box and the centre opened and closed many times.
 #include <QtTest>
+#include <QX11Info>
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -43,8 +44,12 @@
 #include "XMenu.h"
 #include "customMouse.h"
 #include "touchPanel.h"
+#include "DesktopSession.h"
+#include "ScreenPixels.h"
+#include "XDoTool.h"
+#include "XWindows.h"
 
-#include <X11/Xlib.h>
+#include "XlibHeaders.h"
 #include <X11/extensions/Xfixes.h>
 
 #include <cstdio>
@@ -97,7 +102,7 @@ bool samePicture(const QImage &a, const QImage &b)
 // The pointer shows that picture once it is moved to `at`.
 bool pointerShows(const QPoint &at, const QImage &expected)
 {
-    return xdotool({"mousemove", QString::number(at.x() + 7), QString::number(at.y() + 7), "mousemove",
+    return XDoTool::exec({"mousemove", QString::number(at.x() + 7), QString::number(at.y() + 7), "mousemove",
                     QString::number(at.x()), QString::number(at.y())})
         && QTest::qWaitFor([&] { return samePicture(pointerPicture(), expected); }, 5000);
 }
@@ -206,7 +211,7 @@ private:
         w = std::make_unique<Helper>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        QTRY_VERIFY(mappedOnServer(w->xMenu()));
+        QTRY_VERIFY(XWindows::viewable(w->xMenu()));
     }
 
     // The menu's gear (or its tool box button), clicked once the menu lies
@@ -219,11 +224,11 @@ private:
         const auto menuOnTop = [this] {
             const QList<QList<quint64>> order = BoxKit::stackingOrder();
             const int menu = BoxKit::stackIndex(order, xid(w->xMenu()));
-            return mappedOnServer(w->xMenu()) && menu >= 0 && menu < BoxKit::stackIndex(order, xid(w.get()));
+            return XWindows::viewable(w->xMenu()) && menu >= 0 && menu < BoxKit::stackIndex(order, xid(w.get()));
         };
         if (!QTest::qWaitFor(menuOnTop, 10000)
             || !click(w->xMenu()->findChild<QPushButton *>(QLatin1String(button)))
-            || !QTest::qWaitFor([this] { return centre() && mappedOnServer(centre()) && centre()->isActiveWindow(); },
+            || !QTest::qWaitFor([this] { return centre() && XWindows::viewable(centre()) && centre()->isActiveWindow(); },
                                 10000))
             return false;
         if (tab < 0)
@@ -237,7 +242,7 @@ private:
     bool closeCentre()
     {
         QPointer<Setting> dialog = centre();
-        return dialog && xdotool({"key", "Escape"})
+        return dialog && XDoTool::key("Escape")
             && QTest::qWaitFor([&] { return !centre() && dialog.isNull(); }, 10000) && !w->isSettingOpen;
     }
 
@@ -246,7 +251,7 @@ private:
         if (!click(combo))
             return false;
         QAbstractItemView *list = combo->view();
-        if (!QTest::qWaitFor([list] { return list->isVisible() && mappedOnServer(list->window()); }, 5000))
+        if (!QTest::qWaitFor([list] { return list->isVisible() && XWindows::viewable(list->window()); }, 5000))
             return false;
         // The item's row, in the middle of the list's window (the view may
         // be wider than the window showing it). Pointed at first: the list
@@ -259,7 +264,7 @@ private:
         };
         const auto pointAt = [&] {
             const QPoint at = itemCentre();
-            return xdotool({"mousemove", QString::number(at.x() + 1), QString::number(at.y()), "mousemove",
+            return XDoTool::exec({"mousemove", QString::number(at.x() + 1), QString::number(at.y()), "mousemove",
                             QString::number(at.x()), QString::number(at.y())});
         };
         if (!QTest::qWaitFor([&] { return pointAt() && list->currentIndex() == item; }, 5000))
@@ -270,8 +275,8 @@ private:
 
     bool typeInto(QLineEdit *edit, const QString &text)
     {
-        return click(edit) && xdotool({"key", "ctrl+a"})
-            && xdotool({"type", "--delay", "30", text})
+        return click(edit) && XDoTool::key("ctrl+a")
+            && XDoTool::type(text, 30)
             && QTest::qWaitFor([edit, text] { return edit->text() == text; }, 5000);
     }
 
@@ -283,12 +288,12 @@ private:
         auto *poll = new QTimer(this);
         connect(poll, &QTimer::timeout, poll, [=] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            if (!dialog || !dialog->isVisible() || !mappedOnServer(dialog) || !dialog->isActiveWindow())
+            if (!dialog || !dialog->isVisible() || !XWindows::viewable(dialog) || !dialog->isActiveWindow())
                 return;
             poll->stop();
             poll->deleteLater();
             auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-            *answered = name && typeInto(name, path) && xdotool({"key", "Return"});
+            *answered = name && typeInto(name, path) && XDoTool::key("Return");
             // Should the answer not reach it, the dialog goes so that the
             // test fails instead of hanging.
             QPointer<QFileDialog> guard(dialog);
@@ -313,6 +318,7 @@ private slots:
     void init()
     {
         desktop = std::make_unique<Desktop>();
+        desktop->markAsDesktop();
         desktop->show();
         QVERIFY(QTest::qWaitForWindowExposed(desktop.get()));
         startWindow();
@@ -416,7 +422,7 @@ private slots:
         QTest::addColumn<QString>("answer");
         QTest::addColumn<QColor>("shown");
         QTest::addColumn<QString>("stored");
-        QTest::newRow("助手模式") << "helperRadio" << "" << Desktop::colour() << "transparent";
+        QTest::newRow("助手模式") << "helperRadio" << "" << Desktop::green() << "transparent";
         QTest::newRow("白板模式") << "whiteBoardRadio" << "" << QColor(Qt::white) << "#ffffff";
         QTest::newRow("黑板模式") << "blackBoardRadio" << "" << QColor(0x0b, 0x36, 0x16) << "#0b3616";
         QTest::newRow("custom colour") << "customBoardRadio" << "OK" << QColor(0x12, 0x34, 0x56) << "#123456";
@@ -433,10 +439,10 @@ private slots:
         // while it steps off the screen, must find it painted. The X server
         // paints the root window itself.
         desktop->hide();
-        QCOMPARE(QProcess::execute(QStringLiteral("xsetroot"), {"-solid", Desktop::colour().name()}), 0);
+        QCOMPARE(QProcess::execute(QStringLiteral("xsetroot"), {"-solid", Desktop::green().name()}), 0);
         // A board to begin with that no row leads to.
         w->onBoardColor(QStringLiteral("#aa7733"));
-        QTRY_VERIFY(near(screenPixel(kSpot), QColor(0xaa, 0x77, 0x33)));
+        QTRY_VERIFY(near(Screen::pixel(kSpot), QColor(0xaa, 0x77, 0x33)));
         QVERIFY(openCentre());
         QVERIFY(control<QRadioButton>("customBoardRadio")->isChecked());
         bool answered = answer.isEmpty();
@@ -444,7 +450,7 @@ private slots:
             auto *poll = new QTimer(this);
             connect(poll, &QTimer::timeout, poll, [&answered, answer, poll] {
                 auto *colours = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
-                if (!colours || !mappedOnServer(colours))
+                if (!colours || !XWindows::viewable(colours))
                     return;
                 poll->stop();
                 poll->deleteLater();
@@ -458,7 +464,7 @@ private slots:
         }
         QVERIFY(clickBox(control<QRadioButton>(qPrintable(radio))));
         QTRY_VERIFY(answered);
-        QTRY_VERIFY2(near(screenPixel(kSpot), shown), qPrintable(screenPixel(kSpot).name()));
+        QTRY_VERIFY2(near(Screen::pixel(kSpot), shown), qPrintable(Screen::pixel(kSpot).name()));
         QCOMPARE(w->settings().text(SettingKey::bgColor), stored);
         QCOMPARE(w->currentScene()->bgColorName(), stored);
         QCOMPARE(w->currentScene()->isTransparent(), stored == QLatin1String("transparent"));
@@ -480,7 +486,7 @@ private slots:
                                     .arg(centreArea.height())));
         // Drawing goes on on that board.
         QVERIFY(PageKit::strokeOn(w->currentScene(), {300, 600}, {400, 600}));
-        QVERIFY(near(screenPixel(kSpot), shown));
+        QVERIFY(near(Screen::pixel(kSpot), shown));
     }
 
     // The window's own handler leaves the board as it is for a name that is
@@ -491,7 +497,7 @@ private slots:
         QVERIFY(openCentre());
         for (const QString &name : {QString(), QStringLiteral("#12345"), QStringLiteral("nocolour")})
             emit centre()->sendHelperModelStr(name);
-        QTRY_VERIFY(near(screenPixel(kSpot), Qt::white));
+        QTRY_VERIFY(near(Screen::pixel(kSpot), Qt::white));
         QCOMPARE(w->settings().text(SettingKey::bgColor), QStringLiteral("#ffffff"));
         QCOMPARE(w->currentScene()->sceneColor(), QColor(Qt::white));
         QVERIFY(closeCentre());
@@ -584,27 +590,27 @@ private slots:
         QVERIFY(openCentre("settingBtn", fromToolBox ? 3 : -1));
         QWidget *window = box == QLatin1String("isGlobalMouse") ? static_cast<QWidget *>(w->pointerFeatures()->bigCursor())
                                                                 : w->pointerFeatures()->magnifier();
-        QVERIFY(!mappedOnServer(window));
+        QVERIFY(!XWindows::viewable(window));
         QWidget *target = fromToolBox ? static_cast<QWidget *>(control<QPushButton>("kvshot"))
                                       : control<QCheckBox>(qPrintable(box));
         const QPoint at = fromToolBox ? target->mapToGlobal(target->rect().center())
                                       : target->mapToGlobal(QPoint(8, target->height() / 2));
         QSignalSpy magnify(centre(), &Setting::sendIsMagnify);
         QVERIFY(clickAt(at));
-        QTRY_VERIFY(mappedOnServer(window));
+        QTRY_VERIFY(XWindows::viewable(window));
         // The magnifier comes up at the pointer and steps beside it as the
         // pointer moves on.
-        QVERIFY(xdotool({"mousemove_relative", "--", "30", "0"}) && xdotool({"mousemove_relative", "--", "-30", "0"}));
+        QVERIFY(XDoTool::exec({"mousemove_relative", "--", "30", "0"}) && XDoTool::exec({"mousemove_relative", "--", "-30", "0"}));
         QTRY_VERIFY(!window->frameGeometry().contains(at));
         QVERIFY(clickAt(at));
         if (fromToolBox) {
             QTRY_COMPARE(magnify.count(), 2);
-            QVERIFY(mappedOnServer(window));
+            QVERIFY(XWindows::viewable(window));
             QVERIFY(centre());
             // The box shows the magnifier that is up.
             QVERIFY(control<QCheckBox>("isMagnify")->isChecked());
         } else {
-            QTRY_VERIFY(!mappedOnServer(window));
+            QTRY_VERIFY(!XWindows::viewable(window));
         }
         QVERIFY(closeCentre());
     }
@@ -618,22 +624,22 @@ private slots:
         auto *box = control<QCheckBox>("isMagnify");
         QVERIFY(!box->isChecked());
         QVERIFY(clickBox(box));
-        QTRY_VERIFY(mappedOnServer(magnifier));
+        QTRY_VERIFY(XWindows::viewable(magnifier));
         QVERIFY(box->isChecked());
         // A right click anywhere (here on the dialog's empty corner).
         QVERIFY(clickAt(centre()->mapToGlobal(QPoint(centre()->width() - 8, centre()->height() - 8)), 3));
-        QTRY_VERIFY(!mappedOnServer(magnifier));
+        QTRY_VERIFY(!XWindows::viewable(magnifier));
         QTRY_VERIFY(!box->isChecked());
         QVERIFY(!w->pointerFeatures()->isMagnify());
         QVERIFY(clickBox(box));
-        QTRY_VERIFY(mappedOnServer(magnifier));
+        QTRY_VERIFY(XWindows::viewable(magnifier));
         QVERIFY(box->isChecked());
         // It comes up at the pointer and steps beside it once that moves.
         const QPoint onBox = box->mapToGlobal(QPoint(8, box->height() / 2));
-        QVERIFY(xdotool({"mousemove_relative", "--", "30", "0"}) && xdotool({"mousemove_relative", "--", "-30", "0"}));
+        QVERIFY(XDoTool::exec({"mousemove_relative", "--", "30", "0"}) && XDoTool::exec({"mousemove_relative", "--", "-30", "0"}));
         QTRY_VERIFY(!magnifier->frameGeometry().contains(onBox));
         QVERIFY(clickBox(box));
-        QTRY_VERIFY(!mappedOnServer(magnifier));
+        QTRY_VERIFY(!XWindows::viewable(magnifier));
         QVERIFY(!box->isChecked());
         QVERIFY(closeCentre());
     }
@@ -717,8 +723,8 @@ private slots:
         // The big cursor wears it too.
         w->onIsGlobalMouse(true);
         customMouse *big = w->pointerFeatures()->bigCursor();
-        QTRY_VERIFY(mappedOnServer(big));
-        QTRY_VERIFY(pixelsLike(big->frameGeometry(), mark) > 10);
+        QTRY_VERIFY(XWindows::viewable(big));
+        QTRY_VERIFY(Screen::countOnScreen(big->frameGeometry(), mark, 24) > 10);
         w->onIsGlobalMouse(false);
     }
 
@@ -729,7 +735,7 @@ private slots:
         w->onBoardColor(QStringLiteral("#ffffff"));
         QVERIFY(openCentre());
         const QRect area(100, 100, 400, 30);
-        QTRY_VERIFY(near(screenPixel(kSpot), Qt::white));
+        QTRY_VERIFY(near(Screen::pixel(kSpot), Qt::white));
         QCOMPARE(gridColumns(area), QList<int>());
         QVERIFY(clickBox(control<QCheckBox>("isShowGride")));
         QTRY_VERIFY(gridColumns(area).size() >= 2);
@@ -764,14 +770,14 @@ private slots:
         QVERIFY(closeCentre());
         QVERIFY(PageKit::strokeOn(w->currentScene(), {300, 500}, {500, 640}));
         // Inside, away from the selection's marks.
-        QTRY_VERIFY2(near(screenPixel({350, 530}), Qt::red, 10), qPrintable(screenPixel({350, 530}).name()));
+        QTRY_VERIFY2(near(Screen::pixel({350, 530}), Qt::red, 10), qPrintable(Screen::pixel({350, 530}).name()));
 
         QVERIFY(openCentre());
         QVERIFY(clickBox(control<QCheckBox>("isSolid")));
         QTRY_VERIFY(w->pen().hollow);
         QVERIFY(closeCentre());
         QVERIFY(PageKit::strokeOn(w->currentScene(), {600, 500}, {800, 640}));
-        QTRY_VERIFY(near(screenPixel({650, 530}), Qt::white));
+        QTRY_VERIFY(near(Screen::pixel({650, 530}), Qt::white));
     }
 
     void penAlpha()
@@ -781,13 +787,13 @@ private slots:
         auto *alpha = control<QSpinBox>("mouseAphla");
         QCOMPARE(alpha->value(), 255);
         QVERIFY(click(alpha));
-        QVERIFY(xdotool({"key", "Down"}));
+        QVERIFY(XDoTool::key("Down"));
         QTRY_COMPARE(w->pen().alpha, 180);
         QVERIFY(closeCentre());
         QVERIFY(PageKit::strokeOn(w->currentScene(), {300, 500}, {500, 500}));
         // Red at 180 of 255 over white, away from where the stroke's two
         // pieces meet.
-        QTRY_VERIFY2(near(screenPixel({350, 500}), QColor(255, 75, 75), 8), qPrintable(screenPixel({350, 500}).name()));
+        QTRY_VERIFY2(near(Screen::pixel({350, 500}), QColor(255, 75, 75), 8), qPrintable(Screen::pixel({350, 500}).name()));
     }
 
     void trailTime()
@@ -811,7 +817,7 @@ private slots:
         QSignalSpy touchBar(w.get(), &Helper::resetToolAct);
         QVERIFY(chooseItem(control<QComboBox>("defaultMenu"), 3));
         QTRY_COMPARE(touchBar.count(), 1);
-        QTRY_VERIFY(w->touchBar() && mappedOnServer(w->touchBar()));
+        QTRY_VERIFY(w->touchBar() && XWindows::viewable(w->touchBar()));
         QPointer<touchPanel> first = w->touchBar();
         const WId firstWindow = xid(first);
         QCOMPARE(w->settings().integer(SettingKey::currentMenuId), 1);
@@ -820,7 +826,7 @@ private slots:
         QVERIFY(chooseItem(control<QComboBox>("defaultMenu"), 3));
         QTRY_COMPARE(touchBar.count(), 2);
         QTRY_VERIFY(!first);
-        QTRY_VERIFY(w->touchBar() && mappedOnServer(w->touchBar()));
+        QTRY_VERIFY(w->touchBar() && XWindows::viewable(w->touchBar()));
         QVERIFY(xid(w->touchBar()) != firstWindow);
         XWindowAttributes gone;
         QVERIFY(!XGetWindowAttributes(QX11Info::display(), Window(firstWindow), &gone)
@@ -834,14 +840,14 @@ private slots:
         // Locked, Alt+M switches nothing; a new page tells when the keys
         // before it were handled.
         const int pages = w->pages().size();
-        QVERIFY(xdotool({"key", "alt+m", "alt+n"}));
+        QVERIFY(XDoTool::exec({"key", "alt+m", "alt+n"}));
         QTRY_COMPARE(w->pages().size(), pages + 1);
         QCOMPARE(w->settings().integer(SettingKey::currentMenuId), 0);
         QVERIFY(openCentre());
         QVERIFY(clickBox(control<QCheckBox>("lockMenu")));
         QTRY_VERIFY(!w->settings().flag(SettingKey::isLockMenu));
         QVERIFY(closeCentre());
-        QVERIFY(xdotool({"key", "alt+m"}));
+        QVERIFY(XDoTool::key("alt+m"));
         QTRY_COMPARE(w->settings().integer(SettingKey::currentMenuId), 1);
     }
 
@@ -874,16 +880,16 @@ private slots:
         QVERIFY(openCentre());
         auto *tray = control<QCheckBox>("isTrayIconShow");
         QVERIFY(clickBox(tray));
-        QTRY_VERIFY(!mappedOnServer(w->xMenu()));
+        QTRY_VERIFY(!XWindows::viewable(w->xMenu()));
         QVERIFY(w->isTrayHidden);
         QVERIFY(!w->isDrawing());
-        QTRY_VERIFY(w->trayIcon()->fallback() && mappedOnServer(w->trayIcon()->fallback()));
-        QVERIFY(mappedOnServer(centre()));
+        QTRY_VERIFY(w->trayIcon()->fallback() && XWindows::viewable(w->trayIcon()->fallback()));
+        QVERIFY(XWindows::viewable(centre()));
         QVERIFY(clickBox(tray));
-        QTRY_VERIFY(mappedOnServer(w->xMenu()));
+        QTRY_VERIFY(XWindows::viewable(w->xMenu()));
         QVERIFY(!w->isTrayHidden);
         QVERIFY(w->isDrawing());
-        QTRY_VERIFY(!mappedOnServer(w->trayIcon()->fallback()));
+        QTRY_VERIFY(!XWindows::viewable(w->trayIcon()->fallback()));
         QVERIFY(closeCentre());
     }
 
@@ -902,7 +908,7 @@ private slots:
         xclip.closeWriteChannel();
         QVERIFY(xclip.waitForFinished(10000));
         LumoLumoAI *ai = w->aiQuestions()->window();
-        QTRY_VERIFY(mappedOnServer(ai));
+        QTRY_VERIFY(XWindows::viewable(ai));
         QTRY_VERIFY([ai] {
             for (const QTextEdit *edit : ai->findChildren<QTextEdit *>()) {
                 if (edit->toPlainText().contains(QStringLiteral("光合作用需要哪些条件？")))
@@ -942,7 +948,7 @@ private slots:
             QTRY_COMPARE(ProcessTools::findProcesses(QStringLiteral("kvdm")).size(), 1);
             QVERIFY(!w->isDrawing());
         } else if (button == QLatin1String("aiHelper")) {
-            QTRY_VERIFY(mappedOnServer(w->aiQuestions()->window()));
+            QTRY_VERIFY(XWindows::viewable(w->aiQuestions()->window()));
         }
         // The gear opens the first page again.
         w->doAction(QStringLiteral("penBtn"));
@@ -967,7 +973,7 @@ private slots:
         const auto exitBoxFrom = [this](const QString &keys) {
             const BoxAnswer answer(QStringLiteral("退出lumo课堂助手"), QStringLiteral("不退出"));
             const int pages = w->pages().size();
-            if (!xdotool({"key", keys, "alt+n"}))
+            if (!XDoTool::exec({"key", keys, "alt+n"}))
                 return false;
             return QTest::qWaitFor([&] { return answer.clicked() || w->pages().size() > pages; }, 15000)
                 && answer.clicked();
@@ -995,7 +1001,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(shownWindow(QStringLiteral("XMenu")), 20000);
         // Pressed until the box shows: the program takes its keys as it
         // settles into drawing, and a key while its box is open does nothing.
-        QTRY_VERIFY_WITH_TIMEOUT(xdotool({"key", "ctrl+q"}) && shownWindow(QStringLiteral("退出lumo课堂助手")), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(XDoTool::key("ctrl+q") && shownWindow(QStringLiteral("退出lumo课堂助手")), 20000);
         helper.terminate();
         QVERIFY(helper.waitForFinished(15000));
         QCOMPARE(helper.exitCode(), 0);
@@ -1007,14 +1013,14 @@ private slots:
     {
         for (int round = 0; round < 12; ++round) {
             w->doAction(round % 3 == 0 ? QStringLiteral("kvxBtn") : QStringLiteral("settingBtn"));
-            QTRY_VERIFY(centre() && mappedOnServer(centre()));
+            QTRY_VERIFY(centre() && XWindows::viewable(centre()));
             QPointer<Setting> dialog = centre();
             // A second opening while it is up makes no second one.
             w->doAction(QStringLiteral("settingBtn"));
             QCOMPARE(centre(), dialog.data());
             if (round % 2 == 0) {
                 QTRY_VERIFY(dialog->isActiveWindow());
-                QVERIFY(xdotool({"key", "Escape"}));
+                QVERIFY(XDoTool::key("Escape"));
             } else {
                 QVERIFY(dialog->close());
             }

@@ -20,6 +20,7 @@
 #include "HelperSettings.h"
 #include "PageKit.h"
 #include "SmallTmpfs.h"
+#include "XDoTool.h"
 
 namespace {
 
@@ -106,7 +107,7 @@ void clickOnNextBox(const QString &text, bool *clicked)
             clickOnNextBox(text, clicked);
             return;
         }
-        *clicked = BoxKit::clickAt(button->mapToGlobal(button->rect().center()));
+        *clicked = XDoTool::clickAt(button->mapToGlobal(button->rect().center()));
     });
 }
 

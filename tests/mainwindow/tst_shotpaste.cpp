@@ -12,11 +12,11 @@
 #include "ProcessTools.h"
 #include "ShotKit.h"
 #include "ShotPaste.h"
+#include "XDoTool.h"
 
 #include <csignal>
 
 using ShotKit::overlayHasKeyboard;
-using ShotKit::xdotool;
 
 class TestShotPaste : public QObject
 {
@@ -159,7 +159,7 @@ private slots:
         QProcess *shot = startRealShotProgram();
         m_paste->arm(pid_t(shot->processId()));
         QTRY_VERIFY_WITH_TIMEOUT(overlayHasKeyboard(), 20000);
-        QVERIFY(xdotool({"key", "Escape"}));
+        QVERIFY(XDoTool::key("Escape"));
         QTRY_VERIFY(!overlayHasKeyboard());
         QVERIFY(offerPicture(QStringLiteral("xclip"), Qt::magenta));
         QVERIFY(ProcessTools::isRunning(QStringLiteral("kvshot")));

@@ -29,6 +29,9 @@
 #include "itemEditTool.h"
 #include "myPenType.h"
 #include "touchPanel.h"
+#include "ScreenPixels.h"
+#include "XDoTool.h"
+#include "XWindows.h"
 
 #include <csignal>
 #include <memory>
@@ -40,13 +43,7 @@ namespace {
 
 constexpr int kEllipseType = QGraphicsItem::UserType + 2;
 
-bool drag(const QPoint &from, const QPoint &to)
-{
-    const QPoint middle = (from + to) / 2;
-    return xdotool({"mousemove", "--sync", arg(from.x()), arg(from.y()), "mousedown", "1"})
-        && xdotool({"mousemove", "--sync", arg(middle.x()), arg(middle.y())})
-        && xdotool({"mousemove", "--sync", arg(to.x()), arg(to.y()), "mouseup", "1"});
-}
+using XDoTool::drag;
 
 // The top-level window on the root that holds a window of that title.
 quint32 windowTitled(const QString &title)
@@ -151,7 +148,7 @@ private slots:
         QTRY_VERIFY2(above(picker, w.get()), qPrintable(RootStacking::read().text()));
 
         QPushButton *ellipse = picker->findChild<QPushButton *>(QStringLiteral("ellipse"));
-        QVERIFY(hover(centreOf(ellipse) + QPoint(0, 3)));
+        QVERIFY(XDoTool::moveTo(centreOf(ellipse) + QPoint(0, 3)));
         QVERIFY(clickAt(centreOf(ellipse)));
         QTRY_COMPARE(w->pen().type, QStringLiteral("ellipse"));
         // Away from the picker, which asks to close.
@@ -185,9 +182,9 @@ private slots:
             freed.setBottom(qMin(last.bottom(), barArea.top() - 1));
         else
             freed.setTop(qMax(last.top(), barArea.bottom() + 1));
-        QVERIFY(hover(QPoint(last.center().x(), last.top() - 60)));
+        QVERIFY(XDoTool::moveTo(QPoint(last.center().x(), last.top() - 60)));
         QTRY_VERIFY(!picker);
-        QTRY_COMPARE(differingPixels(grab(freed), pagePicture(freed), 40), 0);
+        QTRY_COMPARE(Screen::differing(grab(freed), pagePicture(freed), 40), 0);
     }
 
     // The edit bar moved to another selection leaves the page showing where
@@ -240,13 +237,15 @@ private slots:
         const QRect old = onServer(editBar);
         QVERIFY(selectAt(second));
         QVERIFY(!onServer(editBar).intersects(old));
-        QTRY_COMPARE(differingPixels(grab(old), pagePicture(old), 40), 0);
-        // The shape dragged away takes its bar along.
+        QTRY_COMPARE(Screen::differing(grab(old), pagePicture(old), 40), 0);
+        // The shape dragged away takes its bar along. The drag starts off
+        // the point just clicked, lest its press make a double click.
         const QRect before = onServer(editBar);
-        QVERIFY(drag(QPoint(second.left(), second.center().y()), QPoint(second.left() - 500, second.center().y() - 300)));
+        const QPoint grip(second.left(), second.center().y() + 20);
+        QVERIFY(drag(grip, grip + QPoint(-500, -320)));
         QTRY_VERIFY(editBar->isVisible() && mapped(editBar) && onServer(editBar) == editBar->geometry()
                     && !onServer(editBar).intersects(before));
-        QTRY_COMPARE(differingPixels(grab(before), pagePicture(before), 40), 0);
+        QTRY_COMPARE(Screen::differing(grab(before), pagePicture(before), 40), 0);
     }
 
     // The roll call started from the touch tool bar shows above the drawing
@@ -312,7 +311,7 @@ private slots:
         const quint32 window = windowTitled(QStringLiteral("lumo随机点名"));
         QTRY_VERIFY2(RootStacking::read().isAbove(window, xid(w.get())), qPrintable(RootStacking::read().text()));
         const QRect area = XWindows::geometry(window).adjusted(4, 4, -4, -4);
-        QTRY_VERIFY(differingPixels(grab(area), pagePicture(area), 40) > area.width() * area.height() / 2);
+        QTRY_VERIFY(Screen::differing(grab(area), pagePicture(area), 40) > area.width() * area.height() / 2);
         QTRY_VERIFY2(above(bar(), w.get()), qPrintable(RootStacking::read().text()));
         ProcessTools::terminate(QStringLiteral("kvdm"));
         QTRY_VERIFY(windowTitled(QStringLiteral("lumo随机点名")) == 0);

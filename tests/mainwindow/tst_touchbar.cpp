@@ -22,6 +22,9 @@
 #include "TrayKit.h"
 #include "XMenu.h"
 #include "touchPanel.h"
+#include "ScreenPixels.h"
+#include "XDoTool.h"
+#include "XWindows.h"
 
 using namespace TrayKit;
 using PageKit::strokeOn;
@@ -41,7 +44,7 @@ private:
     bool standInShown() const
     {
         const QWidget *standIn = w->trayIcon()->fallback();
-        return standIn && mappedOnServer(standIn) && pixelsLike(standIn->frameGeometry(), logoYellow()) > 20;
+        return standIn && XWindows::viewable(standIn) && Screen::countOnScreen(standIn->frameGeometry(), logoYellow(), 24) > 20;
     }
 
     QImage menuArea() const
@@ -69,25 +72,25 @@ private:
 
     bool menuShows(const QImage &shown) const
     {
-        return mappedOnServer(w->xMenu()) && likeMenu(shown) > 0.9;
+        return XWindows::viewable(w->xMenu()) && likeMenu(shown) > 0.9;
     }
 
     void verifyHidden(const QImage &menuPixels)
     {
-        QTRY_VERIFY(!mappedOnServer(w->xMenu()));
+        QTRY_VERIFY(!XWindows::viewable(w->xMenu()));
         QTRY_VERIFY2(likeMenu(menuPixels) < 0.5, qPrintable(QString::number(likeMenu(menuPixels))));
         QTRY_VERIFY(standInShown());
         QVERIFY(w->isTrayHidden);
-        QVERIFY(mappedOnServer(w->touchBar()));
+        QVERIFY(XWindows::viewable(w->touchBar()));
         QTRY_VERIFY(hideMenuBox()->isChecked());
     }
 
     void verifyBack(const QImage &menuPixels)
     {
         QTRY_VERIFY(menuShows(menuPixels));
-        QTRY_VERIFY(!mappedOnServer(w->trayIcon()->fallback()));
+        QTRY_VERIFY(!XWindows::viewable(w->trayIcon()->fallback()));
         QVERIFY(!w->isTrayHidden);
-        QVERIFY(mappedOnServer(w->touchBar()));
+        QVERIFY(XWindows::viewable(w->touchBar()));
         QTRY_VERIFY(!hideMenuBox()->isChecked());
     }
 
@@ -107,8 +110,8 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(w->xMenu()));
         w->toggleTouchPanel();
         QVERIFY(w->touchBar());
-        QTRY_VERIFY(mappedOnServer(w->touchBar()));
-        QTRY_VERIFY(mappedOnServer(w->xMenu()));
+        QTRY_VERIFY(XWindows::viewable(w->touchBar()));
+        QTRY_VERIFY(XWindows::viewable(w->xMenu()));
     }
 
     void cleanup()
@@ -137,9 +140,9 @@ private slots:
         QVERIFY(w->isDrawing());
 
         // Alt+Enter hides the menu and back again, the box following.
-        QVERIFY(xdotool({"key", "alt+Return"}));
+        QVERIFY(XDoTool::key("alt+Return"));
         verifyHidden(menuPixels);
-        QVERIFY(xdotool({"key", "alt+Return"}));
+        QVERIFY(XDoTool::key("alt+Return"));
         verifyBack(menuPixels);
     }
 
@@ -157,7 +160,7 @@ private slots:
             QVERIFY(button);
             const QPoint centre = button->mapToGlobal(button->rect().center());
             QColor seen;
-            QVERIFY2(QTest::qWaitFor([&] { return near(seen = screenPixel(centre), swatch.second); }, 10000),
+            QVERIFY2(QTest::qWaitFor([&] { return near(seen = Screen::pixel(centre), swatch.second); }, 10000),
                      qPrintable(QStringLiteral("%1 shows %2").arg(QLatin1String(swatch.first), seen.name())));
         }
     }

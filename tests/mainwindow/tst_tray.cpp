@@ -23,6 +23,10 @@
 #include "TrayIcon.h"
 #include "TrayKit.h"
 #include "XMenu.h"
+#include "DesktopSession.h"
+#include "ScreenPixels.h"
+#include "XDoTool.h"
+#include "XWindows.h"
 
 #include <memory>
 
@@ -30,7 +34,7 @@ using namespace TrayKit;
 
 namespace {
 
-const QColor kDesktop = Desktop::colour();
+const QColor kDesktop = Desktop::green();
 // How long a wait may take on a loaded machine; a passing one ends as soon
 // as its condition holds.
 constexpr int kPatience = 30000;
@@ -55,7 +59,7 @@ private:
             const QByteArray kind = top->metaObject()->className();
             if (top == w.get() || top == desktop.get() || kind == "QSystemTrayIconSys" || kind == "QBalloonTip")
                 continue;
-            if (top->isVisible() && mappedOnServer(top))
+            if (top->isVisible() && XWindows::viewable(top))
                 shown << QString::fromLatin1(kind) + QLatin1Char(' ') + top->objectName();
         }
         return shown;
@@ -67,7 +71,7 @@ private:
     bool iconInTray() const
     {
         const QRect area = iconArea();
-        return area.isValid() && area.width() >= 16 && pixelsLike(area, logoYellow()) > 20;
+        return area.isValid() && area.width() >= 16 && Screen::countOnScreen(area, logoYellow(), 24) > 20;
     }
 
     // The whole of helper is off the screen: no window of it shows, the
@@ -76,7 +80,7 @@ private:
     {
         QTRY_COMPARE_WITH_TIMEOUT(helperWindowsShown(), QStringList(), kPatience);
         QVERIFY(!w->isDrawing());
-        QTRY_VERIFY_WITH_TIMEOUT(near(screenPixel(menuArea.center()), kDesktop), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(near(Screen::pixel(menuArea.center()), kDesktop), kPatience);
         const int before = desktop->presses;
         QVERIFY(clickAt(QPoint(700, 400)));
         QTRY_COMPARE_WITH_TIMEOUT(desktop->presses, before + 1, kPatience);
@@ -84,7 +88,7 @@ private:
 
     void verifyBack()
     {
-        QTRY_VERIFY_WITH_TIMEOUT(mappedOnServer(w->xMenu()), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(XWindows::viewable(w->xMenu()), kPatience);
         QTRY_COMPARE_WITH_TIMEOUT(helperWindowsShown(), QStringList({QStringLiteral("XMenu XMenu")}), kPatience);
         QVERIFY(w->isDrawing());
         QVERIFY(!w->isTrayHidden);
@@ -110,7 +114,7 @@ private:
     {
         QMenu *menu = w->trayIcon()->menu();
         if (!clickAt(at, 3)
-            || !QTest::qWaitFor([menu] { return menu->isVisible() && mappedOnServer(menu); }, kPatience))
+            || !QTest::qWaitFor([menu] { return menu->isVisible() && XWindows::viewable(menu); }, kPatience))
             return false;
         for (QAction *action : menu->actions()) {
             if (action->text() == entry)
@@ -128,6 +132,7 @@ private slots:
     void init()
     {
         desktop = std::make_unique<Desktop>();
+        desktop->markAsDesktop();
         desktop->show();
         QVERIFY(QTest::qWaitForWindowExposed(desktop.get(), kPatience));
         // The tray's panel comes up above the desktop.
@@ -139,7 +144,7 @@ private slots:
         // keyboard: until then it has no window to be exposed.
         QTRY_VERIFY_WITH_TIMEOUT(w->xMenu()->isVisible(), kPatience);
         QVERIFY(QTest::qWaitForWindowExposed(w->xMenu(), kPatience));
-        QTRY_VERIFY_WITH_TIMEOUT(mappedOnServer(w->xMenu()), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(XWindows::viewable(w->xMenu()), kPatience);
     }
 
     void cleanup()
@@ -178,7 +183,7 @@ private slots:
             QVERIFY(pickFromTrayMenu(icon.center(), QStringLiteral("打开助手")));
         verifyBack();
         // The icon has left the tray.
-        QTRY_VERIFY_WITH_TIMEOUT(pixelsLike(icon, logoYellow()) == 0, kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(Screen::countOnScreen(icon, logoYellow(), 24) == 0, kPatience);
     }
 
     // The note beside the icon as it goes to the tray.
@@ -241,7 +246,7 @@ private slots:
         QVERIFY(pickFromTrayMenu(iconArea().center(), entry));
         if (box.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(w->settingCentre(), kPatience);
-            QTRY_VERIFY_WITH_TIMEOUT(mappedOnServer(w->settingCentre()), kPatience);
+            QTRY_VERIFY_WITH_TIMEOUT(XWindows::viewable(w->settingCentre()), kPatience);
             QCOMPARE(w->settingCentre()->windowTitle(), QStringLiteral("lumo课堂助手v6.0设置中心^_^"));
             return;
         }
@@ -272,29 +277,29 @@ private slots:
         const QRect menuArea = w->xMenu()->frameGeometry();
         QVERIFY(hideThroughExitBox());
         QWidget *fallback = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((fallback = w->trayIcon()->fallback()) && mappedOnServer(fallback), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT((fallback = w->trayIcon()->fallback()) && XWindows::viewable(fallback), kPatience);
         QTRY_VERIFY_WITH_TIMEOUT(BoxKit::stackIndex(BoxKit::stackingOrder(), xid(fallback))
                                      < BoxKit::stackIndex(BoxKit::stackingOrder(), xid(w.get())), kPatience);
         const QRect corner = QGuiApplication::primaryScreen()->availableGeometry();
         QVERIFY(corner.contains(fallback->frameGeometry()));
         QVERIFY(fallback->frameGeometry().right() > corner.right() - 80);
         QVERIFY(fallback->frameGeometry().bottom() > corner.bottom() - 80);
-        QTRY_VERIFY_WITH_TIMEOUT(pixelsLike(fallback->frameGeometry(), logoYellow()) > 20, kPatience);
-        QTRY_VERIFY_WITH_TIMEOUT(near(screenPixel(menuArea.center()), kDesktop), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(Screen::countOnScreen(fallback->frameGeometry(), logoYellow(), 24) > 20, kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(near(Screen::pixel(menuArea.center()), kDesktop), kPatience);
 
         QVERIFY(pickFromTrayMenu(fallback->frameGeometry().center(), QStringLiteral("功能设置")));
         // Escape is typed once the settings centre holds the keyboard.
-        QTRY_VERIFY_WITH_TIMEOUT(w->settingCentre() && mappedOnServer(w->settingCentre())
+        QTRY_VERIFY_WITH_TIMEOUT(w->settingCentre() && XWindows::viewable(w->settingCentre())
                                      && w->settingCentre()->isActiveWindow(), kPatience);
-        QVERIFY(BoxKit::xdotool({"key", "Escape"}));
+        QVERIFY(XDoTool::key("Escape"));
         QTRY_VERIFY_WITH_TIMEOUT(!w->settingCentre(), kPatience);
         // Settings do not bring helper out of the tray.
         w->doAction(QStringLiteral("mouseBtnOne"));
-        QVERIFY(mappedOnServer(fallback));
+        QVERIFY(XWindows::viewable(fallback));
 
         QVERIFY(clickAt(fallback->frameGeometry().center()));
         verifyBack();
-        QTRY_VERIFY_WITH_TIMEOUT(!mappedOnServer(fallback), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(!XWindows::viewable(fallback), kPatience);
     }
 
     // A tray host that goes away while helper is in the tray leaves the
@@ -305,10 +310,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
         QVERIFY(trayer.stop());
         QWidget *fallback = nullptr;
-        QTRY_VERIFY_WITH_TIMEOUT((fallback = w->trayIcon()->fallback()) && mappedOnServer(fallback), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT((fallback = w->trayIcon()->fallback()) && XWindows::viewable(fallback), kPatience);
         QVERIFY(trayer.start());
         QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
-        QTRY_VERIFY_WITH_TIMEOUT(!mappedOnServer(fallback), kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(!XWindows::viewable(fallback), kPatience);
         QVERIFY(pickFromTrayMenu(iconArea().center(), QStringLiteral("打开助手")));
         verifyBack();
     }

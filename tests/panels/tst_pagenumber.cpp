@@ -14,6 +14,8 @@
 #include "MainMenus.h"
 #include "XMenu.h"
 #include "YMenu.h"
+#include "ScreenPixels.h"
+#include "XDoTool.h"
 
 namespace {
 
@@ -40,7 +42,7 @@ bool screenShowsNumber(QWidget *menu, const QString &text, QString *why)
     const QRect area = number->geometry();
     const QImage screen = MenuKit::grab(QRect(menu->mapToGlobal(area.topLeft()), area.size()));
     const QImage rendered = menu->grab(area).toImage().convertToFormat(QImage::Format_RGB32);
-    const int differing = MenuKit::differingPixels(screen, rendered, 6);
+    const int differing = Screen::differing(screen, rendered, 6);
     *why = QStringLiteral("%1 pixels of the number differ from the menu's rendering of %2").arg(differing).arg(text);
     return differing == 0;
 }
@@ -73,7 +75,7 @@ private slots:
     void init()
     {
         // Away from the menus: a hovered number is repainted anyway.
-        QVERIFY(MenuKit::hover(QPoint(500, 300)));
+        QVERIFY(XDoTool::moveTo(QPoint(500, 300)));
         w = std::make_unique<Helper>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
@@ -153,7 +155,7 @@ private slots:
                 if (qobject_cast<QFileDialog *>(modal))
                     HotKeyKit::typeAndReturn(path);
                 else
-                    HotKeyKit::xdotool({"key", "Return"});
+                    XDoTool::key("Return");
             });
             QVERIFY(MenuKit::keys({"ctrl+s"}));
             QTRY_COMPARE_WITH_TIMEOUT(saving.texts, QStringList{"保存文件成功！"}, kWait);
@@ -171,11 +173,11 @@ private slots:
 
         if (steps == ClearThenOpen) {
             // A double click on the number, 确定: one empty page 0.
-            HotKeyKit::ModalWatch clearing([](QWidget *) { HotKeyKit::xdotool({"key", "Return"}); });
+            HotKeyKit::ModalWatch clearing([](QWidget *) { XDoTool::key("Return"); });
             QVERIFY(MenuKit::clickAt(MenuKit::centreOf(numberOf(menu)), 1, 2));
             QTRY_COMPARE_WITH_TIMEOUT(clearing.names, QStringList{"clearAllBox"}, kWait);
             QTRY_COMPARE_WITH_TIMEOUT(w->pages().size(), 1, kWait);
-            QVERIFY(MenuKit::hover(QPoint(500, 300)));
+            QVERIFY(XDoTool::moveTo(QPoint(500, 300)));
         } else {
             w->doAction(QStringLiteral("prevBtn"));
             w->doAction(QStringLiteral("prevBtn"));

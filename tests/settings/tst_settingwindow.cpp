@@ -21,6 +21,7 @@
 #include "PageStandIn.h"
 #include "Setting.h"
 #include "TestVariant.h"
+#include "XDoTool.h"
 
 using namespace BoxKit;
 
@@ -192,13 +193,13 @@ private slots:
         const QPoint to = from + QPoint(100, 60);
         const quint64 frame = onRoot(dialog);
         const QPoint frameBefore = rootPosition(frame);
-        QVERIFY(xdotool({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"}));
+        QVERIFY(XDoTool::exec({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"}));
         // The frame follows the held button once the window manager has
         // taken the drag; the window is let go where the pointer ends.
-        QTRY_VERIFY(xdotool({"mousemove_relative", "--", "2", "1"}) && rootPosition(frame) != frameBefore);
-        QVERIFY(xdotool({"mousemove", QString::number(to.x()), QString::number(to.y())}));
+        QTRY_VERIFY(XDoTool::exec({"mousemove_relative", "--", "2", "1"}) && rootPosition(frame) != frameBefore);
+        QVERIFY(XDoTool::exec({"mousemove", QString::number(to.x()), QString::number(to.y())}));
         QTRY_COMPARE(rootPosition(frame), frameBefore + QPoint(100, 60));
-        QVERIFY(xdotool({"mouseup", "1"}));
+        QVERIFY(XDoTool::exec({"mouseup", "1"}));
         QTRY_COMPARE(dialog->pos(), before + QPoint(100, 60));
         QVERIFY(above(dialog, owner.get()));
     }

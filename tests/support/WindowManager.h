@@ -9,6 +9,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "DesktopSession.h"
+
 // A window manager on the test's display, for tests of stacking and focus
 // under the window managers classrooms run. Works before the QApplication
 // exists. The table of those a test can ask for by name (a test's
@@ -26,11 +28,6 @@
 // Each runs in the test's session bus (scripts/with-xvfb.sh), with its
 // settings in the test's own folders. Several hold Alt+Space for their
 // window menu, as on a desktop: helper then names the keys it cannot have.
-// From DesktopSession.h, whose Desktop and TrayHost some tests still
-// define for themselves.
-namespace DesktopSession {
-bool waitUntilManaged(const QProcess &manager, int timeoutMs);
-}
 
 class WindowManager
 {

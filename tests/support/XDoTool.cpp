@@ -160,6 +160,18 @@ quint32 window(const QString &title)
     return found.isEmpty() ? 0 : found.split('\n').first().trimmed().toUInt();
 }
 
+quint32 windowUnder(const QPoint &at)
+{
+    if (!moveTo(at))
+        return 0;
+    const QByteArray out = run({QStringLiteral("getmouselocation"), QStringLiteral("--shell")});
+    for (const QByteArray &line : out.split('\n')) {
+        if (line.startsWith("WINDOW="))
+            return line.mid(7).trimmed().toUInt();
+    }
+    return 0;
+}
+
 int visibleWindows(qint64 pid)
 {
     const QByteArray found = run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),

@@ -79,6 +79,12 @@ quint32 window(qint64 pid, const QString &title);
 // expression: "^name$" for that title alone); 0 while there is none.
 quint32 window(const QString &title);
 
+// The top-level window a press at `at` goes to, as xdotool names it: the
+// pointer goes there and is asked for the window it is in, which follows
+// the input shapes of the windows just as a press would. 0 when xdotool
+// cannot tell.
+quint32 windowUnder(const QPoint &at);
+
 // How many windows of the process are visible; a list that drops down from
 // a combo box or a name box is a window of its own.
 int visibleWindows(qint64 pid);

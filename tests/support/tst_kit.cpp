@@ -44,6 +44,25 @@ private slots:
         QVERIFY2(clock.elapsed() < 10000, qPrintable(QString::number(clock.elapsed())));
     }
 
+    // What a press at a point would reach, and whether a widget is on the
+    // screen, asked without making its window.
+    void windowsAsTheServerHasThem()
+    {
+        QWidget window;
+        QVERIFY(!XWindows::viewable(&window));
+        QVERIFY(!window.windowHandle() || !window.windowHandle()->handle());
+        window.setGeometry(600, 400, 300, 200);
+        window.show();
+        QVERIFY(XWindows::waitUntilShown(&window));
+        QVERIFY(XWindows::viewable(&window));
+        const quint32 id = XWindows::id(&window);
+        QCOMPARE(XDoTool::windowUnder(QPoint(700, 500)), XWindows::topLevel(id));
+        QVERIFY(XDoTool::windowUnder(QPoint(100, 100)) != XWindows::topLevel(id));
+        window.hide();
+        QVERIFY(XWindows::waitUntilHidden(&window));
+        QVERIFY(!XWindows::viewable(&window));
+    }
+
     // Each takes over from the one before, whose mark on the root window
     // is left behind.
     void windowManagerManagesOnceWaitedFor_data()
