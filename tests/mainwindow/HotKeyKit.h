@@ -16,6 +16,7 @@
 #include <QWidget>
 
 #include "ScreenPixels.h"
+#include "XClip.h"
 #include "XDoTool.h"
 
 #include <functional>
@@ -62,16 +63,6 @@ inline bool press(FocusWindow *focus, const QString &keys)
 inline quint32 xid(const QWidget *widget)
 {
     return quint32(widget->windowHandle() ? widget->windowHandle()->winId() : widget->winId());
-}
-
-// Copies a text the way another program would, through xclip.
-inline bool copyText(const QString &text)
-{
-    QProcess p;
-    p.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-i"});
-    p.write(text.toUtf8());
-    p.closeWriteChannel();
-    return QTest::qWaitFor([&p] { return p.state() == QProcess::NotRunning; }, 15000) && p.exitCode() == 0;
 }
 
 // Types a text in place of what the field holding the keyboard shows,

@@ -19,7 +19,6 @@
 
 #include "AiQuestions.h"
 #include "ClickCounter.h"
-#include "Compositor.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "Helper.h"
@@ -117,7 +116,7 @@ class TestHelperFeatures : public QObject
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_compositor;
+    CompositingManager m_compositor;
     std::unique_ptr<WindowManager> m_windowManager;
     std::unique_ptr<Helper> w;
 
@@ -145,9 +144,7 @@ private slots:
         QVERIFY(m_dir.isValid());
         // Nothing of helper's may land in the working folder.
         QVERIFY(QDir::setCurrent(m_dir.path()));
-        m_compositor.start(QStringLiteral("xcompmgr"), QStringList());
-        QVERIFY(m_compositor.waitForStarted());
-        QTRY_VERIFY(Compositor::isRunning());
+        QVERIFY(m_compositor.start());
     }
 
     void init()
@@ -168,8 +165,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        m_compositor.terminate();
-        m_compositor.waitForFinished();
+        m_compositor.stop();
     }
 
     // The windows a teacher may never open are not made at start; the

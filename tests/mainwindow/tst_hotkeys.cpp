@@ -35,6 +35,7 @@
 #include "customMouse.h"
 #include "followMouseInfo.h"
 #include "ScreenPixels.h"
+#include "XClip.h"
 #include "XWindows.h"
 #include "DesktopSession.h"
 #include "WindowManager.h"
@@ -334,7 +335,7 @@ const QVector<KeyCase> &keyCases()
             // A text copied in any program now opens the AI window.
             {"ctrlAltE", "ctrl+alt+e", nullptr, [](Helper &w) { return w.isAiExam() && !w.isDrawing(); }, {}, {},
              [](Helper &w, FocusWindow &, Desktop &) {
-                 QVERIFY(copyText(QStringLiteral("What is 7 times 8?")));
+                 QVERIFY(XClip::copy(QStringLiteral("What is 7 times 8?")));
                  QWidget *ai = w.aiQuestions()->window();
                  QTRY_VERIFY_WITH_TIMEOUT(ai->isVisible() && XWindows::viewable(ai), 20000);
                  w.aiQuestions()->hide();
