@@ -104,6 +104,7 @@ void Helper::initWindow()
     setAttribute(Qt::WA_MouseTracking);
 
     m_tools = new DrawToolRegistry(this);
+    initActions();
     m_stacking = new PageStacking(this, SiblingPrograms::programNames());
     m_menus = new MainMenus(this, m_tools);
     m_xMenu = m_menus->xMenu();
@@ -118,14 +119,15 @@ void Helper::initWindow()
     m_stacking->keepAbove([this] { return windowsAbovePage(); });
     m_text = new TextEntry(this, m_view, this);
     connect(m_text, &TextEntry::committed, this, [this](int size, const QColor &colour) {
-        itemAttr.size = size;
-        itemAttr.color = colour;
+        ItemAttributes &attributes = m_editing->attributes();
+        attributes.size = size;
+        attributes.color = colour;
     });
 
     loadSettings();
 
     m_pages = new PageSet(m_tools, this);
-    m_editing = new ItemEditing(this, m_view, m_pages, itemAttr);
+    m_editing = new ItemEditing(this, m_view, m_pages);
     connect(m_pages, &PageSet::pageAdded, this, [this](DrawScene *page) {
         preparePage(page);
         connectPage(page);

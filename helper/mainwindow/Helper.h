@@ -9,11 +9,11 @@
 #include <QWidget>
 
 #include "HelperSettings.h"
-#include "ItemAttributes.h"
 #include "MainMenus.h"
 #include "PageView.h"
 #include "PenState.h"
 
+class ActionTable;
 class AiQuestions;
 class ClipboardWatch;
 class DrawScene;
@@ -38,10 +38,11 @@ class XMenu;
 class touchPanel;
 
 // The full-screen window over the desktop and the controller of the
-// program. It holds the parts that each own one thing (the pages, the mode
-// switch, the text entry, the screenshot paste, the settings file, the
-// drawing tools with the pen) and the menus, and wires them: button names
-// and pen-type names from the menus become actions on the pages.
+// program. It creates the parts that each own one thing (the pages, the mode
+// switch, the text entry, the screenshot paste, the tray, the settings file,
+// the drawing tools with the pen) and the menus, and wires them: button
+// names, hot keys and right-click entries run rows of one action table, and
+// pen-type names from the menus become the pages' pen.
 class Helper : public QWidget
 {
     Q_OBJECT
@@ -50,11 +51,8 @@ public:
     explicit Helper(QWidget *parent = nullptr);
     ~Helper() override;
 
-    void initWindow();
-
     // The view that shows the current page.
     QGraphicsView *view() const { return m_view; }
-    void zoomView(qreal factor);
     void zoomIn();
     void zoomOut();
     // The product of the zoom factors applied to the view.
@@ -64,6 +62,9 @@ public:
     // every other name enters drawing mode and then acts.
     void doAction(const QString &buttonName);
     bool isDrawing() const;
+    // The window's actions by name: the buttons, what each hot key does,
+    // the right-click menu's entries ("whiteBoard", "selectAll", ...).
+    ActionTable *actions() const { return m_actions; }
     // Turns a pen-type name into the tool and the page's pen options.
     void setPenType(const QString &name);
     // Hands the board name to the current page.
@@ -81,142 +82,72 @@ public:
     const QList<DrawScene *> &pages() const;
     int currentPage() const;
     DrawScene *currentScene() const;
-    void addScene(int width, int height, int index, const QColor &background);
-    void newPage();
-    // Asks, then replaces every page by one new page.
-    void clearAllScenes();
 
-    // The document commands; saveTo and openFile do the work without a
-    // file dialog and report in a message box.
-    void saveFile();
-    void saveFileByKey();
-    void saveFileFromMenu();
+    // The document written to and read from a path without a file dialog,
+    // reporting in a message box.
     bool saveTo(const QString &path);
     bool openFile(const QString &path);
-    void openFileDialog();
-    void openFileFromMenu();
-    void copyItems();
-    // Puts the screenshot, centred, on the page.
-    void pasteShotImage(const QPixmap &picture);
 
     // helper.ini: read at start, written on leaving through the exit box.
-    // The window's options ("currentMenuId", "_bgColor", "_mouseSize", ...)
-    // live there between the two.
+    // The window's options (SettingKey) live there between the two.
     HelperSettings &settings() { return m_settings; }
     const HelperSettings &settings() const { return m_settings; }
-    void loadSettings();
+    // Every way out writes them: the exit box, a session's end and SIGTERM.
     bool saveSettings();
-    // Leaves the program as "退出" does: the screenshot program ends and the
-    // settings are written. Every way out writes them: a session's end and
-    // SIGTERM too.
-    void quitProgram();
 
-    // The global hot keys (HelperHotKeys.cpp): made once from the settings;
-    // each acts by its name. The sequences are read at start only:
-    // onSettingShortCut stores an edited one for the next start.
-    void initShortcut();
+    // The global hot keys: made once from the settings; each runs its
+    // row's action. The sequences are read at start only: an edited one
+    // is stored for the next start (onSettingShortCut).
     HotKeys *hotKeys() const { return m_hotKeys; }
-    void onHotKey(const QString &name);
-    void onSettingShortCut(const QString &name, const QString &value);
-    void toggleMouseMode();
-    void saveFullScreenShot();
-    void importPictures();
-    void pasteShapes();
-    void nextMenuType();
-    void setMenuType(int menuId);
-    void toggleItemsVisible();
-    void selectAll();
-    void setTransparentBoard();
-    void setWhiteBoard();
-    void setBlackBoard();
-    void chooseBoardColor();
-    void toggleAiExam();
-    void raisePenAlpha();
-    void lowerPenAlpha();
-    void growCursor();
-    void shrinkCursor();
-    void setCursorImage(const QString &name);
 
     XMenu *xMenu() const { return m_xMenu; }
     // The three main menus, of which the type chosen is shown: 0 the
     // horizontal bar, 1 the vertical column, 2 the floating logo. A type
     // chosen is kept as "currentMenuId" (setMenuType).
     MainMenus *menus() const { return m_menus; }
+    void setMenuType(int menuId);
     // The right-click menu, beside a menu that asked or where the page was
     // clicked; the entry chosen is carried out once it has closed.
     RightMenu *rightMenu() const { return m_rightMenu; }
-    void showRightMenuBeside(MainMenus::Type source);
-    void showRightMenuAt(const QPoint &global);
     // The edit bar beside the selection, the attribute panel and the
     // unlock buttons.
     ItemEditing *itemEditing() const { return m_editing; }
-    // The touch tool bar, opened and closed from the right-click menu.
-    void toggleTouchPanel();
+    // The touch tool bar, opened and closed from the right-click menu
+    // ("touchPanel"); connectTouchPanel hands a new tool bar its handlers.
     touchPanel *touchBar() const;
-    // A key pressed on a page.
-    void onSceneKeyPress(DrawScene *page, QKeyEvent *event);
+    void connectTouchPanel(touchPanel *panel);
     // The note paper of the text tool, made on the first call.
     NotePaper *notePaper() const;
-    TextEntry *textEntry() const { return m_text; }
 
     // The magnifier, the big cursor, the double right-click switch and the
-    // pen label, which follow the pointer over the whole desktop; the hot
-    // keys and the settings centre switch them through these.
+    // pen label, which follow the pointer over the whole desktop.
     PointerFeatures *pointerFeatures() const { return m_pointer; }
-    void toggleGlobalHook();
-    void toggleMagnifier();
-    void toggleBigCursor();
-    void onIsMagnify(bool on);
-    void onIsGlobalMouse(bool on);
-    // The big cursor stands in for the system arrow.
-    bool bigCursorShown() const;
-    // The pen label beside the pointer for a second.
-    void showPenInfo();
-    // While on, texts copied anywhere become questions to the AI window.
-    bool isAiExam() const;
-    void setAiExam(bool on);
     AiQuestions *aiQuestions() const { return m_ai; }
-    // An entry of the settings centre's tool box.
-    void onToolString(const QString &path);
-    // The touch tool bar's commands; connectTouchPanel hands a new tool bar
-    // its handlers.
-    void onTouchPanel(const QString &name, int value);
-    void connectTouchPanel(touchPanel *panel);
-
-    // The tray: hideToTray goes there (the menu hidden, mouse mode, the
-    // tray icon up) or comes back (the menu shown, drawing with the pen).
-    // onTrayIconShow is the settings centre's box: checked goes there.
+    // While its AI-exam option is on, texts copied anywhere become
+    // questions to the AI window.
+    ClipboardWatch *clipboardWatch() const { return m_clipboardWatch; }
+    // Armed while a screenshot started from the window is awaited.
+    ShotPaste *shotPaste() const { return m_shotPaste; }
+    // Shown while the window is hidden to the tray.
     TrayIcon *trayIcon() const { return m_tray; }
-    void hideToTray();
-    void onTrayIconShow(bool shown);
-    // Back from the tray: the tray menu's "打开助手" and a double click.
-    void openFromTray();
+
+    // The settings centre while it is open (null otherwise). It opens on
+    // "settingBtn" (on the tool box with "kvxBtn"), filled with the
+    // window's state, and every change made in it is applied here; the
+    // handlers below are those of its boxes.
+    Setting *settingCentre() const;
+    // A board: "transparent" or a colour's name; anything else (a colour
+    // choice cancelled) changes nothing.
+    void onBoardColor(const QString &name);
+    // An entry of the tool box.
+    void onToolString(const QString &path);
+    // A hot key's sequence edited: stored at once, used from the next start.
+    void onSettingShortCut(const QString &name, const QString &value);
     // The session's start-up entry and the desktop link follow the
     // options "_isAutoRun" and "_isToDesk"; an option is on exactly while
     // its file is there.
     void updateAutoRunLink();
     void updateDesktopLink();
-
-    // The settings centre while it is open (null otherwise). It opens on
-    // "settingBtn" (on the tool box with "kvxBtn"), filled with the
-    // window's state, and every change made in it is applied here.
-    Setting *settingCentre() const;
-    // A board: "transparent" or a colour's name; anything else (a colour
-    // choice cancelled) changes nothing.
-    void onBoardColor(const QString &name);
-    // 0 to 2 a main menu, 3 the touch tool bar.
-    void onDefaultMenuNum(int index);
-
-    // State that several parts of the window read and change.
-    bool isTrayHidden = false;
-    bool isSettingOpen = false;
-    // A screenshot was started from the window and its picture is awaited.
-    bool isShotting = false;
-    int settingTab = 0;
-    bool itemsVisible = true;
-    // The picture the circle pen places.
-    QString imagePath = QStringLiteral(":/res/kvx/dsnz.png");
-    ItemAttributes itemAttr;
 
 signals:
     void deleteUnlock();
@@ -235,7 +166,78 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The set-up called first by the constructor.
+    void initWindow();
     void createView();
+    // The rows of the action table (HelperActions.cpp).
+    void initActions();
+    void zoomView(qreal factor);
+    // Pages made: addScene appends one and shows it; clearAllScenes asks,
+    // then replaces every page by one new page.
+    void addScene(int width, int height, int index, const QColor &background);
+    void newPage();
+    void clearAllScenes();
+    // The document commands with their file dialogs.
+    void saveFile();
+    void saveFileByKey();
+    void saveFileFromMenu();
+    void openFileDialog();
+    void openFileFromMenu();
+    void copyItems();
+    // Puts the screenshot, centred, on the page.
+    void pasteShotImage(const QPixmap &picture);
+    void loadSettings();
+    // Leaves the program as "退出" does: the screenshot program ends and the
+    // settings are written.
+    void quitProgram();
+    // The hot keys (HelperHotKeys.cpp): each runs the action its row names.
+    void initShortcut();
+    void onHotKey(const QString &name);
+    void toggleMouseMode();
+    void saveFullScreenShot();
+    void importPictures();
+    void pasteShapes();
+    void nextMenuType();
+    void toggleItemsVisible();
+    void selectAll();
+    void setTransparentBoard();
+    void setWhiteBoard();
+    void setBlackBoard();
+    void chooseBoardColor();
+    void toggleAiExam();
+    void raisePenAlpha();
+    void lowerPenAlpha();
+    void growCursor();
+    void shrinkCursor();
+    void setCursorImage(const QString &name);
+    void showRightMenuBeside(MainMenus::Type source);
+    void showRightMenuAt(const QPoint &global);
+    void toggleTouchPanel();
+    // A key pressed on a page.
+    void onSceneKeyPress(DrawScene *page, QKeyEvent *event);
+    void toggleGlobalHook();
+    void toggleMagnifier();
+    void toggleBigCursor();
+    void onIsMagnify(bool on);
+    void onIsGlobalMouse(bool on);
+    // The big cursor stands in for the system arrow.
+    bool bigCursorShown() const;
+    // The pen label beside the pointer for a second.
+    void showPenInfo();
+    bool isAiExam() const;
+    void setAiExam(bool on);
+    // The touch tool bar's commands.
+    void onTouchPanel(const QString &name, int value);
+    // The tray: hideToTray goes there (the menu hidden, mouse mode, the
+    // tray icon up) or comes back (the menu shown, drawing with the pen).
+    // onTrayIconShow is the settings centre's box: checked goes there.
+    bool isTrayHidden() const;
+    void hideToTray();
+    void onTrayIconShow(bool shown);
+    // Back from the tray: the tray menu's "打开助手" and a double click.
+    void openFromTray();
+    // 0 to 2 a main menu, 3 the touch tool bar.
+    void onDefaultMenuNum(int index);
     // The first showing: drawing with the stored pen, then the menu.
     void showAtStart();
     void raiseMenus();
@@ -293,6 +295,7 @@ private:
     void setPageCursor(DrawScene *page, int size, const QString &name);
 
     HelperSettings m_settings;
+    ActionTable *m_actions = nullptr;
     DrawToolRegistry *m_tools = nullptr;
     PageSet *m_pages = nullptr;
     ModeSwitch *m_mode = nullptr;
@@ -317,6 +320,8 @@ private:
     HotKeys *m_hotKeys = nullptr;
     TrayIcon *m_tray = nullptr;
     QPointer<Setting> m_setting;
+    // The page the settings centre opens on next.
+    int m_settingTab = 0;
     // The cursor last given to the view, so a mouse move does not reload it.
     QPair<int, QString> m_pageCursor;
     bool m_built = false;

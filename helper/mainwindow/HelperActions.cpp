@@ -1,6 +1,8 @@
-// The dispatcher of button names and pen-type names.
+// The window's action table, the dispatcher of button names and pen-type
+// names.
 #include "Helper.h"
 
+#include "ActionTable.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "HotKeyTable.h"
@@ -21,6 +23,146 @@
 #include <QMessageBox>
 #include <QUndoStack>
 
+namespace {
+
+// The settings centre's page of the tool box.
+constexpr int kToolBoxTab = 3;
+
+// The picture the circle pen places.
+const QString kCircleImage = QStringLiteral(":/res/kvx/dsnz.png");
+
+} // namespace
+
+void Helper::initActions()
+{
+    m_actions = new ActionTable([this](const QString &name) { doAction(name); }, this);
+    const auto button = [this](const char *name, ActionTable::Handler act) {
+        m_actions->addButton(QLatin1String(name), std::move(act));
+    };
+    const auto command = [this](const char *name, ActionTable::Handler act) {
+        m_actions->addCommand(QLatin1String(name), std::move(act));
+    };
+
+    // The menus' buttons: each acts once drawing mode is entered (doAction).
+    // Mouse mode is all doAction does for it.
+    button("mouseBtnOne", [] {});
+    button("selectBtn", [this] { m_tools->setCurrentShapeId(0); });
+    button("penBtn", [this] { setPenType(m_tools->pen().type); });
+    button("undoBtn", [this] {
+        currentScene()->undoStack()->undo();
+        undoTail();
+    });
+    button("redoBtn", [this] {
+        currentScene()->undoStack()->redo();
+        undoTail();
+    });
+    button("ruberBtn", [this] {
+        setPageCursor(currentScene(), mouseSize(), QStringLiteral("ruber.png"));
+        m_tools->setCurrentShapeId(0);
+    });
+    button("clearBtn", [this] { clearPage(); });
+    button("prevBtn", [this] { m_pages->previous(); });
+    button("nextBtn", [this] { m_pages->next(); });
+    button("addSceneBtn", [this] {
+        newPage();
+        applyPenToScene();
+    });
+    button("kvxBtn", [this] {
+        m_settingTab = kToolBoxTab;
+        doAction(QStringLiteral("settingBtn"));
+    });
+    button("settingBtn", [this] { openSettingCentre(); });
+    button("closeBtn", [this] { askExit(); });
+    button("shotBtn", [this] { startShot(); });
+    button("loadImageBtn", [this] {
+        DrawScene *page = currentScene();
+        PenState pen = m_tools->pen();
+        pen.type = QStringLiteral("loadImage");
+        m_tools->setPen(pen);
+        page->loadImageItem(page->imagePath());
+    });
+
+    // The right-click menu's own entries; its others are buttons.
+    command("touchPanel", [this] { toggleTouchPanel(); });
+    command("openFile", [this] { openFileFromMenu(); });
+    command("saveFile", [this] { saveFileFromMenu(); });
+    command("undo", [this] {
+        currentScene()->undoStack()->undo();
+        undoTail();
+    });
+    command("redo", [this] {
+        currentScene()->undoStack()->redo();
+        undoTail();
+    });
+    command("importImages", [this] { importPictures(); });
+    // To the tray in mouse mode, or back from it drawing: the window never
+    // takes the mouse while its menu is hidden.
+    command("hideToTray", [this] { hideToTray(); });
+
+    // What the hot keys do besides those (HotKeyTable names each key's).
+    command("toggleMouseMode", [this] { toggleMouseMode(); });
+    command("toggleGlobalHook", [this] { toggleGlobalHook(); });
+    command("saveFileByKey", [this] { saveFileByKey(); });
+    command("openFileDialog", [this] { openFileDialog(); });
+    command("saveFullScreenShot", [this] { saveFullScreenShot(); });
+    command("copyItems", [this] { copyItems(); });
+    command("pasteShapes", [this] { pasteShapes(); });
+    command("rotateTool", [this] { m_tools->setCurrentShapeId(1); });
+    command("toggleDesktopLink", [this] {
+        m_settings.setValue(SettingKey::isToDesk, !m_settings.flag(SettingKey::isToDesk));
+        updateDesktopLink();
+    });
+    command("nextMenuType", [this] { nextMenuType(); });
+    command("toggleItemsVisible", [this] { toggleItemsVisible(); });
+    command("toggleLockMenu", [this] {
+        m_settings.setValue(SettingKey::isLockMenu, !m_settings.flag(SettingKey::isLockMenu));
+        emit updateSetting();
+    });
+    command("selectAll", [this] { selectAll(); });
+    command("transparentBoard", [this] { setTransparentBoard(); });
+    command("whiteBoard", [this] { setWhiteBoard(); });
+    command("blackBoard", [this] { setBlackBoard(); });
+    command("chooseBoardColor", [this] { chooseBoardColor(); });
+    command("toggleAiExam", [this] { toggleAiExam(); });
+    command("toggleBigCursor", [this] { toggleBigCursor(); });
+    command("toggleAutoRun", [this] {
+        m_settings.setValue(SettingKey::isAutoRun, !m_settings.flag(SettingKey::isAutoRun));
+        updateAutoRunLink();
+    });
+    command("toggleGrid", [this] {
+        currentScene()->toggleGrid(30);
+        currentScene()->update();
+    });
+    command("toggleHollow", [this] {
+        PenState pen = this->pen();
+        pen.hollow = !pen.hollow;
+        setPen(pen);
+    });
+    command("trapezium", [this] { setPenType(QStringLiteral("trapezium")); });
+    command("toggleDashed", [this] {
+        PenState pen = this->pen();
+        pen.dashed = !pen.dashed;
+        setPen(pen);
+    });
+    command("raisePenAlpha", [this] { raisePenAlpha(); });
+    command("lowerPenAlpha", [this] { lowerPenAlpha(); });
+    command("toggleMagnifier", [this] { toggleMagnifier(); });
+    command("toggleMouseFollow",
+            [this] { m_settings.setValue(SettingKey::isMouseFollow, !m_settings.flag(SettingKey::isMouseFollow)); });
+    command("growCursor", [this] { growCursor(); });
+    command("shrinkCursor", [this] { shrinkCursor(); });
+    // The cursor pictures of the keys 1 to 9 and 0.
+    static const char *const cursors[][2] = {
+        {"cursor1", "pen5.png"}, {"cursor2", "pen4.png"}, {"cursor3", "pen3.png"}, {"cursor4", "pen1.png"},
+        {"cursor5", "pen2.png"}, {"cursor6", "pen6.png"}, {"cursor7", "pen7.png"}, {"cursor8", "pen9.png"},
+        {"cursor9", "pen8.png"}, {"cursor0", "pen0.png"},
+    };
+    for (const auto &cursor : cursors) {
+        const QString picture = QLatin1String(cursor[1]);
+        command(cursor[0], [this, picture] { setCursorImage(picture); });
+    }
+}
+
 void Helper::doAction(const QString &name)
 {
     if (!m_built)
@@ -38,44 +180,8 @@ void Helper::doAction(const QString &name)
     setPageCursor(page, bigCursorShown() ? 1 : mouseSize(), mouseType());
     m_tools->setEraser(name == QLatin1String("ruberBtn"));
     m_mode->enterDrawingMode(page);
-
-    if (name == QLatin1String("selectBtn")) {
-        m_tools->setCurrentShapeId(0);
-    } else if (name == QLatin1String("penBtn")) {
-        setPenType(m_tools->pen().type);
-    } else if (name == QLatin1String("undoBtn")) {
-        page->undoStack()->undo();
-        undoTail();
-    } else if (name == QLatin1String("redoBtn")) {
-        page->undoStack()->redo();
-        undoTail();
-    } else if (name == QLatin1String("ruberBtn")) {
-        setPageCursor(page, mouseSize(), QStringLiteral("ruber.png"));
-        m_tools->setCurrentShapeId(0);
-    } else if (name == QLatin1String("clearBtn")) {
-        clearPage();
-    } else if (name == QLatin1String("prevBtn")) {
-        m_pages->previous();
-    } else if (name == QLatin1String("nextBtn")) {
-        m_pages->next();
-    } else if (name == QLatin1String("addSceneBtn")) {
-        newPage();
-        applyPenToScene();
-    } else if (name == QLatin1String("kvxBtn")) {
-        settingTab = 3;
-        doAction(QStringLiteral("settingBtn"));
-    } else if (name == QLatin1String("settingBtn")) {
-        openSettingCentre();
-    } else if (name == QLatin1String("closeBtn")) {
-        askExit();
-    } else if (name == QLatin1String("shotBtn")) {
-        startShot();
-    } else if (name == QLatin1String("loadImageBtn")) {
-        PenState pen = m_tools->pen();
-        pen.type = QStringLiteral("loadImage");
-        m_tools->setPen(pen);
-        page->loadImageItem(page->imagePath());
-    }
+    // A name without a row of its own only enters drawing mode.
+    m_actions->actOnButton(name);
 }
 
 bool Helper::isDrawing() const
@@ -192,7 +298,7 @@ void Helper::setPenType(const QString &name)
             page->update();
             return;
         case PenTypes::Extra::CircleImage:
-            page->setImagePath(imagePath);
+            page->setImagePath(kCircleImage);
             break;
         case PenTypes::Extra::None:
             break;

@@ -1,11 +1,14 @@
 // The global hot keys and what each one does.
 #include "Helper.h"
 
+#include "ActionTable.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
+#include "HotKeyTable.h"
 #include "HotKeys.h"
 #include "ModalOnTop.h"
 #include "ModeSwitch.h"
+#include "PageSet.h"
 #include "PointerFeatures.h"
 #include "SafeSave.h"
 #include "ShapeMimeData.h"
@@ -17,30 +20,12 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGraphicsItem>
-#include <QHash>
 #include <QImageWriter>
 #include <QPixmapCache>
 #include <QScreen>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUndoStack>
-
-#include <functional>
-
-namespace {
-
-// The shapes of a page, without their handles and the page's own frames.
-QList<QGraphicsItem *> shapesOf(const DrawScene *page)
-{
-    QList<QGraphicsItem *> shapes;
-    for (QGraphicsItem *item : page->items()) {
-        if (!item->parentItem() && item->type() > QGraphicsItem::UserType)
-            shapes << item;
-    }
-    return shapes;
-}
-
-} // namespace
 
 void Helper::initShortcut()
 {
@@ -70,100 +55,8 @@ void Helper::onHotKey(const QString &name)
     // a second one beneath it or change the pages it is about.
     if (QApplication::activeModalWidget())
         return;
-    static const QHash<QString, std::function<void(Helper *)>> actions = {
-        {QStringLiteral("altSpace"), &Helper::toggleMouseMode},
-        {QStringLiteral("ctrlAltEnter"), &Helper::toggleMouseMode},
-        {QStringLiteral("shiftEnter"), &Helper::toggleGlobalHook},
-        {QStringLiteral("altEnter"), &Helper::hideToTray},
-        {QStringLiteral("ctrlS"), &Helper::saveFileByKey},
-        {QStringLiteral("ctrlO"), &Helper::openFileDialog},
-        {QStringLiteral("altX"), [](Helper *w) { w->doAction(QStringLiteral("shotBtn")); }},
-        {QStringLiteral("altP"), &Helper::saveFullScreenShot},
-        {QStringLiteral("altF"), [](Helper *w) { w->doAction(QStringLiteral("selectBtn")); }},
-        {QStringLiteral("altO"), &Helper::importPictures},
-        {QStringLiteral("altZ"), [](Helper *w) { w->doAction(QStringLiteral("undoBtn")); }},
-        {QStringLiteral("altY"), [](Helper *w) { w->doAction(QStringLiteral("redoBtn")); }},
-        {QStringLiteral("altC"), &Helper::copyItems},
-        {QStringLiteral("altV"), &Helper::pasteShapes},
-        {QStringLiteral("altR"), [](Helper *w) { w->tools()->setCurrentShapeId(1); }},
-        {QStringLiteral("ctrlAltV"),
-         [](Helper *w) {
-             w->settings().setValue(SettingKey::isToDesk, !w->settings().flag(SettingKey::isToDesk));
-             w->updateDesktopLink();
-         }},
-        {QStringLiteral("altM"), &Helper::nextMenuType},
-        {QStringLiteral("ctrlB"), &Helper::toggleItemsVisible},
-        {QStringLiteral("altL"),
-         [](Helper *w) {
-             w->settings().setValue(SettingKey::isLockMenu, !w->settings().flag(SettingKey::isLockMenu));
-             emit w->updateSetting();
-         }},
-        {QStringLiteral("altA"), &Helper::selectAll},
-        {QStringLiteral("altF1"), &Helper::setTransparentBoard},
-        {QStringLiteral("altF2"), &Helper::setWhiteBoard},
-        {QStringLiteral("altF3"), &Helper::setBlackBoard},
-        {QStringLiteral("ctrlAltC"), &Helper::chooseBoardColor},
-        {QStringLiteral("ctrlAltE"), &Helper::toggleAiExam},
-        {QStringLiteral("ctrlAltM"), &Helper::toggleBigCursor},
-        {QStringLiteral("altE"), [](Helper *w) { w->doAction(QStringLiteral("ruberBtn")); }},
-        {QStringLiteral("altD"), [](Helper *w) { w->doAction(QStringLiteral("clearBtn")); }},
-        {QStringLiteral("altN"), [](Helper *w) { w->doAction(QStringLiteral("addSceneBtn")); }},
-        {QStringLiteral("altS"),
-         [](Helper *w) {
-             w->settingTab = 0;
-             w->doAction(QStringLiteral("settingBtn"));
-         }},
-        {QStringLiteral("altB"), [](Helper *w) { w->doAction(QStringLiteral("kvxBtn")); }},
-        {QStringLiteral("altQ"), [](Helper *w) { w->doAction(QStringLiteral("closeBtn")); }},
-        {QStringLiteral("ctrlAltA"),
-         [](Helper *w) {
-             w->settings().setValue(SettingKey::isAutoRun, !w->settings().flag(SettingKey::isAutoRun));
-             w->updateAutoRunLink();
-         }},
-        {QStringLiteral("altG"),
-         [](Helper *w) {
-             w->currentScene()->toggleGrid(30);
-             w->currentScene()->update();
-         }},
-        {QStringLiteral("altH"),
-         [](Helper *w) {
-             PenState pen = w->pen();
-             pen.hollow = !pen.hollow;
-             w->setPen(pen);
-         }},
-        {QStringLiteral("altT"),
-         [](Helper *w) {
-             w->setPenType(QStringLiteral("trapezium"));
-         }},
-        {QStringLiteral("ctrlAltD"),
-         [](Helper *w) {
-             PenState pen = w->pen();
-             pen.dashed = !pen.dashed;
-             w->setPen(pen);
-         }},
-        {QStringLiteral("altUp"), &Helper::raisePenAlpha},
-        {QStringLiteral("altDown"), &Helper::lowerPenAlpha},
-        {QStringLiteral("ctrlM"), &Helper::toggleMagnifier},
-        {QStringLiteral("ctrlAltF"),
-         [](Helper *w) {
-             w->settings().setValue(SettingKey::isMouseFollow, !w->settings().flag(SettingKey::isMouseFollow));
-         }},
-        {QStringLiteral("shiftUp"), &Helper::growCursor},
-        {QStringLiteral("shiftDown"), &Helper::shrinkCursor},
-        {QStringLiteral("alt1"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen5.png")); }},
-        {QStringLiteral("alt2"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen4.png")); }},
-        {QStringLiteral("alt3"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen3.png")); }},
-        {QStringLiteral("alt4"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen1.png")); }},
-        {QStringLiteral("alt5"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen2.png")); }},
-        {QStringLiteral("alt6"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen6.png")); }},
-        {QStringLiteral("alt7"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen7.png")); }},
-        {QStringLiteral("alt8"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen9.png")); }},
-        {QStringLiteral("alt9"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen8.png")); }},
-        {QStringLiteral("alt0"), [](Helper *w) { w->setCursorImage(QStringLiteral("pen0.png")); }},
-    };
-    const auto action = actions.constFind(name);
-    if (action != actions.constEnd())
-        (*action)(this);
+    if (const HotKeyRow *key = HotKeyTable::row(name))
+        m_actions->run(QLatin1String(key->action));
 }
 
 void Helper::onSettingShortCut(const QString &name, const QString &value)
@@ -249,7 +142,7 @@ void Helper::pasteShapes()
 
 void Helper::nextMenuType()
 {
-    if (isTrayHidden || m_settings.flag(SettingKey::isLockMenu))
+    if (isTrayHidden() || m_settings.flag(SettingKey::isLockMenu))
         return;
     const int next = (m_settings.integer(SettingKey::currentMenuId) + 1) % 3;
     m_settings.setValue(SettingKey::currentMenuId, next);
@@ -258,11 +151,7 @@ void Helper::nextMenuType()
 
 void Helper::toggleItemsVisible()
 {
-    for (DrawScene *page : pages()) {
-        for (QGraphicsItem *shape : shapesOf(page))
-            shape->setVisible(!itemsVisible);
-    }
-    itemsVisible = !itemsVisible;
+    m_pages->toggleItemsVisible();
     // In mouse mode the window may show only where drawings are: that area
     // follows the drawings shown or hidden.
     if (!isDrawing())
@@ -271,7 +160,7 @@ void Helper::toggleItemsVisible()
 
 void Helper::selectAll()
 {
-    for (QGraphicsItem *shape : shapesOf(currentScene()))
+    for (QGraphicsItem *shape : PageSet::shapesOf(currentScene()))
         shape->setSelected(true);
     m_tools->setCurrentShapeId(0);
 }

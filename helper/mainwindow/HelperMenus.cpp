@@ -2,6 +2,7 @@
 // window.
 #include "Helper.h"
 
+#include "ActionTable.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "HotKeys.h"
@@ -29,7 +30,7 @@ void Helper::connectMenu()
 {
     connect(m_menus, &MainMenus::sendString, this, &Helper::doAction);
     connect(m_menus, &MainMenus::switchWanted, this, [this](int type) {
-        if (isTrayHidden || m_settings.flag(SettingKey::isLockMenu))
+        if (isTrayHidden() || m_settings.flag(SettingKey::isLockMenu))
             return;
         setMenuType(type);
     });
@@ -76,8 +77,8 @@ void Helper::initRightMenu()
         }, Qt::QueuedConnection);
     });
     connect(this, &Helper::updateRightMenu, this, [this] {
-        m_rightMenu->showState(isTrayHidden, m_touchPanel);
-        doAction(isTrayHidden ? QStringLiteral("mouseBtnOne") : QStringLiteral("penBtn"));
+        m_rightMenu->showState(isTrayHidden(), m_touchPanel);
+        doAction(isTrayHidden() ? QStringLiteral("mouseBtnOne") : QStringLiteral("penBtn"));
     });
 }
 
@@ -118,7 +119,7 @@ void Helper::showRightMenuAt(const QPoint &global)
 
 void Helper::runRightMenu(const QPoint &at)
 {
-    m_rightMenu->showState(isTrayHidden, m_touchPanel);
+    m_rightMenu->showState(isTrayHidden(), m_touchPanel);
     if (m_tools->currentShapeId() != kNoTool)
         m_toolBeforeRightMenu = m_tools->currentShapeId();
     m_tools->setCurrentShapeId(kNoTool);
@@ -127,34 +128,8 @@ void Helper::runRightMenu(const QPoint &at)
 
 void Helper::onRightMenuEntry(const QString &entry)
 {
-    if (entry.isEmpty())
-        return;
-    DrawScene *page = currentScene();
-    if (entry == QLatin1String("touchPanel")) {
-        toggleTouchPanel();
-    } else if (entry == QLatin1String("openFile")) {
-        openFileFromMenu();
-    } else if (entry == QLatin1String("saveFile")) {
-        saveFileFromMenu();
-    } else if (entry == QLatin1String("undo")) {
-        page->undoStack()->undo();
-        undoTail();
-    } else if (entry == QLatin1String("redo")) {
-        page->undoStack()->redo();
-        undoTail();
-    } else if (entry == QLatin1String("importImages")) {
-        importPictures();
-    } else if (entry == QLatin1String("settingBtn")) {
-        settingTab = 0;
-        doAction(entry);
-    } else if (entry == QLatin1String("hideToTray")) {
-        // To the tray in mouse mode, or back from it drawing: the window
-        // never takes the mouse while its menu is hidden.
-        hideToTray();
-    } else {
-        // "mouseBtnOne", "shotBtn", "ruberBtn", "clearBtn", "closeBtn".
-        doAction(entry);
-    }
+    if (!entry.isEmpty())
+        m_actions->run(entry);
 }
 
 touchPanel *Helper::touchBar() const
@@ -167,7 +142,7 @@ void Helper::toggleTouchPanel()
     if (m_touchPanel) {
         m_touchPanel->deleteLater();
         m_touchPanel = nullptr;
-        m_rightMenu->showState(isTrayHidden, false);
+        m_rightMenu->showState(isTrayHidden(), false);
         return;
     }
     setAttribute(Qt::WA_QuitOnClose);
@@ -181,7 +156,7 @@ void Helper::toggleTouchPanel()
     const int x = overBar ? m_xMenu->x() + m_xMenu->width() / 2 - panel->width() / 2 : (width() - panel->width()) / 2;
     panel->move(x, y);
     DrawScene *page = currentScene();
-    panel->setHideMenuCb(isTrayHidden);
+    panel->setHideMenuCb(isTrayHidden());
     panel->setGrideCb(page->showGrid());
     panel->setDashLineCb(m_tools->pen().dashed);
     panel->setCtrlCb(page->isCtrlMode());
@@ -189,5 +164,5 @@ void Helper::toggleTouchPanel()
     panel->raise();
     connectTouchPanel(panel);
     connect(panel, &touchPanel::sendClose, this, [this] { m_touchPanel = nullptr; });
-    m_rightMenu->showState(isTrayHidden, true);
+    m_rightMenu->showState(isTrayHidden(), true);
 }

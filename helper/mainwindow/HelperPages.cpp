@@ -82,13 +82,13 @@ void Helper::showPage(DrawScene *page, int index)
 void Helper::connectPage(DrawScene *page)
 {
     const auto textStyle = [this](int size) {
-        QColor colour = itemAttr.color;
+        QColor colour = m_editing->attributes().color;
         colour.setAlpha(m_tools->pen().alpha);
         return TextEntry::Style{size, colour, m_tools->pen().color};
     };
     connect(page, &DrawScene::startText, this,
-            [this, page, textStyle] { m_text->start(page, textStyle(qMax(20, itemAttr.size))); });
-    connect(page, &DrawScene::editText, this, [this, page, textStyle] { m_text->edit(page, textStyle(itemAttr.size)); });
+            [this, page, textStyle] { m_text->start(page, textStyle(qMax(20, m_editing->attributes().size))); });
+    connect(page, &DrawScene::editText, this, [this, page, textStyle] { m_text->edit(page, textStyle(m_editing->attributes().size)); });
     connect(page, &DrawScene::isMoveAtScene, this, [this, page] {
         refreshPageCursor(page);
         m_text->followPointer();
@@ -120,11 +120,12 @@ void Helper::connectPage(DrawScene *page)
         applyPenToScene();
     });
     connect(page, &DrawScene::sendItemAttr, this, [this](int size, const QColor &color, int borderTypeNum) {
-        itemAttr.size = size;
-        itemAttr.color = color;
-        itemAttr.border = borderTypeNum;
-        itemAttr.hollow = (size != 0);
-        itemAttr.alpha = int(color.alphaF() * 255);
+        ItemAttributes &attributes = m_editing->attributes();
+        attributes.size = size;
+        attributes.color = color;
+        attributes.border = borderTypeNum;
+        attributes.hollow = (size != 0);
+        attributes.alpha = int(color.alphaF() * 255);
     });
     connect(page, &DrawScene::closePenTypeDialog, this, [this] {
         if (m_xMenu)

@@ -50,7 +50,6 @@ void Helper::initPointerAndPrograms()
 
     m_shotPaste = new ShotPaste(clipboard, QStringLiteral("kvshot"), this);
     connect(m_shotPaste, &ShotPaste::pictureArrived, this, &Helper::pasteShotImage);
-    connect(m_shotPaste, &ShotPaste::armedChanged, this, [this](bool armed) { isShotting = armed; });
     // Back at drawing, a screenshot not taken is given up.
     connect(this, &Helper::startShortCut, m_shotPaste, &ShotPaste::disarm);
 }

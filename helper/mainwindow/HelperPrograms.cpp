@@ -59,7 +59,7 @@ void Helper::onTouchPanel(const QString &name, int value)
         // Ticked: the menus go to the tray and the bar stays as the tool
         // bar; unticked: the menu comes back. The box also follows the tray
         // when it is entered or left otherwise, and then finds it done.
-        if (checked != isTrayHidden)
+        if (checked != isTrayHidden())
             hideToTray();
         doAction(QStringLiteral("penBtn"));
     } else if (name == QLatin1String("ctrlCb")) {

@@ -38,15 +38,12 @@ Setting *Helper::settingCentre() const
 
 void Helper::openSettingCentre()
 {
-    if (isSettingOpen) {
+    if (m_setting) {
         // Asked for again while it is open: it comes up with the keyboard.
-        if (m_setting) {
-            m_setting->raise();
-            m_setting->activateWindow();
-        }
+        m_setting->raise();
+        m_setting->activateWindow();
         return;
     }
-    isSettingOpen = true;
     setAttribute(Qt::WA_QuitOnClose);
     auto *dialog = new Setting(this);
     m_setting = dialog;
@@ -71,7 +68,7 @@ void Helper::fillSettingCentre(Setting *dialog)
     dialog->setIsShowGride(page->showGrid());
     dialog->setGrideSize(page->gridSize());
     dialog->setDefaultMenu(m_settings.integer(SettingKey::currentMenuId));
-    dialog->setIsTrayIconShow(isTrayHidden);
+    dialog->setIsTrayIconShow(isTrayHidden());
     dialog->setLockMenu(m_settings.flag(SettingKey::isLockMenu));
     dialog->setIsSolid(m_tools->pen().hollow);
     dialog->setIsMagnify(m_pointer->isMagnify());
@@ -83,7 +80,7 @@ void Helper::fillSettingCentre(Setting *dialog)
     dialog->setMouseAphla(m_tools->pen().alpha);
     dialog->setTrackSaveTime(m_settings.integer(SettingKey::trackSavetime));
     dialog->setBoardMode(boardMode(page->bgColorName()));
-    dialog->setCurrentTab(settingTab == kToolBoxTab || settingTab == kKeyHelpTab ? settingTab : 0);
+    dialog->setCurrentTab(m_settingTab == kToolBoxTab || m_settingTab == kKeyHelpTab ? m_settingTab : 0);
 }
 
 void Helper::connectSettingCentre(Setting *dialog)
@@ -154,8 +151,7 @@ void Helper::connectSettingCentre(Setting *dialog)
 
 void Helper::closeSettingCentre()
 {
-    isSettingOpen = false;
-    settingTab = 0;
+    m_settingTab = 0;
     Setting *dialog = m_setting.data();
     m_setting = nullptr;
     if (!dialog)

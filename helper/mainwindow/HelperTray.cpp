@@ -44,9 +44,14 @@ QWidget *Helper::mainMenu() const
     return m_menus ? m_menus->shown() : nullptr;
 }
 
+bool Helper::isTrayHidden() const
+{
+    return m_tray && m_tray->isShown();
+}
+
 void Helper::hideToTray()
 {
-    if (isTrayHidden)
+    if (isTrayHidden())
         leaveTray();
     else
         goToTray();
@@ -54,14 +59,15 @@ void Helper::hideToTray()
 
 void Helper::onTrayIconShow(bool shown)
 {
-    isTrayHidden = !shown;
-    hideToTray();
+    if (shown)
+        goToTray();
+    else
+        leaveTray();
 }
 
 void Helper::goToTray()
 {
     m_tray->show();
-    isTrayHidden = true;
     // The pen-type picker goes with its menu.
     if (m_xMenu)
         emit m_xMenu->closeMyType(0);
@@ -75,7 +81,6 @@ void Helper::goToTray()
 void Helper::leaveTray()
 {
     m_tray->hide();
-    isTrayHidden = false;
     QWidget *menu = mainMenu();
     if (menu) {
         menu->show();

@@ -85,12 +85,11 @@ ItemAttrChange::Look restyled(ItemAttrChange::Look look, ItemAttrChange::Kind ki
 
 } // namespace
 
-ItemEditing::ItemEditing(QWidget *window, QGraphicsView *view, const PageSet *pages, ItemAttributes &attributes)
+ItemEditing::ItemEditing(QWidget *window, QGraphicsView *view, const PageSet *pages)
     : QObject(window)
     , m_window(window)
     , m_view(view)
     , m_pages(pages)
-    , m_attr(attributes)
     , m_bar(new itemEditTool(window))
     , m_panel(new ::itemAttr(window))
 {

@@ -21,14 +21,17 @@ class itemEditTool;
 // that floats beside the selection (edit, save, copy, group, ungroup,
 // rotate, lock, delete), the attribute panel it opens, and the unlock
 // buttons of locked shapes. Every change it makes is an undo step of the
-// page. The attributes read from a selection are kept in the window's
-// ItemAttributes, which a new text also takes its size and colour from.
+// page. It keeps the attributes read from a selection, which a new text
+// also takes its size and colour from.
 class ItemEditing : public QObject
 {
     Q_OBJECT
 
 public:
-    ItemEditing(QWidget *window, QGraphicsView *view, const PageSet *pages, ItemAttributes &attributes);
+    ItemEditing(QWidget *window, QGraphicsView *view, const PageSet *pages);
+
+    // The attributes of the last selected shape (or the last text entered).
+    ItemAttributes &attributes() { return m_attr; }
 
     itemEditTool *editBar() const { return m_bar; }
     itemAttr *attributePanel() const { return m_panel; }
@@ -77,7 +80,7 @@ private:
     QWidget *m_window;
     QGraphicsView *m_view;
     const PageSet *m_pages;
-    ItemAttributes &m_attr;
+    ItemAttributes m_attr;
     itemEditTool *m_bar;
     itemAttr *m_panel;
     // A group was taken apart for the panel.

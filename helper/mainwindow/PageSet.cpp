@@ -8,6 +8,8 @@
 #include "PageUndo.h"
 #include "RegularFile.h"
 
+#include <QGraphicsItem>
+
 #include <utility>
 
 PageSet::PageSet(DrawToolRegistry *tools, QObject *parent)
@@ -127,4 +129,23 @@ void PageSet::freeAll()
 {
     // A page leaves the view that shows it as it is deleted.
     qDeleteAll(std::exchange(m_pages, {}));
+}
+
+QList<QGraphicsItem *> PageSet::shapesOf(const DrawScene *page)
+{
+    QList<QGraphicsItem *> shapes;
+    for (QGraphicsItem *item : page->items()) {
+        if (!item->parentItem() && item->type() > QGraphicsItem::UserType)
+            shapes << item;
+    }
+    return shapes;
+}
+
+void PageSet::toggleItemsVisible()
+{
+    for (DrawScene *page : qAsConst(m_pages)) {
+        for (QGraphicsItem *shape : shapesOf(page))
+            shape->setVisible(!m_itemsVisible);
+    }
+    m_itemsVisible = !m_itemsVisible;
 }

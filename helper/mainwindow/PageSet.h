@@ -7,6 +7,7 @@
 
 class DrawScene;
 class DrawToolRegistry;
+class QGraphicsItem;
 class LumoReadResult;
 
 // The drawing pages of the window: owns them and knows the current one;
@@ -49,6 +50,12 @@ public:
     // The pages read take the place of the present ones, which are freed.
     void openDocument(LumoReadResult &document);
 
+    // The shapes of a page, without their handles and the page's own frames.
+    static QList<QGraphicsItem *> shapesOf(const DrawScene *page);
+    // Hides the shapes of every page, or shows them again.
+    void toggleItemsVisible();
+    bool itemsVisible() const { return m_itemsVisible; }
+
     // Ends what is being entered on the current page (a text, a polygon or
     // a curve), so that it is recorded there before another page is shown
     // or the page is freed.
@@ -72,4 +79,5 @@ private:
     int m_current = 0;
     // The index the next new page gets.
     int m_count = 0;
+    bool m_itemsVisible = true;
 };

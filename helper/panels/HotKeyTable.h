@@ -6,15 +6,16 @@
 // helper's global hot keys, one row per key: its name in helper.ini's
 // "shortCut" group and in the window's actions, its default sequence,
 // whether it keeps acting in mouse mode (the others are released then, so
-// that other programs get them) and its caption in the settings centre
-// (empty for a key the settings centre does not show). The rows are in the
-// order the keys are registered.
+// that other programs get them), its caption in the settings centre (empty
+// for a key the settings centre does not show) and the name of the window's
+// action it runs. The rows are in the order the keys are registered.
 struct HotKeyRow
 {
     const char *name;
     const char *sequence;
     bool onInMouseMode;
     const char *label;
+    const char *action;
 };
 
 class HotKeyTable

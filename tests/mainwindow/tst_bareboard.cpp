@@ -8,6 +8,7 @@
 #include "DesktopSession.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
+#include "ActionTable.h"
 #include "Helper.h"
 #include "MenuKit.h"
 #include "NotePaper.h"
@@ -116,7 +117,7 @@ private slots:
         w = std::make_unique<Helper>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        w->setTransparentBoard();
+        w->actions()->run(QStringLiteral("transparentBoard"));
         w->doAction(QStringLiteral("penBtn"));
         QTRY_VERIFY_WITH_TIMEOUT(near(pixel(QPoint(300, 300)), kDesktop), 10000);
     }

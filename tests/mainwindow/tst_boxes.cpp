@@ -25,8 +25,10 @@
 #include "BoxKit.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
+#include "ActionTable.h"
 #include "Helper.h"
 #include "PageKit.h"
+#include "ShotPaste.h"
 #include "TestVariant.h"
 #include "XMenu.h"
 #include "XWindows.h"
@@ -303,7 +305,7 @@ private slots:
         QVERIFY(v.done);
         QCOMPARE(v.title, QStringLiteral("错误提示："));
         VERIFY_BOX(v);
-        QVERIFY(!w->isShotting);
+        QVERIFY(!w->shotPaste()->isArmed());
         QVERIFY(w->isDrawing());
     }
 
@@ -367,7 +369,7 @@ private slots:
             onNextDialog(&saved, w.get(), click(QStringLiteral("OK")), d);
             return XDoTool::type(path, 10) && click(QStringLiteral("Save"))(d);
         });
-        w->saveFile();
+        w->actions()->run(QStringLiteral("saveFile"));
         QVERIFY(dialog.done);
         QCOMPARE(dialog.title, QStringLiteral("保存文件到："));
         VERIFY_BOX(dialog);
@@ -384,7 +386,7 @@ private slots:
             Q_UNUSED(d);
             return XDoTool::type(path, 10) && XDoTool::key("Return");
         });
-        w->openFileDialog();
+        w->actions()->run(QStringLiteral("openFileDialog"));
         QVERIFY(open.done);
         QCOMPARE(open.title, QStringLiteral("请选择要打开的文件："));
         VERIFY_BOX(open);

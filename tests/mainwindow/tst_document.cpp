@@ -15,11 +15,13 @@
 
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
+#include "ActionTable.h"
 #include "Helper.h"
 #include "GraphicsPixmapItem.h"
 #include "PageKit.h"
 #include "ProcessTools.h"
 #include "ShotKit.h"
+#include "ShotPaste.h"
 
 using PageKit::shapeCount;
 
@@ -238,7 +240,7 @@ private slots:
     {
         DrawScene *page = w->pages().first();
         w->doAction(QStringLiteral("shotBtn"));
-        QVERIFY(w->isShotting);
+        QVERIFY(w->shotPaste()->isArmed());
         QTRY_VERIFY_WITH_TIMEOUT(ShotKit::overlayHasKeyboard(), 20000);
         QVERIFY(ShotKit::selectAndCopy());
         QTRY_COMPARE_WITH_TIMEOUT(shapeCount(page), 1, 20000);
@@ -252,7 +254,7 @@ private slots:
         auto *pixmapItem = dynamic_cast<GraphicsPixmapItem *>(picture);
         QVERIFY(pixmapItem);
         QCOMPARE(pixmapItem->pixmap().size(), QSize(201, 101));
-        QVERIFY(!w->isShotting);
+        QVERIFY(!w->shotPaste()->isArmed());
 
         // A later picture on the clipboard is not taken.
         QImage shot(200, 100, QImage::Format_RGB32);
@@ -290,7 +292,7 @@ private slots:
             };
             typeName();
         });
-        w->saveFile();
+        w->actions()->run(QStringLiteral("saveFile"));
         QCOMPARE(seen.text, QStringLiteral("保存文件成功！"));
         QVERIFY(QFile::exists(base + QStringLiteral(".lumo")));
         QVERIFY(!QFile::exists(base));

@@ -18,6 +18,7 @@
 
 #include "BoxKit.h"
 #include "DrawToolRegistry.h"
+#include "ActionTable.h"
 #include "Helper.h"
 #include "KeyboardFocus.h"
 #include "MenuKit.h"
@@ -216,7 +217,7 @@ private slots:
             closed = QTest::qWaitFor([&] { return !dialog || !dialog->isVisible(); }, 5000);
         });
         poll.start();
-        w->saveFile();
+        w->actions()->run(QStringLiteral("saveFile"));
         QVERIFY(listShown);
         QVERIFY(keptInDialog);
         QVERIFY(listClosed);

@@ -273,7 +273,7 @@ private slots:
         QCOMPARE(page->numFlagCount(), 1);
 
         emit w->xMenu()->sendPenType(QStringLiteral("circular"));
-        QCOMPARE(page->imagePath(), w->imagePath);
+        QCOMPARE(page->imagePath(), QStringLiteral(":/res/kvx/dsnz.png"));
     }
 
     void penColourAndSizeReachThePage()

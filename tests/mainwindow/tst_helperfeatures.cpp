@@ -21,6 +21,7 @@
 #include "ClickCounter.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
+#include "ActionTable.h"
 #include "Helper.h"
 #include "LumoLumoAI.h"
 #include "PageKit.h"
@@ -29,6 +30,7 @@
 #include "QTMagnifier.h"
 #include "RootStacking.h"
 #include "ShotKit.h"
+#include "ShotPaste.h"
 #include "WindowManager.h"
 #include "XDoTool.h"
 #include "customMouse.h"
@@ -184,7 +186,7 @@ private slots:
     // every move; pressed again it goes, still in mouse mode.
     void magnifierFollowsThePointer()
     {
-        w->toggleMagnifier();
+        w->actions()->run(QStringLiteral("toggleMagnifier"));
         QVERIFY(!w->isDrawing());
         QTMagnifier *magnifier = pointer()->magnifier();
         QTRY_VERIFY(XWindows::viewable(magnifier->winId()));
@@ -200,7 +202,7 @@ private slots:
         // A move no input device made (remote desktop, xdotool mousemove X Y).
         QVERIFY(pointerTo(QPoint(1500, 800)));
         QTRY_COMPARE(XWindows::geometry(magnifier->winId()).topLeft(), QPoint(1500 - m.width() + 10, 800 - m.height() - 35));
-        w->toggleMagnifier();
+        w->actions()->run(QStringLiteral("toggleMagnifier"));
         QVERIFY(!w->isDrawing());
         QTRY_VERIFY(!XWindows::viewable(magnifier->winId()));
         QVERIFY(!pointer()->isHookInstalled());
@@ -225,8 +227,8 @@ private slots:
         QVERIFY(XDoTool::exec({"windowfocus", "--sync", QString::fromLatin1(xtermWindow.split('\n').first())}));
 
         w->pointerFeatures()->setCursorPicture(120, QStringLiteral("pen5.png"));
-        w->toggleBigCursor();
-        QVERIFY(w->bigCursorShown());
+        w->actions()->run(QStringLiteral("toggleBigCursor"));
+        QVERIFY(w->pointerFeatures()->bigCursorShown());
         customMouse *cursor = pointer()->bigCursor();
         QTRY_VERIFY(XWindows::viewable(cursor->winId()));
         QVERIFY(pointerTo(QPoint(200, 150)));
@@ -248,7 +250,7 @@ private slots:
         QVERIFY(XDoTool::type("hello class", 20));
         QVERIFY(XDoTool::key("Return"));
         QTRY_COMPARE_WITH_TIMEOUT(fileBytes(typed), QByteArray("hello class\n"), 20000);
-        w->toggleBigCursor();
+        w->actions()->run(QStringLiteral("toggleBigCursor"));
         QTRY_VERIFY(!XWindows::viewable(cursor->winId()));
         xterm.terminate();
         xterm.waitForFinished();
@@ -263,7 +265,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&desktop));
         w->doAction(QStringLiteral("penBtn"));
         w->raise();
-        w->toggleGlobalHook();
+        w->actions()->run(QStringLiteral("toggleGlobalHook"));
         QVERIFY(pointerTo(QPoint(700, 500)));
         QVERIFY(w->isDrawing());
         QVERIFY(rightClicks(1));
@@ -285,7 +287,7 @@ private slots:
     {
         DrawScene *page = w->currentScene();
         w->doAction(QStringLiteral("shotBtn"));
-        QVERIFY(w->isShotting);
+        QVERIFY(w->shotPaste()->isArmed());
         QTRY_VERIFY_WITH_TIMEOUT(ShotKit::overlayHasKeyboard(), 20000);
         QVERIFY(XDoTool::key("Escape"));
         QTRY_VERIFY(!ShotKit::overlayHasKeyboard());
@@ -301,9 +303,9 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(shapeCount(page), 0);
         QVERIFY(ProcessTools::isRunning(QStringLiteral("kvshot")));
-        QVERIFY(w->isShotting);
+        QVERIFY(w->shotPaste()->isArmed());
         w->doAction(QStringLiteral("penBtn"));
-        QVERIFY(!w->isShotting);
+        QVERIFY(!w->shotPaste()->isArmed());
         xclip.kill();
         xclip.waitForFinished();
     }
@@ -332,7 +334,7 @@ private slots:
         poll->start(20);
         w->doAction(QStringLiteral("shotBtn"));
         QVERIFY2(said.startsWith(QStringLiteral("温馨提示|截图工具已经在运行")), qPrintable(said));
-        QVERIFY(!w->isShotting);
+        QVERIFY(!w->shotPaste()->isArmed());
         QVERIFY(ProcessTools::isRunning(pid_t(teachers), QStringLiteral("kvshot")));
         QCOMPARE(ProcessTools::findProcesses(QStringLiteral("kvshot")).size(), 1);
     }

@@ -15,6 +15,8 @@
 #include "BoxKit.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
+#include "ActionTable.h"
+#include "ClipboardWatch.h"
 #include "Helper.h"
 #include "HelperSettings.h"
 #include "HotKeyKit.h"
@@ -26,6 +28,7 @@
 #include "QxtGlobalShortcut.h"
 #include "ShapeMimeData.h"
 #include "Setting.h"
+#include "TrayIcon.h"
 #include "XMenu.h"
 #include "ShotKit.h"
 #include "AiQuestions.h"
@@ -154,7 +157,7 @@ void drawAndSelect(Helper &w)
 
 void whiteBoard(Helper &w)
 {
-    w.setWhiteBoard();
+    w.actions()->run(QStringLiteral("whiteBoard"));
     QTRY_VERIFY(near(Screen::pixel(kEmpty), Qt::white));
 }
 
@@ -252,11 +255,11 @@ const QVector<KeyCase> &keyCases()
                  QTRY_VERIFY(w.isDrawing());
              }},
             {"altEnter", "alt+Return", nullptr,
-             [](Helper &w) { return w.isTrayHidden && !w.isDrawing() && !w.xMenu()->isVisible(); }, {}, {},
+             [](Helper &w) { return w.trayIcon()->isShown() && !w.isDrawing() && !w.xMenu()->isVisible(); }, {}, {},
              [](Helper &w, FocusWindow &focus, Desktop &) {
                  // On in mouse mode: the same key brings the window back.
                  QVERIFY(press(&focus, "alt+Return"));
-                 QTRY_VERIFY(!w.isTrayHidden && w.isDrawing() && w.xMenu()->isVisible());
+                 QTRY_VERIFY(!w.trayIcon()->isShown() && w.isDrawing() && w.xMenu()->isVisible());
              }},
             {"ctrlS", "ctrl+s", nullptr, modalClosed(), QStringLiteral("保存文件到：")},
             {"ctrlO", "ctrl+o", nullptr, modalClosed(), QStringLiteral("请选择要打开的文件：")},
@@ -288,7 +291,7 @@ const QVector<KeyCase> &keyCases()
             {"altV", "alt+v",
              [](Helper &w) {
                  drawAndSelect(w);
-                 w.copyItems();
+                 w.actions()->run(QStringLiteral("copyItems"));
              },
              [](Helper &w) {
                  return shapeCount(w.currentScene()) == 2 && isRed(Screen::pixel(kStroke + QPoint(0, 10)))
@@ -333,7 +336,7 @@ const QVector<KeyCase> &keyCases()
                                     && w.settings().text(SettingKey::bgColor) == QLatin1String("white"); },
              QStringLiteral("请选择背景颜色:")},
             // A text copied in any program now opens the AI window.
-            {"ctrlAltE", "ctrl+alt+e", nullptr, [](Helper &w) { return w.isAiExam() && !w.isDrawing(); }, {}, {},
+            {"ctrlAltE", "ctrl+alt+e", nullptr, [](Helper &w) { return w.clipboardWatch()->isAiExam() && !w.isDrawing(); }, {}, {},
              [](Helper &w, FocusWindow &, Desktop &) {
                  QVERIFY(XClip::copy(QStringLiteral("What is 7 times 8?")));
                  QWidget *ai = w.aiQuestions()->window();
@@ -342,7 +345,7 @@ const QVector<KeyCase> &keyCases()
              }},
             // The pen rides beside the pointer and follows it; pressed again it goes.
             {"ctrlAltM", "ctrl+alt+m", nullptr,
-             [](Helper &w) { return w.bigCursorShown() && XWindows::viewable(w.pointerFeatures()->bigCursor()); }, {},
+             [](Helper &w) { return w.pointerFeatures()->bigCursorShown() && XWindows::viewable(w.pointerFeatures()->bigCursor()); }, {},
              {},
              [](Helper &w, FocusWindow &focus, Desktop &) {
                  const QWidget *cursor = w.pointerFeatures()->bigCursor();
@@ -353,7 +356,7 @@ const QVector<KeyCase> &keyCases()
                               QPoint(p.x() - cursor->width() / 6 + 3, p.y() + 2));
                  QVERIFY(press(&focus, "ctrl+alt+m"));
                  QTRY_VERIFY(!XWindows::viewable(cursor));
-                 QVERIFY(!w.bigCursorShown());
+                 QVERIFY(!w.pointerFeatures()->bigCursorShown());
              }},
             {"altE", "alt+e", nullptr,
              [](Helper &w) { return w.tools()->isEraser() && pageCursor(w) == cursorPicture("ruber.png", 30); }},
@@ -454,7 +457,7 @@ const QVector<KeyCase> &keyCases()
         for (int i = 0; i < 10; ++i) {
             const QString digit = QString::number((i + 1) % 10);
             // Alt+0 is tried from another picture.
-            const auto before = i == 9 ? std::function<void(Helper &)>([](Helper &w) { w.setCursorImage("pen3.png"); })
+            const auto before = i == 9 ? std::function<void(Helper &)>([](Helper &w) { w.actions()->run(QStringLiteral("cursor3")); })
                                        : std::function<void(Helper &)>();
             c.append({"alt" + digit, "alt+" + digit, before, cursorIs(QLatin1String(pictures[i]))});
         }
@@ -709,7 +712,7 @@ private slots:
         if (!openbox) {
             QVERIFY(press(m_focus.get(), "ctrl+alt+m"));
             QTRY_COMPARE(holder.fired(), QStringList{"Ctrl+Alt+M"});
-            QVERIFY(!w->bigCursorShown());
+            QVERIFY(!w->pointerFeatures()->bigCursorShown());
         }
         w.reset();
     }
@@ -878,7 +881,7 @@ private slots:
         WindowManager windowManager;
         QVERIFY(startUnder(windowManager));
         draw(*w);
-        w->setWhiteBoard();
+        w->actions()->run(QStringLiteral("whiteBoard"));
         QTRY_VERIFY(near(Screen::pixel(kEmpty), Qt::white));
         const QString shot = m_dir.filePath(QStringLiteral("board"));
         {

@@ -17,6 +17,7 @@
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "FMenu.h"
+#include "ActionTable.h"
 #include "Helper.h"
 #include "HelperSettings.h"
 #include "KeyboardFocus.h"
@@ -220,7 +221,10 @@ private slots:
         QFETCH(bool, locked);
         QFETCH(bool, trayHidden);
         start(0, locked);
-        w->isTrayHidden = trayHidden;
+        if (trayHidden) {
+            w->actions()->run(QStringLiteral("hideToTray"));
+            w->setMenuType(0);
+        }
         checkShown(0);
         QSignalSpy names(w->menus()->xMenu(), &XMenu::sendString);
         QVERIFY(clickAt(centreOf(switchButton(w->menus(), 0)), 1, 2));

@@ -17,6 +17,7 @@
 #include "BoxKit.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
+#include "ActionTable.h"
 #include "Helper.h"
 #include "HelperSettings.h"
 #include "MainMenus.h"
@@ -86,7 +87,7 @@ private:
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
         QTRY_VERIFY(mapped(menu(type)));
-        w->setWhiteBoard();
+        w->actions()->run(QStringLiteral("whiteBoard"));
     }
 
     // The pen button clicked: the picker on the screen above the page.

@@ -4,6 +4,7 @@
 // floating logo popped out. On the bare X server and under openbox; under
 // the other window managers of the kit's table, the entries that open
 // windows above the page and the two that hide menus.
+#include <QTabWidget>
 #include <QtTest>
 
 #include <QApplication>
@@ -26,6 +27,7 @@
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "FMenu.h"
+#include "ActionTable.h"
 #include "Helper.h"
 #include "HelperSettings.h"
 #include "MainMenus.h"
@@ -35,7 +37,9 @@
 #include "ModalOnTop.h"
 #include "NotePaper.h"
 #include "RightMenu.h"
+#include "Setting.h"
 #include "TestVariant.h"
+#include "TrayIcon.h"
 #include "XErrorLog.h"
 #include "XMenu.h"
 #include "YMenu.h"
@@ -268,10 +272,10 @@ private slots:
         } else if (entry == QLatin1String("clearBtn")) {
             QTRY_COMPARE(shapeCount(page()), 0);
         } else if (entry == QLatin1String("settingBtn")) {
-            QTRY_VERIFY(w->isSettingOpen);
-            QCOMPARE(w->settingTab, 0);
+            QTRY_VERIFY(w->settingCentre());
+            QCOMPARE(w->settingCentre()->findChild<QTabWidget *>(QStringLiteral("tabWidget"))->currentIndex(), 0);
         } else if (entry == QLatin1String("hideToTray")) {
-            QTRY_VERIFY(w->isTrayHidden);
+            QTRY_VERIFY(w->trayIcon()->isShown());
             QTRY_VERIFY(!mapped(w->xMenu()));
             QVERIFY(!w->isDrawing());
         } else if (entry == QLatin1String("closeBtn")) {
@@ -352,7 +356,7 @@ private slots:
     void doubleRightClickHidesTheMenu()
     {
         start();
-        w->toggleGlobalHook();
+        w->actions()->run(QStringLiteral("toggleGlobalHook"));
         QVERIFY(XDoTool::moveTo(onPage));
         QVERIFY(w->isDrawing());
         auto *counter = w->pointerFeatures()->findChild<ClickCounter *>();

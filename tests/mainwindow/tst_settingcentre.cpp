@@ -28,6 +28,7 @@
 #include "AiQuestions.h"
 #include "Autostart.h"
 #include "BoxKit.h"
+#include "ClipboardWatch.h"
 #include "DesktopLink.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
@@ -243,7 +244,7 @@ private:
     {
         QPointer<Setting> dialog = centre();
         return dialog && XDoTool::key("Escape")
-            && QTest::qWaitFor([&] { return !centre() && dialog.isNull(); }, 10000) && !w->isSettingOpen;
+            && QTest::qWaitFor([&] { return !centre() && dialog.isNull(); }, 10000) && !w->settingCentre();
     }
 
     bool chooseItem(QComboBox *combo, int index)
@@ -356,8 +357,8 @@ private slots:
         DrawScene *page = w->currentScene();
         page->setShowGrid(true);
         page->setGridSize(64);
-        w->onIsMagnify(true);
-        w->setAiExam(true);
+        w->pointerFeatures()->onIsMagnify(true);
+        w->clipboardWatch()->setAiExam(true);
 
         QStringList before;
         for (const HelperSettings::Row &row : HelperSettings::rows())
@@ -409,8 +410,8 @@ private slots:
         QVERIFY(page->showGrid());
         QCOMPARE(page->gridSize(), 64);
         QVERIFY(w->pointerFeatures()->isMagnify());
-        QVERIFY(w->isAiExam());
-        QVERIFY(!w->isTrayHidden);
+        QVERIFY(w->clipboardWatch()->isAiExam());
+        QVERIFY(!w->trayIcon()->isShown());
         QVERIFY(closeCentre());
     }
 
@@ -721,11 +722,11 @@ private slots:
         QVERIFY(closeCentre());
         QVERIFY(pointerShows(kSpot, expected));
         // The big cursor wears it too.
-        w->onIsGlobalMouse(true);
+        w->pointerFeatures()->onIsGlobalMouse(true);
         customMouse *big = w->pointerFeatures()->bigCursor();
         QTRY_VERIFY(XWindows::viewable(big));
         QTRY_VERIFY(Screen::countOnScreen(big->frameGeometry(), mark, 24) > 10);
-        w->onIsGlobalMouse(false);
+        w->pointerFeatures()->onIsGlobalMouse(false);
     }
 
     // Options of the page: the grid and its size on the screen, filled
@@ -881,13 +882,13 @@ private slots:
         auto *tray = control<QCheckBox>("isTrayIconShow");
         QVERIFY(clickBox(tray));
         QTRY_VERIFY(!XWindows::viewable(w->xMenu()));
-        QVERIFY(w->isTrayHidden);
+        QVERIFY(w->trayIcon()->isShown());
         QVERIFY(!w->isDrawing());
         QTRY_VERIFY(w->trayIcon()->fallback() && XWindows::viewable(w->trayIcon()->fallback()));
         QVERIFY(XWindows::viewable(centre()));
         QVERIFY(clickBox(tray));
         QTRY_VERIFY(XWindows::viewable(w->xMenu()));
-        QVERIFY(!w->isTrayHidden);
+        QVERIFY(!w->trayIcon()->isShown());
         QVERIFY(w->isDrawing());
         QTRY_VERIFY(!XWindows::viewable(w->trayIcon()->fallback()));
         QVERIFY(closeCentre());
@@ -899,7 +900,7 @@ private slots:
     {
         QVERIFY(openCentre());
         QVERIFY(clickBox(control<QCheckBox>("isAiExam")));
-        QTRY_VERIFY(w->isAiExam());
+        QTRY_VERIFY(w->clipboardWatch()->isAiExam());
         QVERIFY(closeCentre());
         QProcess xclip;
         xclip.start(QStringLiteral("xclip"), {"-selection", "clipboard", "-i"});
@@ -942,7 +943,7 @@ private slots:
         const BoxAnswer answer(boxed ? QStringLiteral("错误提示：") : QString(), QStringLiteral("OK"));
         QVERIFY(click(control<QPushButton>(qPrintable(button))));
         QTRY_VERIFY(dialog.isNull());
-        QVERIFY(!w->isSettingOpen);
+        QVERIFY(!w->settingCentre());
         QTRY_COMPARE(answer.clicked(), boxed);
         if (button == QLatin1String("kvdmBtn")) {
             QTRY_COMPARE(ProcessTools::findProcesses(QStringLiteral("kvdm")).size(), 1);
@@ -1025,7 +1026,7 @@ private slots:
                 QVERIFY(dialog->close());
             }
             QTRY_VERIFY(dialog.isNull());
-            QVERIFY(!w->isSettingOpen);
+            QVERIFY(!w->settingCentre());
             emit w->updateSetting();
         }
     }

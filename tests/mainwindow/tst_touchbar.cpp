@@ -15,6 +15,7 @@
 
 #include "BoxKit.h"
 #include "DrawToolRegistry.h"
+#include "ActionTable.h"
 #include "Helper.h"
 #include "PageKit.h"
 #include "TestVariant.h"
@@ -80,7 +81,7 @@ private:
         QTRY_VERIFY(!XWindows::viewable(w->xMenu()));
         QTRY_VERIFY2(likeMenu(menuPixels) < 0.5, qPrintable(QString::number(likeMenu(menuPixels))));
         QTRY_VERIFY(standInShown());
-        QVERIFY(w->isTrayHidden);
+        QVERIFY(w->trayIcon()->isShown());
         QVERIFY(XWindows::viewable(w->touchBar()));
         QTRY_VERIFY(hideMenuBox()->isChecked());
     }
@@ -89,7 +90,7 @@ private:
     {
         QTRY_VERIFY(menuShows(menuPixels));
         QTRY_VERIFY(!XWindows::viewable(w->trayIcon()->fallback()));
-        QVERIFY(!w->isTrayHidden);
+        QVERIFY(!w->trayIcon()->isShown());
         QVERIFY(XWindows::viewable(w->touchBar()));
         QTRY_VERIFY(!hideMenuBox()->isChecked());
     }
@@ -108,7 +109,7 @@ private slots:
         // Under a window manager the bar shows once the page has the keyboard.
         QTRY_VERIFY(w->xMenu()->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(w->xMenu()));
-        w->toggleTouchPanel();
+        w->actions()->run(QStringLiteral("touchPanel"));
         QVERIFY(w->touchBar());
         QTRY_VERIFY(XWindows::viewable(w->touchBar()));
         QTRY_VERIFY(XWindows::viewable(w->xMenu()));

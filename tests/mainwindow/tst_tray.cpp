@@ -14,6 +14,7 @@
 
 #include "BoxKit.h"
 #include "DrawToolRegistry.h"
+#include "ActionTable.h"
 #include "Helper.h"
 #include "HelperSettings.h"
 #include "HotKeys.h"
@@ -91,7 +92,7 @@ private:
         QTRY_VERIFY_WITH_TIMEOUT(XWindows::viewable(w->xMenu()), kPatience);
         QTRY_COMPARE_WITH_TIMEOUT(helperWindowsShown(), QStringList({QStringLiteral("XMenu XMenu")}), kPatience);
         QVERIFY(w->isDrawing());
-        QVERIFY(!w->isTrayHidden);
+        QVERIFY(!w->trayIcon()->isShown());
         QVERIFY(!w->trayIcon()->icon()->isVisible());
         // The window takes the pen again: a stroke lands on the page, none
         // of it on the desktop.
@@ -171,7 +172,7 @@ private slots:
         QVERIFY(clickAt(w->xMenu()->findChild<QWidget *>(QStringLiteral("penBtn"))->mapToGlobal(QPoint(15, 14))));
         QTRY_COMPARE_WITH_TIMEOUT(helperWindowsShown().size(), 2, kPatience);
         QVERIFY(hideThroughExitBox());
-        QVERIFY(w->isTrayHidden);
+        QVERIFY(w->trayIcon()->isShown());
         verifyGone(menuArea);
         QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
         QVERIFY(!w->trayIcon()->fallback() || !w->trayIcon()->fallback()->isVisible());
@@ -189,7 +190,7 @@ private slots:
     // The note beside the icon as it goes to the tray.
     void noteBesideTheIcon()
     {
-        w->hideToTray();
+        w->actions()->run(QStringLiteral("hideToTray"));
         QWidget *note = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT([&] {
             for (QWidget *top : QApplication::topLevelWidgets()) {
@@ -215,10 +216,10 @@ private slots:
     {
         const QRect menuArea = w->xMenu()->frameGeometry();
         for (int round = 0; round < 2; ++round) {
-            w->hideToTray();
+            w->actions()->run(QStringLiteral("hideToTray"));
             verifyGone(menuArea);
             QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
-            w->hideToTray();
+            w->actions()->run(QStringLiteral("hideToTray"));
             verifyBack();
         }
     }
@@ -240,7 +241,7 @@ private slots:
         QFETCH(QString, entry);
         QFETCH(QString, box);
         QFETCH(QString, answer);
-        w->hideToTray();
+        w->actions()->run(QStringLiteral("hideToTray"));
         QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
         const BoxAnswer answered(box, answer);
         QVERIFY(pickFromTrayMenu(iconArea().center(), entry));
@@ -258,12 +259,12 @@ private slots:
     void exitBoxFromTheTrayKeepsItThere()
     {
         const QRect menuArea = w->xMenu()->frameGeometry();
-        w->hideToTray();
+        w->actions()->run(QStringLiteral("hideToTray"));
         QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
         const BoxAnswer answered(QStringLiteral("退出lumo课堂助手"), QStringLiteral("隐藏到托盘"));
         QVERIFY(pickFromTrayMenu(iconArea().center(), QStringLiteral("退出软件")));
         QTRY_VERIFY_WITH_TIMEOUT(answered.clicked(), kPatience);
-        QTRY_VERIFY_WITH_TIMEOUT(w->isTrayHidden, kPatience);
+        QTRY_VERIFY_WITH_TIMEOUT(w->trayIcon()->isShown(), kPatience);
         verifyGone(menuArea);
         QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
     }
@@ -306,7 +307,7 @@ private slots:
     // stand-in in its place; one that comes takes the icon again.
     void trayHostComesAndGoes()
     {
-        w->hideToTray();
+        w->actions()->run(QStringLiteral("hideToTray"));
         QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
         QVERIFY(trayer.stop());
         QWidget *fallback = nullptr;
@@ -324,7 +325,7 @@ private slots:
     void exitFromTheTrayWritesTheSettings()
     {
         QVERIFY(w->settings().setValue(SettingKey::mouseSize, 77));
-        w->hideToTray();
+        w->actions()->run(QStringLiteral("hideToTray"));
         QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
         const BoxAnswer answered(QStringLiteral("退出lumo课堂助手"), QStringLiteral("退出"));
         QVERIFY(pickFromTrayMenu(iconArea().center(), QStringLiteral("退出软件")));
