@@ -108,15 +108,25 @@ bool pointerShows(const QPoint &at, const QImage &expected)
         && QTest::qWaitFor([&] { return samePicture(pointerPicture(), expected); }, 5000);
 }
 
+// A point of a widget on the screen, from where the X server has its window:
+// a window manager may place a framed window elsewhere than Qt believes
+// (icewm), and the click must land where the user sees the widget.
+QPoint onServer(const QWidget *widget, const QPoint &local)
+{
+    const QWidget *top = widget->window();
+    const QRect placed = XWindows::geometry(XWindows::id(top));
+    return placed.isNull() ? widget->mapToGlobal(local) : placed.topLeft() + widget->mapTo(top, local);
+}
+
 bool click(const QWidget *widget)
 {
-    return clickAt(widget->mapToGlobal(widget->rect().center()));
+    return clickAt(onServer(widget, widget->rect().center()));
 }
 
 // On the box of a check box or radio button.
 bool clickBox(const QWidget *button)
 {
-    return clickAt(button->mapToGlobal(QPoint(8, button->height() / 2)));
+    return clickAt(onServer(button, QPoint(8, button->height() / 2)));
 }
 
 QByteArray fileBytes(const QString &path)
@@ -235,7 +245,7 @@ private:
         if (tab < 0)
             return true;
         auto *tabs = control<QTabWidget>("tabWidget");
-        return clickAt(tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(tab).center()))
+        return clickAt(onServer(tabs->tabBar(), tabs->tabBar()->tabRect(tab).center()))
             && QTest::qWaitFor([tabs, tab] { return tabs->currentIndex() == tab; }, 5000);
     }
 
@@ -261,7 +271,7 @@ private:
         const QModelIndex item = combo->model()->index(index, 0);
         const auto itemCentre = [list, item] {
             return QPoint(list->window()->frameGeometry().center().x(),
-                          list->viewport()->mapToGlobal(list->visualRect(item).center()).y());
+                          onServer(list->viewport(), list->visualRect(item).center()).y());
         };
         const auto pointAt = [&] {
             const QPoint at = itemCentre();
@@ -395,7 +405,7 @@ private slots:
         QCOMPARE(control<QTabWidget>("tabWidget")->currentIndex(), 0);
         // The preview over its page is the teacher's cursor.
         const QWidget *system = control<QWidget>("system");
-        QVERIFY(pointerShows(system->mapToGlobal(QPoint(system->width() / 2, system->height() - 20)),
+        QVERIFY(pointerShows(onServer(system, QPoint(system->width() / 2, system->height() - 20)),
                              expectedPicture(QStringLiteral(":/res/mouse/pen5.png"), 80)));
 
         QStringList after;
@@ -472,7 +482,7 @@ private slots:
         // The centre is still above the page and takes the mouse: a click
         // on another tab turns to it.
         auto *tabs = control<QTabWidget>("tabWidget");
-        QVERIFY(clickAt(tabs->tabBar()->mapToGlobal(tabs->tabBar()->tabRect(1).center())));
+        QVERIFY(clickAt(onServer(tabs->tabBar(), tabs->tabBar()->tabRect(1).center())));
         QTRY_COMPARE(tabs->currentIndex(), 1);
         // Where it lay, the board shows once it is closed: no picture of it
         // stays on the page.
@@ -594,8 +604,8 @@ private slots:
         QVERIFY(!XWindows::viewable(window));
         QWidget *target = fromToolBox ? static_cast<QWidget *>(control<QPushButton>("kvshot"))
                                       : control<QCheckBox>(qPrintable(box));
-        const QPoint at = fromToolBox ? target->mapToGlobal(target->rect().center())
-                                      : target->mapToGlobal(QPoint(8, target->height() / 2));
+        const QPoint at = fromToolBox ? onServer(target, target->rect().center())
+                                      : onServer(target, QPoint(8, target->height() / 2));
         QSignalSpy magnify(centre(), &Setting::sendIsMagnify);
         QVERIFY(clickAt(at));
         QTRY_VERIFY(XWindows::viewable(window));
@@ -628,7 +638,7 @@ private slots:
         QTRY_VERIFY(XWindows::viewable(magnifier));
         QVERIFY(box->isChecked());
         // A right click anywhere (here on the dialog's empty corner).
-        QVERIFY(clickAt(centre()->mapToGlobal(QPoint(centre()->width() - 8, centre()->height() - 8)), 3));
+        QVERIFY(clickAt(onServer(centre(), QPoint(centre()->width() - 8, centre()->height() - 8)), 3));
         QTRY_VERIFY(!XWindows::viewable(magnifier));
         QTRY_VERIFY(!box->isChecked());
         QVERIFY(!w->pointerFeatures()->isMagnify());
@@ -636,7 +646,7 @@ private slots:
         QTRY_VERIFY(XWindows::viewable(magnifier));
         QVERIFY(box->isChecked());
         // It comes up at the pointer and steps beside it once that moves.
-        const QPoint onBox = box->mapToGlobal(QPoint(8, box->height() / 2));
+        const QPoint onBox = onServer(box, QPoint(8, box->height() / 2));
         QVERIFY(XDoTool::exec({"mousemove_relative", "--", "30", "0"}) && XDoTool::exec({"mousemove_relative", "--", "-30", "0"}));
         QTRY_VERIFY(!magnifier->frameGeometry().contains(onBox));
         QVERIFY(clickBox(box));
@@ -691,7 +701,7 @@ private slots:
             QVERIFY(typeInto(control<QLineEdit>("mouseSize"), how.section(' ', 1)));
         } else if (how == QLatin1String("slider")) {
             auto *slider = control<QSlider>("horizontalSlider");
-            QVERIFY(clickAt(slider->mapToGlobal(QPoint(slider->width() - 4, slider->height() / 2))));
+            QVERIFY(clickAt(onServer(slider, QPoint(slider->width() - 4, slider->height() / 2))));
             QTRY_COMPARE(slider->value(), size);
         } else if (how.startsWith(QLatin1String("style"))) {
             QVERIFY(chooseItem(control<QComboBox>("mouseType"), how.section(' ', 1).toInt()));
@@ -718,7 +728,7 @@ private slots:
         QTRY_COMPARE(w->settings().integer(SettingKey::mouseSize), size);
         const QImage expected = expectedPicture(picture, size);
         const QWidget *system = control<QWidget>("system");
-        QVERIFY(pointerShows(system->mapToGlobal(QPoint(system->width() / 2, system->height() - 20)), expected));
+        QVERIFY(pointerShows(onServer(system, QPoint(system->width() / 2, system->height() - 20)), expected));
         QVERIFY(closeCentre());
         QVERIFY(pointerShows(kSpot, expected));
         // The big cursor wears it too.
