@@ -25,6 +25,7 @@
 #include "touchPanel.h"
 #include "ScreenPixels.h"
 #include "XDoTool.h"
+#include "RootStacking.h"
 #include "XWindows.h"
 
 using namespace TrayKit;
@@ -134,6 +135,10 @@ private slots:
         verifyHidden(menuPixels);
         QVERIFY(w->isDrawing());
         QVERIFY(strokeOn(w->currentScene(), {300, 300}, {500, 360}));
+        // The window manager raises the page it was pressed on; the bar
+        // goes back above it at once.
+        QTRY_VERIFY2(RootStacking::read().isAbove(XWindows::id(w->touchBar()), XWindows::id(w.get())),
+                     qPrintable(RootStacking::read().text()));
 
         // Unticked: the menu is back.
         QVERIFY(clickAt(box->mapToGlobal(box->rect().center())));
