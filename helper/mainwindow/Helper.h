@@ -151,7 +151,6 @@ public:
 
 signals:
     void deleteUnlock();
-    void closePenTypeDialog();
     void updateTouchPanelHideMenu(bool hidden);
     void updateRightMenu();
     void resetToolAct();
