@@ -153,7 +153,10 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
 
         int leftBehind = 0;
-        for (int kill = 0; kill < 10; ++kill) {
+        int kills = 0;
+        // A writer may end before a look finds it under way (a fast disk):
+        // then it is started again, until ten kills met it under way.
+        for (int kill = 0; kills < 10 && kill < 100; ++kill) {
             QVERIFY(QDir(folder).mkpath(QString::number(kill)));
             QProcess writer;
             writer.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -162,14 +165,17 @@ private slots:
                           QString::number(count)});
             QVERIFY(writer.waitForStarted());
             // Once its first hidden file is there, at a random moment after.
-            QVERIFY(QTest::qWaitFor([&] { return !QDir(folder + QStringLiteral("/%1").arg(kill))
-                                                        .entryList({prefix + "*"}, QDir::Files | QDir::Hidden)
-                                                        .isEmpty(); },
-                                    20000));
-            QThread::usleep(QRandomGenerator::global()->bounded(20000));
-            ::kill(pid_t(writer.processId()), SIGKILL);
-            QVERIFY(writer.waitForFinished(10000));
             const QString sub = folder + QStringLiteral("/%1").arg(kill);
+            QVERIFY(QTest::qWaitFor([&] { return writer.state() == QProcess::NotRunning
+                                                 || !QDir(sub).entryList({prefix + "*"}, QDir::Files | QDir::Hidden)
+                                                         .isEmpty(); },
+                                    20000));
+            if (writer.state() != QProcess::NotRunning) {
+                QThread::usleep(QRandomGenerator::global()->bounded(20000));
+                ::kill(pid_t(writer.processId()), SIGKILL);
+                ++kills;
+            }
+            QVERIFY(writer.waitForFinished(10000));
             leftBehind += QDir(sub).entryList({prefix + "*"}, QDir::Files | QDir::Hidden).size();
             NewFile::removeStale(sub, prefix);
             for (const QString &name : everything(sub)) {
@@ -177,6 +183,7 @@ private slots:
                 QCOMPARE(bytesOf(sub + '/' + name), contentOf(name.section('.', 0, 0).toInt()));
             }
         }
+        QCOMPARE(kills, 10);
         // The kills met writes under way: there was something to clean.
         QVERIFY(leftBehind > 0);
     }
