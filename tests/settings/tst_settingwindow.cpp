@@ -22,6 +22,7 @@
 #include "Setting.h"
 #include "TestVariant.h"
 #include "XDoTool.h"
+#include "XWindows.h"
 
 using namespace BoxKit;
 
@@ -207,8 +208,10 @@ private slots:
     void closedByTheWindowManager()
     {
         QSignalSpy closed(dialog.data(), &Setting::closeSetting);
-        // The close button ends the title bar on the right.
-        const QRect frame = dialog->frameGeometry();
+        // The close button ends the title bar on the right, where the X
+        // server has the frame (Qt may not yet know where it was dragged).
+        const QRect frame = XWindows::geometry(quint32(onRoot(dialog)));
+        QVERIFY(!frame.isNull());
         const int title = titleHeight();
         QVERIFY(clickAt(QPoint(frame.right() - title / 2, frame.top() + title / 2)));
         QTRY_COMPARE(closed.count(), 1);
