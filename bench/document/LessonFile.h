@@ -5,6 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QColor>
+#include <QFileInfo>
 #include <QPen>
 #include <QPolygonF>
 #include <QProcess>
@@ -127,6 +128,41 @@ inline double pythonWritesSameText(const QString& script, const QString& path, c
     if (out.size() != 2 || out.at(1) != "same")
         return -1;
     return out.at(0).toDouble();
+}
+
+// What every lesson benchmark reports beside its time: the bytes read or
+// written, the file's size and the peak memory of the process.
+inline void reportLesson(benchmark::State& state, const LessonDocument& d)
+{
+    const qint64 bytes = QFileInfo(d.path).size();
+    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
+    state.counters["file_MiB"] = bytes / (1024.0 * 1024.0);
+    state.counters["peak_rss_MiB"] = peakMemoryMiB();
+}
+
+// The two peers, run as benchmarks beside ours in the same process.
+inline void benchXmllintStreams(benchmark::State& state, const LessonDocument& d)
+{
+    for (auto _ : state) {
+        if (!xmllintStreams(d.path))
+            state.SkipWithError("xmllint (libxml2-utils) did not read the lesson");
+    }
+    reportLesson(state, d);
+}
+
+inline void benchPythonWrites(benchmark::State& state, LessonDocument& d)
+{
+    const QString script = QStringLiteral(LUMO_SOURCE_DIR "/bench/document/write_same_text.py");
+    const QString target = d.dir.filePath(QStringLiteral("python.lumo"));
+    for (auto _ : state) {
+        const double seconds = pythonWritesSameText(script, d.path, target);
+        if (seconds < 0) {
+            state.SkipWithError("python3 did not write the same text");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    reportLesson(state, d);
 }
 
 }

@@ -239,10 +239,7 @@ LessonDocument& lesson()
 
 void reportLesson(benchmark::State& state)
 {
-    const qint64 bytes = QFileInfo(lesson().path).size();
-    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
-    state.counters["file_MiB"] = bytes / (1024.0 * 1024.0);
-    state.counters["peak_rss_MiB"] = peakMemoryMiB();
+    lesson::reportLesson(state, lesson());
 }
 
 // The lesson read into new pages, as the window reads it.
@@ -262,12 +259,7 @@ BENCHMARK(BM_OpenLesson)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 // libxml2's streaming reader over the same file, doing nothing with it.
 void BM_XmllintStreamLesson(benchmark::State& state)
 {
-    LessonDocument& d = lesson();
-    for (auto _ : state) {
-        if (!lesson::xmllintStreams(d.path))
-            state.SkipWithError("xmllint (libxml2-utils) did not read the lesson");
-    }
-    reportLesson(state);
+    lesson::benchXmllintStreams(state, lesson());
 }
 BENCHMARK(BM_XmllintStreamLesson)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -292,18 +284,7 @@ BENCHMARK(BM_SaveLesson)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 // reports for the writing alone).
 void BM_PythonWritesLesson(benchmark::State& state)
 {
-    LessonDocument& d = lesson();
-    const QString script = QStringLiteral(LUMO_SOURCE_DIR "/bench/document/write_same_text.py");
-    const QString target = d.dir.filePath(QStringLiteral("python.lumo"));
-    for (auto _ : state) {
-        const double seconds = lesson::pythonWritesSameText(script, d.path, target);
-        if (seconds < 0) {
-            state.SkipWithError("python3 did not write the same text");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
-    reportLesson(state);
+    lesson::benchPythonWrites(state, lesson());
 }
 BENCHMARK(BM_PythonWritesLesson)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 

@@ -35,10 +35,7 @@ lesson::LessonDocument& theLesson()
 
 void reportLesson(benchmark::State& state)
 {
-    const qint64 bytes = QFileInfo(theLesson().path).size();
-    state.SetBytesProcessed(int64_t(state.iterations()) * bytes);
-    state.counters["file_MiB"] = bytes / (1024.0 * 1024.0);
-    state.counters["peak_rss_MiB"] = lesson::peakMemoryMiB();
+    lesson::reportLesson(state, theLesson());
 }
 
 // A window as the teacher starts it, shown and painted.
@@ -146,29 +143,13 @@ BENCHMARK(BM_WindowSavesLesson)->Unit(benchmark::kMillisecond)->UseManualTime()-
 
 void BM_XmllintStreamLesson(benchmark::State& state)
 {
-    const QString path = theLesson().path;
-    for (auto _ : state) {
-        if (!lesson::xmllintStreams(path))
-            state.SkipWithError("xmllint (libxml2-utils) did not read the lesson");
-    }
-    reportLesson(state);
+    lesson::benchXmllintStreams(state, theLesson());
 }
 BENCHMARK(BM_XmllintStreamLesson)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_PythonWritesLesson(benchmark::State& state)
 {
-    lesson::LessonDocument& d = theLesson();
-    const QString script = QStringLiteral(LUMO_SOURCE_DIR "/bench/document/write_same_text.py");
-    const QString target = d.dir.filePath(QStringLiteral("python.lumo"));
-    for (auto _ : state) {
-        const double seconds = lesson::pythonWritesSameText(script, d.path, target);
-        if (seconds < 0) {
-            state.SkipWithError("python3 did not write the same text");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
-    reportLesson(state);
+    lesson::benchPythonWrites(state, theLesson());
 }
 BENCHMARK(BM_PythonWritesLesson)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(3);
 
