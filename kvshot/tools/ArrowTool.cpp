@@ -4,12 +4,7 @@
 
 QSharedPointer<ArrowItem> ArrowTool::arrow(const ToolContext &context) const
 {
-    auto a = QSharedPointer<ArrowItem>::create();
-    a->color = context.color;
-    a->width = context.width;
-    a->start = m_start;
-    a->end = m_end;
-    return a;
+    return QSharedPointer<ArrowItem>::create(m_start, m_end, context.color, context.width);
 }
 
 QSharedPointer<DrawItem> ArrowTool::release(const ToolEvent &event, ToolContext &context)

@@ -59,13 +59,8 @@ QSharedPointer<DrawItem> InkPenTool::release(const ToolEvent &event, ToolContext
     markDirty(context.region);
     if (!m_straight)
         return {};
-    auto line = QSharedPointer<LineItem>::create();
-    line->start = m_start;
-    line->end = m_end;
-    line->dashed = event.modifiers & Qt::AltModifier;
-    line->color = context.color;
-    line->width = context.width;
-    return line;
+    const bool dashed = event.modifiers & Qt::AltModifier;
+    return QSharedPointer<LineItem>::create(m_start, m_end, dashed, context.color, context.width);
 }
 
 bool InkPenTool::addPoint(const QPointF &p, ToolContext &context)

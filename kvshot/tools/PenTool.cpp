@@ -48,12 +48,8 @@ QSharedPointer<DrawItem> PenTool::release(const ToolEvent &event, ToolContext &c
     if (!event.isTablet())
         addPoint(endPoint(event), -1, context.width);
     markPreview(context);
-    auto item = QSharedPointer<PenItem>::create();
-    item->points = m_points;
-    item->dashed = !event.isTablet() && (event.modifiers & Qt::AltModifier);
-    item->color = context.color;
-    item->width = context.width;
-    return item;
+    const bool dashed = !event.isTablet() && (event.modifiers & Qt::AltModifier);
+    return QSharedPointer<PenItem>::create(m_points, dashed, context.color, context.width);
 }
 
 void PenTool::markPreview(const ToolContext &context)

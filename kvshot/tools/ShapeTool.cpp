@@ -14,28 +14,13 @@ QSharedPointer<DrawItem> ShapeTool::release(const ToolEvent &event, ToolContext 
     m_end = endPoint(event);
     markPreview(context);
     const QRect rect = QRect(m_start, m_end).normalized();
-    const bool filled = event.modifiers & Qt::ControlModifier;
-    const bool dashed = m_allFlags && (event.modifiers & Qt::AltModifier);
-    const bool square = m_allFlags && (event.modifiers & Qt::ShiftModifier);
-    QSharedPointer<DrawItem> item;
-    if (m_shape == Shape::Rectangle) {
-        auto r = QSharedPointer<RectItem>::create();
-        r->rect = rect;
-        r->dashed = dashed;
-        r->filled = filled;
-        r->square = square;
-        item = r;
-    } else {
-        auto c = QSharedPointer<CircleItem>::create();
-        c->rect = rect;
-        c->dashed = dashed;
-        c->filled = filled;
-        c->circle = square;
-        item = c;
-    }
-    item->color = context.color;
-    item->width = context.width;
-    return item;
+    BoxStyle style;
+    style.filled = event.modifiers & Qt::ControlModifier;
+    style.dashed = m_allFlags && (event.modifiers & Qt::AltModifier);
+    style.square = m_allFlags && (event.modifiers & Qt::ShiftModifier);
+    if (m_shape == Shape::Rectangle)
+        return QSharedPointer<RectItem>::create(rect, style, context.color, context.width);
+    return QSharedPointer<CircleItem>::create(rect, style, context.color, context.width);
 }
 
 void ShapeTool::paintPreview(QPainter *painter, const ToolContext &context) const

@@ -36,11 +36,7 @@ QSharedPointer<DrawItem> TextTool::commit(const ToolContext &context)
     editor->clear();
     if (text.trimmed().isEmpty())
         return {};
-    auto item = QSharedPointer<TextItem>::create();
-    item->text = text;
-    item->font = editor->font();
-    item->color = context.color;
-    item->width = context.width;
-    item->position = QPoint(editor->x() + 5, editor->y() + QFontMetrics(item->font).ascent() + 5);
-    return item;
+    const QFont font = editor->font();
+    const QPoint position(editor->x() + 5, editor->y() + QFontMetrics(font).ascent() + 5);
+    return QSharedPointer<TextItem>::create(position, text, font, context.color, context.width);
 }

@@ -257,27 +257,27 @@ static QString describe(const QSharedPointer<DrawItem> &item)
     };
     QStringList words;
     if (auto r = item.dynamicCast<RectItem>()) {
-        words << "rect" << corners(r->rect.topLeft(), r->rect.bottomRight());
-        if (r->dashed) words << "dashed";
-        if (r->filled) words << "filled";
-        if (r->square) words << "square";
+        words << "rect" << corners(r->rect().topLeft(), r->rect().bottomRight());
+        if (r->isDashed()) words << "dashed";
+        if (r->isFilled()) words << "filled";
+        if (r->isSquare()) words << "square";
     } else if (auto c = item.dynamicCast<CircleItem>()) {
-        words << "ellipse" << corners(c->rect.topLeft(), c->rect.bottomRight());
-        if (c->dashed) words << "dashed";
-        if (c->filled) words << "filled";
-        if (c->circle) words << "circle";
+        words << "ellipse" << corners(c->rect().topLeft(), c->rect().bottomRight());
+        if (c->isDashed()) words << "dashed";
+        if (c->isFilled()) words << "filled";
+        if (c->isCircle()) words << "circle";
     } else if (auto a = item.dynamicCast<ArrowItem>()) {
-        words << "arrow" << corners(a->start, a->end);
+        words << "arrow" << corners(a->start(), a->end());
     } else if (auto l = item.dynamicCast<LineItem>()) {
-        words << "line" << corners(l->start, l->end);
-        if (l->dashed) words << "dashed";
+        words << "line" << corners(l->start(), l->end());
+        if (l->isDashed()) words << "dashed";
     } else if (auto p = item.dynamicCast<PenItem>()) {
         words << "pen";
-        if (p->points.size() == 2)
-            words << corners(p->points.first().pos.toPoint(), p->points.last().pos.toPoint());
+        if (p->points().size() == 2)
+            words << corners(p->points().first().pos.toPoint(), p->points().last().pos.toPoint());
         else
-            words << QString::number(p->points.size());
-        if (p->dashed) words << "dashed";
+            words << QString::number(p->points().size());
+        if (p->isDashed()) words << "dashed";
     }
     return words.join(QLatin1Char(' '));
 }
@@ -327,8 +327,8 @@ void TestCapture::annotationsReachTheClipboard()
     QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(450, 200));
     QTest::mouseClick(m_capture, Qt::LeftButton, {}, QPoint(520, 200));
     QCOMPARE(m_capture->items().size(), 3);
-    QCOMPARE(m_capture->items().at(1).staticCast<StepItem>()->number, 1);
-    QCOMPARE(m_capture->items().at(2).staticCast<StepItem>()->number, 2);
+    QCOMPARE(m_capture->items().at(1).staticCast<StepItem>()->number(), 1);
+    QCOMPARE(m_capture->items().at(2).staticCast<StepItem>()->number(), 2);
 
     const QImage pristine = patternArea(QRect(100, 100, 501, 301));
     for (int i = 0; i < 4; ++i)
@@ -394,7 +394,7 @@ void TestCapture::typedTextKeepsItsLines()
     QVERIFY(!editor->isVisible());
     const auto text = m_capture->items().last().dynamicCast<TextItem>();
     QVERIFY(text);
-    QCOMPARE(text->text, longLine + QStringLiteral("\ntwo"));
+    QCOMPARE(text->text(), longLine + QStringLiteral("\ntwo"));
     // The committed text covers the pixels the editor showed, apart from its frame.
     const QImage drawn = rgb(m_capture->grab(area));
     const QRect inner = QRect(QPoint(), typed.size()).adjusted(2, 2, -2, -2);
@@ -502,7 +502,7 @@ void TestCapture::colourDialog()
     }
     clickButton(QStringLiteral("tool%1").arg(ToolKinds::Rect));
     drag(QPoint(150, 150), QPoint(250, 250));
-    QCOMPARE(m_capture->items().first()->color, QColor(Qt::blue));
+    QCOMPARE(m_capture->items().first()->color(), QColor(Qt::blue));
     // The overlay still holds the keyboard after the dialog.
     QTRY_VERIFY(m_capture->isInputGrabbed());
 }
@@ -756,10 +756,10 @@ void TestCapture::moveToolDragsItemsAndVertices()
     clickButton(QStringLiteral("tool0"));
     drag(QPoint(200, 200), QPoint(260, 230));
     const auto rect = m_capture->items().first().staticCast<RectItem>();
-    QCOMPARE(rect->rect, QRect(QPoint(210, 180), QPoint(310, 280)));
+    QCOMPARE(rect->rect(), QRect(QPoint(210, 180), QPoint(310, 280)));
     QCOMPARE(m_capture->selection(), QRect(QPoint(100, 100), QPoint(500, 400)));
     QTest::keyClick(m_capture, Qt::Key_Z, Qt::ControlModifier);
-    QCOMPARE(m_capture->items().first().staticCast<RectItem>()->rect,
+    QCOMPARE(m_capture->items().first().staticCast<RectItem>()->rect(),
              QRect(QPoint(150, 150), QPoint(250, 250)));
 
     // A vertex of a free outline follows the pointer, and the region with it.
@@ -892,7 +892,7 @@ void TestCapture::tabletHoverLeavesMouseStrokes()
     QCOMPARE(m_capture->items().size(), 2);
     const auto stroke = m_capture->items().last().dynamicCast<PenItem>();
     QVERIFY(stroke);
-    QCOMPARE(stroke->points.first().pos, QPointF(200, 300));
+    QCOMPARE(stroke->points().first().pos, QPointF(200, 300));
     QTest::keyClick(m_capture, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(m_capture->items().size(), 1);
     QCOMPARE(rgb(m_capture->selectionPixmap()), withMouseStroke);

@@ -22,46 +22,30 @@ private slots:
 
 static QSharedPointer<DrawItem> makeItem(const QString &kind)
 {
-    QSharedPointer<DrawItem> item;
+    const QColor red(200, 0, 0);
+    const int width = 4;
+    const QRect box(QPoint(20, 20), QPoint(60, 50));
     if (kind == QLatin1String("rect")) {
-        auto r = QSharedPointer<RectItem>::create();
-        r->rect = QRect(QPoint(20, 20), QPoint(60, 50));
-        r->dashed = true;
-        r->filled = true;
-        item = r;
-    } else if (kind == QLatin1String("circle")) {
-        auto c = QSharedPointer<CircleItem>::create();
-        c->rect = QRect(QPoint(20, 20), QPoint(60, 50));
-        item = c;
-    } else if (kind == QLatin1String("line")) {
-        auto l = QSharedPointer<LineItem>::create();
-        l->start = QPoint(20, 40);
-        l->end = QPoint(80, 40);
-        item = l;
-    } else if (kind == QLatin1String("pen")) {
-        auto p = QSharedPointer<PenItem>::create();
-        p->points = {PenPoint{{20, 40}, 4}, PenPoint{{50, 40}, 3}, PenPoint{{80, 40}, 2}};
-        item = p;
-    } else if (kind == QLatin1String("step")) {
-        auto s = QSharedPointer<StepItem>::create();
-        s->center = QPoint(40, 40);
-        s->number = 3;
-        item = s;
-    } else if (kind == QLatin1String("arrow")) {
-        auto a = QSharedPointer<ArrowItem>::create();
-        a->start = QPoint(20, 40);
-        a->end = QPoint(80, 40);
-        item = a;
-    } else {
-        auto t = QSharedPointer<TextItem>::create();
-        t->position = QPoint(20, 50);
-        t->text = QStringLiteral("Ab");
-        t->font = QFont(QStringLiteral("Liberation Sans"), 18, QFont::Bold);
-        item = t;
+        BoxStyle style;
+        style.dashed = true;
+        style.filled = true;
+        return QSharedPointer<RectItem>::create(box, style, red, width);
     }
-    item->color = QColor(200, 0, 0);
-    item->width = 4;
-    return item;
+    if (kind == QLatin1String("circle"))
+        return QSharedPointer<CircleItem>::create(box, BoxStyle(), red, width);
+    if (kind == QLatin1String("line"))
+        return QSharedPointer<LineItem>::create(QPoint(20, 40), QPoint(80, 40), false, red, width);
+    if (kind == QLatin1String("pen")) {
+        const QList<PenPoint> points{PenPoint{{20, 40}, 4}, PenPoint{{50, 40}, 3}, PenPoint{{80, 40}, 2}};
+        return QSharedPointer<PenItem>::create(points, false, red, width);
+    }
+    if (kind == QLatin1String("step"))
+        return QSharedPointer<StepItem>::create(QPoint(40, 40), 3, red, width);
+    if (kind == QLatin1String("arrow"))
+        return QSharedPointer<ArrowItem>::create(QPoint(20, 40), QPoint(80, 40), red, width);
+    return QSharedPointer<TextItem>::create(QPoint(20, 50), QStringLiteral("Ab"),
+                                            QFont(QStringLiteral("Liberation Sans"), 18, QFont::Bold), red,
+                                            width);
 }
 
 static QImage render(const QSharedPointer<DrawItem> &item)
@@ -113,8 +97,8 @@ void TestDrawItems::everyKind()
     const QSharedPointer<DrawItem> copy = item->clone();
     QVERIFY(copy != item);
     QCOMPARE(render(copy), picture);
-    QCOMPARE(copy->color, item->color);
-    QCOMPARE(copy->width, item->width);
+    QCOMPARE(copy->color(), item->color());
+    QCOMPARE(copy->width(), item->width());
 
     copy->moveBy(7, -3);
     QVERIFY(copy->contains(onItem + QPoint(7, -3)));
@@ -127,29 +111,23 @@ void TestDrawItems::everyKind()
 
 void TestDrawItems::squareRectangleKeepsItsSquare()
 {
-    auto r = QSharedPointer<RectItem>::create();
-    r->rect = QRect(QPoint(10, 10), QPoint(50, 90));
-    r->square = true;
-    r->filled = true;
-    r->dashed = true;
-    r->color = Qt::blue;
-    r->width = 2;
+    const auto r = QSharedPointer<RectItem>::create(QRect(QPoint(10, 10), QPoint(50, 90)),
+                                                    BoxStyle{true, true, true}, QColor(Qt::blue), 2);
     QVERIFY(r->contains(QPoint(30, 80)));
     const QImage first = render(r);
-    QCOMPARE(r->rect, QRect(QPoint(10, 10), QPoint(50, 50)));
+    QCOMPARE(r->rect(), QRect(QPoint(10, 10), QPoint(50, 50)));
     QVERIFY(!r->contains(QPoint(30, 80)));
     QCOMPARE(render(r->clone()), first);
 }
 
 void TestDrawItems::penStrokeEdges()
 {
-    auto pen = QSharedPointer<PenItem>::create();
-    pen->color = Qt::black;
-    pen->width = 4;
-    QCOMPARE(colouredPixels(render(pen)), 0);
-    QVERIFY(!pen->contains(QPoint(0, 0)));
+    const auto empty = QSharedPointer<PenItem>::create(QList<PenPoint>(), false, QColor(Qt::black), 4);
+    QCOMPARE(colouredPixels(render(empty)), 0);
+    QVERIFY(!empty->contains(QPoint(0, 0)));
 
-    pen->points = {PenPoint{{50, 50}, 10}};
+    const auto pen = QSharedPointer<PenItem>::create(QList<PenPoint>{PenPoint{{50, 50}, 10}}, false,
+                                                     QColor(Qt::black), 4);
     const QImage dot = render(pen);
     QCOMPARE(dot.pixelColor(50, 50), QColor(Qt::black));
     QCOMPARE(dot.pixelColor(50, 44), QColor(Qt::white)); // diameter 10: radius 5
@@ -168,11 +146,7 @@ void TestDrawItems::stepMarkerSize()
 {
     QFETCH(int, width);
     QFETCH(int, number);
-    auto step = QSharedPointer<StepItem>::create();
-    step->center = QPoint(50, 50);
-    step->width = width;
-    step->number = number;
-    step->color = QColor(0, 0, 200);
+    const auto step = QSharedPointer<StepItem>::create(QPoint(50, 50), number, QColor(0, 0, 200), width);
     const int r = width + 10;
     QCOMPARE(step->box(), QRect(50 - r, 50 - r, 2 * r, 2 * r));
     const QImage image = render(step);
@@ -187,10 +161,7 @@ void TestDrawItems::stepMarkerSize()
 
 void TestDrawItems::arrowWithoutLengthPointsRight()
 {
-    auto arrow = QSharedPointer<ArrowItem>::create();
-    arrow->start = arrow->end = QPoint(60, 50);
-    arrow->width = 4;
-    arrow->color = Qt::black;
+    const auto arrow = QSharedPointer<ArrowItem>::create(QPoint(60, 50), QPoint(60, 50), QColor(Qt::black), 4);
     const QImage image = render(arrow);
     // A 16 px head behind the tip, to its left.
     QVERIFY(image.pixelColor(50, 50) != QColor(Qt::white));
@@ -199,12 +170,10 @@ void TestDrawItems::arrowWithoutLengthPointsRight()
 
 void TestDrawItems::multiLineText()
 {
-    auto text = QSharedPointer<TextItem>::create();
-    text->position = QPoint(10, 30);
-    text->text = QStringLiteral("W\nWWWWWW");
-    text->font = QFont(QStringLiteral("Liberation Sans"), 14);
-    text->color = Qt::black;
-    const QFontMetrics metrics(text->font);
+    const QFont font(QStringLiteral("Liberation Sans"), 14);
+    const auto text = QSharedPointer<TextItem>::create(QPoint(10, 30), QStringLiteral("W\nWWWWWW"), font,
+                                                       QColor(Qt::black), 4);
+    const QFontMetrics metrics(font);
     const int secondBase = 30 + metrics.lineSpacing();
     // The second, longer line is hit and painted under the first.
     const QPoint onSecondLine(10 + metrics.horizontalAdvance(QStringLiteral("WWWWW")), secondBase - 3);
@@ -217,11 +186,12 @@ void TestDrawItems::multiLineText()
             inked += image.pixelColor(x, y) != QColor(Qt::white);
     QVERIFY(inked > 10);
     // Single line: 5 px around the text box, and not 6.
-    text->text = QStringLiteral("Ab");
-    QVERIFY(text->contains(QPoint(5, 30)));
-    QVERIFY(!text->contains(QPoint(4, 30)));
-    QVERIFY(text->contains(QPoint(12, 30 - metrics.ascent() - 5)));
-    QVERIFY(!text->contains(QPoint(12, 30 - metrics.ascent() - 6)));
+    const auto line = QSharedPointer<TextItem>::create(QPoint(10, 30), QStringLiteral("Ab"), font,
+                                                       QColor(Qt::black), 4);
+    QVERIFY(line->contains(QPoint(5, 30)));
+    QVERIFY(!line->contains(QPoint(4, 30)));
+    QVERIFY(line->contains(QPoint(12, 30 - metrics.ascent() - 5)));
+    QVERIFY(!line->contains(QPoint(12, 30 - metrics.ascent() - 6)));
 }
 
 QTEST_MAIN(TestDrawItems)

@@ -228,13 +228,11 @@ void TestGeometry::mosaicAndEraserBlocks()
     // The eraser takes every item under its point, not only the top one.
     DrawItemList items;
     for (const QRect &r : {QRect(40, 40, 20, 20), QRect(0, 0, 10, 10), QRect(45, 45, 30, 30)}) {
-        auto item = QSharedPointer<RectItem>::create();
-        item->rect = r;
-        items.append(item);
+        items.append(QSharedPointer<RectItem>::create(r, BoxStyle(), QColor(Qt::red), 4));
     }
     QVERIFY(CanvasTools::eraseItems(items, {50, 50}));
     QCOMPARE(items.size(), 1);
-    QCOMPARE(items.first().staticCast<RectItem>()->rect, QRect(0, 0, 10, 10));
+    QCOMPARE(items.first().staticCast<RectItem>()->rect(), QRect(0, 0, 10, 10));
     QVERIFY(!CanvasTools::eraseItems(items, {50, 50}));
 }
 
@@ -243,8 +241,7 @@ void TestGeometry::undoRedoSwapStates()
     UndoHistory history;
     QPixmap before(10, 10);
     before.fill(Qt::white);
-    auto item = QSharedPointer<RectItem>::create();
-    item->rect = QRect(1, 1, 5, 5);
+    const auto item = QSharedPointer<RectItem>::create(QRect(1, 1, 5, 5), BoxStyle(), QColor(Qt::red), 4);
     CanvasState current{before, {}};
     history.push(CanvasState{current.canvas, cloneItems(current.items)});
     current.items.append(item);
@@ -255,10 +252,10 @@ void TestGeometry::undoRedoSwapStates()
     QVERIFY(history.redo(current));
     QCOMPARE(current.items.size(), 1);
     QVERIFY(current.items.first() != item); // a clone, not the live item
-    item->rect = QRect(); // later edits of the live item reach no stored state
+    item->moveBy(100, 100); // later edits of the live item reach no stored state
     QVERIFY(history.undo(current));
     QVERIFY(history.redo(current));
-    QCOMPARE(current.items.first().staticCast<RectItem>()->rect, QRect(1, 1, 5, 5));
+    QCOMPARE(current.items.first().staticCast<RectItem>()->rect(), QRect(1, 1, 5, 5));
 
     history.undo(current);
     history.push(CanvasState{current.canvas, {}}); // a new edit forgets the redo list

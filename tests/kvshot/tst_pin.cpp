@@ -173,15 +173,15 @@ void TestPin::modifierKeysOnAPin()
     const QSharedPointer<DrawItem> item = m_pin->items().first();
     QString found;
     if (auto line = item.dynamicCast<LineItem>()) {
-        found = QStringLiteral("line (%1,%2)-(%3,%4) %5").arg(line->start.x()).arg(line->start.y())
-                    .arg(line->end.x()).arg(line->end.y()).arg(line->dashed ? "dashed" : "solid");
+        found = QStringLiteral("line (%1,%2)-(%3,%4) %5").arg(line->start().x()).arg(line->start().y())
+                    .arg(line->end().x()).arg(line->end().y()).arg(line->isDashed() ? "dashed" : "solid");
     } else if (auto rect = item.dynamicCast<RectItem>()) {
         QImage scratch(10, 10, QImage::Format_ARGB32);
         QPainter painter(&scratch);
         rect->paint(&painter); // a square flag would act here
-        found = QStringLiteral("rect (%1,%2)-(%3,%4) %5 %6").arg(rect->rect.left()).arg(rect->rect.top())
-                    .arg(rect->rect.right()).arg(rect->rect.bottom())
-                    .arg(rect->dashed ? "dashed" : "solid").arg(rect->filled ? "filled" : "hollow");
+        found = QStringLiteral("rect (%1,%2)-(%3,%4) %5 %6").arg(rect->rect().left()).arg(rect->rect().top())
+                    .arg(rect->rect().right()).arg(rect->rect().bottom())
+                    .arg(rect->isDashed() ? "dashed" : "solid").arg(rect->isFilled() ? "filled" : "hollow");
     }
     QCOMPARE(found, expected);
 }
