@@ -4,13 +4,12 @@
 
 QSharedPointer<ArrowItem> ArrowTool::arrow(const ToolContext &context) const
 {
-    return QSharedPointer<ArrowItem>::create(m_start, m_end, context.color, context.width);
+    return QSharedPointer<ArrowItem>::create(start(), end(), context.color, context.width);
 }
 
 QSharedPointer<DrawItem> ArrowTool::release(const ToolEvent &event, ToolContext &context)
 {
-    m_end = endPoint(event);
-    markPreview(context);
+    TwoPointTool::move(event, context);
     return arrow(context);
 }
 

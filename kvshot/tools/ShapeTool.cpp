@@ -11,9 +11,8 @@ ShapeTool::ShapeTool(Shape shape, Surface surface)
 
 QSharedPointer<DrawItem> ShapeTool::release(const ToolEvent &event, ToolContext &context)
 {
-    m_end = endPoint(event);
-    markPreview(context);
-    const QRect rect = QRect(m_start, m_end).normalized();
+    TwoPointTool::move(event, context);
+    const QRect rect = QRect(start(), end()).normalized();
     BoxStyle style;
     style.filled = event.modifiers & Qt::ControlModifier;
     style.dashed = m_allFlags && (event.modifiers & Qt::AltModifier);
@@ -29,7 +28,7 @@ void ShapeTool::paintPreview(QPainter *painter, const ToolContext &context) cons
     painter->setPen(QPen(QBrush(context.color), context.width, Qt::SolidLine, Qt::SquareCap,
                          Qt::BevelJoin));
     painter->setBrush((held & Qt::ControlModifier) ? QBrush(context.color) : QBrush(Qt::NoBrush));
-    QRect rect = QRect(m_start, m_end).normalized();
+    QRect rect = QRect(start(), end()).normalized();
     if (m_allFlags && (held & Qt::ShiftModifier))
         rect.setBottom(rect.top() + rect.right() - rect.left());
     if (m_shape == Shape::Rectangle)
