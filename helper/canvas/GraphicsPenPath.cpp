@@ -162,10 +162,11 @@ bool GraphicsPenPath::outlinesCached() const
 void GraphicsPenPath::OutlineWork::make()
 {
     const int wanted = (m_segments.size() + chunkSize - 1) / chunkSize;
-    for (int c = m_from + m_polygons.size(); c < wanted; ++c) {
+    for (int c = m_from + m_made.count(); c < wanted; ++c) {
         QRectF rect;
-        m_polygons.append(strokedOutline(centreLine(m_segments, c, &rect), m_pen));
+        m_made.append(strokedOutline(centreLine(m_segments, c, &rect), m_pen));
     }
+    m_made.squeeze();
 }
 
 bool GraphicsPenPath::outlineWork(OutlineWork* work) const
@@ -175,7 +176,7 @@ bool GraphicsPenPath::outlineWork(OutlineWork* work) const
     work->m_segments = m_segments;
     work->m_pen = m_pen;
     work->m_from = m_outlines.count();
-    work->m_polygons.clear();
+    work->m_made.clear();
     return true;
 }
 
@@ -185,10 +186,8 @@ void GraphicsPenPath::takeOutlines(OutlineWork* work)
     // segments with the work's copy.
     const bool same = work->m_segments.constData() == m_segments.constData() && work->m_pen == m_pen
                       && work->m_from == m_outlines.count() && outlinesCached();
-    if (same) {
-        for (const QList<QPolygonF>& polygons : qAsConst(work->m_polygons))
-            m_outlines.append(polygons);
-    }
+    if (same)
+        m_outlines.append(work->m_made);
     *work = OutlineWork();
 }
 

@@ -57,7 +57,8 @@ public:
         QVector<Segment> m_segments;
         QPen m_pen;
         int m_from = 0;
-        QVector<QList<QPolygonF>> m_polygons;
+        // Made in the kept form, so taking them costs the stroke nothing.
+        StrokeOutlines m_made;
     };
     // Fills in the work and says true when painting would stroke outlines
     // now: an opaque stroke whose outlines are not all kept.

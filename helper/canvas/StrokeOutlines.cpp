@@ -19,6 +19,23 @@ void StrokeOutlines::append(const QList<QPolygonF>& polygons)
     m_bounds.append(bounds);
 }
 
+void StrokeOutlines::append(const StrokeOutlines& more)
+{
+    if (count() == 0) {
+        *this = more;
+        return;
+    }
+    const int polygons = m_polygonSizes.size();
+    const int points = m_points.size() / 2;
+    for (int first : more.m_firstPolygon)
+        m_firstPolygon.append(polygons + first);
+    for (int first : more.m_firstPoint)
+        m_firstPoint.append(points + first);
+    m_polygonSizes += more.m_polygonSizes;
+    m_points += more.m_points;
+    m_bounds += more.m_bounds;
+}
+
 void StrokeOutlines::truncate(int chunks)
 {
     if (chunks >= count())

@@ -19,6 +19,9 @@ public:
     int count() const { return m_firstPolygon.size(); }
     // Adds the outline of the next chunk.
     void append(const QList<QPolygonF>& polygons);
+    // Adds the outlines of the chunks that follow, made elsewhere: taken
+    // over as they are when none are kept yet.
+    void append(const StrokeOutlines& more);
     // Keeps the first chunks only.
     void truncate(int chunks);
     void clear();
