@@ -91,11 +91,27 @@ public:
             environment.insert(QStringLiteral("ICEWM_PRIVCFG"), m_folder.path());
         } else if (name == QLatin1String("fluxbox")) {
             program = QStringLiteral("fluxbox");
-            // No wallpaper: its setter names a missing picture in a window.
+            // No wallpaper: its setter names a missing picture in a window
+            // that turns up in the middle of the screen at any moment. The
+            // overlay that says so is read only from a file of the current
+            // version: fluxbox writes its own default over any older one.
+            // The rest is Debian's default desktop, the tray in the tool bar.
+            // On its first run, with no ~/.fluxbox, it also writes its
+            // default over the file it is given.
+            QDir::home().mkpath(QStringLiteral(".fluxbox"));
             writeFile(QStringLiteral("overlay"), "background: none\n");
             args = QStringList{QStringLiteral("-rc"),
                                writeFile(QStringLiteral("init"),
-                              QStringLiteral("session.styleOverlay: %1/overlay\n").arg(m_folder.path()).toUtf8())};
+                                         QStringLiteral("session.configVersion: 13\n"
+                                                        "session.styleOverlay: %1/overlay\n"
+                                                        "session.menuFile: ~/.fluxbox/menu\n"
+                                                        "session.keyFile: ~/.fluxbox/keys\n"
+                                                        "session.styleFile: /usr/share/fluxbox/styles/Squared_for_Debian\n"
+                                                        "session.screen0.toolbar.widthPercent: 100\n"
+                                                        "session.screen0.toolbar.tools: prevworkspace, workspacename, "
+                                                        "nextworkspace, clock, prevwindow, nextwindow, iconbar, systemtray\n")
+                                             .arg(m_folder.path())
+                                             .toUtf8())};
         } else if (name == QLatin1String("kwin_on") || name == QLatin1String("kwin_off")) {
             program = QStringLiteral("kwin_x11");
             const bool on = name.endsWith(QLatin1String("_on"));
