@@ -146,6 +146,8 @@ private slots:
     void hiddenPageDropsItsStrokeOutlines();
     void strokesShowAsStrokedAfresh_data();
     void strokesShowAsStrokedAfresh();
+    void strokeGrownAfterSettlingShowsAsDrawnWhole_data();
+    void strokeGrownAfterSettlingShowsAsDrawnWhole();
 };
 
 void TestPageView::showsWhatPaintingEveryItemShows_data()
@@ -452,6 +454,54 @@ void TestPageView::strokesShowAsStrokedAfresh()
         f.view->setScene(page);
         f.showTopLeft();
     }
+    const QImage expected = paintedAfresh(*f.view, &twin);
+    QTRY_COMPARE_WITH_TIMEOUT(shownOnScreen(*f.view), expected, 10000);
+}
+
+void TestPageView::strokeGrownAfterSettlingShowsAsDrawnWhole_data()
+{
+    QTest::addColumn<int>("firstPoints");
+    QTest::addColumn<int>("morePoints");
+    QTest::newRow("within its last piece") << 60 << 3;
+    QTest::newRow("by several pieces") << 60 << 70;
+    QTest::newRow("from a single piece") << 10 << 90;
+}
+
+// A stroke the pen rests on long enough to settle into the picture, then
+// carries on: the outlines kept of its first part and those made of the
+// rest show what the same stroke drawn in one go shows on a page painted
+// afresh.
+void TestPageView::strokeGrownAfterSettlingShowsAsDrawnWhole()
+{
+    QFETCH(int, firstPoints);
+    QFETCH(int, morePoints);
+    auto pointAt = [](int i) {
+        return QPointF(120 + i * 5.0 + 30 * std::sin(i * 0.21), 200 + 90 * std::sin(i * 0.07) + i * 1.5);
+    };
+    auto begin = [&pointAt](DrawScene* page) {
+        page->setBackgroundBrush(Qt::white);
+        auto* item = new GraphicsPenPath;
+        item->setFreeHand(true);
+        style(item, QColor(30, 90, 200), 7, true);
+        page->addItem(item);
+        item->setPos(pointAt(0));
+        return item;
+    };
+    CanvasFixture f;
+    GraphicsPenPath* grown = begin(f.scene.get());
+    for (int i = 0; i < firstPoints; ++i)
+        grown->addPoint(pointAt(i));
+    f.view->viewport()->repaint();
+    f.view->viewport()->repaint();
+    QVERIFY(!f.view->picture().isLive(grown));
+    for (int i = firstPoints; i < firstPoints + morePoints; ++i)
+        grown->addPoint(pointAt(i));
+
+    DrawScene twin;
+    twin.setSceneRect(f.scene->sceneRect());
+    GraphicsPenPath* whole = begin(&twin);
+    for (int i = 0; i < firstPoints + morePoints; ++i)
+        whole->addPoint(pointAt(i));
     const QImage expected = paintedAfresh(*f.view, &twin);
     QTRY_COMPARE_WITH_TIMEOUT(shownOnScreen(*f.view), expected, 10000);
 }
