@@ -19,6 +19,7 @@
 #include "ClipboardWatch.h"
 #include "Helper.h"
 #include "HelperSettings.h"
+#include "HotKeyDefaults.h"
 #include "HotKeyKit.h"
 #include "HotKeys.h"
 #include "PageKit.h"
@@ -99,29 +100,16 @@ int marksOnRow(int y, int x0, int x1)
     return marks;
 }
 
-// The default sequences of the hot keys that stay on in mouse mode, or of
-// the others.
-QStringList defaultSequences(bool onInMouseMode)
-{
-    QStringList sequences;
-    for (const HelperSettings::Row &row : HelperSettings::rows()) {
-        const QString key = QLatin1String(row.key);
-        if (HelperSettings::hotKeys().contains(key) && HelperSettings::staysOnInMouseMode(key) == onInMouseMode)
-            sequences << row.fallback.toString();
-    }
-    return sequences;
-}
+using HotKeyDefaults::defaultSequences;
 
 // The group of the hot keys with every default sequence, one of them
 // replaced by `changed`.
 QByteArray defaultKeyGroup(const QString &key = {}, const QString &changed = {})
 {
     QByteArray group = "[shortCut]\n";
-    for (const HelperSettings::Row &row : HelperSettings::rows()) {
-        if (HelperSettings::hotKeys().contains(QLatin1String(row.key))) {
-            const QString sequence = key == QLatin1String(row.key) ? changed : row.fallback.toString();
-            group += QByteArray(row.key) + '=' + sequence.toUtf8() + '\n';
-        }
+    for (const HotKeyDefaults::Key &row : HotKeyDefaults::keys()) {
+        const QString sequence = key == QLatin1String(row.name) ? changed : QLatin1String(row.sequence);
+        group += QByteArray(row.name) + '=' + sequence.toUtf8() + '\n';
     }
     return group;
 }
@@ -816,10 +804,8 @@ private slots:
         QCOMPARE(written.childGroups(), (QStringList{"HelperSettings", "shortCut"}));
         written.beginGroup(QStringLiteral("shortCut"));
         QCOMPARE(written.childKeys().size(), 53);
-        for (const HelperSettings::Row &row : HelperSettings::rows()) {
-            if (HelperSettings::hotKeys().contains(QLatin1String(row.key)))
-                QCOMPARE(written.value(QLatin1String(row.key)).toString(), row.fallback.toString());
-        }
+        for (const HotKeyDefaults::Key &key : HotKeyDefaults::keys())
+            QCOMPARE(written.value(QLatin1String(key.name)).toString(), QLatin1String(key.sequence));
         written.endGroup();
         written.beginGroup(QStringLiteral("HelperSettings"));
         QCOMPARE(written.childKeys().size(), 14);

@@ -33,6 +33,7 @@
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "Helper.h"
+#include "HotKeyDefaults.h"
 #include "LumoLumoAI.h"
 #include "PageKit.h"
 #include "PointerFeatures.h"
@@ -422,6 +423,26 @@ private slots:
         QVERIFY(w->pointerFeatures()->isMagnify());
         QVERIFY(w->clipboardWatch()->isAiExam());
         QVERIFY(!w->trayIcon()->isShown());
+        QVERIFY(closeCentre());
+    }
+
+    // On a first start the page of the hot keys shows each key's default in
+    // its field; the three keys without a field are Ctrl+Alt+V, Ctrl+Alt+C
+    // and Ctrl+Alt+F.
+    void hotKeyFieldsShowTheDefaults()
+    {
+        QVERIFY(openCentre("settingBtn", 2));
+        QStringList withoutField;
+        for (const HotKeyDefaults::Key &key : HotKeyDefaults::keys()) {
+            const auto *field = centre()->findChild<QLineEdit *>(QLatin1String(key.name) + QStringLiteral("Line"));
+            if (!field) {
+                withoutField << QLatin1String(key.name);
+                continue;
+            }
+            QVERIFY2(field->isVisible(), key.name);
+            QCOMPARE(field->text(), QLatin1String(key.sequence));
+        }
+        QCOMPARE(withoutField, (QStringList{"ctrlAltV", "ctrlAltC", "ctrlAltF"}));
         QVERIFY(closeCentre());
     }
 

@@ -18,6 +18,7 @@
 #include "DrawToolRegistry.h"
 #include "Helper.h"
 #include "HelperSettings.h"
+#include "HotKeyDefaults.h"
 #include "PageKit.h"
 #include "SmallTmpfs.h"
 #include "XDoTool.h"
@@ -79,9 +80,24 @@ QMap<QString, QString> valuesOf(const HelperSettings &s)
     return values;
 }
 
+// The options' defaults as the file's text shows them, in the order they
+// are written.
+const QVector<QPair<const char *, const char *>> kOptionDefaults = {
+    {"currentMenuId", "0"},  {"_penType", "penPath"},      {"_penColor", "#ff0000"},    {"_penSize", "5"},
+    {"_penAlpha", "255"},    {"_bgColor", "transparent"},  {"_trackSavetime", "500"},   {"_mouseSize", "30"},
+    {"_mouseType", "pen0.png"}, {"_isHollow", "true"},     {"_isLockMenu", "false"},    {"_isAutoRun", "true"},
+    {"_isToDesk", "false"},  {"_isMouseFollow", "true"}};
+
+// Every default as the file's text shows it: the options' and the hot
+// keys'.
 QMap<QString, QString> defaults()
 {
-    return valuesOf(HelperSettings(QStringLiteral("/nonexistent/helper.ini")));
+    QMap<QString, QString> values;
+    for (const auto &option : kOptionDefaults)
+        values.insert(QLatin1String(option.first), QLatin1String(option.second));
+    for (const HotKeyDefaults::Key &key : HotKeyDefaults::keys())
+        values.insert(QLatin1String(key.name), QLatin1String(key.sequence));
+    return values;
 }
 
 // A file whose every value differs from its default, all of them good.
@@ -133,32 +149,15 @@ private slots:
         QFile::remove(HelperSettings::defaultPath());
     }
 
-    // The rows are data: the option keys with their defaults, and the hot
-    // keys in the order they are registered, 9 of them acting in mouse mode.
+    // The hot keys in the order they are registered, 9 of them acting in
+    // mouse mode.
     void tableHoldsBothGroups()
     {
         QCOMPARE(HelperSettings::defaultPath(),
                  QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation) + "/helper/helper.ini");
-        const QMap<QString, QString> expected = {
-            {"currentMenuId", "0"}, {"_penType", "penPath"}, {"_penColor", "#ff0000"}, {"_penSize", "5"},
-            {"_penAlpha", "255"}, {"_bgColor", "transparent"}, {"_trackSavetime", "500"}, {"_mouseSize", "30"},
-            {"_mouseType", "pen0.png"}, {"_isHollow", "true"}, {"_isLockMenu", "false"}, {"_isAutoRun", "true"},
-            {"_isToDesk", "false"}, {"_isMouseFollow", "true"}};
-        QMap<QString, QString> options = defaults();
-        for (const QString &key : HelperSettings::hotKeys())
-            options.remove(key);
-        QCOMPARE(options, expected);
-
-        QStringList keys = {"altSpace", "ctrlAltEnter", "shiftEnter", "altEnter", "ctrlS", "ctrlO", "altX",
-                            "altP", "altF", "altO", "altZ", "altY", "altC", "altV", "altR", "ctrlAltV", "altM",
-                            "ctrlB", "altL", "altA", "altF1", "altF2", "altF3", "ctrlAltC", "ctrlAltE", "ctrlAltM",
-                            "altE", "altD", "altN", "altS", "altB", "altQ", "ctrlAltA", "altG", "altH", "altT",
-                            "ctrlAltD", "altUp", "altDown", "ctrlM", "ctrlAltF", "shiftUp", "shiftDown"};
-        for (const char *digit : {"1", "2", "3", "4", "5", "6", "7", "8", "9", "0"})
-            keys << QStringLiteral("alt") + digit;
-        QCOMPARE(HelperSettings::hotKeys(), keys);
+        QCOMPARE(HelperSettings::hotKeys(), HotKeyDefaults::names());
         QStringList on;
-        for (const QString &key : keys) {
+        for (const QString &key : HelperSettings::hotKeys()) {
             if (HelperSettings::staysOnInMouseMode(key))
                 on << key;
         }
@@ -171,6 +170,31 @@ private slots:
         // the next start would refuse.
         for (const HelperSettings::Row &row : HelperSettings::rows())
             QVERIFY2(row.check(valuesOf(s).value(QLatin1String(row.key))).isValid(), row.key);
+    }
+
+    void firstStartHasEachDefault_data()
+    {
+        QTest::addColumn<QString>("group");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        for (const auto &option : kOptionDefaults)
+            QTest::newRow(option.first) << "HelperSettings" << option.first << option.second;
+        for (const HotKeyDefaults::Key &key : HotKeyDefaults::keys())
+            QTest::newRow(key.name) << "shortCut" << key.name << key.sequence;
+    }
+
+    // Without a file each key holds its default, and the first save writes
+    // it in its group.
+    void firstStartHasEachDefault()
+    {
+        QFETCH(QString, group);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        HelperSettings s(path());
+        s.load();
+        QCOMPARE(valuesOf(s).value(key, QStringLiteral("absent")), value);
+        QVERIFY(s.save());
+        QCOMPARE(groupLines(readAll(path()), group).value(key, QStringLiteral("absent")), value);
     }
 
     void firstSaveWritesEveryKey()
