@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include "QxtGlobalShortcut.h"
+#include "XDoTool.h"
 
 #include <cstdio>
 #include <memory>
@@ -15,11 +16,6 @@ class TestGlobalShortcut : public QObject
     Q_OBJECT
 
 private:
-    static void xdotool(const QStringList &args)
-    {
-        QCOMPARE(QProcess::execute(QStringLiteral("xdotool"), args), 0);
-    }
-
     static std::unique_ptr<QProcess> startHolder(const QString &sequence, QByteArray *answer)
     {
         auto p = std::make_unique<QProcess>();
@@ -84,10 +80,10 @@ private slots:
         QSignalSpy spy(&shortcut, &QxtGlobalShortcut::activated);
 
         for (const QString &lock : locks)
-            xdotool({QStringLiteral("key"), lock});
-        xdotool({QStringLiteral("key"), keys});
+            QVERIFY(XDoTool::key(lock));
+        QVERIFY(XDoTool::key(keys));
         for (const QString &lock : locks)
-            xdotool({QStringLiteral("key"), lock});
+            QVERIFY(XDoTool::key(lock));
         QTRY_COMPARE(spy.count(), 1);
         QVERIFY(m_focus->text().isEmpty());
     }
@@ -113,13 +109,11 @@ private slots:
                                    {QStringLiteral("-e"), QStringLiteral("keycode %1 = comma less").arg(commaKeyCode),
                                     QStringLiteral("-e"), QStringLiteral("keycode %1 = m M").arg(mKeyCode)}),
                  0);
-        QTRY_VERIFY((QProcess::execute(QStringLiteral("xdotool"),
-                                       {QStringLiteral("key"), QStringLiteral("ctrl+alt+m")}),
-                     !spy.isEmpty()));
+        QTRY_VERIFY((XDoTool::key(QStringLiteral("ctrl+alt+m")), !spy.isEmpty()));
         // Let every press sent meanwhile arrive here, not in the next test.
         QxtGlobalShortcut sentinel(QKeySequence(QStringLiteral("Ctrl+Alt+K")));
         QSignalSpy sentinelSpy(&sentinel, &QxtGlobalShortcut::activated);
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")});
+        QVERIFY(XDoTool::key(QStringLiteral("ctrl+alt+k")));
         QTRY_COMPARE(sentinelSpy.count(), 1);
     }
 
@@ -129,8 +123,8 @@ private slots:
         QxtGlobalShortcut sentinel(QKeySequence(QStringLiteral("Ctrl+Alt+K")));
         QSignalSpy spy(&shortcut, &QxtGlobalShortcut::activated);
         QSignalSpy sentinelSpy(&sentinel, &QxtGlobalShortcut::activated);
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+shift+alt+m")});
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")});
+        QVERIFY(XDoTool::key(QStringLiteral("ctrl+shift+alt+m")));
+        QVERIFY(XDoTool::key(QStringLiteral("ctrl+alt+k")));
         QTRY_COMPARE(sentinelSpy.count(), 1);
         QCOMPARE(spy.count(), 0);
     }
@@ -149,8 +143,8 @@ private slots:
         QxtGlobalShortcut other(QKeySequence(QStringLiteral("Ctrl+Alt+K")));
         QSignalSpy spy(&shortcut, &QxtGlobalShortcut::activated);
         QSignalSpy otherSpy(&other, &QxtGlobalShortcut::activated);
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+m")});
-        xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")});
+        QVERIFY(XDoTool::key(QStringLiteral("ctrl+alt+m")));
+        QVERIFY(XDoTool::key(QStringLiteral("ctrl+alt+k")));
         QTRY_COMPARE(otherSpy.count(), 1);
         QCOMPARE(spy.count(), 0);
 
@@ -177,7 +171,7 @@ private slots:
         QVERIFY(leaves->setShortcut(QKeySequence(QStringLiteral("Alt+Space"))));
         QSignalSpy staysSpy(&stays, &QxtGlobalShortcut::activated);
         QSignalSpy leavesSpy(leaves.get(), &QxtGlobalShortcut::activated);
-        xdotool({QStringLiteral("key"), QStringLiteral("alt+space")});
+        QVERIFY(XDoTool::key(QStringLiteral("alt+space")));
         QTRY_COMPARE(staysSpy.count(), 1);
         QTRY_COMPARE(leavesSpy.count(), 1);
 
@@ -185,7 +179,7 @@ private slots:
             leaves.reset();
         else
             leaves->setEnabled(false);
-        xdotool({QStringLiteral("key"), QStringLiteral("alt+space")});
+        QVERIFY(XDoTool::key(QStringLiteral("alt+space")));
         QTRY_COMPARE(staysSpy.count(), 2);
         QCOMPARE(leavesSpy.count(), 1);
     }
@@ -227,8 +221,8 @@ private slots:
         } else {
             shortcut->setDisabled(true);
             QVERIFY(!shortcut->isEnabled());
-            xdotool({QStringLiteral("key"), QStringLiteral("alt+x")});
-            xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+k")});
+            QVERIFY(XDoTool::key(QStringLiteral("alt+x")));
+            QVERIFY(XDoTool::key(QStringLiteral("ctrl+alt+k")));
             QTRY_COMPARE(sentinelSpy.count(), 1);
             QCOMPARE(spy.count(), 0);
         }
@@ -245,7 +239,7 @@ private slots:
         stopHolder(holder);
         if (!destroy) {
             QTRY_VERIFY(shortcut->setShortcut(QKeySequence(QStringLiteral("Alt+X"))));
-            xdotool({QStringLiteral("key"), QStringLiteral("alt+x")});
+            QVERIFY(XDoTool::key(QStringLiteral("alt+x")));
             QTRY_COMPARE(spy.count(), 1);
         }
     }

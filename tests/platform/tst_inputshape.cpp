@@ -1,10 +1,9 @@
 #include <QApplication>
 #include <QMouseEvent>
-#include <QProcess>
 #include <QtTest>
 
-#include "DesktopSession.h"
 #include "InputShape.h"
+#include "WindowManager.h"
 #include "XDoTool.h"
 
 #include <QX11Info>
@@ -29,7 +28,7 @@ class TestInputShape : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QProcess> m_wm;
+    std::unique_ptr<WindowManager> m_wm;
 
     // The window manager's frame around a window, or None while unmanaged.
     static Window frameOf(QWidget *w)
@@ -85,10 +84,8 @@ private slots:
 
         if (windowManager && !m_wm) {
             // Started once and kept for the remaining rows, which come last.
-            m_wm = std::make_unique<QProcess>();
-            m_wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-            QVERIFY(m_wm->waitForStarted());
-            QVERIFY(DesktopSession::waitUntilManaged(*m_wm));
+            m_wm = std::make_unique<WindowManager>();
+            QVERIFY(m_wm->start());
         }
         QCOMPARE(bool(m_wm), windowManager);
 
@@ -119,8 +116,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (m_wm)
-            DesktopSession::stop(*m_wm);
+        m_wm.reset();
     }
 };
 

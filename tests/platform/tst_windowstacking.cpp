@@ -1,10 +1,9 @@
 #include <QApplication>
 #include <QDialog>
-#include <QProcess>
 #include <QWindow>
 #include <QtTest>
 
-#include "DesktopSession.h"
+#include "WindowManager.h"
 #include "WindowStacking.h"
 #include "XWindows.h"
 
@@ -71,7 +70,7 @@ class TestWindowStacking : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QProcess> m_wm;
+    std::unique_ptr<WindowManager> m_wm;
 
 private slots:
     // A managed dialog shows above a window that bypasses the window
@@ -88,10 +87,8 @@ private slots:
     {
         QFETCH(bool, windowManager);
         if (windowManager && !m_wm) {
-            m_wm = std::make_unique<QProcess>();
-            m_wm->start(QStringLiteral("openbox"), {QStringLiteral("--sm-disable")});
-            QVERIFY(m_wm->waitForStarted(30000));
-            QVERIFY(DesktopSession::waitUntilManaged(*m_wm));
+            m_wm = std::make_unique<WindowManager>();
+            QVERIFY(m_wm->start());
         }
 
         const std::unique_ptr<QWidget> lower = bypassing(QRect(0, 0, 1920, 1080));
@@ -134,8 +131,7 @@ private slots:
 
     void cleanupTestCase()
     {
-        if (m_wm)
-            DesktopSession::stop(*m_wm);
+        m_wm.reset();
     }
 };
 
