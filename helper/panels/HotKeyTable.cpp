@@ -1,9 +1,24 @@
 #include "HotKeyTable.h"
 
+#include <QStringList>
+
 namespace {
 
 constexpr bool kOn = true;   // stays on in mouse mode
 constexpr bool kOff = false; // released in mouse mode
+
+// "Ctrl+Alt+V" as "Ctrl + Alt + V", "Alt+Up" as "Alt + ↑".
+QString spacedSequence(const char *sequence)
+{
+    QStringList parts = QString::fromLatin1(sequence).split(QLatin1Char('+'));
+    for (QString &part : parts) {
+        if (part == QLatin1String("Up"))
+            part = QStringLiteral("↑");
+        else if (part == QLatin1String("Down"))
+            part = QStringLiteral("↓");
+    }
+    return parts.join(QLatin1String(" + "));
+}
 
 } // namespace
 
@@ -86,8 +101,11 @@ QString HotKeyTable::sequence(const char *name)
 QString HotKeyTable::named(const char *text)
 {
     QString named = QString::fromUtf8(text);
-    for (const HotKeyRow &r : rows())
-        named.replace(QLatin1Char('{') + QLatin1String(r.name) + QLatin1Char('}'), QLatin1String(r.sequence));
+    for (const HotKeyRow &r : rows()) {
+        const QString placeholder = QLatin1Char('{') + QLatin1String(r.name);
+        named.replace(placeholder + QLatin1Char('}'), QLatin1String(r.sequence));
+        named.replace(placeholder + QLatin1String(":spaced}"), spacedSequence(r.sequence));
+    }
     Q_ASSERT_X(!named.contains(QLatin1Char('{')), "HotKeyTable::named", text);
     return named;
 }

@@ -27,6 +27,9 @@ public:
     // The default sequence of the key of that name ("Alt+Space").
     static QString sequence(const char *name);
     // The text with every "{name}" of a hot key replaced by its default
-    // sequence: "启动画笔（{altSpace}）" becomes "启动画笔（Alt+Space）".
+    // sequence, and every "{name:spaced}" by that sequence as the help texts
+    // write it, its parts spaced and the arrow keys drawn: "启动画笔（{altSpace}）"
+    // becomes "启动画笔（Alt+Space）", "撤消（{altZ:spaced}）" "撤消（Alt + Z）" and
+    // "{altUp:spaced}" "Alt + ↑".
     static QString named(const char *text);
 };

@@ -39,10 +39,10 @@ const IconRow tools[] = {
     {&Ui_touchPanel::selectBtn, "selectBtn", ":/res/style/selectBtn.png", 20,
      "<html><head/><body><p>单击：选择移动（{altF}）<br/>双击：释放鼠标 ({altSpace})</p></body></html>"},
     {&Ui_touchPanel::ruberBtn, "ruberBtn", ":/res/style/ruber.png", 20,
-     "<html><head/><body><p>单击：橡皮擦（Alt + E）<br/>双击：清空画布（Alt + D）</p></body></html>"},
-    {&Ui_touchPanel::undoBtn, "undoBtn", ":/res/style/undoBtn.png", 20, "撤消（Alt + Z）"},
-    {&Ui_touchPanel::redoBtn, "redoBtn", ":/res/style/redoBtn.png", 20, "重做（Alt + Y）"},
-    {&Ui_touchPanel::shotBtn, "shotBtn", ":/res/style/cutBtn.png", 20, "截图（Alt + X）"},
+     "<html><head/><body><p>单击：橡皮擦（{altE:spaced}）<br/>双击：清空画布（{altD:spaced}）</p></body></html>"},
+    {&Ui_touchPanel::undoBtn, "undoBtn", ":/res/style/undoBtn.png", 20, "撤消（{altZ:spaced}）"},
+    {&Ui_touchPanel::redoBtn, "redoBtn", ":/res/style/redoBtn.png", 20, "重做（{altY:spaced}）"},
+    {&Ui_touchPanel::shotBtn, "shotBtn", ":/res/style/cutBtn.png", 20, "截图（{altX:spaced}）"},
 };
 
 const IconRow penTypes[] = {
@@ -104,7 +104,7 @@ struct BoxRow
 
 const BoxRow boxes[] = {
     {&Ui_touchPanel::dashLineCb, "dashLineCb", "虚线", 55, "绘制所有对象皆为虚线"},
-    {&Ui_touchPanel::grideCb, "grideCb", "网格", 55, "显示网格背景（Alt + G）"},
+    {&Ui_touchPanel::grideCb, "grideCb", "网格", 55, "显示网格背景（{altG:spaced}）"},
     {&Ui_touchPanel::hollowCb, "hollowCb", "实心", 55, "封闭对象填充颜色（非空心）"},
     {&Ui_touchPanel::ctrlCb, "ctrlCb", "CTRL", 55, "选中可画正圆，正三角形、正方形、水平线、垂直线等"},
     {&Ui_touchPanel::hideMenuCb, "hideMenuCb", "隐藏菜单", 80, "隐藏lumo助手菜单，显示本工具栏"},
@@ -212,7 +212,7 @@ void Ui_touchPanel::setupUi(QDialog *panel)
         auto *box = new QCheckBox(panel);
         box->setObjectName(QLatin1String(entry.name));
         box->setText(QString::fromUtf8(entry.text));
-        box->setToolTip(QString::fromUtf8(entry.toolTip));
+        box->setToolTip(HotKeyTable::named(entry.toolTip));
         box->setFont(pointFont(box, 11, false));
         // Wider where the font needs it: the label is never cut.
         box->setFixedSize(qMax(entry.width, box->sizeHint().width()), 25);

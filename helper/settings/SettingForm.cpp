@@ -49,7 +49,8 @@ QHBoxLayout *rowLayout(QWidget *row)
     return layout;
 }
 
-// Texts and tool tips of the widgets that carry one, by object name.
+// Texts and tool tips of the widgets that carry one, by object name; a
+// hot key in a text stands as "{name}" or "{name:spaced}" (HotKeyTable::named).
 struct WidgetText
 {
     const char *name;
@@ -59,25 +60,25 @@ struct WidgetText
 
 const WidgetText kTexts[] = {
     {"groupBox", "模式设置", nullptr},
-    {"helperRadio", "助手模式(Alt+F1)", "透明背景"},
-    {"whiteBoardRadio", "白板模式(Alt+F2)", "白色背景"},
-    {"blackBoardRadio", "黑板模式(Alt+F3)", "黑色背景"},
-    {"customBoardRadio", "自定义背景(Ctrl+Alt+C)", "自定义背景颜色"},
+    {"helperRadio", "助手模式({altF1})", "透明背景"},
+    {"whiteBoardRadio", "白板模式({altF2})", "白色背景"},
+    {"blackBoardRadio", "黑板模式({altF3})", "黑色背景"},
+    {"customBoardRadio", "自定义背景({ctrlAltC})", "自定义背景颜色"},
     {"groupBox_2", "系统设置", nullptr},
-    {"isAutoRun", "开机自动启动（Ctrl + Alt + A）", "启动电脑时自动启动本工具"},
-    {"isTrayIconShow", "隐藏到托盘（Alt + Enter）", "隐藏到桌面右下角系统托盘"},
-    {"toDeskTop", "添加到桌面（Ctrl + Alt + V ）", "添加桌面快捷启动图标"},
+    {"isAutoRun", "开机自动启动（{ctrlAltA:spaced}）", "启动电脑时自动启动本工具"},
+    {"isTrayIconShow", "隐藏到托盘（{altEnter:spaced}）", "隐藏到桌面右下角系统托盘"},
+    {"toDeskTop", "添加到桌面（{ctrlAltV:spaced} ）", "添加桌面快捷启动图标"},
     {"groupBox_3", "常规设置", nullptr},
     {"label", "默认菜单：", nullptr},
     {"defaultMenu", nullptr, "选择启动时的默认菜单"},
-    {"lockMenu", "锁定(Alt+L)", "锁定，将无法双击切换菜单"},
-    {"isShowGride", "网格背景（Alt + G）", "启用网格背景"},
+    {"lockMenu", "锁定({altL})", "锁定，将无法双击切换菜单"},
+    {"isShowGride", "网格背景（{altG:spaced}）", "启用网格背景"},
     {"label_29", "网格大小：", nullptr},
     {"grideSize", nullptr, "网格背景网格大小设置"},
-    {"isSolid", "填充颜色(Alt+H)", "实现封闭图形填充颜色，即实心图形"},
-    {"isMagnify", "开启放大镜(Ctrl+M)", "开启放大镜功能"},
-    {"isAiExam", "AI考试助手(Ctrl+Alt+E)", "开启AI辅助考试功能"},
-    {"isGlobalMouse", "全局鼠标(Ctrl+Alt+M)", "开启全局鼠标功能"},
+    {"isSolid", "填充颜色({altH})", "实现封闭图形填充颜色，即实心图形"},
+    {"isMagnify", "开启放大镜({ctrlM})", "开启放大镜功能"},
+    {"isAiExam", "AI考试助手({ctrlAltE})", "开启AI辅助考试功能"},
+    {"isGlobalMouse", "全局鼠标({ctrlAltM})", "开启全局鼠标功能"},
     {"label_2", "鼠标大小：", nullptr},
     {"mouseSize", "30", "滚动鼠标也可以调整数值"},
     {"horizontalSlider", nullptr, "滚动鼠标也可以调整数值"},
@@ -136,47 +137,47 @@ const char *const kMouseStyles[] = {
 };
 
 const char *const kHotKeyHelp[] = {
-    "模式切换：Alt+F1(助手模式)、Alt+F2(白板模式)、Alt+F3(黑板模式)、Ctrl+Alt+C(自定义模式)",
+    "模式切换：{altF1}(助手模式)、{altF2}(白板模式)、{altF3}(黑板模式)、{ctrlAltC}(自定义模式)",
     "软件开关：{altSpace}（推荐）、{ctrlAltEnter}（备用）、{shiftEnter}（右键双击开关）",
-    "托盘显示：Alt + Enter（最小化到托盘）",
-    "菜单切换：Alt + M",
-    "菜单锁定：Alt + L",
-    "新建画布：Alt + N",
-    "设置中心：Alt + S",
-    "复制：Alt + C",
-    "粘贴：Alt + V",
-    "撤消：Alt + Z",
-    "全选：Alt + A",
-    "重做: Alt + Y",
-    "橡皮擦: Alt + E",
-    "清空画布：Alt + D",
-    "隐藏内容: Ctrl + B",
-    "保存文件：Ctrl + S",
-    "打开文件：Ctrl + O",
-    "关闭助手：Alt + Q",
-    "截图助手：自由截图（Alt + X）、全屏截图（Alt + P），支持右键菜单操作。",
+    "托盘显示：{altEnter:spaced}（最小化到托盘）",
+    "菜单切换：{altM:spaced}",
+    "菜单锁定：{altL:spaced}",
+    "新建画布：{altN:spaced}",
+    "设置中心：{altS:spaced}",
+    "复制：{altC:spaced}",
+    "粘贴：{altV:spaced}",
+    "撤消：{altZ:spaced}",
+    "全选：{altA:spaced}",
+    "重做: {altY:spaced}",
+    "橡皮擦: {altE:spaced}",
+    "清空画布：{altD:spaced}",
+    "隐藏内容: {ctrlB:spaced}",
+    "保存文件：{ctrlS:spaced}",
+    "打开文件：{ctrlO:spaced}",
+    "关闭助手：{altQ:spaced}",
+    "截图助手：自由截图（{altX:spaced}）、全屏截图（{altP:spaced}），支持右键菜单操作。",
     "画笔类型：曲线（Q）、虚线（X）、直线（Z）、直线箭头（A）、圆（Y）、矩形（J）、多边形（D）、文本（T）、"
     "平行四边形（P）、菱形（L）、三角形（S）、直角三角形（R）、大箭头（>）、同心圆（V）、轨迹笔（G）、"
     "梯形（T）、闪电（M）、五角星（W）、荧光笔（B）、坐标轴（C）",
     "画笔颜色：通过数字键0-9快速切换或通过工具栏颜色管理器切换",
     "画笔粗细：+（加粗）、-（变细）",
     "鼠标样式：Alt + 数字0-9快速切换或设置中心切换",
-    "图像移动：Alt + F(释放鼠标，选择操作对象) 可通过上、下、左、右按键进行微调移动，也可以直接通过鼠标拖动",
+    "图像移动：{altF:spaced}(释放鼠标，选择操作对象) 可通过上、下、左、右按键进行微调移动，也可以直接通过鼠标拖动",
     "图像删除：通过鼠标拖动选择要删除的图像，直接按删除键delete，或者点击右键选择删除",
-    "开机启动：Ctrl + Alt + A",
-    "添加到桌面：Ctrl + Alt + V",
-    "放大镜：Ctrl + M",
-    "全局鼠标：Ctrl + Alt + M",
-    "AI考试助手：Ctrl + Alt + E",
-    "跟随鼠标提示信息：Ctrl + Alt + F",
-    "虚线边框：Ctrl + Alt + D",
-    "导入图片：Alt + O",
-    "绘制梯形：Alt + T",
-    "图像填充颜色: Alt + H",
-    "对象旋转：Alt + R",
-    "网格背景：Alt + G",
-    "颜色透明度：Alt + ↑（增加） Alt + ↓（减小）",
-    "鼠标大小：Shift + ↑（增加） Shift + ↓（减小）",
+    "开机启动：{ctrlAltA:spaced}",
+    "添加到桌面：{ctrlAltV:spaced}",
+    "放大镜：{ctrlM:spaced}",
+    "全局鼠标：{ctrlAltM:spaced}",
+    "AI考试助手：{ctrlAltE:spaced}",
+    "跟随鼠标提示信息：{ctrlAltF:spaced}",
+    "虚线边框：{ctrlAltD:spaced}",
+    "导入图片：{altO:spaced}",
+    "绘制梯形：{altT:spaced}",
+    "图像填充颜色: {altH:spaced}",
+    "对象旋转：{altR:spaced}",
+    "网格背景：{altG:spaced}",
+    "颜色透明度：{altUp:spaced}（增加） {altDown:spaced}（减小）",
+    "鼠标大小：{shiftUp:spaced}（增加） {shiftDown:spaced}（减小）",
     "绘制正圆、正方形、正三角形：按Ctrl不放",
     "绘制水平直线，水平箭头线：按Ctrl不放",
     "绘制垂直直线、垂直箭头线：按Alt不放",
@@ -606,7 +607,7 @@ void Ui_Setting::retranslateUi(QDialog *dialog)
             widget->setToolTip(QString::fromUtf8(entry.toolTip));
         if (!entry.text)
             continue;
-        const QString text = QString::fromUtf8(entry.text);
+        const QString text = HotKeyTable::named(entry.text);
         if (auto *button = qobject_cast<QAbstractButton *>(widget))
             button->setText(text);
         else if (auto *label = qobject_cast<QLabel *>(widget))

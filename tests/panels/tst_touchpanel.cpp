@@ -369,6 +369,31 @@ private slots:
         QCOMPARE(box("hideMenuCb")->text(), QStringLiteral("隐藏菜单"));
     }
 
+    // The tool tips that name a hot key, each key in the tip's own spacing.
+    void toolTipsNameTheirKeys_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("toolTip");
+        QTest::newRow("selectBtn")
+            << "selectBtn"
+            << "<html><head/><body><p>单击：选择移动（Alt+F）<br/>双击：释放鼠标 (Alt+Space)</p></body></html>";
+        QTest::newRow("ruberBtn")
+            << "ruberBtn" << "<html><head/><body><p>单击：橡皮擦（Alt + E）<br/>双击：清空画布（Alt + D）</p></body></html>";
+        QTest::newRow("undoBtn") << "undoBtn" << "撤消（Alt + Z）";
+        QTest::newRow("redoBtn") << "redoBtn" << "重做（Alt + Y）";
+        QTest::newRow("shotBtn") << "shotBtn" << "截图（Alt + X）";
+        QTest::newRow("grideCb") << "grideCb" << "显示网格背景（Alt + G）";
+    }
+
+    void toolTipsNameTheirKeys()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, toolTip);
+        const QWidget *widget = control(name);
+        QVERIFY(widget && widget->isVisible());
+        QCOMPARE(widget->toolTip(), toolTip);
+    }
+
     // Each box's label has the room its text takes at the box's font, and
     // the box lies within the bar.
     void checkBoxLabelsWhole()

@@ -1,5 +1,6 @@
 #include "SettingTestSupport.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QColorDialog>
 #include <QComboBox>
@@ -18,6 +19,7 @@
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QTest>
 
 using SettingTest::ShownSetting;
@@ -29,6 +31,9 @@ class tst_Setting : public QObject
 private slots:
     void initTestCase();
     void form();
+    void keyTexts_data();
+    void keyTexts();
+    void keyHelp();
     void controlEmitsItsValue_data();
     void controlEmitsItsValue();
     void typedMouseSize_data();
@@ -115,6 +120,93 @@ void tst_Setting::form()
     // the preview shows the first style at 30 pixels
     QCOMPARE(cursorImage(s.child<QWidget>("system")), expectedPicture(":/res/mouse/pen0.png", 30));
     QCOMPARE(s.dialog->cursor().hotSpot(), QPoint(0, 0));
+}
+
+// The texts beside the options that name their hot key, each in its own
+// spacing.
+void tst_Setting::keyTexts_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("helperRadio") << "helperRadio" << "助手模式(Alt+F1)";
+    QTest::newRow("whiteBoardRadio") << "whiteBoardRadio" << "白板模式(Alt+F2)";
+    QTest::newRow("blackBoardRadio") << "blackBoardRadio" << "黑板模式(Alt+F3)";
+    QTest::newRow("customBoardRadio") << "customBoardRadio" << "自定义背景(Ctrl+Alt+C)";
+    QTest::newRow("isAutoRun") << "isAutoRun" << "开机自动启动（Ctrl + Alt + A）";
+    QTest::newRow("isTrayIconShow") << "isTrayIconShow" << "隐藏到托盘（Alt + Enter）";
+    QTest::newRow("toDeskTop") << "toDeskTop" << "添加到桌面（Ctrl + Alt + V ）";
+    QTest::newRow("lockMenu") << "lockMenu" << "锁定(Alt+L)";
+    QTest::newRow("isShowGride") << "isShowGride" << "网格背景（Alt + G）";
+    QTest::newRow("isSolid") << "isSolid" << "填充颜色(Alt+H)";
+    QTest::newRow("isMagnify") << "isMagnify" << "开启放大镜(Ctrl+M)";
+    QTest::newRow("isAiExam") << "isAiExam" << "AI考试助手(Ctrl+Alt+E)";
+    QTest::newRow("isGlobalMouse") << "isGlobalMouse" << "全局鼠标(Ctrl+Alt+M)";
+}
+
+void tst_Setting::keyTexts()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    ShownSetting s;
+    const auto *button = s.dialog->findChild<QAbstractButton *>(name);
+    QVERIFY(button && button->isVisible());
+    QCOMPARE(button->text(), text);
+}
+
+// The page of key help, paragraph by paragraph as the teacher reads it.
+void tst_Setting::keyHelp()
+{
+    ShownSetting s;
+    QStringList shown = s.child<QTextEdit>("textEdit")->toPlainText().split(QLatin1Char('\n'));
+    shown.removeAll(QString());
+    const QStringList expected = {
+        "模式切换：Alt+F1(助手模式)、Alt+F2(白板模式)、Alt+F3(黑板模式)、Ctrl+Alt+C(自定义模式)",
+        "软件开关：Alt+Space（推荐）、Ctrl+Alt+Enter（备用）、Shift+Enter（右键双击开关）",
+        "托盘显示：Alt + Enter（最小化到托盘）",
+        "菜单切换：Alt + M",
+        "菜单锁定：Alt + L",
+        "新建画布：Alt + N",
+        "设置中心：Alt + S",
+        "复制：Alt + C",
+        "粘贴：Alt + V",
+        "撤消：Alt + Z",
+        "全选：Alt + A",
+        "重做: Alt + Y",
+        "橡皮擦: Alt + E",
+        "清空画布：Alt + D",
+        "隐藏内容: Ctrl + B",
+        "保存文件：Ctrl + S",
+        "打开文件：Ctrl + O",
+        "关闭助手：Alt + Q",
+        "截图助手：自由截图（Alt + X）、全屏截图（Alt + P），支持右键菜单操作。",
+        "画笔类型：曲线（Q）、虚线（X）、直线（Z）、直线箭头（A）、圆（Y）、矩形（J）、多边形（D）、文本（T）、"
+        "平行四边形（P）、菱形（L）、三角形（S）、直角三角形（R）、大箭头（>）、同心圆（V）、轨迹笔（G）、"
+        "梯形（T）、闪电（M）、五角星（W）、荧光笔（B）、坐标轴（C）",
+        "画笔颜色：通过数字键0-9快速切换或通过工具栏颜色管理器切换",
+        "画笔粗细：+（加粗）、-（变细）",
+        "鼠标样式：Alt + 数字0-9快速切换或设置中心切换",
+        "图像移动：Alt + F(释放鼠标，选择操作对象) 可通过上、下、左、右按键进行微调移动，也可以直接通过鼠标拖动",
+        "图像删除：通过鼠标拖动选择要删除的图像，直接按删除键delete，或者点击右键选择删除",
+        "开机启动：Ctrl + Alt + A",
+        "添加到桌面：Ctrl + Alt + V",
+        "放大镜：Ctrl + M",
+        "全局鼠标：Ctrl + Alt + M",
+        "AI考试助手：Ctrl + Alt + E",
+        "跟随鼠标提示信息：Ctrl + Alt + F",
+        "虚线边框：Ctrl + Alt + D",
+        "导入图片：Alt + O",
+        "绘制梯形：Alt + T",
+        "图像填充颜色: Alt + H",
+        "对象旋转：Alt + R",
+        "网格背景：Alt + G",
+        "颜色透明度：Alt + ↑（增加） Alt + ↓（减小）",
+        "鼠标大小：Shift + ↑（增加） Shift + ↓（减小）",
+        "绘制正圆、正方形、正三角形：按Ctrl不放",
+        "绘制水平直线，水平箭头线：按Ctrl不放",
+        "绘制垂直直线、垂直箭头线：按Alt不放",
+        "绘制虚线与实线切换：按一下Shift键",
+    };
+    QCOMPARE(shown, expected);
 }
 
 enum class Gesture { Click, Down, Right };
