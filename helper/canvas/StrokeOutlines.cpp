@@ -7,16 +7,36 @@ void StrokeOutlines::append(const QList<QPolygonF>& polygons)
 {
     m_firstPolygon.append(m_polygonSizes.size());
     m_firstPoint.append(m_points.size() / 2);
-    QRectF bounds;
+    float left = 0, top = 0, right = -1, bottom = -1;
     for (const QPolygonF& polygon : polygons) {
-        bounds |= polygon.boundingRect();
         m_polygonSizes.append(polygon.size());
         for (const QPointF& p : polygon) {
-            m_points.append(float(p.x()));
-            m_points.append(float(p.y()));
+            const float x = float(p.x()), y = float(p.y());
+            if (right < left) {
+                left = right = x;
+                top = bottom = y;
+            } else {
+                left = qMin(left, x);
+                right = qMax(right, x);
+                top = qMin(top, y);
+                bottom = qMax(bottom, y);
+            }
+            m_points.append(x);
+            m_points.append(y);
         }
     }
-    m_bounds.append(bounds);
+    m_bounds.append(left);
+    m_bounds.append(top);
+    m_bounds.append(right);
+    m_bounds.append(bottom);
+}
+
+QRectF StrokeOutlines::bounds(int chunk) const
+{
+    const float* b = m_bounds.constData() + 4 * chunk;
+    if (b[2] < b[0])
+        return QRectF();
+    return QRectF(QPointF(qreal(b[0]), qreal(b[1])), QPointF(qreal(b[2]), qreal(b[3])));
 }
 
 void StrokeOutlines::append(const StrokeOutlines& more)
@@ -48,7 +68,7 @@ void StrokeOutlines::truncate(int chunks)
     m_points.resize(m_firstPoint.at(chunks) * 2);
     m_firstPolygon.resize(chunks);
     m_firstPoint.resize(chunks);
-    m_bounds.resize(chunks);
+    m_bounds.resize(4 * chunks);
 }
 
 void StrokeOutlines::clear()
@@ -57,7 +77,7 @@ void StrokeOutlines::clear()
     m_polygonSizes = QVector<int>();
     m_firstPolygon = QVector<int>();
     m_firstPoint = QVector<int>();
-    m_bounds = QVector<QRectF>();
+    m_bounds = QVector<float>();
 }
 
 void StrokeOutlines::translate(const QPointF& delta)
@@ -67,8 +87,14 @@ void StrokeOutlines::translate(const QPointF& delta)
         m_points[i] += dx;
         m_points[i + 1] += dy;
     }
-    for (QRectF& bounds : m_bounds)
-        bounds.translate(delta);
+    for (int i = 0; i + 3 < m_bounds.size(); i += 4) {
+        if (m_bounds[i + 2] < m_bounds[i])
+            continue;
+        m_bounds[i] += dx;
+        m_bounds[i + 1] += dy;
+        m_bounds[i + 2] += dx;
+        m_bounds[i + 3] += dy;
+    }
 }
 
 void StrokeOutlines::squeeze()

@@ -30,7 +30,7 @@ public:
     void squeeze();
     // The chunk's outline, to be filled.
     QPainterPath path(int chunk) const;
-    const QRectF& bounds(int chunk) const { return m_bounds.at(chunk); }
+    QRectF bounds(int chunk) const;
     // Fills the chunk's outline with the painter's brush, as filling its
     // path does.
     void fill(QPainter* painter, int chunk) const;
@@ -40,5 +40,7 @@ private:
     QVector<int> m_polygonSizes;     // in points
     QVector<int> m_firstPolygon;     // of each chunk
     QVector<int> m_firstPoint;       // of each chunk
-    QVector<QRectF> m_bounds;        // of each chunk
+    // Of each chunk: left, top, right, bottom of its points as kept, so
+    // that they move with the points and stay their exact bounds.
+    QVector<float> m_bounds;
 };
