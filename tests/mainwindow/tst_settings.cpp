@@ -278,7 +278,7 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, bad);
         QByteArray ini = goodFile();
-        const bool option = !HelperSettings::hotKeys().contains(key);
+        const bool option = !HotKeyDefaults::names().contains(key);
         const QRegularExpression line(QStringLiteral("(^|\\n)%1=[^\\n]*").arg(key));
         QString text = QString::fromUtf8(ini).remove(line);
         text.replace(option ? QStringLiteral("[HelperSettings]\n") : QStringLiteral("[shortCut]\n"),
@@ -294,7 +294,7 @@ private slots:
         // The bad value makes the file a damaged one, so the hot keys it
         // lacks keep their defaults instead of being switched off.
         QMap<QString, QString> expected = valuesOf(good);
-        for (const QString &hotKey : HelperSettings::hotKeys()) {
+        for (const QString &hotKey : HotKeyDefaults::names()) {
             if (expected.value(hotKey).isEmpty())
                 expected.insert(hotKey, defaults().value(hotKey));
         }
@@ -364,7 +364,7 @@ private slots:
         s.load();
         QVERIFY(!s.lacksHotKeys());
         QMap<QString, QString> expected = defaults();
-        for (const QString &key : HelperSettings::hotKeys())
+        for (const QString &key : HotKeyDefaults::names())
             expected.insert(key, key == QLatin1String("altSpace") ? QStringLiteral("Alt+Space") : QString());
         QCOMPARE(valuesOf(s), expected);
         QVERIFY(s.save());
@@ -386,7 +386,7 @@ private slots:
         QTest::addColumn<QByteArray>("hotKeys");
         QTest::addColumn<QString>("ctrlS");
         QByteArray group = "[shortCut]\n";
-        for (const QString &key : HelperSettings::hotKeys()) {
+        for (const QString &key : HotKeyDefaults::names()) {
             if (key != QLatin1String("ctrlS") && key != QLatin1String("altZ"))
                 group += key.toUtf8() + '=' + defaults().value(key).toUtf8() + '\n';
         }
