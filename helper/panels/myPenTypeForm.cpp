@@ -1,5 +1,6 @@
 #include "myPenTypeForm.h"
 
+#include "HotKeyTable.h"
 #include "PanelResources.h"
 #include "ResourcePicture.h"
 
@@ -48,7 +49,7 @@ const WordRow penTypes[] = {
     {"parallelogram", "parallelogram.png", "平行四边形（P）", "parallelogram"},
     {"lozenge", "lozenge.png", "菱形（L）", "lozenge"},
     {"zjtriangle", "zjTriangle.png", "直角三角形（R）", "zjtriangle"},
-    {"trapezium", "trapezium.png", "梯形（Alt+T）", "trapezium"},
+    {"trapezium", "trapezium.png", "梯形（{altT}）", "trapezium"},
     {"arrow", "arrow.png", "箭头（Alt+A）", "arrowLine"},
     {"trajectory", "track.png", "轨迹笔（G）", "trajectory"},
     {"lighter", "lighter1.png", "荧光笔（B）", "lighter"},
@@ -102,7 +103,7 @@ QPushButton *makeWordButton(QWidget *group, const WordRow &row, const QString &i
     button->setBaseSize(30, 30);
     button->setIcon(ResourcePicture::icon(icon));
     button->setIconSize(QSize(iconSize, iconSize));
-    button->setToolTip(QString::fromUtf8(row.toolTip));
+    button->setToolTip(HotKeyTable::named(row.toolTip));
     button->setAutoDefault(false);
     button->setFlat(false);
     return button;

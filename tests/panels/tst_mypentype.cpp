@@ -82,6 +82,25 @@ private slots:
         QCOMPARE(closes.count(), 0);
     }
 
+    // The tips that name a key: the trapezium's hot key, and the arrow's
+    // text as it has always stood.
+    void toolTipsNameTheirKeys_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("toolTip");
+        QTest::newRow("trapezium") << "trapezium" << "梯形（Alt+T）";
+        QTest::newRow("arrow") << "arrow" << "箭头（Alt+A）";
+    }
+
+    void toolTipsNameTheirKeys()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, toolTip);
+        const QPushButton *target = picker->findChild<QPushButton *>(button);
+        QVERIFY(target && target->isVisible());
+        QCOMPARE(target->toolTip(), toolTip);
+    }
+
     void paletteSendsTheColourShown_data()
     {
         QTest::addColumn<QString>("button");
