@@ -15,6 +15,7 @@
 #include <QUndoStack>
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <random>
 
@@ -502,9 +503,18 @@ BENCHMARK(BM_MixedFullRepaintPaintingEveryShape)->Unit(benchmark::kMillisecond)-
 // the first time (a page just read), every stroke is stroked and painted.
 enum class Turn { FromTwoAway, Back, NothingKept, NeverShown };
 
+// CPU time of all the process's threads, the workers stroking ahead too.
+double processCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+}
+
 void turnToPage(benchmark::State& state, ShownPage& p, Turn turn)
 {
     DrawScene blank, other;
+    double processCpu = 0;
     blank.setSceneRect(0, 0, kWidth, kHeight);
     other.setSceneRect(0, 0, kWidth, kHeight);
     for (auto _ : state) {
@@ -528,9 +538,12 @@ void turnToPage(benchmark::State& state, ShownPage& p, Turn turn)
             }
         }
         state.ResumeTiming();
+        const double cpuBefore = processCpuMs();
         p.view->setScene(p.scene.get());
         p.view->viewport()->repaint();
+        processCpu += processCpuMs() - cpuBefore;
     }
+    state.counters["process_cpu_ms"] = benchmark::Counter(processCpu, benchmark::Counter::kAvgIterations);
     p.settle();
 }
 
