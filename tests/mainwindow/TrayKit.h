@@ -7,6 +7,8 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QScreen>
@@ -46,6 +48,119 @@ inline QColor logoYellow()
 {
     return QColor(0xf4, 0xb4, 0x00);
 }
+
+// Where an area of the screen shows a colour: the smallest rectangle that
+// holds its pixels (null when none shows).
+inline QRect colourBounds(const QRect &area, const QColor &colour, int tolerance)
+{
+    const QImage shown = Screen::grab(area);
+    QRect bounds;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            if (near(shown.pixelColor(x, y), colour, tolerance))
+                bounds |= QRect(area.x() + x, area.y() + y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+// xfce4-panel at the bottom of the screen with nothing but its status tray,
+// the tray of an Xfce desktop: a StatusNotifier host on the session bus
+// (it draws the icons a program registers there itself) that also holds
+// XEmbed icons. Its settings go to the test's own configuration folder,
+// read by the settings daemon the session bus starts for it.
+class PanelTray
+{
+public:
+    PanelTray() = default;
+    ~PanelTray() { stop(); }
+    PanelTray(const PanelTray &) = delete;
+    PanelTray &operator=(const PanelTray &) = delete;
+
+    // True once the panel is on the screen and hosts StatusNotifier items.
+    // Before the first tray icon is made: Qt decides once for the process
+    // whether icons go to a StatusNotifier host.
+    bool start()
+    {
+        const QString folder =
+            qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/xfce4/xfconf/xfce-perchannel-xml");
+        QFile config(folder + QStringLiteral("/xfce4-panel.xml"));
+        if (!QDir().mkpath(folder) || !config.open(QIODevice::WriteOnly))
+            return false;
+        config.write(R"(<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=10;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="40"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+)");
+        config.close();
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.setStandardOutputFile(QProcess::nullDevice());
+        m_process.start(QStringLiteral("xfce4-panel"), {QStringLiteral("--sm-client-disable")});
+        if (!m_process.waitForStarted(10000))
+            return false;
+        const QDeadlineTimer deadline(60000);
+        while (!deadline.hasExpired() && m_process.state() == QProcess::Running) {
+            if (hostsItems() && (m_area = findArea()).isValid())
+                return true;
+            QTest::qWait(100);
+        }
+        return false;
+    }
+
+    void stop() { DesktopSession::stop(m_process); }
+
+    // Where the panel lies on the screen.
+    QRect area() const { return m_area; }
+
+private:
+    // Its largest window on the screen; null while there is none.
+    QRect findArea() const
+    {
+        QRect largest;
+        const QList<QByteArray> windows =
+            XDoTool::run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                          QString::number(m_process.processId()), QStringLiteral("--class"),
+                          QStringLiteral("xfce4-panel")})
+                .split('\n');
+        for (const QByteArray &window : windows) {
+            const QRect geometry = XWindows::geometry(window.trimmed().toUInt());
+            if (geometry.width() * geometry.height() > largest.width() * largest.height())
+                largest = geometry;
+        }
+        return largest;
+    }
+
+    // The session bus's StatusNotifier watcher knows a host.
+    static bool hostsItems()
+    {
+        QProcess ask;
+        ask.start(QStringLiteral("dbus-send"),
+                  {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                   QStringLiteral("--dest=org.kde.StatusNotifierWatcher"), QStringLiteral("/StatusNotifierWatcher"),
+                   QStringLiteral("org.freedesktop.DBus.Properties.Get"),
+                   QStringLiteral("string:org.kde.StatusNotifierWatcher"),
+                   QStringLiteral("string:IsStatusNotifierHostRegistered")});
+        return ask.waitForFinished(10000) && ask.readAllStandardOutput().contains("boolean true");
+    }
+
+    QProcess m_process;
+    QRect m_area;
+};
 
 // While it lives: once a visible modal box titled `title` is up, its
 // button `text` is clicked through the X server. The caller meanwhile sits

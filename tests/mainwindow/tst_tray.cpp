@@ -1,8 +1,11 @@
-// The tray as a teacher meets it, with trayer as the tray host: "隐藏到托盘"
-// takes every window of helper off the screen and leaves the desktop the
-// clicks, the icon in the tray brings them back; without a tray host a
-// small window in the corner stands in for the icon. On the bare X server
-// and under the window managers whose own panels hold no tray.
+// The tray as a teacher meets it: "隐藏到托盘" takes every window of helper
+// off the screen and leaves the desktop the clicks, the icon in the tray
+// brings them back; without a tray host a small window in the corner stands
+// in for the icon. With trayer as the tray host on the bare X server and
+// under the window managers whose own panels hold no tray; under icewm and
+// fluxbox their own bars hold the icon; on the Xfce desktop (variant
+// "xfce": xfwm4 and xfce4-panel) the panel is a StatusNotifier host, which
+// draws the icon itself and reports a click as an activation.
 #include <QtTest>
 
 #include <QApplication>
@@ -33,9 +36,25 @@
 
 using namespace TrayKit;
 
+// Where the tray's menu is the panel's own, not the one these tests pick
+// entries from.
+#define SKIP_WHERE_THE_PANEL_HAS_THE_MENU()                                                                  \
+    if (host() == Host::Panel)                                                                               \
+    QSKIP("a StatusNotifier host shows a tray menu of its own making")
+
 namespace {
 
 const QColor kDesktop = Desktop::green();
+
+// Who holds the tray in this run.
+enum class Host { Trayer, WindowManager, Panel };
+
+Host host()
+{
+    if (TestVariant::is("icewm") || TestVariant::is("fluxbox"))
+        return Host::WindowManager;
+    return TestVariant::is("xfce") ? Host::Panel : Host::Trayer;
+}
 // How long a wait may take on a loaded machine; a passing one ends as soon
 // as its condition holds.
 constexpr int kPatience = 30000;
@@ -50,6 +69,10 @@ private:
     std::unique_ptr<Desktop> desktop;
     std::unique_ptr<Helper> w;
     TrayHost trayer;
+    PanelTray panel;
+    // The menu as the screen showed it at the start, and where.
+    QImage menuShown;
+    QPoint menuAt;
 
     // helper's own windows on the screen, but for the full-screen window
     // and what sits in the tray.
@@ -66,13 +89,24 @@ private:
         return shown;
     }
 
-    QRect iconArea() const { return w->trayIcon()->icon()->geometry(); }
+    // Where the icon shows: an XEmbed tray tells Qt where it put the icon;
+    // a StatusNotifier host draws it on its panel, where its pixels are.
+    QRect iconArea() const
+    {
+        if (host() == Host::Panel)
+            return colourBounds(panel.area(), logoYellow(), 24);
+        return w->trayIcon()->icon()->geometry();
+    }
 
-    // Where the tray's icon is on the screen, once the tray host shows it.
+    // Where the tray's icon is on the screen, once the tray host shows it
+    // (the panel's icon is found by its yellow alone). The hosts' bars
+    // differ in height: fluxbox's draws the logo at some 14 pixels, with
+    // little of its yellow left.
     bool iconInTray() const
     {
         const QRect area = iconArea();
-        return area.isValid() && area.width() >= 16 && Screen::countOnScreen(area, logoYellow(), 24) > 20;
+        return area.isValid() && (area.width() >= 16 || host() == Host::Panel)
+               && Screen::countOnScreen(area, logoYellow(), 24) > 10;
     }
 
     // The whole of helper is off the screen: no window of it shows, the
@@ -90,6 +124,10 @@ private:
     void verifyBack()
     {
         QTRY_VERIFY_WITH_TIMEOUT(XWindows::viewable(w->xMenu()), kPatience);
+        // The menu shows again as it showed before it went.
+        const QRect menuArea = menuShown.rect().translated(menuAt);
+        QTRY_VERIFY_WITH_TIMEOUT(Screen::differing(menuShown, Screen::grab(menuArea)) < menuArea.width() * menuArea.height() / 10,
+                                 kPatience);
         QTRY_COMPARE_WITH_TIMEOUT(helperWindowsShown(), QStringList({QStringLiteral("XMenu XMenu")}), kPatience);
         QVERIFY(w->isDrawing());
         QVERIFY(!w->trayIcon()->isShown());
@@ -110,7 +148,8 @@ private:
     }
 
     // The tray menu's entry, picked with the mouse: the right button on
-    // the icon (or the stand-in) opens the menu.
+    // the icon (or the stand-in) opens the menu. Not on the StatusNotifier
+    // host, which shows a menu of its own making (SKIP_WHERE_THE_PANEL_HAS_THE_MENU).
     bool pickFromTrayMenu(const QPoint &at, const QString &entry)
     {
         QMenu *menu = w->trayIcon()->menu();
@@ -128,6 +167,8 @@ private slots:
     void initTestCase()
     {
         QApplication::setQuitOnLastWindowClosed(false);
+        if (host() == Host::Panel)
+            QVERIFY(panel.start());
     }
 
     void init()
@@ -137,7 +178,9 @@ private slots:
         desktop->show();
         QVERIFY(QTest::qWaitForWindowExposed(desktop.get(), kPatience));
         // The tray's panel comes up above the desktop.
-        QVERIFY(trayer.start());
+        if (host() == Host::Trayer)
+            QVERIFY(trayer.start());
+        QTRY_VERIFY_WITH_TIMEOUT(QSystemTrayIcon::isSystemTrayAvailable(), kPatience);
         w = std::make_unique<Helper>();
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get(), kPatience));
@@ -146,27 +189,36 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(w->xMenu()->isVisible(), kPatience);
         QVERIFY(QTest::qWaitForWindowExposed(w->xMenu(), kPatience));
         QTRY_VERIFY_WITH_TIMEOUT(XWindows::viewable(w->xMenu()), kPatience);
+        const QRect menuArea = w->xMenu()->frameGeometry();
+        QTRY_VERIFY_WITH_TIMEOUT(Screen::countOnScreen(menuArea, kDesktop) < menuArea.width() * menuArea.height() / 10,
+                                 kPatience);
+        menuShown = Screen::grab(menuArea);
+        menuAt = menuArea.topLeft();
     }
 
     void cleanup()
     {
         w.reset();
         desktop.reset();
-        QVERIFY(trayer.stop());
+        if (host() == Host::Trayer)
+            QVERIFY(trayer.stop());
     }
 
     // "隐藏到托盘" in the exit box, then back through the tray icon: its
-    // menu's "打开助手" or a double click.
+    // menu's "打开助手", a click or a double click.
     void exitBoxToTrayAndBack_data()
     {
-        QTest::addColumn<bool>("doubleClick");
-        QTest::newRow("打开助手") << false;
-        QTest::newRow("double click") << true;
+        QTest::addColumn<int>("clicks");
+        QTest::newRow("打开助手") << 0;
+        QTest::newRow("click") << 1;
+        QTest::newRow("double click") << 2;
     }
 
     void exitBoxToTrayAndBack()
     {
-        QFETCH(bool, doubleClick);
+        QFETCH(int, clicks);
+        if (clicks == 0)
+            SKIP_WHERE_THE_PANEL_HAS_THE_MENU();
         const QRect menuArea = w->xMenu()->frameGeometry();
         // The pen-type picker open beside the menu goes too.
         QVERIFY(clickAt(w->xMenu()->findChild<QWidget *>(QStringLiteral("penBtn"))->mapToGlobal(QPoint(15, 14))));
@@ -178,8 +230,8 @@ private slots:
         QVERIFY(!w->trayIcon()->fallback() || !w->trayIcon()->fallback()->isVisible());
 
         const QRect icon = iconArea();
-        if (doubleClick)
-            QVERIFY(clickAt(icon.center(), 1, 2));
+        if (clicks > 0)
+            QVERIFY(clickAt(icon.center(), 1, clicks));
         else
             QVERIFY(pickFromTrayMenu(icon.center(), QStringLiteral("打开助手")));
         verifyBack();
@@ -190,6 +242,8 @@ private slots:
     // The note beside the icon as it goes to the tray.
     void noteBesideTheIcon()
     {
+        if (host() == Host::Panel)
+            QSKIP("a StatusNotifier host passes the note on to the desktop's notifications");
         w->actions()->run(QStringLiteral("hideToTray"));
         QWidget *note = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT([&] {
@@ -238,6 +292,7 @@ private slots:
 
     void trayMenuEntries()
     {
+        SKIP_WHERE_THE_PANEL_HAS_THE_MENU();
         QFETCH(QString, entry);
         QFETCH(QString, box);
         QFETCH(QString, answer);
@@ -258,6 +313,7 @@ private slots:
     // in the tray instead of coming out of it.
     void exitBoxFromTheTrayKeepsItThere()
     {
+        SKIP_WHERE_THE_PANEL_HAS_THE_MENU();
         const QRect menuArea = w->xMenu()->frameGeometry();
         w->actions()->run(QStringLiteral("hideToTray"));
         QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
@@ -274,6 +330,8 @@ private slots:
     // its right button opens the tray menu.
     void withoutTrayHost()
     {
+        if (host() != Host::Trayer)
+            QSKIP("the tray is held by the desktop's own bar");
         QVERIFY(trayer.stop());
         const QRect menuArea = w->xMenu()->frameGeometry();
         QVERIFY(hideThroughExitBox());
@@ -307,6 +365,8 @@ private slots:
     // stand-in in its place; one that comes takes the icon again.
     void trayHostComesAndGoes()
     {
+        if (host() != Host::Trayer)
+            QSKIP("the tray is held by the desktop's own bar");
         w->actions()->run(QStringLiteral("hideToTray"));
         QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
         QVERIFY(trayer.stop());
@@ -324,6 +384,7 @@ private slots:
     // application is then asked to end, and no event loop would run again.
     void exitFromTheTrayWritesTheSettings()
     {
+        SKIP_WHERE_THE_PANEL_HAS_THE_MENU();
         QVERIFY(w->settings().setValue(SettingKey::mouseSize, 77));
         w->actions()->run(QStringLiteral("hideToTray"));
         QTRY_VERIFY_WITH_TIMEOUT(iconInTray(), kPatience);
@@ -340,6 +401,12 @@ int main(int argc, char **argv)
 {
     QCoreApplication::setApplicationName(QStringLiteral("lumo课堂助手"));
     QCoreApplication::setApplicationVersion(QStringLiteral("v6.0"));
+    // The Xfce desktop: xfwm4 compositing; the test starts its panel.
+    WindowManager xfwm4;
+    if (TestVariant::is("xfce") && !xfwm4.start(QStringLiteral("xfwm4_on"))) {
+        qCritical("xfwm4 did not start");
+        return 1;
+    }
     return BoxKit::runUnderVariant<TestTray>(argc, argv);
 }
 
