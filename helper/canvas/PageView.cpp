@@ -4,9 +4,11 @@
 #include <QPaintEvent>
 #include <QStyleOptionGraphicsItem>
 
+#include <algorithm>
 #include <cmath>
 
 #include "DrawScene.h"
+#include "ShapeState.h"
 
 namespace {
 // Pictures kept of pages not shown: 10 screens of 1920 by 1080. A page
@@ -22,6 +24,14 @@ PageView::PageView(QWidget* parent) : QGraphicsView(parent)
     m_prepare.setSingleShot(true);
     m_prepare.setInterval(0);
     connect(&m_prepare, &QTimer::timeout, this, &PageView::prepareNearPage);
+}
+
+bool PageView::isBlank(const DrawScene* page)
+{
+    // The page's own helpers (the hover area, a tool's outline) are painted
+    // live in any case.
+    const QList<QGraphicsItem*> items = page->items();
+    return std::none_of(items.cbegin(), items.cend(), [](const QGraphicsItem* item) { return isShape(item); });
 }
 
 void PageView::setPictureEnabled(bool enabled)
@@ -96,7 +106,7 @@ void PageView::prepareNearPage()
 {
     for (const QPointer<DrawScene>& near : qAsConst(m_near)) {
         DrawScene* page = near.data();
-        if (!page || page == m_shown || m_kept.contains(page))
+        if (!page || page == m_shown || m_kept.contains(page) || isBlank(page))
             continue;
         PagePicture picture;
         const bool painted = picture.refresh(page, layout(page), [this, page](QPainter* painter, const QRect& pixels) {
@@ -177,7 +187,12 @@ void PageView::paintEvent(QPaintEvent* event)
     auto* page = qobject_cast<DrawScene*>(scene());
     if (page != m_shown)
         turnTo(page);
-    m_overPicture = m_enabled
+    // A page with nothing on it is painted directly: its picture would hold
+    // nothing but a second copy of the backdrop.
+    const bool drawnOn = page && !isBlank(page);
+    if (!drawnOn)
+        m_picture.clear();
+    m_overPicture = m_enabled && drawnOn
                     && m_picture.refresh(page, layout(page), [this, page](QPainter* painter, const QRect& pixels) {
                            paintUnder(page, painter, pixels);
                        });

@@ -52,6 +52,8 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    // No shape is on the page: no picture is made of it.
+    static bool isBlank(const DrawScene* page);
     PagePicture::Layout layout(DrawScene* page) const;
     // What a repaint shows under the items in the view pixels: the
     // backdrop and the page's background.

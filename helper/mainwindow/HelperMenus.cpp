@@ -70,7 +70,7 @@ void Helper::initRightMenu()
     connect(m_rightMenu, &RightMenu::chosen, this, &Helper::onRightMenuEntry);
     // The click that closes the menu is no stroke on the page: the page
     // takes the mouse again only after it.
-    connect(m_rightMenu->menu(), &QMenu::aboutToHide, this, [this] {
+    connect(m_rightMenu, &RightMenu::aboutToHide, this, [this] {
         QMetaObject::invokeMethod(this, [this] {
             if (m_tools->currentShapeId() == kNoTool)
                 m_tools->setCurrentShapeId(m_toolBeforeRightMenu);

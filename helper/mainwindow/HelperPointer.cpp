@@ -24,7 +24,7 @@ void Helper::initPointerAndPrograms()
     m_pointer->setCursorPicture(mouseSize(), mouseType());
     connect(m_pointer, &PointerFeatures::mouseModeWanted, this, [this] { doAction(QStringLiteral("mouseBtnOne")); });
     connect(m_pointer, &PointerFeatures::doubleRightClicked, this, [this] {
-        m_rightMenu->menu()->hide();
+        m_rightMenu->hide();
         doAction(isDrawing() ? QStringLiteral("mouseBtnOne") : QStringLiteral("penBtn"));
     });
     // The settings centre's "开启放大镜" shows whether the magnifier is up,

@@ -90,9 +90,14 @@ ItemEditing::ItemEditing(QWidget *window, QGraphicsView *view, const PageSet *pa
     , m_window(window)
     , m_view(view)
     , m_pages(pages)
-    , m_bar(new itemEditTool(window))
-    , m_panel(new ::itemAttr(window))
 {
+}
+
+itemEditTool *ItemEditing::editBar()
+{
+    if (m_bar)
+        return m_bar;
+    m_bar = new itemEditTool(m_window);
     m_bar->adjustSize();
     connect(m_bar, &itemEditTool::deleteItem, this, &ItemEditing::deleteItems);
     connect(m_bar, &itemEditTool::copyItem, this, &ItemEditing::copyItems);
@@ -102,8 +107,18 @@ ItemEditing::ItemEditing(QWidget *window, QGraphicsView *view, const PageSet *pa
     connect(m_bar, &itemEditTool::breakGroup, this, &ItemEditing::breakGroup);
     connect(m_bar, &itemEditTool::editItem, this, &ItemEditing::showItemAttr);
     connect(m_bar, &itemEditTool::saveItem, this, &ItemEditing::saveItems);
-    connect(m_bar, &itemEditTool::hideItemAttr, m_panel, &QWidget::hide);
+    connect(m_bar, &itemEditTool::hideItemAttr, this, [this] {
+        if (m_panel)
+            m_panel->hide();
+    });
+    return m_bar;
+}
 
+itemAttr *ItemEditing::attributePanel()
+{
+    if (m_panel)
+        return m_panel;
+    m_panel = new ::itemAttr(m_window);
     connect(m_panel, &::itemAttr::selectColor, this, [this](const QColor &colour) {
         m_attr.color = colour;
         changeAttribute(ItemAttrChange::Color);
@@ -125,6 +140,7 @@ ItemEditing::ItemEditing(QWidget *window, QGraphicsView *view, const PageSet *pa
         changeAttribute(ItemAttrChange::Fill);
     });
     connect(m_panel, &QDialog::rejected, this, &ItemEditing::closeItemAttr);
+    return m_panel;
 }
 
 DrawScene *ItemEditing::page() const
@@ -144,23 +160,25 @@ void ItemEditing::connectPage(DrawScene *page)
     connect(page, &DrawScene::showItemEditTool, this, [this, page] { placeEditBar(page); });
     connect(page, &DrawScene::hideItemEditTool, this, &ItemEditing::hideEditBar);
     connect(page, &DrawScene::showBreakGroupItem, this, [this, page](bool shown) {
-        m_bar->showBreakGroup(shown);
+        itemEditTool *bar = editBar();
+        bar->showBreakGroup(shown);
         const QList<QGraphicsItem *> selection = page->selectedItems();
         if (selection.isEmpty())
             return;
         const QGraphicsItem *item = selection.first();
         const QPoint at = toGlobal(QPointF(item->x(), item->y() + item->boundingRect().height() / 2 + 5));
-        m_bar->move(at.x() - m_bar->width() / 2, at.y());
+        bar->move(at.x() - bar->width() / 2, at.y());
     });
     connect(page, &DrawScene::showCreateGroupItem, this, [this](bool shown) {
-        m_bar->showCreateGroup(shown);
-        m_bar->update();
+        itemEditTool *bar = editBar();
+        bar->showCreateGroup(shown);
+        bar->update();
     });
 }
 
 void ItemEditing::placeEditBar(DrawScene *page)
 {
-    emit m_bar->hideItemAttr();
+    emit editBar()->hideItemAttr();
     const QList<QGraphicsItem *> selection = page->selectedItems();
     if (selection.isEmpty()) {
         hideEditBar();
@@ -196,7 +214,7 @@ void ItemEditing::placeEditBar(DrawScene *page)
 
 void ItemEditing::hideEditBar()
 {
-    if (m_bar->isVisible())
+    if (m_bar && m_bar->isVisible())
         m_bar->hide();
 }
 
@@ -209,9 +227,9 @@ void ItemEditing::afterUndo(DrawScene *page)
 QList<QWidget *> ItemEditing::shownPanels() const
 {
     QList<QWidget *> shown;
-    if (m_bar->isVisible())
+    if (m_bar && m_bar->isVisible())
         shown << m_bar;
-    if (m_panel->isVisible())
+    if (m_panel && m_panel->isVisible())
         shown << m_panel;
     return shown;
 }
@@ -408,21 +426,24 @@ void ItemEditing::showItemAttr()
     readAttributes(selection.first());
     ++m_session;
 
-    m_panel->setHollow(m_attr.hollow);
-    m_panel->setColor(m_attr.color);
-    m_panel->setPenSize(m_attr.size);
-    m_panel->setAlpha(m_attr.alpha);
-    m_panel->setLineType(m_attr.border);
-    m_panel->move(m_bar->x(), m_bar->y() + m_bar->height() + 5);
-    m_panel->show();
-    m_panel->raise();
+    itemAttr *panel = attributePanel();
+    panel->setHollow(m_attr.hollow);
+    panel->setColor(m_attr.color);
+    panel->setPenSize(m_attr.size);
+    panel->setAlpha(m_attr.alpha);
+    panel->setLineType(m_attr.border);
+    const itemEditTool *bar = editBar();
+    panel->move(bar->x(), bar->y() + bar->height() + 5);
+    panel->show();
+    panel->raise();
 }
 
 void ItemEditing::closeItemAttr()
 {
-    m_panel->hide();
+    if (m_panel)
+        m_panel->hide();
     // From the program's own page, never from another program.
-    if (m_bar->isVisible() && QGuiApplication::focusWindow())
+    if (m_bar && m_bar->isVisible() && QGuiApplication::focusWindow())
         m_bar->activateWindow();
     if (m_groupOpened) {
         DrawScene *p = page();

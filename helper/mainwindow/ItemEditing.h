@@ -22,7 +22,8 @@ class itemEditTool;
 // rotate, lock, delete), the attribute panel it opens, and the unlock
 // buttons of locked shapes. Every change it makes is an undo step of the
 // page. It keeps the attributes read from a selection, which a new text
-// also takes its size and colour from.
+// also takes its size and colour from. The bar and the panel are made when
+// first wanted: a lesson that never selects a shape does not wait for them.
 class ItemEditing : public QObject
 {
     Q_OBJECT
@@ -33,8 +34,9 @@ public:
     // The attributes of the last selected shape (or the last text entered).
     ItemAttributes &attributes() { return m_attr; }
 
-    itemEditTool *editBar() const { return m_bar; }
-    itemAttr *attributePanel() const { return m_panel; }
+    // Made on the first call.
+    itemEditTool *editBar();
+    itemAttr *attributePanel();
 
     // What a page reports of its selection places and hides the bar.
     void connectPage(DrawScene *page);
@@ -81,8 +83,8 @@ private:
     QGraphicsView *m_view;
     const PageSet *m_pages;
     ItemAttributes m_attr;
-    itemEditTool *m_bar;
-    itemAttr *m_panel;
+    itemEditTool *m_bar = nullptr;
+    itemAttr *m_panel = nullptr;
     // A group was taken apart for the panel.
     bool m_groupOpened = false;
     // One per opening of the panel: the changes of one opening merge.

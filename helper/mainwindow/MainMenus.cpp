@@ -48,6 +48,7 @@ YMenu *MainMenus::yMenu()
         return m_yMenu;
     m_yMenu = new YMenu(m_window);
     m_yMenu->setTools(m_tools);
+    m_yMenu->setCurrentSceneId(m_sceneId);
     connect(m_yMenu, &YMenu::sendString, this, [this](const QString &name) {
         if (name == switchName)
             emit switchWanted(Floating);
@@ -139,9 +140,10 @@ QWidget *MainMenus::shown() const
 
 void MainMenus::setCurrentSceneId(int index)
 {
+    m_sceneId = index;
     if (m_type == Horizontal)
         m_xMenu->setCurrentSceneId(index);
-    else
+    else if (m_type == Vertical || m_type == Floating)
         yMenu()->setCurrentSceneId(index);
 }
 

@@ -83,4 +83,6 @@ private:
     YMenu *m_yMenu = nullptr;
     FMenu *m_fMenu = nullptr;
     int m_type = -1;
+    // The current page's number, for a column made later.
+    int m_sceneId = 0;
 };

@@ -60,9 +60,16 @@ public:
 
 RightMenu::RightMenu(QObject *parent)
     : QObject(parent)
-    , m_menu(std::make_unique<BoundedMenu>(QStringLiteral("右键菜单")))
+    , m_mouseModeKey(HotKeyTable::sequence("altSpace"))
+{
+}
+
+RightMenu::~RightMenu() = default;
+
+void RightMenu::build()
 {
     initRightMenuResources();
+    m_menu = std::make_unique<BoundedMenu>(QStringLiteral("右键菜单"));
     m_menu->setObjectName(QStringLiteral("rightMenu"));
     m_menu->setWindowTitle(m_menu->title());
     m_menu->setStyleSheet(QStringLiteral("QMenu {background-color:#ffffff;color:#000000;}"
@@ -75,7 +82,8 @@ RightMenu::RightMenu(QObject *parent)
         if (entry.bar)
             m_menu->addSeparator();
     }
-    setMouseModeKey(HotKeyTable::sequence("altSpace"));
+    applyMouseModeKey();
+    applyState();
     m_menu->setToolTipsVisible(true);
     m_menu->hide();
     // Reported from the event loop, once the menu is gone: an entry may
@@ -84,19 +92,39 @@ RightMenu::RightMenu(QObject *parent)
         const QString name = action->objectName();
         QMetaObject::invokeMethod(this, [this, name] { emit chosen(name); }, Qt::QueuedConnection);
     });
+    connect(m_menu.get(), &QMenu::aboutToHide, this, &RightMenu::aboutToHide);
 }
 
-RightMenu::~RightMenu() = default;
-
-QAction *RightMenu::action(const QString &name) const
+QMenu *RightMenu::menu()
 {
-    return m_menu->findChild<QAction *>(name);
+    if (!m_menu)
+        build();
+    return m_menu.get();
+}
+
+QAction *RightMenu::action(const QString &name)
+{
+    return menu()->findChild<QAction *>(name);
+}
+
+void RightMenu::hide()
+{
+    if (m_menu)
+        m_menu->hide();
 }
 
 void RightMenu::showState(bool trayHidden, bool touchBarShown)
 {
+    m_trayHidden = trayHidden;
+    m_touchBarShown = touchBarShown;
+    if (m_menu)
+        applyState();
+}
+
+void RightMenu::applyState()
+{
     QAction *tray = action(QStringLiteral("hideToTray"));
-    if (trayHidden) {
+    if (m_trayHidden) {
         tray->setText(HotKeyTable::named("显示({altEnter})"));
         tray->setIcon(ResourcePicture::icon(QStringLiteral(":/res/style/showMenu.png")));
     } else {
@@ -104,23 +132,30 @@ void RightMenu::showState(bool trayHidden, bool touchBarShown)
         tray->setIcon(ResourcePicture::icon(QStringLiteral(":/res/style/hide.png")));
     }
     action(QStringLiteral("touchPanel"))
-        ->setText(touchBarShown ? QStringLiteral("关闭一体机工具栏") : QStringLiteral("启动一体机工具栏"));
+        ->setText(m_touchBarShown ? QStringLiteral("关闭一体机工具栏") : QStringLiteral("启动一体机工具栏"));
     m_menu->update();
 }
 
 void RightMenu::setMouseModeKey(const QString &key)
 {
+    m_mouseModeKey = key;
+    if (m_menu)
+        applyMouseModeKey();
+}
+
+void RightMenu::applyMouseModeKey()
+{
     QAction *entry = action(QStringLiteral("mouseBtnOne"));
-    if (key.isEmpty()) {
+    if (m_mouseModeKey.isEmpty()) {
         entry->setText(QStringLiteral("释放鼠标"));
         entry->setToolTip(QStringLiteral("释放鼠标返回电脑操作"));
         return;
     }
-    entry->setText(QStringLiteral("释放鼠标(%1)").arg(key));
-    entry->setToolTip(QStringLiteral("释放鼠标返回电脑操作，%1重新启动画笔").arg(key));
+    entry->setText(QStringLiteral("释放鼠标(%1)").arg(m_mouseModeKey));
+    entry->setToolTip(QStringLiteral("释放鼠标返回电脑操作，%1重新启动画笔").arg(m_mouseModeKey));
 }
 
 void RightMenu::popup(const QPoint &at)
 {
-    m_menu->popup(at);
+    menu()->popup(at);
 }

@@ -13,7 +13,8 @@ class QMenu;
 // open, save, undo, redo, screenshot, import pictures, eraser, clear,
 // settings, hide to the tray and exit. Each entry is known by a name (its
 // action's object name), which `exec` reports once the menu has closed;
-// what an entry does is the window's.
+// what an entry does is the window's. The menu is made when first wanted,
+// with the state set before.
 class RightMenu : public QObject
 {
     Q_OBJECT
@@ -22,9 +23,12 @@ public:
     explicit RightMenu(QObject *parent = nullptr);
     ~RightMenu() override;
 
-    QMenu *menu() const { return m_menu.get(); }
+    // Made on the first call.
+    QMenu *menu();
     // The entry of that name, or null.
-    QAction *action(const QString &name) const;
+    QAction *action(const QString &name);
+    // Closes the menu if it is open.
+    void hide();
 
     // The captions that follow the window's state: the touch entry opens or
     // closes the tool bar, the tray entry hides or shows the window.
@@ -41,8 +45,17 @@ public:
 
 signals:
     void chosen(const QString &entry);
+    // The menu is closing, on an entry or not.
+    void aboutToHide();
 
 private:
+    void build();
+    void applyState();
+    void applyMouseModeKey();
+
     // A menu without a parent window: it opens above every window.
     std::unique_ptr<QMenu> m_menu;
+    bool m_trayHidden = false;
+    bool m_touchBarShown = false;
+    QString m_mouseModeKey;
 };

@@ -148,6 +148,8 @@ private slots:
     void strokesShowAsStrokedAfresh();
     void strokeGrownAfterSettlingShowsAsDrawnWhole_data();
     void strokeGrownAfterSettlingShowsAsDrawnWhole();
+    void blankPageHoldsNoPicture_data();
+    void blankPageHoldsNoPicture();
 };
 
 void TestPageView::showsWhatPaintingEveryItemShows_data()
@@ -392,6 +394,49 @@ void TestPageView::hiddenPageDropsItsStrokeOutlines()
     QTRY_COMPARE(line->cachedOutlines(), 0);
     // Turned back to, the page shows from its picture, outlines or not.
     f.view->setScene(f.scene.get());
+    QVERIFY(showsAfresh(*f.view));
+}
+
+void TestPageView::blankPageHoldsNoPicture_data()
+{
+    QTest::addColumn<bool>("drawnBefore");
+    QTest::newRow("never drawn on") << false;
+    QTest::newRow("last shape deleted") << true;
+}
+
+// A page without a shape shows as painting it afresh shows, without a
+// picture of its own; the first stroke on it brings the picture.
+void TestPageView::blankPageHoldsNoPicture()
+{
+    QFETCH(bool, drawnBefore);
+    CanvasFixture f;
+    DrawScene* page = f.scene.get();
+    page->setSceneColor(QColor(255, 255, 255, 1));
+    page->setBackgroundBrush(page->sceneColor());
+    if (drawnBefore) {
+        fillPage(page);
+        QVERIFY(showsAfresh(*f.view));
+        QVERIFY(!f.view->picture().image().isNull());
+        for (QGraphicsItem* item : f.shapes())
+            item->setSelected(true);
+        page->deleteSelection();
+    }
+    f.view->viewport()->repaint();
+    QVERIFY(showsAfresh(*f.view));
+    QVERIFY(f.view->picture().image().isNull());
+
+    PenState pen = f.tools.pen();
+    pen.type = QStringLiteral("penPath");
+    pen.size = 8;
+    pen.color = QColor(0, 90, 200);
+    f.tools.setPen(pen);
+    f.tools.setCurrentShapeId(19);
+    f.drag({200, 250}, {380, 420}, {}, 24);
+    f.tools.setCurrentShapeId(0);
+    f.click({860, 660});
+    f.view->viewport()->update();
+    QVERIFY(showsAfresh(*f.view));
+    QTRY_VERIFY(!f.view->picture().image().isNull());
     QVERIFY(showsAfresh(*f.view));
 }
 
