@@ -28,7 +28,6 @@ constexpr int kVacateLimitMs = 1000;
 DesktopBackdrop::DesktopBackdrop(QWidget *window)
     : QObject(window)
     , m_window(window)
-    , m_vacate(new ScreenVacate(this))
 {
 }
 
@@ -117,8 +116,9 @@ void DesktopBackdrop::grabDesktop()
         leaving.append(m_window->internalWinId());
     }
     if (!leaving.isEmpty() || !uncovered.isEmpty())
-        m_vacate->prepare(leaving, uncovered);
-    m_aside.stepAside(above);
+        vacate()->prepare(leaving, uncovered);
+    if (!above.isEmpty())
+        m_aside.stepAside(above);
     if (cutOut) {
         QImage nothing(1, 1, QImage::Format_ARGB32);
         nothing.fill(Qt::transparent);
@@ -130,7 +130,7 @@ void DesktopBackdrop::grabDesktop()
         // The programs below repaint what our windows uncovered.
         XServer::sync();
         QEventLoop wait;
-        connect(m_vacate, &ScreenVacate::vacated, &wait, &QEventLoop::quit);
+        connect(vacate(), &ScreenVacate::vacated, &wait, &QEventLoop::quit);
         m_vacate->start(kVacateLimitMs);
         if (m_vacate->isWaiting())
             wait.exec(QEventLoop::ExcludeUserInputEvents);
@@ -144,6 +144,15 @@ void DesktopBackdrop::grabDesktop()
     m_picture = ScreenPicture::grabPixmap(area);
     if (cutOut)
         WindowShape::clearVisibleRegion(m_window);
+}
+
+ScreenVacate *DesktopBackdrop::vacate()
+{
+    // Its connection to the X server hears of every drawing on the screen:
+    // made for the first picture taken with the window shown.
+    if (!m_vacate)
+        m_vacate = new ScreenVacate(this);
+    return m_vacate;
 }
 
 void DesktopBackdrop::comeBack()

@@ -39,12 +39,13 @@ signals:
 
 private:
     void grabDesktop();
+    ScreenVacate *vacate();
     // Our windows on the screen above the window, the lowest first.
     QList<unsigned long> ownWindowsAbove() const;
     bool belongsToWindow(const QWidget *other) const;
 
     QWidget *m_window;
-    ScreenVacate *m_vacate;
+    ScreenVacate *m_vacate = nullptr;
     WindowsAside m_aside;
     QPixmap m_picture;
     bool m_grabbing = false;
