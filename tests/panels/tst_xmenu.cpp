@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -85,6 +86,36 @@ private slots:
         }
         menu->setCurrentSceneId(12);
         QCOMPARE(button(QStringLiteral("currentSceneId"))->text(), QStringLiteral("12"));
+    }
+
+    void iconsShowTheirDrawings_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("drawing");
+        const char *const rows[][2] = {{"mouseBtn", "mouseBtn"}, {"selectBtn", "selectBtn"},
+                                       {"penBtn", "logoBtn"},     {"shotBtn", "cutBtn"},
+                                       {"undoBtn", "undoBtn"},    {"redoBtn", "redoBtn"},
+                                       {"clearBtn", "clearBtn"},  {"kvxBtn", "kvx"},
+                                       {"settingBtn", "settingBtn"}, {"prevBtn", "prevScene"},
+                                       {"addSceneBtn", "addScene"}, {"nextBtn", "nextScene"}};
+        for (const auto &row : rows)
+            QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
+    }
+    // Each button shows its drawing as the SVG reader draws it, whatever
+    // form the program keeps its icons in.
+    void iconsShowTheirDrawings()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, drawing);
+        const QPushButton *b = button(name);
+        QVERIFY(b);
+        QImageReader reader(QStringLiteral(LUMO_SOURCE_DIR "/helper/panels/res/style/%1.svg").arg(drawing), "svg");
+        const QImage drawn = reader.read();
+        QVERIFY2(!drawn.isNull(), qPrintable(reader.errorString()));
+        const auto shown = [b](const QIcon &icon) {
+            return icon.pixmap(b->iconSize()).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        };
+        QCOMPARE(shown(b->icon()), shown(QIcon(QPixmap::fromImage(drawn))));
     }
 
     // Between the buttons the bar is see-through where a compositor runs,
