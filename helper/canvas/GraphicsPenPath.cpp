@@ -101,7 +101,9 @@ QPainterPath GraphicsPenPath::centreLine(const QVector<Segment>& segments, int c
 
 QList<QPolygonF> GraphicsPenPath::strokedOutline(const QPainterPath& centre, const QPen& pen)
 {
-    QPainterPathStroker stroker;
+    // One per thread, set up anew for each chunk: its buffers last from
+    // chunk to chunk instead of being grown again for every one.
+    thread_local QPainterPathStroker stroker;
     stroker.setWidth(pen.widthF());
     stroker.setCapStyle(pen.capStyle());
     stroker.setJoinStyle(pen.joinStyle());
