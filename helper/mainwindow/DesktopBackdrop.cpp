@@ -107,22 +107,14 @@ void DesktopBackdrop::grabDesktop()
     const bool cutOut = shown && WindowStacking::hasWindowManager();
     const QList<unsigned long> above = shown ? ownWindowsAbove() : QList<unsigned long>();
     QList<unsigned long> leaving = above;
-    QRegion uncovered;
-    const qreal ratio = m_window->devicePixelRatioF();
-    if (cutOut) {
-        const QRect g = m_window->geometry();
-        uncovered = QRect((QPointF(g.topLeft()) * ratio).toPoint(), (QSizeF(g.size()) * ratio).toSize());
-    } else if (shown) {
+    if (shown && !cutOut)
         leaving.append(m_window->internalWinId());
-    }
-    if (!leaving.isEmpty() || !uncovered.isEmpty())
-        vacate()->prepare(leaving, uncovered);
+    if (!leaving.isEmpty() || cutOut)
+        vacate()->prepare(leaving, cutOut ? m_window->internalWinId() : 0);
     if (!above.isEmpty())
         m_aside.stepAside(above);
     if (cutOut) {
-        QImage nothing(1, 1, QImage::Format_ARGB32);
-        nothing.fill(Qt::transparent);
-        WindowShape::setVisibleMask(m_window, nothing);
+        vacate()->cutOut(m_window);
     } else if (shown) {
         m_window->hide();
     }
