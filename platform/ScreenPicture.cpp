@@ -10,6 +10,7 @@
 #include <X11/extensions/XShm.h>
 
 #include <sys/ipc.h>
+#include <sys/mman.h>
 #include <sys/shm.h>
 
 namespace {
@@ -82,6 +83,10 @@ QImage grabShared(const QRect &area)
         return QImage();
     }
     picture->image->data = picture->segment.shmaddr;
+    // This process's side of the segment is mapped in one call, not page by
+    // page as the pixels are touched below (a kernel without it maps them
+    // as before).
+    madvise(picture->segment.shmaddr, bytes, MADV_POPULATE_WRITE);
     XSync(display, False);
     failed = false;
     XErrorHandler previous = XSetErrorHandler(noteError);
@@ -100,10 +105,14 @@ QImage grabShared(const QRect &area)
     }
 
     // X leaves the unused top byte of a pixel zero; Format_RGB32 has it 0xff.
-    auto *pixels = reinterpret_cast<quint32 *>(picture->segment.shmaddr);
-    const size_t count = bytes / 4;
-    for (size_t i = 0; i < count; ++i)
-        pixels[i] |= 0xff000000u;
+    // Two pixels at a time: the segment is page-aligned, and a row of 32-bit
+    // pixels holds whole pixels.
+    auto *pairs = reinterpret_cast<quint64 *>(picture->segment.shmaddr);
+    const size_t pairCount = bytes / 8;
+    for (size_t i = 0; i < pairCount; ++i)
+        pairs[i] |= 0xff000000ff000000ull;
+    if (bytes % 8)
+        reinterpret_cast<quint32 *>(picture->segment.shmaddr)[bytes / 4 - 1] |= 0xff000000u;
     return QImage(reinterpret_cast<uchar *>(picture->segment.shmaddr), area.width(), area.height(),
                   picture->image->bytes_per_line, QImage::Format_RGB32, release, picture);
 }
