@@ -126,9 +126,13 @@ private slots:
         QCheckBox *box = hideMenuBox();
         QVERIFY(box);
         QVERIFY(!box->isChecked());
-        // The menu as it stands once painted: two looks in a row agree.
+        // The menu as it stands once painted: two looks in a row agree, and
+        // the black of the bare root window no longer fills its place (a
+        // compositing manager may show a window some time after it is
+        // mapped).
         QImage menuPixels;
-        QTRY_VERIFY(!(menuPixels = menuArea()).isNull() && menuArea() == menuPixels);
+        QTRY_VERIFY(!(menuPixels = menuArea()).isNull() && menuArea() == menuPixels
+                    && Screen::count(menuPixels, Qt::black) < menuPixels.width() * menuPixels.height() / 2);
 
         // Ticked: the menu goes, the bar draws.
         QVERIFY(clickAt(box->mapToGlobal(box->rect().center())));
@@ -174,6 +178,6 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    return BoxKit::runTest<TestTouchBar>(argc, argv, TestVariant::is("openbox"));
+    return BoxKit::runUnderVariant<TestTouchBar>(argc, argv);
 }
 #include "tst_touchbar.moc"
