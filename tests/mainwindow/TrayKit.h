@@ -162,9 +162,44 @@ private:
     QRect m_area;
 };
 
+// The centre of a widget where the X server has its window now: a window
+// manager may still move a window it has mapped, and Qt hears of it later.
+inline QPoint serverCentre(const QWidget *widget)
+{
+    const QWidget *top = widget->window();
+    const QRect placed = XWindows::geometry(XWindows::id(top));
+    const QPoint local = widget->rect().center();
+    return placed.isNull() ? widget->mapToGlobal(local) : placed.topLeft() + widget->mapTo(top, local);
+}
+
+// Clicks a widget until `done` holds: once, and again only where its
+// window has gone since. kwin_x11 on a loaded machine maps a window at the
+// screen's corner and places it some time later, and a click aimed at the
+// first place finds nothing there.
+template<typename Done>
+bool clickUntil(const QWidget *widget, Done done, int timeoutMs = 10000)
+{
+    const QPointer<const QWidget> target(widget);
+    QPoint clicked(-1, -1);
+    return QTest::qWaitFor(
+        [&] {
+            if (done())
+                return true;
+            if (!target || !XWindows::viewable(target->window()))
+                return false;
+            const QPoint at = serverCentre(target);
+            if (at != clicked && clickAt(at))
+                clicked = at;
+            return done();
+        },
+        timeoutMs);
+}
+
 // While it lives: once a visible modal box titled `title` is up, its
-// button `text` is clicked through the X server. The caller meanwhile sits
-// in the call that opened the box, or waits for clicked().
+// button `text` is clicked through the X server, where the server has the
+// box; should that box still be up and have moved since, where it is now
+// (clickUntil). One box is answered. The caller meanwhile sits in the call
+// that opened the box, or waits for clicked().
 class BoxAnswer
 {
 public:
@@ -174,14 +209,24 @@ public:
     {
         QTimer *poll = m_poll;
         const std::shared_ptr<bool> clicked = m_clicked;
+        auto clickedAt = std::make_shared<QPoint>(-1, -1);
+        auto answered = std::make_shared<QPointer<QWidget>>();
         QObject::connect(poll, &QTimer::timeout, poll, [=] {
             QWidget *box = QApplication::activeModalWidget();
+            if (*clicked && box != answered->data()) {
+                poll->stop();
+                return;
+            }
             if (!box || !box->isVisible() || box->windowTitle() != title || !XWindows::viewable(box))
                 return;
-            poll->stop();
             for (QAbstractButton *b : box->findChildren<QAbstractButton *>()) {
                 if (b->isVisible() && b->text().remove(QLatin1Char('&')) == text) {
-                    *clicked = clickAt(b->mapToGlobal(b->rect().center()));
+                    const QPoint at = serverCentre(b);
+                    if (at != *clickedAt && clickAt(at)) {
+                        *clickedAt = at;
+                        *answered = box;
+                        *clicked = true;
+                    }
                     return;
                 }
             }

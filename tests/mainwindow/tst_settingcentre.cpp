@@ -238,10 +238,22 @@ private:
             const int menu = BoxKit::stackIndex(order, xid(w->xMenu()));
             return XWindows::viewable(w->xMenu()) && menu >= 0 && menu < BoxKit::stackIndex(order, xid(w.get()));
         };
+        // Acted on once the window manager has taken the centre in and put
+        // it where it stays (two looks in a row find it in one place):
+        // kwin_x11 on a loaded machine has it viewable, with the keyboard,
+        // before it moves it into its frame.
+        QRect lastLook;
+        const auto placed = [&] {
+            const QRect server = XWindows::geometry(xid(centre()));
+            const bool still = server == lastLook;
+            lastLook = server;
+            return still && (!WindowManager::isWindowManager(TestVariant::name()) || XWindows::managed(xid(centre())));
+        };
         if (!QTest::qWaitFor(menuOnTop, 10000)
             || !click(w->xMenu()->findChild<QPushButton *>(QLatin1String(button)))
-            || !QTest::qWaitFor([this] { return centre() && XWindows::viewable(centre()) && centre()->isActiveWindow(); },
-                                10000))
+            || !QTest::qWaitFor(
+                [&] { return centre() && XWindows::viewable(centre()) && centre()->isActiveWindow() && placed(); },
+                10000))
             return false;
         if (tab < 0)
             return true;
@@ -972,7 +984,7 @@ private slots:
         // No screenshot program lies here: the picker's box says so.
         const bool boxed = button == QLatin1String("pickColor");
         const BoxAnswer answer(boxed ? QStringLiteral("错误提示：") : QString(), QStringLiteral("OK"));
-        QVERIFY(click(control<QPushButton>(qPrintable(button))));
+        QVERIFY(clickUntil(control<QPushButton>(qPrintable(button)), [this] { return !w->settingCentre(); }));
         QTRY_VERIFY(dialog.isNull());
         QVERIFY(!w->settingCentre());
         QTRY_COMPARE(answer.clicked(), boxed);
