@@ -490,21 +490,27 @@ private slots:
         QVERIFY(openCentre());
         QVERIFY(control<QRadioButton>("customBoardRadio")->isChecked());
         bool answered = answer.isEmpty();
+        // The colour dialog's button is clicked once it is up, and again
+        // should the dialog still be up and have moved since (TrayKit's
+        // clickUntil).
+        QTimer poll;
+        QPoint clickedAt(-1, -1);
         if (!answer.isEmpty()) {
-            auto *poll = new QTimer(this);
-            connect(poll, &QTimer::timeout, poll, [&answered, answer, poll] {
+            connect(&poll, &QTimer::timeout, &poll, [&] {
                 auto *colours = qobject_cast<QColorDialog *>(QApplication::activeModalWidget());
                 if (!colours || !XWindows::viewable(colours))
                     return;
-                poll->stop();
-                poll->deleteLater();
                 colours->setCurrentColor(QColor(0x12, 0x34, 0x56));
                 for (QAbstractButton *b : colours->findChildren<QAbstractButton *>()) {
-                    if (b->isVisible() && b->text().remove(QLatin1Char('&')) == answer)
-                        answered = click(b);
+                    const QPoint at = serverCentre(b);
+                    if (b->isVisible() && b->text().remove(QLatin1Char('&')) == answer && at != clickedAt
+                        && clickAt(at)) {
+                        clickedAt = at;
+                        answered = true;
+                    }
                 }
             });
-            poll->start(50);
+            poll.start(50);
         }
         QVERIFY(clickBox(control<QRadioButton>(qPrintable(radio))));
         QTRY_VERIFY(answered);
