@@ -38,6 +38,10 @@ struct ScreenVacate::Connection
 
 namespace {
 
+// How many times longer than the wait for the programs beneath to repaint
+// the wait for a window manager to shape its frame may last.
+constexpr int kFrameShapeFactor = 5;
+
 // The ancestor of `window` that is a child of the root: the window itself,
 // or the frame a window manager put around it.
 xcb_window_t topLevelOf(xcb_connection_t *c, xcb_window_t window, xcb_window_t root)
@@ -133,7 +137,7 @@ void ScreenVacate::prepare(const QList<unsigned long> &windows, unsigned long cu
         added += area;
         if (window != cutOut)
             m_frames.append({frame, area});
-        else if (frame != xcb_window_t(window))
+        else if (frame != xcb_window_t(window) && m_managerShapesFrames)
             watchFrameShape(frame);
     }
     m_area = (m_area + added) & m_x->screen;
@@ -196,7 +200,10 @@ void ScreenVacate::start(int timeoutMs)
     if (!m_waiting)
         m_lastSeenSequence = 0;
     m_waiting = true;
-    m_timeout->start(timeoutMs);
+    m_timeoutMs = timeoutMs;
+    // A busy window manager may take its time to shape its frame; the
+    // programs beneath get their time to repaint once it has.
+    m_timeout->start(m_cutOutFrame ? kFrameShapeFactor * timeoutMs : timeoutMs);
     m_poll->start();
     poll();
 }
@@ -247,8 +254,11 @@ void ScreenVacate::readEvents()
         } else if (m_x->shapeEvent && (event->response_type & 0x7f) == m_x->shapeEvent) {
             const auto *notify = reinterpret_cast<const xcb_shape_notify_event_t *>(event);
             if (m_cut && notify->affected_window == xcb_window_t(m_cutOutFrame)
-                && notify->shape_kind == XCB_SHAPE_SK_BOUNDING)
+                && notify->shape_kind == XCB_SHAPE_SK_BOUNDING) {
                 watchFrameShape(0);
+                if (m_waiting)
+                    m_timeout->start(m_timeoutMs);
+            }
         }
         std::free(event);
     }
@@ -259,6 +269,10 @@ void ScreenVacate::finish()
     if (!m_waiting)
         return;
     m_waiting = false;
+    // A window manager that never shapes its frame like the window is not
+    // waited for again.
+    if (m_cut)
+        m_managerShapesFrames = false;
     watchFrameShape(0);
     m_poll->stop();
     m_timeout->stop();

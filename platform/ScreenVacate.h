@@ -63,6 +63,8 @@ private:
     QList<QPair<unsigned long, QRect>> m_frames; // the windows as children of the root, and their area
     unsigned long m_cutOutFrame = 0; // the frame of the window cut out, until shaped anew
     bool m_cut = false;              // the window is cut out of that frame
+    bool m_managerShapesFrames = true;
+    int m_timeoutMs = 0;
     QRegion m_area;                // what they covered
     QRegion m_painted;             // painted since they were last seen
     unsigned int m_lastSeenSequence = 0;

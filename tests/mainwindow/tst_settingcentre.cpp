@@ -48,6 +48,7 @@
 #include "touchPanel.h"
 #include "DesktopSession.h"
 #include "ScreenPixels.h"
+#include "RootStacking.h"
 #include "XDoTool.h"
 #include "XWindows.h"
 
@@ -117,6 +118,17 @@ QPoint onServer(const QWidget *widget, const QPoint &local)
     const QWidget *top = widget->window();
     const QRect placed = XWindows::geometry(XWindows::id(top));
     return placed.isNull() ? widget->mapToGlobal(local) : placed.topLeft() + widget->mapTo(top, local);
+}
+
+// Whether the window is drawn over all of its area, not cut out of the
+// screen, as the X server has it.
+bool drawnWhole(const QWidget *window)
+{
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"),
+                   {QStringLiteral("-shape"), QStringLiteral("-id"), QString::number(window->windowHandle()->winId())});
+    return xwininfo.waitForFinished(10000) && xwininfo.exitCode() == 0
+           && xwininfo.readAllStandardOutput().contains("No window shape defined");
 }
 
 bool click(const QWidget *widget)
@@ -512,16 +524,35 @@ private slots:
             });
             poll.start(50);
         }
+        // A colour dialog that never shows is closed, so that the test fails
+        // instead of waiting in it.
+        QTimer giveUp;
+        giveUp.setSingleShot(true);
+        connect(&giveUp, &QTimer::timeout, this, [] {
+            if (auto *colours = qobject_cast<QColorDialog *>(QApplication::activeModalWidget()))
+                colours->reject();
+        });
+        giveUp.start(20000);
         QVERIFY(clickBox(control<QRadioButton>(qPrintable(radio))));
         QTRY_VERIFY(answered);
-        QTRY_VERIFY2(near(Screen::pixel(kSpot), shown), qPrintable(Screen::pixel(kSpot).name()));
+        // The transparent board is a picture of the desktop, taken while the
+        // page is cut out of the screen: the desktop shows meanwhile too.
+        QTRY_VERIFY2(drawnWhole(w.get()) && near(Screen::pixel(kSpot), shown),
+                     qPrintable(Screen::pixel(kSpot).name()));
         QCOMPARE(w->settings().text(SettingKey::bgColor), stored);
         QCOMPARE(w->currentScene()->bgColorName(), stored);
         QCOMPARE(w->currentScene()->isTransparent(), stored == QLatin1String("transparent"));
         // The centre is still above the page and takes the mouse: a click
         // on another tab turns to it.
+        // The transparent board steps the centre aside while it takes its
+        // picture of the desktop: clicked once it is back where the user
+        // sees it, with the pointer already there.
         auto *tabs = control<QTabWidget>("tabWidget");
-        QVERIFY(clickAt(onServer(tabs->tabBar(), tabs->tabBar()->tabRect(1).center())));
+        const auto tab = [tabs] { return onServer(tabs->tabBar(), tabs->tabBar()->tabRect(1).center()); };
+        QVERIFY(XDoTool::moveTo(tab()));
+        QTRY_VERIFY2(RootStacking::read().topmostAt(tab()) == XWindows::topLevel(XWindows::id(centre())),
+                     qPrintable(RootStacking::read().text()));
+        QVERIFY(clickAt(tab()));
         QTRY_COMPARE(tabs->currentIndex(), 1);
         // Where it lay, the board shows once it is closed: no picture of it
         // stays on the page.

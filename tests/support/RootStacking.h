@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QPoint>
 #include <QProcess>
 #include <QRect>
 #include <QRegularExpression>
@@ -117,6 +118,17 @@ public:
         if (!isViewable(window))
             return QStringLiteral("0x%1 is not shown").arg(window, 0, 16);
         return covering.join(QLatin1Char('\n'));
+    }
+
+    // The root's child that the user sees at that point of the screen: the
+    // topmost shown one there; 0 for the root itself.
+    quint32 topmostAt(const QPoint &at) const
+    {
+        for (const quint32 window : m_topFirst) {
+            if (m_area.value(window).contains(at) && isViewable(window))
+                return window;
+        }
+        return 0;
     }
 
 private:
