@@ -118,6 +118,15 @@ void onNextDialog(Visit *visit, const Helper *w, Answer answer, QDialog *previou
             if (guard && guard->isVisible())
                 guard->reject();
         });
+        // Qt lays the buttons out for the size it last heard the window
+        // has: a window manager may report a size the dialog had before Qt
+        // sized it, and the buttons stand elsewhere until the last report.
+        // Looked at and answered once Qt and the X server agree.
+        if (!QTest::qWaitFor([&] { return guard && XWindows::geometry(quint32(xid(guard))) == guard->geometry(); },
+                             5000))
+            qWarning("Qt and the X server disagree where the dialog is");
+        if (!guard)
+            return;
         visit->name = dialog->objectName();
         visit->title = dialog->windowTitle();
         visit->keyboard = QTest::qWaitFor([&] { return guard && xFocus() == xid(guard); }, 5000);
