@@ -266,7 +266,10 @@ private slots:
         QTRY_VERIFY(changed.count() > 0);
         QCoreApplication::processEvents();
         QCOMPARE(shapeCount(page), 1);
-        ProcessTools::terminate(QStringLiteral("kvshot"));
+        QVERIFY(ProcessTools::terminate(QStringLiteral("kvshot")));
+        // The next window takes its hot keys once the X server has let go of
+        // those kvshot held, with the rest of its connection: its windows.
+        QTRY_VERIFY_WITH_TIMEOUT(!XWindows::tree().contains(QStringLiteral("Qt Selection Owner for kvshot")), 10000);
         QFile::remove(dir.filePath(QStringLiteral("kvshot")));
     }
 
@@ -277,22 +280,25 @@ private slots:
         const QString base = dir.filePath(QStringLiteral("lesson"));
         // Types a name without suffix into the save dialog, then answers
         // the success box.
+        // Looked for until it is up: the window may run its event loop
+        // before it opens the dialog.
         Box seen;
-        QTimer::singleShot(0, this, [&] {
-            std::function<void()> typeName = [&] {
-                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-                if (!dialog) {
-                    QTimer::singleShot(50, this, typeName);
-                    return;
-                }
-                QCOMPARE(dialog->windowTitle(), QStringLiteral("保存文件到："));
-                dialog->selectFile(base);
-                answerNextBox(&seen);
-                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
-            };
-            typeName();
+        QString title;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll.stop();
+            title = dialog->windowTitle();
+            dialog->selectFile(base);
+            answerNextBox(&seen);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         });
+        poll.start();
         w->actions()->run(QStringLiteral("saveFile"));
+        QCOMPARE(title, QStringLiteral("保存文件到："));
         QCOMPARE(seen.text, QStringLiteral("保存文件成功！"));
         QVERIFY(QFile::exists(base + QStringLiteral(".lumo")));
         QVERIFY(!QFile::exists(base));
