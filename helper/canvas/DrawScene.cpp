@@ -26,8 +26,6 @@
 #endif
 
 namespace {
-constexpr int kPlainRectType = 3;   // handles and the hover rectangle
-
 // A page frees many small blocks at once, which the C library keeps for
 // later use unless it is told to give them back to the system: soon after
 // pages go, the program's memory goes down again.
@@ -126,7 +124,8 @@ QGraphicsItem* DrawScene::shapeAt(const QPointF& point, bool selectedOnly) const
     if (!std::isfinite(point.x()) || !std::isfinite(point.y()))
         return nullptr;
     for (QGraphicsItem* item : topLevelStackingOrder(this)) {
-        if (item->type() == kPlainRectType || (selectedOnly && !item->isSelected()))
+        // Handles and the hover rectangle are plain rectangles, no shapes.
+        if (item->type() == QGraphicsRectItem::Type || (selectedOnly && !item->isSelected()))
             continue;
         if (item->contains(item->mapFromScene(point)))
             return item;
@@ -215,7 +214,7 @@ void DrawScene::rightButtonPress(QGraphicsSceneMouseEvent* event)
     const QPointF point = event->scenePos();
     bool hasShapes = false;
     for (const QGraphicsItem* item : items()) {
-        if (item->type() != kPlainRectType && !item->parentItem()) {
+        if (item->type() != QGraphicsRectItem::Type && !item->parentItem()) {
             hasShapes = true;
             break;
         }

@@ -9,10 +9,9 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 #include "ShapeXml.h"
+#include "SizeHandleRect.h"
 
 namespace {
-constexpr int kHandleType = 3;
-
 QGraphicsItem* commonAncestor(const QList<QGraphicsItem*>& items)
 {
     if (items.size() < 2 || !items.first()->parentItem())
@@ -57,7 +56,7 @@ QList<QGraphicsItem*> GraphicsItemGroup::members() const
 {
     QList<QGraphicsItem*> list;
     for (QGraphicsItem* child : childItems()) {
-        if (child->type() != kHandleType)
+        if (child->type() != SizeHandleRect::Type)
             list.append(child);
     }
     return list;
@@ -279,7 +278,7 @@ bool GraphicsItemGroup::writeXml(QXmlStreamWriter* w)
         LumoXml::writeReal(w, "z", zValue());
     LumoXml::writePlacement(this, LumoXml::pageResidualTransform(this), w);
     for (QGraphicsItem* child : childItems()) {
-        if (child->type() != kHandleType)
+        if (child->type() != SizeHandleRect::Type)
             LumoXml::writeShape(child, w);
     }
     w->writeEndElement();

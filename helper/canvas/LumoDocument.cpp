@@ -25,10 +25,10 @@
 #include "ShapeGeometry.h"
 #include "ShapeKinds.h"
 #include "ShapeXml.h"
+#include "SizeHandleRect.h"
 #include "commands.h"
 
 namespace {
-constexpr int kHandleType = 3;
 // Groups nested deeper than this are passed over with their content.
 constexpr int kMaximumGroupDepth = 64;
 // Documents from this size on are read a page per thread.
@@ -503,7 +503,7 @@ bool LumoDocumentWriter::write(QIODevice* device)
         if (!m_pages.at(i))
             continue;
         for (QGraphicsItem* item : LumoXml::stackingOrder(m_pages.at(i))) {
-            if (item->type() != kHandleType)
+            if (item->type() != SizeHandleRect::Type)
                 shapes[i].append(item);
         }
         count += shapes.at(i).size();

@@ -5,7 +5,9 @@
 
 // One handle of a shape: a resize handle (directions 1 to 8, drawn square)
 // or a control-point handle (direction 9 and up, drawn round). It keeps its
-// 6-pixel size whatever the zoom, scale or rotation of its shape.
+// 6-pixel size whatever the zoom, scale or rotation of its shape. Its
+// type() stays QGraphicsRectItem's: what passes over a shape's handles among
+// its children compares with SizeHandleRect::Type.
 class SizeHandleRect : public QGraphicsRectItem
 {
 public:

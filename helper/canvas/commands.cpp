@@ -8,10 +8,9 @@
 #include <utility>
 
 #include "ShapeState.h"
+#include "SizeHandleRect.h"
 
 namespace {
-constexpr int kHandleType = 3;
-
 QString fixed(double value)
 {
     return QStringLiteral("%1").arg(value, 8, 'f', 2);
@@ -35,7 +34,7 @@ QList<QGraphicsItem*> groupMembers(QGraphicsItem* group)
     QList<QGraphicsItem*> list;
     if (group) {
         for (QGraphicsItem* child : group->childItems()) {
-            if (child->type() != kHandleType)
+            if (child->type() != SizeHandleRect::Type)
                 list.append(child);
         }
     }
@@ -440,7 +439,7 @@ void breakUp(QGraphicsItemGroup* group, QGraphicsScene* page, bool updateMembers
     for (QGraphicsItem* item : groupMembers(group)) {
         group->removeFromGroup(item);
         item->setSelected(true);
-        if (updateMembers && item->type() != kHandleType)
+        if (updateMembers && item->type() != SizeHandleRect::Type)
             shapeUpdateCoordinate(item);
     }
     if (page && group->scene() == page)
