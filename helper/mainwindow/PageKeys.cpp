@@ -2,6 +2,8 @@
 
 #include <QHash>
 
+#include "PenTypes.h"
+
 namespace PageKeys {
 
 QColor penColour(int key)
@@ -18,17 +20,7 @@ QColor penColour(int key)
 
 QString penType(int key)
 {
-    static const QHash<int, QString> types = {
-        {Qt::Key_Period, QStringLiteral("arrowLine")}, {Qt::Key_A, QStringLiteral("lineArrow")},
-        {Qt::Key_B, QStringLiteral("lighter")},        {Qt::Key_C, QStringLiteral("coordinate")},
-        {Qt::Key_D, QStringLiteral("polygon")},        {Qt::Key_G, QStringLiteral("trajectory")},
-        {Qt::Key_J, QStringLiteral("roundrect")},      {Qt::Key_L, QStringLiteral("lozenge")},
-        {Qt::Key_P, QStringLiteral("parallelogram")},  {Qt::Key_Q, QStringLiteral("penPath")},
-        {Qt::Key_S, QStringLiteral("triangle")},       {Qt::Key_T, QStringLiteral("text")},
-        {Qt::Key_W, QStringLiteral("pentagram")},      {Qt::Key_X, QStringLiteral("dashline")},
-        {Qt::Key_Y, QStringLiteral("ellipse")},        {Qt::Key_Z, QStringLiteral("line")},
-    };
-    return types.value(key);
+    return PenTypes::ofKey(key);
 }
 
 } // namespace PageKeys

@@ -9,7 +9,8 @@ namespace PageKeys {
 
 // The colour of a digit key (Qt::Key_0 to Qt::Key_9); invalid otherwise.
 QColor penColour(int key);
-// The pen type of a letter key or "."; empty for any other key.
+// The pen type of a letter key or "." (its row in PenTypes); empty for
+// any other key.
 QString penType(int key);
 
 } // namespace PageKeys

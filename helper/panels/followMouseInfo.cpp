@@ -3,10 +3,10 @@
 
 #include "Compositor.h"
 #include "PanelResources.h"
+#include "PenTypes.h"
 #include "PointerFollower.h"
 #include "ResourcePicture.h"
 
-#include <QHash>
 #include <QTimer>
 
 // The picture-stamp icon is registered here, beside the only window that
@@ -19,39 +19,6 @@ static void initPointerResources()
     }();
     Q_UNUSED(registered);
 }
-
-namespace {
-
-const QHash<QString, QString> &penTypeIcons()
-{
-    static const QHash<QString, QString> icons{
-        {QStringLiteral("text"), QStringLiteral(":/res/pentype/text.png")},
-        {QStringLiteral("line"), QStringLiteral(":/res/pentype/line.png")},
-        {QStringLiteral("dashline"), QStringLiteral(":/res/pentype/dashline.png")},
-        {QStringLiteral("penPath"), QStringLiteral(":/res/pentype/curved.png")},
-        {QStringLiteral("roundrect"), QStringLiteral(":/res/pentype/rect.png")},
-        {QStringLiteral("ellipse"), QStringLiteral(":/res/pentype/Ellipse.png")},
-        {QStringLiteral("txellipse"), QStringLiteral(":/res/pentype/txEllipse.png")},
-        {QStringLiteral("arrowLine"), QStringLiteral(":/res/pentype/arrow.png")},
-        {QStringLiteral("lineArrow"), QStringLiteral(":/res/pentype/linearrow.png")},
-        {QStringLiteral("polygon"), QStringLiteral(":/res/pentype/poly.png")},
-        {QStringLiteral("triangle"), QStringLiteral(":/res/pentype/triangle.png")},
-        {QStringLiteral("zjtriangle"), QStringLiteral(":/res/pentype/zjTriangle.png")},
-        {QStringLiteral("lighter"), QStringLiteral(":/res/pentype/lighter1.png")},
-        {QStringLiteral("trajectory"), QStringLiteral(":/res/pentype/track.png")},
-        {QStringLiteral("track"), QStringLiteral(":/res/pentype/track.png")},
-        {QStringLiteral("parallelogram"), QStringLiteral(":/res/pentype/parallelogram.png")},
-        {QStringLiteral("lozenge"), QStringLiteral(":/res/pentype/lozenge.png")},
-        {QStringLiteral("trapezium"), QStringLiteral(":/res/pentype/trapezium.png")},
-        {QStringLiteral("lightning"), QStringLiteral(":/res/pentype/lightning.png")},
-        {QStringLiteral("pentagram"), QStringLiteral(":/res/pentype/pentagram.png")},
-        {QStringLiteral("coordinate"), QStringLiteral(":/res/pentype/coordinate.png")},
-        {QStringLiteral("loadImage"), QStringLiteral(":/res/style/imageBtn.png")},
-    };
-    return icons;
-}
-
-} // namespace
 
 followMouseInfo::followMouseInfo(QWidget *parent)
     : QDialog(parent)
@@ -93,9 +60,9 @@ void followMouseInfo::setPenAlpha(int alpha)
 
 void followMouseInfo::setPenType(QString name)
 {
-    const auto icon = penTypeIcons().constFind(name);
-    if (icon != penTypeIcons().constEnd())
-        ui->penType->setPixmap(ResourcePicture::pixmap(icon.value()));
+    const QString icon = PenTypes::labelIcon(name);
+    if (!icon.isEmpty())
+        ui->penType->setPixmap(ResourcePicture::pixmap(icon));
 }
 
 void followMouseInfo::placeBesidePointer(const QPoint &pointer, int viewWidth)

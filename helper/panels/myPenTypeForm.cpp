@@ -2,6 +2,7 @@
 
 #include "HotKeyTable.h"
 #include "PanelResources.h"
+#include "PenTypes.h"
 #include "ResourcePicture.h"
 
 #include <QDialog>
@@ -35,34 +36,6 @@ struct WordRow
     const char *word;
 };
 
-// Row by row, eight to a row.
-const WordRow penTypes[] = {
-    {"curve", "curved.png", "曲线（Q）", "penPath"},
-    {"dashLine", "dashline.png", "虚线（X）", "dashline"},
-    {"line", "line.png", "直线（Z）", "line"},
-    {"lineArrow", "linearrow.png", "直线箭头（A）", "lineArrow"},
-    {"ellipse", "Ellipse.png", "椭圆（Y）", "ellipse"},
-    {"rect", "rect.png", "矩形（J）", "rectangle"},
-    {"poly", "poly.png", "多边形（D）", "polygon"},
-    {"text", "text.png", "文本（T）", "text"},
-    {"triangle", "triangle.png", "三角形（S）", "triangle"},
-    {"parallelogram", "parallelogram.png", "平行四边形（P）", "parallelogram"},
-    {"lozenge", "lozenge.png", "菱形（L）", "lozenge"},
-    {"zjtriangle", "zjTriangle.png", "直角三角形（R）", "zjtriangle"},
-    {"trapezium", "trapezium.png", "梯形（{altT}）", "trapezium"},
-    {"arrow", "arrow.png", "箭头（Alt+A）", "arrowLine"},
-    {"trajectory", "track.png", "轨迹笔（G）", "trajectory"},
-    {"lighter", "lighter1.png", "荧光笔（B）", "lighter"},
-    {"lightning", "lightning.png", "闪电", "lightning"},
-    {"pentagram", "pentagram.png", "五角星（W）", "pentagram"},
-    {"txellipse", "txEllipse.png", "同心圆", "txellipse"},
-    {"coordinate", "coordinate.png", "坐标（C）", "coordinate"},
-    {"cuboid", "cuboid.png", "长方体", "cuboid"},
-    {"cylinder", "column.png", "圆柱", "cylinder"},
-    {"sphere", "ball.png", "球形", "sphere"},
-    {"cone", "cone.png", "圆锥", "cone"},
-};
-
 // Row by row, three to a row.
 const WordRow stamps[] = {
     {"smileBtn", ":/res/loadImage/smile.png", "开心表情", "smileBtn"},
@@ -94,16 +67,16 @@ const ColorRow palette[] = {
     {"whiteBtn", "background-color: rgb(255, 255,255);", qRgb(255, 255, 255)},
 };
 
-QPushButton *makeWordButton(QWidget *group, const WordRow &row, const QString &icon,
+QPushButton *makeWordButton(QWidget *group, const char *name, const char *toolTip, const QString &icon,
                             int iconSize)
 {
     auto *button = new QPushButton(group);
-    button->setObjectName(QString::fromLatin1(row.name));
+    button->setObjectName(QString::fromLatin1(name));
     button->setFixedSize(20, 20);
     button->setBaseSize(30, 30);
     button->setIcon(ResourcePicture::icon(icon));
     button->setIconSize(QSize(iconSize, iconSize));
-    button->setToolTip(HotKeyTable::named(row.toolTip));
+    button->setToolTip(HotKeyTable::named(toolTip));
     button->setAutoDefault(false);
     button->setFlat(false);
     return button;
@@ -147,11 +120,14 @@ void Ui_myPenType::setupUi(QDialog *picker)
     gridLayout->setSpacing(3);
     gridLayout->setContentsMargins(3, 0, 2, 3);
     int index = 0;
-    for (const WordRow &row : penTypes) {
-        QPushButton *button = makeWordButton(
-            penTypeLayout, row, QStringLiteral(":/res/pentype/") + QLatin1String(row.icon), 20);
+    // Row by row, eight to a row.
+    for (const PenTypes::Row &row : PenTypes::rows()) {
+        if (!row.button)
+            continue;
+        QPushButton *button =
+            makeWordButton(penTypeLayout, row.button, row.toolTip, QLatin1String(row.icon), 20);
         gridLayout->addWidget(button, index / 8, index % 8);
-        wordButtons.append({button, QString::fromLatin1(row.word)});
+        wordButtons.append({button, QString::fromLatin1(row.name)});
         ++index;
     }
 
@@ -169,7 +145,7 @@ void Ui_myPenType::setupUi(QDialog *picker)
     index = 0;
     for (const WordRow &row : stamps) {
         QPushButton *button =
-            makeWordButton(loadImageLayout, row, QString::fromLatin1(row.icon), 18);
+            makeWordButton(loadImageLayout, row.name, row.toolTip, QString::fromLatin1(row.icon), 18);
         gridLayout_2->addWidget(button, index / 3, index % 3);
         wordButtons.append({button, QString::fromLatin1(row.word)});
         ++index;
