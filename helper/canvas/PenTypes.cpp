@@ -1,7 +1,6 @@
 #include "PenTypes.h"
 
 #include <QDir>
-#include <QHash>
 
 #include "ShapeKinds.h"
 
@@ -98,18 +97,31 @@ QString labelIcon(const QString &name)
     return r && r->labelled && r->icon ? QString::fromLatin1(r->icon) : QString();
 }
 
+const QVector<Stamp> &stamps()
+{
+    // Row by row, three to a row.
+    static const QVector<Stamp> table = {
+        {"smileBtn", ":/res/loadImage/smile.png", "开心表情", true},
+        {"rightBtn", ":/res/loadImage/right.png", "对", true},
+        {"likeBtn", ":/res/loadImage/like.png", "赞一个", true},
+        {"feelBtn", ":/res/loadImage/feel.png", "难受表情", true},
+        {"wrongBtn", ":/res/loadImage/wrong.png", "错", true},
+        {"unlikeBtn", ":/res/loadImage/unlike.png", "踩一脚", true},
+        {"flagBtn", ":/res/loadImage/flag.png", "位置标识", true},
+        // The numbered flag's pen type and the picture import.
+        {"numFlagBtn", ":/res/loadImage/numFlag.png", "数字标记", false},
+        {"loadImageBtn", ":/res/kvx/ttzh.png", "导入图片", false},
+    };
+    return table;
+}
+
 QString stampPicture(const QString &name)
 {
-    static const QHash<QString, QString> stamps = {
-        {QStringLiteral("flagBtn"), QStringLiteral(":/res/loadImage/flag.png")},
-        {QStringLiteral("smileBtn"), QStringLiteral(":/res/loadImage/smile.png")},
-        {QStringLiteral("feelBtn"), QStringLiteral(":/res/loadImage/feel.png")},
-        {QStringLiteral("rightBtn"), QStringLiteral(":/res/loadImage/right.png")},
-        {QStringLiteral("wrongBtn"), QStringLiteral(":/res/loadImage/wrong.png")},
-        {QStringLiteral("likeBtn"), QStringLiteral(":/res/loadImage/like.png")},
-        {QStringLiteral("unlikeBtn"), QStringLiteral(":/res/loadImage/unlike.png")},
-    };
-    return stamps.value(name);
+    for (const Stamp &stamp : stamps()) {
+        if (stamp.placesPicture && name == QLatin1String(stamp.name))
+            return QString::fromLatin1(stamp.picture);
+    }
+    return QString();
 }
 
 QString picture(const QString &name)

@@ -5,8 +5,8 @@
 
 // The pen-type names the menus, the picker and the page keys send, one row
 // each: what the name draws, its button in the pen-type picker, its picture
-// in the pen label and the key that picks it on a page. A new pen type is a
-// row in PenTypes.cpp.
+// in the pen label and the key that picks it on a page; and the stamps. A new
+// pen type or stamp is a row in PenTypes.cpp.
 namespace PenTypes {
 
 enum class Extra {
@@ -55,6 +55,19 @@ QString ofKey(int key);
 // The pen label's picture of a pen type; empty when the label keeps the
 // one it shows.
 QString labelIcon(const QString &name);
+
+// The buttons of the picker's stamp group, in its order: the name a click
+// reports (and the button's object name), its picture, its tool tip, and
+// whether a click places that picture on the page.
+struct Stamp
+{
+    const char *name;
+    const char *picture;
+    const char *toolTip;
+    bool placesPicture;
+};
+
+const QVector<Stamp> &stamps();
 
 // The picture a stamp name ("flagBtn", "likeBtn", ...) places, or an empty
 // string when the name is no stamp.

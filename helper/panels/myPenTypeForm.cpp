@@ -28,27 +28,6 @@ const char *const styleSheet =
     "stop:0 rgba(0, 4, 255, 255), stop:1 rgba(255, 255, 255, 255));}"
     "QPushButton::menu-button{background:transparent;}";
 
-struct WordRow
-{
-    const char *name;
-    const char *icon;
-    const char *toolTip;
-    const char *word;
-};
-
-// Row by row, three to a row.
-const WordRow stamps[] = {
-    {"smileBtn", ":/res/loadImage/smile.png", "开心表情", "smileBtn"},
-    {"rightBtn", ":/res/loadImage/right.png", "对", "rightBtn"},
-    {"likeBtn", ":/res/loadImage/like.png", "赞一个", "likeBtn"},
-    {"feelBtn", ":/res/loadImage/feel.png", "难受表情", "feelBtn"},
-    {"wrongBtn", ":/res/loadImage/wrong.png", "错", "wrongBtn"},
-    {"unlikeBtn", ":/res/loadImage/unlike.png", "踩一脚", "unlikeBtn"},
-    {"flagBtn", ":/res/loadImage/flag.png", "位置标识", "flagBtn"},
-    {"numFlagBtn", ":/res/loadImage/numFlag.png", "数字标记", "numFlagBtn"},
-    {"loadImageBtn", ":/res/kvx/ttzh.png", "导入图片", "loadImageBtn"},
-};
-
 struct ColorRow
 {
     const char *name;
@@ -120,7 +99,6 @@ void Ui_myPenType::setupUi(QDialog *picker)
     gridLayout->setSpacing(3);
     gridLayout->setContentsMargins(3, 0, 2, 3);
     int index = 0;
-    // Row by row, eight to a row.
     for (const PenTypes::Row &row : PenTypes::rows()) {
         if (!row.button)
             continue;
@@ -143,11 +121,11 @@ void Ui_myPenType::setupUi(QDialog *picker)
     gridLayout_2->setHorizontalSpacing(0);
     gridLayout_2->setVerticalSpacing(3);
     index = 0;
-    for (const WordRow &row : stamps) {
+    for (const PenTypes::Stamp &stamp : PenTypes::stamps()) {
         QPushButton *button =
-            makeWordButton(loadImageLayout, row.name, row.toolTip, QString::fromLatin1(row.icon), 18);
+            makeWordButton(loadImageLayout, stamp.name, stamp.toolTip, QString::fromLatin1(stamp.picture), 18);
         gridLayout_2->addWidget(button, index / 3, index % 3);
-        wordButtons.append({button, QString::fromLatin1(row.word)});
+        wordButtons.append({button, QString::fromLatin1(stamp.name)});
         ++index;
     }
     verticalLayout_2->addLayout(gridLayout_2, 2);
