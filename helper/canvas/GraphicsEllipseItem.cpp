@@ -7,6 +7,7 @@
 
 #include <cmath>
 
+#include "RoundOutline.h"
 #include "ShapeGeometry.h"
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
@@ -102,7 +103,7 @@ QPainterPath GraphicsEllipseItem::computeShape() const
     const QRectF r = m_localRect;
     if (r.width() == 0 && r.height() == 0)
         return path;
-    if (m_kindName == QLatin1String("cone") || m_kindName == QLatin1String("cylinder")) {
+    if (outline().boxHit) {
         path.addRect(r);
         return path;
     }
@@ -122,34 +123,14 @@ QPainterPath GraphicsEllipseItem::computeShape() const
 QList<QPainterPath> GraphicsEllipseItem::paintedParts() const
 {
     const QRectF r = m_localRect;
-    const double x = r.x(), y = r.y(), w = r.width(), h = r.height();
-    const QString& k = m_kindName;
+    if (const auto parts = outline().parts)
+        return parts(r);
+    const double x = r.x(), y = r.y(), w = r.width();
     auto ellipse = [](const QRectF& box) {
         QPainterPath path;
         path.addEllipse(box);
         return path;
     };
-    auto line = [](const QPointF& a, const QPointF& b) {
-        QPainterPath path(a);
-        path.lineTo(b);
-        return path;
-    };
-    // The caps of a cylinder and the base of a cone are w/4 high and sit
-    // on the box's edges, so they reach w/8 beyond it.
-    if (k == QLatin1String("txellipse"))
-        return {ellipse(r), ellipse(QRectF(x + w / 4, y + w / 4, w / 2, h - w / 2))};
-    if (k == QLatin1String("cylinder")) {
-        return {ellipse(QRectF(x, y - w / 8, w, w / 4)), ellipse(QRectF(x, y + h - w / 8, w, w / 4)),
-                line(QPointF(x, y), QPointF(x, y + h)), line(QPointF(x + w, y), QPointF(x + w, y + h))};
-    }
-    if (k == QLatin1String("sphere"))
-        return {ellipse(QRectF(x, y + h / 2 - w / 8, w, w / 4)), ellipse(r)};
-    if (k == QLatin1String("cone")) {
-        return {line(QPointF(x + w / 2, y), QPointF(x, y + h)), line(QPointF(x + w / 2, y), QPointF(x + w, y + h)),
-                ellipse(QRectF(x, y + h - w / 8, w, w / 4))};
-    }
-    if (k == QLatin1String("numFlag"))
-        return {ellipse(r)};
     const int s = span();
     if (s % 360 != 0) {
         QPainterPath pie;
@@ -163,6 +144,20 @@ QList<QPainterPath> GraphicsEllipseItem::paintedParts() const
     return {ellipse(r)};
 }
 
+bool GraphicsEllipseItem::showsOriginCross() const
+{
+    return !outline().numbered;
+}
+
+const RoundOutline& GraphicsEllipseItem::outline() const
+{
+    if (!m_outline || m_outlineKind != m_kindName) {
+        m_outline = &ShapeKinds::roundOutline(m_kindName);
+        m_outlineKind = m_kindName;
+    }
+    return *m_outline;
+}
+
 QFont GraphicsEllipseItem::numberFont() const
 {
     QFont font(QStringLiteral("Arial"));
@@ -173,7 +168,7 @@ QFont GraphicsEllipseItem::numberFont() const
 
 QRectF GraphicsEllipseItem::markBounds() const
 {
-    if (m_kindName != QLatin1String("numFlag"))
+    if (!outline().numbered)
         return GraphicsRectItem::markBounds();
     // A number wider than its disc still shows whole.
     const QFontMetricsF metrics(numberFont());
@@ -182,7 +177,7 @@ QRectF GraphicsEllipseItem::markBounds() const
 
 void GraphicsEllipseItem::paintBody(QPainter* painter)
 {
-    if (m_kindName != QLatin1String("numFlag")) {
+    if (!outline().numbered) {
         GraphicsRectItem::paintBody(painter);
         return;
     }

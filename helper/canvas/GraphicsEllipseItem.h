@@ -2,10 +2,12 @@
 
 #include "GraphicsRectItem.h"
 
+struct RoundOutline;
+
 // The round box-shaped shapes: "ellipse" (whole, a circle with the square
 // flag, or a pie between its two angles), "txellipse", "cylinder",
-// "sphere", "cone" and the numbered disc "numFlag". Handles 9 and 10 drag
-// the start and end angle.
+// "sphere", "cone" and the numbered disc "numFlag", each drawn as its
+// RoundOutline row says. Handles 9 and 10 drag the start and end angle.
 class GraphicsEllipseItem : public GraphicsRectItem
 {
     Q_OBJECT
@@ -40,11 +42,16 @@ protected:
     QList<QPainterPath> paintedParts() const override;
     QRectF markBounds() const override;
     void paintBody(QPainter* painter) override;
+    bool showsOriginCross() const override;
 
 private:
     QFont numberFont() const;
+    // The row of the kind's parts, found again when the kind changes.
+    const RoundOutline& outline() const;
     void copyAnglesInto(GraphicsEllipseItem* copy) const;
 
     int m_startAngle = 40;
     int m_endAngle = 400;
+    mutable const RoundOutline* m_outline = nullptr;
+    mutable QString m_outlineKind;
 };

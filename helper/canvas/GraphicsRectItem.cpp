@@ -364,7 +364,7 @@ QPointF GraphicsRectItem::crossPoint() const
 
 bool GraphicsRectItem::showsOriginCross() const
 {
-    return m_kindName != QLatin1String("numFlag");
+    return true;
 }
 
 QRectF GraphicsRectItem::markBounds() const

@@ -97,7 +97,7 @@ protected:
     QPointF crossPoint() const;
     // Where the cross stands when no stretch runs.
     QPointF restingOrigin() const;
-    bool showsOriginCross() const;
+    virtual bool showsOriginCross() const;
     void drawOriginCross(QPainter* painter) const;
     // What duplicate and copyWithItemAttr of the family copy besides the
     // geometry.

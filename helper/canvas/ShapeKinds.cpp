@@ -3,6 +3,7 @@
 #include <QPixmap>
 
 #include "BoxOutline.h"
+#include "RoundOutline.h"
 #include "GraphicsBezier.h"
 #include "GraphicsEllipseItem.h"
 #include "GraphicsLineItem.h"
@@ -75,9 +76,9 @@ const QVector<ShapeKind>& all()
     static const QVector<ShapeKind> kinds{
         {9, "rect", F::Box, false, boxItem, &BoxOutlines::plain},
         {10, "roundrect", F::Box, true, boxItem, &BoxOutlines::plain},
-        {11, "ellipse", F::Round, false, roundItem},
-        {12, "txellipse", F::Round, false, roundItem},
-        {34, "numFlag", F::Round, false, roundItem},
+        {11, "ellipse", F::Round, false, roundItem, nullptr, &RoundOutlines::plain},
+        {12, "txellipse", F::Round, false, roundItem, nullptr, &RoundOutlines::concentric},
+        {34, "numFlag", F::Round, false, roundItem, nullptr, &RoundOutlines::numbered},
         {21, "triangle", F::Box, false, boxItem, &BoxOutlines::triangle},
         {22, "zjtriangle", F::Box, false, boxItem, &BoxOutlines::rightTriangle},
         {25, "parallelogram", F::Box, false, boxItem, &BoxOutlines::parallelogram},
@@ -86,9 +87,9 @@ const QVector<ShapeKind>& all()
         {27, "lightning", F::Box, false, boxItem, &BoxOutlines::lightning},
         {28, "pentagram", F::Box, false, boxItem, &BoxOutlines::pentagram},
         {29, "coordinate", F::Box, false, boxItem, &BoxOutlines::coordinate},
-        {30, "cylinder", F::Round, false, roundItem},
-        {31, "sphere", F::Round, false, roundItem},
-        {32, "cone", F::Round, false, roundItem},
+        {30, "cylinder", F::Round, false, roundItem, nullptr, &RoundOutlines::cylinder},
+        {31, "sphere", F::Round, false, roundItem, nullptr, &RoundOutlines::sphere},
+        {32, "cone", F::Round, false, roundItem, nullptr, &RoundOutlines::cone},
         {33, "cuboid", F::Box, false, boxItem, &BoxOutlines::cuboid},
         {6, "line", F::Line, false, lineItem},
         {17, "arrowLine", F::Line, false, lineItem},
@@ -130,6 +131,12 @@ const BoxOutline& boxOutline(const QString& kindName)
 {
     const ShapeKind* kind = byElement(kindName);
     return kind && kind->outline ? *kind->outline : BoxOutlines::plain;
+}
+
+const RoundOutline& roundOutline(const QString& kindName)
+{
+    const ShapeKind* kind = byElement(kindName);
+    return kind && kind->roundOutline ? *kind->roundOutline : RoundOutlines::plain;
 }
 
 QString elementFor(const QString& kindName, ShapeFamily family, const QString& fallback)

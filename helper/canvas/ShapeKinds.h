@@ -7,6 +7,7 @@
 
 class GraphicsItem;
 struct BoxOutline;
+struct RoundOutline;
 
 // The item class, and with it the drawing tool, that a kind belongs to.
 enum class ShapeFamily {
@@ -22,7 +23,8 @@ enum class ShapeFamily {
 
 // One kind of shape: the shape id its tool is registered under, the name
 // it carries as kind name and document element, its family, whether it
-// has round corners, and for the box family what it draws in its box.
+// has round corners, and for the box and round families what it draws in
+// its box.
 // Every place that turns an id, a kind name or an element name into an
 // item or a tool reads this table, so a kind is added here and in its
 // item's own code only.
@@ -35,6 +37,8 @@ struct ShapeKind
     GraphicsItem* (*create)(const ShapeKind& kind, const QRect& box);
     // The box family's outline (BoxOutline.h); null for the other families.
     const BoxOutline* outline = nullptr;
+    // The round family's parts (RoundOutline.h); null for the other families.
+    const RoundOutline* roundOutline = nullptr;
 
     QString elementName() const { return QString::fromLatin1(element); }
     // A new item of the kind, on no page, with its kind name set. Kinds
@@ -55,6 +59,9 @@ const ShapeKind* byElement(const QString& name);
 // What a box-family item of that kind name draws: the plain box for a
 // name of no box kind.
 const BoxOutline& boxOutline(const QString& kindName);
+// What a round-family item of that kind name draws: the plain ellipse for
+// a name of no round kind.
+const RoundOutline& roundOutline(const QString& kindName);
 
 // The element a shape of the family writes for its kind name: that name
 // when it is a kind of the family without round corners, else fallback.
