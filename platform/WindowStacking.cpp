@@ -481,8 +481,9 @@ bool PageStacking::isProgramProcess(quint32 pid)
     return found;
 }
 
-quint32 PageStacking::clientOf(quint32 rootChild)
+quint32 PageStacking::clientOf(const Shown &child, bool managed)
 {
+    const quint32 rootChild = child.window;
     auto known = m_clientOf.constFind(rootChild);
     if (known != m_clientOf.constEnd())
         return *known;
@@ -503,9 +504,14 @@ quint32 PageStacking::clientOf(quint32 rootChild)
         }
         level = next;
     }
-    // Without a window manager nobody sets WM_STATE: the window is its own.
-    if (!client)
+    if (!client) {
+        // Without a window manager nobody sets WM_STATE, and a window
+        // that bypasses one is never framed: the window is its own. A
+        // frame is marked a moment after it is mapped, and asked again.
+        if (managed && !child.bypassing)
+            return rootChild;
         client = rootChild;
+    }
     m_clientOf.insert(rootChild, client);
     return client;
 }
@@ -524,9 +530,12 @@ void PageStacking::check()
         return;
     const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
     const QVector<Shown> shown = shownRootChildren(m_connection, root);
+    // Looked for from the page up: a window manager marks the client in a
+    // frame (WM_STATE) only after it has mapped the frame.
+    const xcb_window_t pageOnRoot = onRoot(m_connection, client);
     int at = -1;
     for (int i = 0; i < shown.size() && at < 0; ++i) {
-        if (shown.at(i).window == client || clientOf(shown.at(i).window) == client)
+        if (shown.at(i).window == pageOnRoot)
             at = i;
     }
     if (at < 0)
@@ -551,7 +560,7 @@ void PageStacking::liftAbovePage(quint32 pageClient, quint32 pageOnRoot, const Q
         }
         // A window that bypasses the window manager keeps itself where it
         // wants (some window managers' frames bypass it too).
-        const xcb_window_t client = clientOf(child.window);
+        const xcb_window_t client = clientOf(child, managed);
         if (child.bypassing && client == child.window)
             continue;
         xcb_window_t owner = property32(m_connection, client, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW);

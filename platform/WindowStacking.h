@@ -100,7 +100,7 @@ private:
     // siblings') back above it where they lie below.
     void liftAbovePage(quint32 pageClient, quint32 pageOnRoot, const QVector<Shown> &shown, bool managed);
     // The client inside a root child: the window holding WM_STATE.
-    quint32 clientOf(quint32 rootChild);
+    quint32 clientOf(const Shown &child, bool managed);
     quint32 pidOf(quint32 client);
     bool isProgramProcess(quint32 pid);
 

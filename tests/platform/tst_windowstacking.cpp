@@ -3,13 +3,14 @@
 #include <QWindow>
 #include <QtTest>
 
+#include "ScreenPixels.h"
 #include "WindowManager.h"
 #include "WindowStacking.h"
 #include "XWindows.h"
 
 #include <QX11Info>
 
-#include <X11/Xlib.h>
+#include "XlibHeaders.h"
 
 #include <memory>
 
@@ -61,6 +62,14 @@ std::unique_ptr<QWidget> bypassing(const QRect &geometry)
     w->setWindowFlags(Qt::Tool | Qt::BypassWindowManagerHint | Qt::FramelessWindowHint);
     w->setGeometry(geometry);
     return w;
+}
+
+void paint(QWidget *w, const QColor &colour)
+{
+    QPalette palette = w->palette();
+    palette.setColor(QPalette::Window, colour);
+    w->setPalette(palette);
+    w->setAutoFillBackground(true);
 }
 
 } // namespace
@@ -127,6 +136,59 @@ private slots:
             dialog.hide();
             QTRY_VERIFY_WITH_TIMEOUT(directlyUnder(2), 30000);
         }
+    }
+
+    // A box of the full-screen page shows above the menu kept over the
+    // page, and the menu above the page, also where the window manager
+    // marks the page's frame as its own (WM_STATE) only a while after it
+    // has mapped it, as openbox does on a busy machine.
+    void pageBoxAboveMenu_data()
+    {
+        QTest::addColumn<bool>("markedLate");
+        QTest::newRow("frame marked at once") << false;
+        QTest::newRow("frame marked late") << true;
+    }
+
+    void pageBoxAboveMenu()
+    {
+        QFETCH(bool, markedLate);
+        if (!m_wm) {
+            m_wm = std::make_unique<WindowManager>();
+            QVERIFY(m_wm->start());
+        }
+        const QColor pageColour(Qt::blue), menuColour(Qt::red), boxColour(Qt::green);
+        QWidget page;
+        page.setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        paint(&page, pageColour);
+        // The menu covers the whole screen, so that the box lies over it
+        // wherever the window manager puts the box.
+        const std::unique_ptr<QWidget> menu = bypassing(QRect(0, 0, 1920, 1080));
+        paint(menu.get(), menuColour);
+        auto *stacking = new PageStacking(&page, {});
+        stacking->keepAbove([&menu] { return QList<QWidget *>{menu.get()}; });
+        stacking->showPage();
+        QVERIFY(XWindows::waitUntilShown(&page, 30000));
+        const quint32 pageId = XWindows::id(&page);
+        QTRY_VERIFY_WITH_TIMEOUT(XWindows::managed(pageId), 30000);
+        if (markedLate) {
+            // The moment between the frame's map and its mark, made to last.
+            XDeleteProperty(QX11Info::display(), pageId, XInternAtom(QX11Info::display(), "WM_STATE", False));
+            XSync(QX11Info::display(), False);
+        }
+        menu->show();
+        QVERIFY(XWindows::waitUntilShown(menu.get(), 30000));
+
+        QDialog box(&page);
+        paint(&box, boxColour);
+        box.resize(400, 300);
+        box.show();
+        QVERIFY(XWindows::waitUntilShown(&box, 30000));
+        const QRect boxArea = XWindows::geometry(XWindows::id(&box));
+        // The box over the menu, the menu over the page.
+        QTRY_VERIFY2_WITH_TIMEOUT(Screen::near(Screen::pixel(boxArea.center()), boxColour),
+                                  qPrintable(XWindows::tree()), 10000);
+        QTRY_VERIFY2_WITH_TIMEOUT(Screen::near(Screen::pixel(QPoint(10, 10)), menuColour),
+                                  qPrintable(XWindows::tree()), 10000);
     }
 
     void cleanupTestCase()
