@@ -131,15 +131,38 @@ bool drawnWhole(const QWidget *window)
            && xwininfo.readAllStandardOutput().contains("No window shape defined");
 }
 
+// Clicks a point of a widget once the user sees the widget's window there,
+// in the same place in two looks in a row. kwin_x11 on a loaded machine
+// raises the page over the menu as it hands the page the keyboard, some
+// time after helper asked and until helper puts the menu back, and may
+// still stack or move a window it has just shown: a click meanwhile lands
+// on the page.
+bool clickShown(const QWidget *widget, const QPoint &local)
+{
+    QPoint at;
+    int looks = 0;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            const QPoint now = onServer(widget, local);
+            const bool top = XWindows::viewable(widget->window())
+                && RootStacking::read().topmostAt(now) == XWindows::topLevel(XWindows::id(widget->window()));
+            looks = !top ? 0 : now == at ? looks + 1 : 1;
+            at = now;
+            return looks >= 2;
+        },
+        10000);
+    return shown && clickAt(at);
+}
+
 bool click(const QWidget *widget)
 {
-    return clickAt(onServer(widget, widget->rect().center()));
+    return clickShown(widget, widget->rect().center());
 }
 
 // On the box of a check box or radio button.
 bool clickBox(const QWidget *button)
 {
-    return clickAt(onServer(button, QPoint(8, button->height() / 2)));
+    return clickShown(button, QPoint(8, button->height() / 2));
 }
 
 QByteArray fileBytes(const QString &path)
@@ -221,6 +244,16 @@ private:
 
     Setting *centre() const { return w->settingCentre(); }
 
+    // A spot of the page that the open settings centre leaves free: kSpot,
+    // or right of the centre where the window manager put the centre over
+    // it (kwin_x11 at times places it in the screen's corner), beyond the
+    // shadow a compositor draws around its frame.
+    QPoint freeSpot() const
+    {
+        const QRect frame = XWindows::geometry(XWindows::topLevel(xid(centre())));
+        return frame.adjusted(-100, -100, 100, 100).contains(kSpot) ? QPoint(frame.right() + 140, kSpot.y()) : kSpot;
+    }
+
     template<typename W>
     W *control(const char *name) const
     {
@@ -238,18 +271,13 @@ private:
         QTRY_VERIFY(XWindows::viewable(w->xMenu()));
     }
 
-    // The menu's gear (or its tool box button), clicked once the menu lies
-    // above the page; the settings centre on the screen with the keyboard,
+    // The menu's gear (or its tool box button), clicked once the user sees
+    // it (clickShown); the settings centre on the screen with the keyboard,
     // on the page of that tab.
     bool openCentre(const char *button = "settingBtn", int tab = -1)
     {
         if (centre())
             return false;
-        const auto menuOnTop = [this] {
-            const QList<QList<quint64>> order = BoxKit::stackingOrder();
-            const int menu = BoxKit::stackIndex(order, xid(w->xMenu()));
-            return XWindows::viewable(w->xMenu()) && menu >= 0 && menu < BoxKit::stackIndex(order, xid(w.get()));
-        };
         // Acted on once the window manager has taken the centre in and put
         // it where it stays (two looks in a row find it in one place):
         // kwin_x11 on a loaded machine has it viewable, with the keyboard,
@@ -261,8 +289,7 @@ private:
             lastLook = server;
             return still && (!WindowManager::isWindowManager(TestVariant::name()) || XWindows::managed(xid(centre())));
         };
-        if (!QTest::qWaitFor(menuOnTop, 10000)
-            || !click(w->xMenu()->findChild<QPushButton *>(QLatin1String(button)))
+        if (!click(w->xMenu()->findChild<QPushButton *>(QLatin1String(button)))
             || !QTest::qWaitFor(
                 [&] { return centre() && XWindows::viewable(centre()) && centre()->isActiveWindow() && placed(); },
                 10000))
@@ -270,7 +297,7 @@ private:
         if (tab < 0)
             return true;
         auto *tabs = control<QTabWidget>("tabWidget");
-        return clickAt(onServer(tabs->tabBar(), tabs->tabBar()->tabRect(tab).center()))
+        return clickShown(tabs->tabBar(), tabs->tabBar()->tabRect(tab).center())
             && QTest::qWaitFor([tabs, tab] { return tabs->currentIndex() == tab; }, 5000);
     }
 
@@ -537,8 +564,8 @@ private slots:
         QTRY_VERIFY(answered);
         // The transparent board is a picture of the desktop, taken while the
         // page is cut out of the screen: the desktop shows meanwhile too.
-        QTRY_VERIFY2(drawnWhole(w.get()) && near(Screen::pixel(kSpot), shown),
-                     qPrintable(Screen::pixel(kSpot).name()));
+        const QPoint spot = freeSpot();
+        QTRY_VERIFY2(drawnWhole(w.get()) && near(Screen::pixel(spot), shown), qPrintable(Screen::pixel(spot).name()));
         QCOMPARE(w->settings().text(SettingKey::bgColor), stored);
         QCOMPARE(w->currentScene()->bgColorName(), stored);
         QCOMPARE(w->currentScene()->isTransparent(), stored == QLatin1String("transparent"));
@@ -1029,7 +1056,11 @@ private slots:
             QTRY_COMPARE(ProcessTools::findProcesses(QStringLiteral("kvdm")).size(), 1);
             QVERIFY(!w->isDrawing());
         } else if (button == QLatin1String("aiHelper")) {
-            QTRY_VERIFY(XWindows::viewable(w->aiQuestions()->window()));
+            // Up in its frame with the keyboard: the window manager is done
+            // with it before the page asks for the keyboard back.
+            LumoLumoAI *ai = w->aiQuestions()->window();
+            QTRY_VERIFY(XWindows::viewable(ai) && ai->isActiveWindow()
+                        && (!WindowManager::isWindowManager(TestVariant::name()) || XWindows::managed(xid(ai))));
         }
         // The gear opens the first page again.
         w->doAction(QStringLiteral("penBtn"));

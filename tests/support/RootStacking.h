@@ -108,7 +108,7 @@ public:
             if (above == rootChild)
                 break;
             const QRect other = m_area.value(above);
-            if (other.intersects(own) && isViewable(above))
+            if (other.intersects(own) && isShown(above))
                 covering << QStringLiteral("0x%1 at %2x%3+%4+%5 over %6x%7+%8+%9")
                                 .arg(above, 0, 16).arg(other.width()).arg(other.height()).arg(other.x())
                                 .arg(other.y()).arg(own.width()).arg(own.height()).arg(own.x()).arg(own.y());
@@ -125,18 +125,29 @@ public:
     quint32 topmostAt(const QPoint &at) const
     {
         for (const quint32 window : m_topFirst) {
-            if (m_area.value(window).contains(at) && isViewable(window))
+            if (m_area.value(window).contains(at) && isShown(window))
                 return window;
         }
         return 0;
     }
 
 private:
-    static bool isViewable(quint32 window)
+    static QByteArray info(quint32 window)
     {
         QProcess xwininfo;
         xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window)});
-        return xwininfo.waitForFinished(10000) && xwininfo.readAllStandardOutput().contains("IsViewable");
+        return xwininfo.waitForFinished(10000) ? xwininfo.readAllStandardOutput() : QByteArray();
+    }
+
+    static bool isViewable(quint32 window) { return info(window).contains("IsViewable"); }
+
+    // Viewable and drawn: a window manager's input-only windows (kwin_x11
+    // lays one over each frame for its resize borders) take part of the
+    // pointer's clicks but show nothing.
+    static bool isShown(quint32 window)
+    {
+        const QByteArray text = info(window);
+        return text.contains("IsViewable") && !text.contains("Class: InputOnly");
     }
 
     QString m_text;
