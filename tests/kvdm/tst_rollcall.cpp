@@ -11,7 +11,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRandomGenerator>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QX11Info>
@@ -22,6 +21,7 @@
 #include "Dialog.h"
 #include "RollCallDraw.h"
 #include "RollCallSound.h"
+#include "ScreenPixels.h"
 
 // The roll-call window driven by real clicks and keys on the X server.
 class TestRollCall : public QObject
@@ -497,10 +497,7 @@ private slots:
         const qreal ratio = label->devicePixelRatioF();
         QImage screen;
         int first = -1, last = -1;
-        QTRY_VERIFY_WITH_TIMEOUT((screen = QGuiApplication::primaryScreen()
-                                               ->grabWindow(0, origin.x(), origin.y(), label->width(),
-                                                            label->height())
-                                               .toImage(),
+        QTRY_VERIFY_WITH_TIMEOUT((screen = Screen::grab(QRect(origin, label->size())),
                                   first = -1, last = -1,
                                   [&] {
                                       for (int x = 0; x < screen.width(); ++x)
@@ -563,9 +560,7 @@ private slots:
             [&] {
                 const QPoint rowStart(d.mapToGlobal(QPoint(0, 0)).x(), label->mapToGlobal(QPoint(0, 0)).y());
                 const int buttonStart = button->mapToGlobal(QPoint(0, 0)).x();
-                screen = QGuiApplication::primaryScreen()
-                             ->grabWindow(0, rowStart.x(), rowStart.y(), buttonStart - rowStart.x(), label->height())
-                             .toImage();
+                screen = Screen::grab(QRect(rowStart, QSize(buttonStart - rowStart.x(), label->height())));
                 first = last = -1;
                 for (int x = 0; x < screen.width(); ++x)
                     for (int y = 0; y < screen.height(); ++y)

@@ -1,6 +1,5 @@
 #include <QCheckBox>
 #include <QLabel>
-#include <QScreen>
 #include <QStyleOptionButton>
 #include <QStyleOptionSpinBox>
 #include <QLineEdit>
@@ -15,6 +14,7 @@
 #include "DesktopSession.h"
 #include "MyTest.h"
 #include "RootStacking.h"
+#include "ScreenPixels.h"
 #include "TestVariant.h"
 #include "TimerKit.h"
 #include "WindowManager.h"
@@ -31,10 +31,7 @@ QImage onScreen(const QWidget *widget, QRect area = QRect())
     if (area.isNull())
         area = widget->rect();
     const QPoint origin = widget->mapToGlobal(area.topLeft());
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, origin.x(), origin.y(), area.width(), area.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
+    return Screen::grab(QRect(origin, area.size()));
 }
 
 // Pixels that differ clearly between two pictures of one size.

@@ -41,7 +41,7 @@ inline QString run(const QString &program, const QStringList &args)
 inline QList<QList<quint64>> stackingOrder()
 {
     QList<QList<quint64>> order;
-    const QStringList lines = run(QStringLiteral("xwininfo"), {"-root", "-tree"}).split('\n');
+    const QStringList lines = XWindows::tree().split('\n');
     for (const QString &line : lines) {
         const QString trimmed = line.trimmed();
         if (!trimmed.startsWith(QLatin1String("0x")))

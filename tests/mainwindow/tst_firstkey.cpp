@@ -3,12 +3,11 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QScreen>
 #include <QStandardPaths>
 
-#include "BoxKit.h"
 #include "DesktopSession.h"
 #include "RootStacking.h"
+#include "ScreenPixels.h"
 #include "TestVariant.h"
 #include "XDoTool.h"
 #include "WindowManager.h"
@@ -16,8 +15,6 @@
 #include <cstdlib>
 #include <poll.h>
 #include <xcb/xcb.h>
-
-using BoxKit::run;
 
 namespace {
 
@@ -108,19 +105,12 @@ private:
 // The full-screen window of the process, 0 while it is not on the screen.
 quint64 pageWindowOf(const QProcess &process)
 {
-    const QStringList ids = run(QStringLiteral("xdotool"),
-                                {"search", "--onlyvisible", "--pid", QString::number(process.processId())})
-                                .split('\n', Qt::SkipEmptyParts);
-    for (const QString &id : ids) {
-        if (XDoTool::geometry(id.toUInt()) == QGuiApplication::primaryScreen()->geometry())
-            return id.toULongLong();
-    }
-    return 0;
+    return XDoTool::fullScreenWindow(process.processId());
 }
 
 QImage screenRow(int y, int x0, int x1)
 {
-    return QGuiApplication::primaryScreen()->grabWindow(0, x0, y, x1 - x0, 1).toImage();
+    return Screen::grab(QRect(x0, y, x1 - x0, 1));
 }
 
 // Pixels along the row that differ from the white desktop.
@@ -141,7 +131,7 @@ enum class Stroke { None, Black, Other };
 // pixel of another pen colour is there.
 Stroke strokeInColumn(int x, int y0, int y1)
 {
-    const QImage column = QGuiApplication::primaryScreen()->grabWindow(0, x, y0, 1, y1 - y0 + 1).toImage();
+    const QImage column = Screen::grab(QRect(x, y0, 1, y1 - y0 + 1));
     bool black = false;
     bool other = false;
     for (int y = 0; y < column.height(); ++y) {

@@ -37,7 +37,7 @@ const QPoint strokeTo(700, 600);
 // The name of the window that has the keyboard, as xdotool tells it.
 QString focusName()
 {
-    return BoxKit::run(QStringLiteral("xdotool"), {"getwindowfocus", "getwindowname"});
+    return XDoTool::title(XDoTool::focused());
 }
 
 // Answers the next modal dialog with a key once it is up and holds the
@@ -116,7 +116,7 @@ private slots:
                                               QStringLiteral("cat > '%1'").arg(typed)});
         QVERIFY(xterm.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(
-            !(xtermId = BoxKit::run(QStringLiteral("xdotool"), {"search", "--name", "^other$"}).section('\n', 0, 0))
+            !(xtermId = QString::fromUtf8(XDoTool::run({"search", "--name", "^other$"})).section('\n', 0, 0))
                  .isEmpty(),
             15000);
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(typed), 15000);

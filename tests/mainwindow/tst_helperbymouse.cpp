@@ -24,8 +24,6 @@
 #include "ScreenPixels.h"
 #include "WindowManager.h"
 
-using BoxKit::run;
-
 namespace {
 
 QString program()

@@ -217,14 +217,10 @@ private slots:
         xterm.start(QStringLiteral("xterm"), {"-geometry", "60x15+100+100", "-title", "typing-target", "-e", "sh",
                                               "-c", QStringLiteral("cat > '%1'").arg(typed)});
         QVERIFY(xterm.waitForStarted());
-        QByteArray xtermWindow;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !(xtermWindow = ShotKit::output(QStringLiteral("xdotool"),
-                                            {"search", "--onlyvisible", "--name", "typing-target"}))
-                 .isEmpty(),
-            20000);
+        quint32 xtermWindow = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((xtermWindow = XDoTool::window(QStringLiteral("typing-target"))) != 0, 20000);
         w->doAction(QStringLiteral("mouseBtnOne"));
-        QVERIFY(XDoTool::exec({"windowfocus", "--sync", QString::fromLatin1(xtermWindow.split('\n').first())}));
+        QVERIFY(XDoTool::exec({"windowfocus", "--sync", QString::number(xtermWindow)}));
 
         w->pointerFeatures()->setCursorPicture(120, QStringLiteral("pen5.png"));
         w->actions()->run(QStringLiteral("toggleBigCursor"));

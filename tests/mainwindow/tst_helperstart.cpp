@@ -7,6 +7,7 @@
 
 #include "BoxKit.h"
 #include "DesktopSession.h"
+#include "ScreenPixels.h"
 #include "XDoTool.h"
 #include "XvfbDisplay.h"
 #include "WindowManager.h"
@@ -17,17 +18,12 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-using BoxKit::run;
-
 namespace {
 
 // The visible windows of that process, by name when one is given.
-QStringList windowsOf(const QProcess &process, const QString &name = {})
+QList<quint32> windowsOf(const QProcess &process, const QString &name = {})
 {
-    QStringList args = {"search", "--all", "--onlyvisible", "--pid", QString::number(process.processId())};
-    if (!name.isEmpty())
-        args << "--name" << name;
-    return run(QStringLiteral("xdotool"), args).split('\n', Qt::SkipEmptyParts);
+    return XDoTool::windows(process.processId(), name);
 }
 
 bool waitForWindowOf(const QProcess &process, const QString &name, int ms = 30000)
@@ -36,29 +32,15 @@ bool waitForWindowOf(const QProcess &process, const QString &name, int ms = 3000
 }
 
 // The visible windows of that process named `name` on another display.
-QStringList windowsOn(const XvfbDisplay &display, const QProcess &process, const QString &name)
+QList<quint32> windowsOn(const XvfbDisplay &display, const QProcess &process, const QString &name)
 {
-    QProcess p;
-    p.setProcessEnvironment(display.environment());
-    p.start(QStringLiteral("xdotool"), {"search", "--all", "--onlyvisible", "--pid", QString::number(process.processId()),
-                                         "--name", name});
-    p.waitForFinished(15000);
-    return QString::fromUtf8(p.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-}
-
-// Where a window stands on the screen, also inside a window manager's frame.
-QRect windowGeometry(const QString &id)
-{
-    return XDoTool::geometry(id.toUInt());
+    return XDoTool::windows(process.processId(), name, display.environment());
 }
 
 // What the screen shows, as composited by the X server.
 QImage screenshot()
 {
-    QProcess p;
-    p.start(QStringLiteral("import"), {"-window", "root", "png:-"});
-    p.waitForFinished(15000);
-    return QImage::fromData(p.readAllStandardOutput(), "PNG");
+    return Screen::imported(QRect(0, 0, 1920, 1080));
 }
 
 bool isRed(const QColor &c)
@@ -130,8 +112,8 @@ private slots:
         QVERIFY(second.waitForStarted());
         QVERIFY2(waitForWindowOf(second, QStringLiteral("温馨提示")), "the box of the second copy");
         // The box takes the keyboard: Return closes it.
-        const QString box = windowsOf(second, QStringLiteral("温馨提示")).first();
-        QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("xdotool"), {"getwindowfocus"}), box, 20000);
+        const quint32 box = windowsOf(second, QStringLiteral("温馨提示")).first();
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::focused(), box, 20000);
         XDoTool::key("Return");
         QVERIFY(second.waitForFinished(10000));
         QCOMPARE(second.exitStatus(), QProcess::NormalExit);
@@ -247,17 +229,11 @@ private slots:
         QVERIFY(waitForWindowOf(helper, QStringLiteral("XMenu")));
 
         // The window covers the whole screen and takes the presses there.
-        const auto page = [&] {
-            for (const QString &id : windowsOf(helper)) {
-                if (windowGeometry(id) == QRect(0, 0, 1920, 1080))
-                    return id.toULongLong();
-            }
-            return quint64(0);
-        };
+        const auto page = [&] { return quint64(XDoTool::fullScreenWindow(helper.processId())); };
         QTRY_VERIFY_WITH_TIMEOUT(page() != 0, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(XDoTool::windowUnder({350, 600}), page(), 30000);
 
-        const QRect menu = windowGeometry(windowsOf(helper, QStringLiteral("XMenu")).first());
+        const QRect menu = XDoTool::geometry(windowsOf(helper, QStringLiteral("XMenu")).first());
         const QPoint mouseButton = menu.topLeft() + QPoint(15, 14);
         const QPoint penButton = menu.topLeft() + QPoint(78, 14);
         auto click = [](const QPoint &p) {
@@ -310,37 +286,26 @@ private slots:
         first.start(program(), QStringList());
         QVERIFY(first.waitForStarted());
         QVERIFY(waitForWindowOf(first, QStringLiteral("XMenu")));
-        QString fullScreen;
-        QTRY_VERIFY_WITH_TIMEOUT(
-            [&] {
-                const QStringList ids = run(QStringLiteral("xdotool"),
-                                            {"search", "--onlyvisible", "--pid", QString::number(first.processId())})
-                                            .split('\n', Qt::SkipEmptyParts);
-                for (const QString &id : ids) {
-                    if (windowGeometry(id) == QRect(0, 0, 1920, 1080))
-                        fullScreen = id;
-                }
-                return !fullScreen.isEmpty();
-            }(),
-            30000);
+        quint32 fullScreen = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((fullScreen = XDoTool::fullScreenWindow(first.processId())) != 0, 30000);
 
         QProcess second;
         second.start(program(), QStringList());
         QVERIFY(second.waitForStarted());
         QVERIFY2(waitForWindowOf(second, QStringLiteral("温馨提示")), "the box of the second start");
-        const QString box = windowsOf(second, QStringLiteral("温馨提示")).first();
-        QTRY_COMPARE_WITH_TIMEOUT(run(QStringLiteral("xdotool"), {"getwindowfocus"}), box, 20000);
+        const quint32 box = windowsOf(second, QStringLiteral("温馨提示")).first();
+        QTRY_COMPARE_WITH_TIMEOUT(XDoTool::focused(), box, 20000);
         const QList<QList<quint64>> order = BoxKit::stackingOrder();
-        const int boxAt = BoxKit::stackIndex(order, box.toULongLong());
+        const int boxAt = BoxKit::stackIndex(order, box);
         QVERIFY(boxAt >= 0);
-        QVERIFY2(boxAt < BoxKit::stackIndex(order, fullScreen.toULongLong()), "the box lies under the first copy");
+        QVERIFY2(boxAt < BoxKit::stackIndex(order, fullScreen), "the box lies under the first copy");
 
         // The same box shown here tells where its button stands.
         QMessageBox replica(QMessageBox::Information, QStringLiteral("温馨提示"),
                             QStringLiteral("lumo课堂助手已经启动！"), QMessageBox::Ok);
         replica.show();
         QVERIFY(QTest::qWaitForWindowExposed(&replica));
-        const QRect shown = windowGeometry(box);
+        const QRect shown = XDoTool::geometry(box);
         QCOMPARE(shown.size(), replica.size());
         const QAbstractButton *ok = replica.button(QMessageBox::Ok);
         const QPoint button = shown.topLeft() + ok->mapTo(&replica, ok->rect().center());

@@ -3,19 +3,16 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QScreen>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "BoxKit.h"
 #include "DesktopSession.h"
 #include "RootStacking.h"
+#include "ScreenPixels.h"
 #include "XDoTool.h"
 #include "WindowManager.h"
 
 #include <sys/stat.h>
-
-using BoxKit::run;
 
 namespace {
 
@@ -25,10 +22,7 @@ const QRect strokeArea(250, 280, 400, 40);
 // shows them.
 int redPixels()
 {
-    const QImage shot =
-        QGuiApplication::primaryScreen()
-            ->grabWindow(0, strokeArea.x(), strokeArea.y(), strokeArea.width(), strokeArea.height())
-            .toImage();
+    const QImage shot = Screen::grab(strokeArea);
     int red = 0;
     for (int y = 0; y < shot.height(); ++y) {
         for (int x = 0; x < shot.width(); ++x) {
@@ -47,20 +41,13 @@ quint64 windowTitled(const QProcess &process, const QString &title)
 
 quint64 focusedWindow()
 {
-    return XDoTool::run({QStringLiteral("getwindowfocus")}).toULongLong();
+    return XDoTool::focused();
 }
 
 // The full-screen window of the process, 0 while it is not on the screen.
 quint64 pageWindowOf(const QProcess &process)
 {
-    const QStringList ids = run(QStringLiteral("xdotool"),
-                                {"search", "--onlyvisible", "--pid", QString::number(process.processId())})
-                                .split('\n', Qt::SkipEmptyParts);
-    for (const QString &id : ids) {
-        if (XDoTool::geometry(id.toUInt()) == QGuiApplication::primaryScreen()->geometry())
-            return id.toULongLong();
-    }
-    return 0;
+    return XDoTool::fullScreenWindow(process.processId());
 }
 
 } // namespace

@@ -93,7 +93,7 @@ bool heldHere(const QString &sequence)
 // Non-white pixels on a row of the screen between two columns.
 int marksOnRow(int y, int x0, int x1)
 {
-    const QImage row = QGuiApplication::primaryScreen()->grabWindow(0, x0, y, x1 - x0, 1).toImage();
+    const QImage row = Screen::grab(QRect(x0, y, x1 - x0, 1));
     int marks = 0;
     for (int x = 0; x < row.width(); ++x)
         marks += near(row.pixelColor(x, 0), Qt::white, 10) ? 0 : 1;

@@ -8,7 +8,6 @@
 #include <QGraphicsView>
 #include <QPainter>
 #include <QPushButton>
-#include <QScreen>
 #include <QTemporaryDir>
 #include <QUndoStack>
 #include <QX11Info>
@@ -24,6 +23,7 @@
 #include "GraphicsSimpleTextItem.h"
 #include "Helper.h"
 #include "PageKit.h"
+#include "ScreenPixels.h"
 #include "TestVariant.h"
 #include "XMenu.h"
 #include "DesktopSession.h"
@@ -153,7 +153,7 @@ private:
     // the desktop, and everywhere else the desktop shows.
     static int wrongPixels(const QImage &page, const QRegion &leftOut, QString *first)
     {
-        const QImage screen = QGuiApplication::primaryScreen()->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage screen = Screen::grab();
         if (screen.size() != page.size()) {
             *first = QStringLiteral("screen %1x%2, page %3x%4")
                          .arg(screen.width()).arg(screen.height()).arg(page.width()).arg(page.height());
@@ -304,9 +304,7 @@ private slots:
                                               QStringLiteral("cat > '%1'").arg(typed)});
         QVERIFY(xterm.waitForStarted());
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(typed), 15000);
-        QTRY_VERIFY_WITH_TIMEOUT(
-            !BoxKit::run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^other$"}).isEmpty(),
-            15000);
+        QTRY_VERIFY_WITH_TIMEOUT(XDoTool::window(QStringLiteral("^other$")) != 0, 15000);
 
         w->doAction(QStringLiteral("addSceneBtn"));
         w->doAction(QStringLiteral("penBtn"));
@@ -315,8 +313,7 @@ private slots:
         const QPoint onButton = mouseButton->mapToGlobal(mouseButton->rect().center());
         QVERIFY(XDoTool::exec({"mousemove", "--sync", QString::number(onButton.x()), QString::number(onButton.y())}));
         // The bar is raised over the page once the event loop sends it up.
-        const QString onBar = QStringLiteral("WINDOW=%1").arg(w->xMenu()->winId());
-        QTRY_VERIFY(BoxKit::run(QStringLiteral("xdotool"), {"getmouselocation", "--shell"}).contains(onBar));
+        QTRY_COMPARE(XDoTool::windowUnder(onButton), quint32(w->xMenu()->winId()));
         QVERIFY(XDoTool::exec({"click", "1"}));
         QTRY_VERIFY(!w->isDrawing());
         QVERIFY(XDoTool::clickAt({420, 260}));

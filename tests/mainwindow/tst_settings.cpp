@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QSettings>
 #include <QTemporaryDir>
 
@@ -13,13 +12,13 @@
 #include <cstdio>
 #include <unistd.h>
 
-#include "BoxKit.h"
 #include "DrawScene.h"
 #include "DrawToolRegistry.h"
 #include "Helper.h"
 #include "HelperSettings.h"
 #include "HotKeyDefaults.h"
 #include "PageKit.h"
+#include "ScreenPixels.h"
 #include "SmallTmpfs.h"
 #include "XDoTool.h"
 
@@ -36,15 +35,6 @@ bool writeFile(const QString &path, const QByteArray &bytes)
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
-// What a program prints, once it has ended.
-QByteArray run(const char *program, const QStringList &args)
-{
-    QProcess p;
-    p.start(QLatin1String(program), args);
-    p.waitForFinished(15000);
-    return p.readAllStandardOutput();
 }
 
 // The "key=value" lines of one group of an ini text.
@@ -511,17 +501,15 @@ private slots:
         helper.setProcessChannelMode(QProcess::ForwardedChannels);
         helper.start(QStringLiteral(LUMO_BINARY_DIR "/helper/helper"), QStringList());
         QVERIFY(helper.waitForStarted());
-        const auto pixel = [] {
-            return QGuiApplication::primaryScreen()->grabWindow(0, 150, 700, 1, 1).toImage().pixelColor(0, 0);
-        };
+        const auto pixel = [] { return Screen::pixel({150, 700}); };
         // Its window shows once its hot keys are held.
-        QTRY_VERIFY_WITH_TIMEOUT(!run("xdotool", {"search", "--onlyvisible", "--classname", "^helper$"}).isEmpty(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!XDoTool::run({"search", "--onlyvisible", "--classname", "^helper$"}).isEmpty(), 20000);
         // Pressed again until the board shows: the window may still be
         // taking its keys.
         const auto blackBoard = [&] {
             if (pixel() == QColor(0x0b, 0x36, 0x16))
                 return true;
-            run("xdotool", {"key", "alt+F3"});
+            XDoTool::key(QStringLiteral("alt+F3"));
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(blackBoard(), 20000);
@@ -557,7 +545,7 @@ private slots:
 
         QVERIFY(PageKit::strokeOn(w.currentScene(), {500, 500}, {700, 500}));
         const auto blueAt = [](int x, int y) {
-            const QColor c = QGuiApplication::primaryScreen()->grabWindow(0, x, y, 1, 1).toImage().pixelColor(0, 0);
+            const QColor c = Screen::pixel({x, y});
             return c.blue() > 240 && c.red() < 15 && c.green() < 15;
         };
         QTRY_VERIFY(blueAt(600, 500));

@@ -48,11 +48,7 @@ using XDoTool::drag;
 // The top-level window on the root that holds a window of that title.
 quint32 windowTitled(const QString &title)
 {
-    const QString id = BoxKit::run(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", title})
-                           .section('\n', 0, 0);
-    bool ok = false;
-    const quint32 xid = id.toUInt(&ok);
-    return ok ? xid : 0;
+    return XDoTool::window(title);
 }
 
 } // namespace

@@ -11,7 +11,6 @@
 #include <QGuiApplication>
 #include <QPointer>
 #include <QRadioButton>
-#include <QScreen>
 #include <QSignalSpy>
 #include <QWindow>
 
@@ -19,6 +18,7 @@
 
 #include "BoxKit.h"
 #include "PageStandIn.h"
+#include "ScreenPixels.h"
 #include "Setting.h"
 #include "TestVariant.h"
 #include "XDoTool.h"
@@ -39,17 +39,6 @@ quint64 onRoot(const QWidget *widget)
     const QList<QList<quint64>> order = stackingOrder();
     const int at = stackIndex(order, xid(widget));
     return at < 0 ? 0 : order.at(at).first();
-}
-
-// Where a window on the root window stands.
-QPoint rootPosition(quint64 window)
-{
-    const QString info = run(QStringLiteral("xwininfo"), {"-id", QString::number(window)});
-    const auto value = [&info](const char *label) {
-        const int at = info.indexOf(QLatin1String(label));
-        return at < 0 ? -1 : info.mid(at + int(qstrlen(label))).section('\n', 0, 0).trimmed().toInt();
-    };
-    return QPoint(value("Absolute upper-left X:"), value("Absolute upper-left Y:"));
 }
 
 // Whether `upper` is shown above `lower` on the screen.
@@ -193,13 +182,13 @@ private slots:
         const QPoint before = dialog->pos();
         const QPoint to = from + QPoint(100, 60);
         const quint64 frame = onRoot(dialog);
-        const QPoint frameBefore = rootPosition(frame);
+        const QPoint frameBefore = XWindows::rootPosition(quint32(frame));
         QVERIFY(XDoTool::exec({"mousemove", QString::number(from.x()), QString::number(from.y()), "mousedown", "1"}));
         // The frame follows the held button once the window manager has
         // taken the drag; the window is let go where the pointer ends.
-        QTRY_VERIFY(XDoTool::exec({"mousemove_relative", "--", "2", "1"}) && rootPosition(frame) != frameBefore);
+        QTRY_VERIFY(XDoTool::exec({"mousemove_relative", "--", "2", "1"}) && XWindows::rootPosition(quint32(frame)) != frameBefore);
         QVERIFY(XDoTool::exec({"mousemove", QString::number(to.x()), QString::number(to.y())}));
-        QTRY_COMPARE(rootPosition(frame), frameBefore + QPoint(100, 60));
+        QTRY_COMPARE(XWindows::rootPosition(quint32(frame)), frameBefore + QPoint(100, 60));
         QVERIFY(XDoTool::exec({"mouseup", "1"}));
         QTRY_COMPARE(dialog->pos(), before + QPoint(100, 60));
         QVERIFY(above(dialog, owner.get()));
@@ -218,11 +207,7 @@ private slots:
         QVERIFY(!dialog->isVisible());
         // The main window shows where the dialog was.
         const QRect was = frame.adjusted(10, 10, -10, -10);
-        QTRY_VERIFY(QGuiApplication::primaryScreen()
-                        ->grabWindow(0, was.x(), was.y(), was.width(), was.height())
-                        .toImage()
-                        .pixelColor(was.width() / 2, was.height() / 2)
-                    == QColor(30, 30, 90));
+        QTRY_COMPARE(Screen::pixel(was.topLeft() + QPoint(was.width() / 2, was.height() / 2)), QColor(30, 30, 90));
     }
 };
 

@@ -53,9 +53,10 @@ QStringList moveWords(const QPoint &at)
 
 } // namespace
 
-QByteArray run(const QStringList &arguments, int timeoutMs)
+QByteArray run(const QStringList &arguments, int timeoutMs, const QProcessEnvironment &display)
 {
     QProcess xdotool;
+    xdotool.setProcessEnvironment(display);
     xdotool.setProcessChannelMode(QProcess::SeparateChannels);
     xdotool.start(QStringLiteral("xdotool"), arguments);
     if (!xdotool.waitForFinished(timeoutMs)) {
@@ -148,9 +149,7 @@ bool type(const QString &text, int delayMs)
 
 quint32 window(qint64 pid, const QString &title)
 {
-    const QByteArray found = run({QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                                  QStringLiteral("--pid"), QString::number(pid), QStringLiteral("--name"), title});
-    return found.isEmpty() ? 0 : found.split('\n').first().trimmed().toUInt();
+    return windows(pid, title).value(0);
 }
 
 quint32 window(const QString &title)
@@ -158,6 +157,30 @@ quint32 window(const QString &title)
     const QByteArray found =
         run({QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title});
     return found.isEmpty() ? 0 : found.split('\n').first().trimmed().toUInt();
+}
+
+QList<quint32> windows(qint64 pid, const QString &title, const QProcessEnvironment &display)
+{
+    QStringList words = {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+                         QStringLiteral("--pid"), QString::number(pid)};
+    if (!title.isEmpty())
+        words << QStringLiteral("--name") << title;
+    QList<quint32> found;
+    for (const QByteArray &id : run(words, 30000, display).split('\n')) {
+        if (!id.trimmed().isEmpty())
+            found << id.trimmed().toUInt();
+    }
+    return found;
+}
+
+quint32 fullScreenWindow(qint64 pid)
+{
+    const QRect screen(QPoint(0, 0), rootSize());
+    for (const quint32 id : windows(pid)) {
+        if (geometry(id) == screen)
+            return id;
+    }
+    return 0;
 }
 
 quint32 windowUnder(const QPoint &at)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QProcessEnvironment>
 #include <QPoint>
 #include <QRect>
 #include <QString>
@@ -18,7 +20,10 @@ namespace XDoTool {
 
 // Runs xdotool to its end; its output, or a null array when it failed or
 // took longer than `timeoutMs`. Blocks without running the event loop.
-QByteArray run(const QStringList &arguments, int timeoutMs = 30000);
+// `display` names the X server (DISPLAY) it talks to: the test's own unless
+// another is given.
+QByteArray run(const QStringList &arguments, int timeoutMs = 30000,
+               const QProcessEnvironment &display = QProcessEnvironment::systemEnvironment());
 
 // Runs xdotool to its end; true when it succeeded.
 bool exec(const QStringList &arguments, int timeoutMs = 30000);
@@ -78,6 +83,15 @@ quint32 window(qint64 pid, const QString &title);
 // A visible window of any process whose title matches `title` (a regular
 // expression: "^name$" for that title alone); 0 while there is none.
 quint32 window(const QString &title);
+
+// The visible windows of the process, those whose title matches `title`
+// when one is given, on the test's display or another one.
+QList<quint32> windows(qint64 pid, const QString &title = QString(),
+                       const QProcessEnvironment &display = QProcessEnvironment::systemEnvironment());
+
+// A visible window of the process that covers the whole screen (a page
+// over the desktop); 0 while there is none.
+quint32 fullScreenWindow(qint64 pid);
 
 // The top-level window a press at `at` goes to, as xdotool names it: the
 // pointer goes there and is asked for the window it is in, which follows
