@@ -210,9 +210,11 @@ private slots:
         QVERIFY(windowsOf(helper, QStringLiteral("温馨提示")).isEmpty());
         QCOMPARE(helper.state(), QProcess::Running);
         const QString why = foreign ? QStringLiteral(" belongs to user 65534") : QStringLiteral(" is open to other users (mode 0777)");
-        QVERIFY2(QString::fromLocal8Bit(helper.readAllStandardError())
-                     .contains(QStringLiteral("without a guard against a second copy: ") + folder + why),
-                 "helper says why it runs unguarded");
+        // The line may reach the pipe after the window shows.
+        QString said;
+        QTRY_VERIFY2_WITH_TIMEOUT((said += QString::fromLocal8Bit(helper.readAllStandardError()))
+                                      .contains(QStringLiteral("without a guard against a second copy: ") + folder + why),
+                                  "helper says why it runs unguarded", 10000);
         helper.terminate();
         QVERIFY(helper.waitForFinished(10000));
     }
