@@ -13,6 +13,7 @@
 #include "KeyboardFocus.h"
 #include "ScreenGrab.h"
 #include "ScreenVacate.h"
+#include "StayOnTop.h"
 #include "XServer.h"
 #include "Selection.h"
 #include "SettingsDialog.h"
@@ -98,6 +99,9 @@ CaptureWidget::CaptureWidget(QWidget *parent)
     m_longShot = new LongShot(this);
     connect(m_longShot, &LongShot::finished, this, &CaptureWidget::showLongShot,
             Qt::QueuedConnection);
+    // Other programs' windows that keep themselves on top (the roll call)
+    // would otherwise lie bright over the capture and take its clicks.
+    new StayOnTop(this);
     m_vacate = new ScreenVacate(this);
     connect(m_vacate, &ScreenVacate::vacated, this, &CaptureWidget::onScreenVacated);
     m_grabRetry = new QTimer(this);
