@@ -5,6 +5,7 @@
 #include "RollCallDraw.h"
 #include "RollCallSound.h"
 #include "TextFit.h"
+#include "WindowRaise.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -64,7 +65,9 @@ void Dialog::keepOnTop()
     if (QApplication::activeModalWidget() || QApplication::activePopupWidget()
         || QToolTip::isVisible())
         return;
-    raise();
+    // Above other programs' windows, yet under a capture overlay or a menu
+    // that bypasses the window manager, as every window manager stacks it.
+    WindowRaise::aboveManagedWindows(this);
 }
 
 void Dialog::on_lineEdit_textChanged(const QString &arg1)

@@ -707,6 +707,25 @@ private slots:
         box.close();
     }
 
+    // A window that bypasses the window manager (a capture over the whole
+    // screen, a menu) stays above the window, as under any window manager,
+    // however often the window climbs back over the others.
+    void staysUnderAWindowThatBypassesTheWindowManager()
+    {
+        Dialog d;
+        shown(d);
+        QWidget overlay(nullptr, Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint);
+        overlay.setGeometry(d.frameGeometry().adjusted(-20, -20, 20, 20));
+        overlay.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&overlay));
+        overlay.raise();
+        QTRY_VERIFY(stackIndex(&overlay) > stackIndex(&d));
+        // Counted after the window's own climb, which runs first.
+        QSignalSpy climbs(d.keepOnTopTimer(), &QTimer::timeout);
+        QTRY_VERIFY_WITH_TIMEOUT(climbs.count() >= 3, 3 * Dialog::keepOnTopMs + 5000);
+        QVERIFY(stackIndex(&overlay) > stackIndex(&d));
+    }
+
     // A file that cannot be read is named in an error box over the window.
     void importFailureIsShown()
     {
