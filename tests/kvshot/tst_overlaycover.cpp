@@ -1,6 +1,7 @@
 // kvshot's capture overlay covers every window, also the roll call, which
-// keeps itself on top by raising its window again and again: where the
-// roll call stands the user sees its picture dimmed like the rest of the
+// keeps itself on top by raising its window again and again, and a window
+// opened while the capture is up: where the roll call stands the user sees
+// what the capture's picture holds there dimmed like the rest of the
 // screen, and a selection dragged over it shows its frame there. The real
 // kvdm and kvshot programs, driven from outside through the X server; on
 // the bare X server and under window managers with and without their
@@ -89,6 +90,9 @@ private:
     // screen shows its picture there as the overlay dims it: a blinking
     // caret aside, every pixel.
     bool rollCallCovered(quint32 overlay, const QImage &seen, QString *why) const;
+    // Starts the roll call and waits until it is on the screen, and with
+    // `onTop` until it shows there above the desktop.
+    void startRollCall(bool onTop);
     // What a blinking caret may change in the roll call's picture.
     int caretPixels() const { return 2 * m_rollCallArea.height(); }
 
@@ -110,6 +114,11 @@ void TestOverlayCover::initTestCase()
     m_desktop->markAsDesktop();
     QVERIFY(m_desktop->showOnScreen());
 
+    startRollCall(true);
+}
+
+void TestOverlayCover::startRollCall(bool onTop)
+{
     m_rollCall.setProcessChannelMode(QProcess::ForwardedChannels);
     m_rollCall.start(program("kvdm"), QStringList());
     QVERIFY(m_rollCall.waitForStarted(10000));
@@ -121,8 +130,9 @@ void TestOverlayCover::initTestCase()
         QTRY_VERIFY_WITH_TIMEOUT(XWindows::managed(m_rollCallWindow), 20000);
     // Painted over the desktop where the window manager placed it.
     QTRY_VERIFY_WITH_TIMEOUT(!(m_rollCallArea = XWindows::geometry(m_rollCallWindow)).isEmpty()
-                                 && Screen::countOnScreen(m_rollCallArea, m_desktop->colour())
-                                        < m_rollCallArea.width() * m_rollCallArea.height() / 10,
+                                 && (!onTop
+                                     || Screen::countOnScreen(m_rollCallArea, m_desktop->colour())
+                                            < m_rollCallArea.width() * m_rollCallArea.height() / 10),
                              20000);
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // The drag below runs from the roll call's middle some way beyond it.
@@ -161,29 +171,39 @@ bool TestOverlayCover::rollCallCovered(quint32 overlay, const QImage &seen, QStr
 
 // The overlay as kvshot shows it when started (as helper starts it) and as
 // it shows it again for its hot key, after the roll call raised itself in
-// between.
+// between; and the roll call opened while the overlay is up, which stays
+// hidden under it.
 void TestOverlayCover::overlayCoversTheRollCall_data()
 {
-    QTest::addColumn<bool>("again");
-    QTest::newRow("started") << false;
-    QTest::newRow("again by its hot key") << true;
+    QTest::addColumn<QString>("how");
+    QTest::newRow("started") << QStringLiteral("started");
+    QTest::newRow("again by its hot key") << QStringLiteral("again");
+    QTest::newRow("roll call opened over it") << QStringLiteral("opened");
 }
 
 void TestOverlayCover::overlayCoversTheRollCall()
 {
-    QFETCH(bool, again);
+    QFETCH(QString, how);
+    const bool opened = how == QLatin1String("opened");
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     // The pointer rests far from the roll call: the magnifier that follows
     // it hides nothing of it.
     QVERIFY(XDoTool::moveTo(m_rollCallArea.center().x() < screen.center().x() ? screen.bottomRight() - QPoint(5, 5)
                                                                               : QPoint(5, screen.bottom() - 5)));
-    const QImage seen = Screen::grab(m_rollCallArea);
+    // What the overlay shows dimmed where the roll call stands.
+    QImage seen = Screen::grab(m_rollCallArea);
+    if (opened) {
+        DesktopSession::stop(m_rollCall);
+        QTRY_VERIFY(!XWindows::viewable(m_rollCallWindow));
+        QTRY_VERIFY(Screen::countOnScreen(m_rollCallArea, m_desktop->colour())
+                    == m_rollCallArea.width() * m_rollCallArea.height());
+    }
 
     m_shot.setProcessChannelMode(QProcess::ForwardedChannels);
     m_shot.start(program("kvshot"), QStringList());
     QVERIFY(m_shot.waitForStarted(10000));
     QTRY_VERIFY_WITH_TIMEOUT(overlayWindow() != 0, 20000);
-    if (again) {
+    if (how == QLatin1String("again")) {
         // Escape once the overlay holds the keyboard.
         QTRY_VERIFY_WITH_TIMEOUT(XDoTool::focused() == overlayWindow(), 20000);
         QVERIFY(XDoTool::key("Escape"));
@@ -193,6 +213,13 @@ void TestOverlayCover::overlayCoversTheRollCall()
         QTRY_VERIFY_WITH_TIMEOUT(Screen::differing(Screen::grab(m_rollCallArea), seen) <= caretPixels(), 20000);
         QVERIFY(XDoTool::key("alt+a"));
         QTRY_VERIFY_WITH_TIMEOUT(overlayWindow() != 0, 20000);
+    } else if (opened) {
+        startRollCall(false);
+        if (QTest::currentTestFailed())
+            return;
+        // The desktop, which the overlay's picture holds there.
+        seen = QImage(m_rollCallArea.size(), QImage::Format_RGB32);
+        seen.fill(m_desktop->colour());
     }
     const quint32 overlay = overlayWindow();
     QString why;
