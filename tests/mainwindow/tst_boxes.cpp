@@ -79,12 +79,28 @@ struct Visit
 
 using Answer = std::function<bool(QDialog *)>;
 
+// Qt and the X server agree where the dialog stands and how large it is.
+// Qt lays the buttons out for the size it last heard the window has: a
+// window manager may report a size the dialog had before Qt sized it, and
+// the buttons stand elsewhere until Qt has read the last report.
+bool agreed(const QDialog *dialog)
+{
+    return XWindows::geometry(quint32(xid(dialog))) == dialog->geometry();
+}
+
 // Clicks the shown button of that text, through the X server, where the
 // server has the dialog: a window manager may still be placing it while Qt
 // believes it stands elsewhere.
 Answer click(const QString &text)
 {
     return [text](QDialog *dialog) {
+        // Where the button stands is read once the two agree again: an older
+        // report read since they last agreed has laid it out for that size.
+        QPointer<QDialog> guard(dialog);
+        if (!QTest::qWaitFor([&] { return !guard || agreed(guard); }, 5000))
+            qWarning("Qt and the X server disagree where the dialog is");
+        if (!guard)
+            return false;
         for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>()) {
             if (b->isVisible() && plain(b->text()) == text)
                 return clickAt(XWindows::rootPosition(quint32(xid(dialog))) + b->mapTo(dialog, b->rect().center()));
@@ -118,12 +134,8 @@ void onNextDialog(Visit *visit, const Helper *w, Answer answer, QDialog *previou
             if (guard && guard->isVisible())
                 guard->reject();
         });
-        // Qt lays the buttons out for the size it last heard the window
-        // has: a window manager may report a size the dialog had before Qt
-        // sized it, and the buttons stand elsewhere until the last report.
         // Looked at and answered once Qt and the X server agree.
-        if (!QTest::qWaitFor([&] { return guard && XWindows::geometry(quint32(xid(guard))) == guard->geometry(); },
-                             5000))
+        if (!QTest::qWaitFor([&] { return guard && agreed(guard); }, 5000))
             qWarning("Qt and the X server disagree where the dialog is");
         if (!guard)
             return;
