@@ -79,7 +79,21 @@ bool probeManaged(const QProcess &manager, const QDeadlineTimer &deadline)
     xcb_connection_t *c = XConnection::get();
     const xcb_window_t probe = createManagedProbe();
     const auto running = [&manager] { return manager.state() == QProcess::Running; };
-    const bool managed = waitFor([probe] { return XWindows::managed(probe); }, running, deadline);
+    // A manager that is still starting drops a map request made meanwhile
+    // (openbox does, most times the request comes just after it took the
+    // screen): the probe asks again now and then while it is not mapped.
+    int looks = 0;
+    const bool managed = waitFor(
+        [c, probe, &looks] {
+            if (XWindows::managed(probe))
+                return true;
+            if (++looks % 10 == 0 && !XWindows::viewable(probe)) {
+                xcb_map_window(c, probe);
+                xcb_flush(c);
+            }
+            return false;
+        },
+        running, deadline);
     const quint32 frame = XWindows::topLevel(probe);
     xcb_destroy_window(c, probe);
     xcb_flush(c);
