@@ -19,23 +19,15 @@ inline QString program()
     return QStringLiteral(LUMO_BINARY_DIR "/kvshot/kvshot");
 }
 
-inline QByteArray output(const QString &tool, const QStringList &args)
-{
-    QProcess p;
-    p.start(tool, args);
-    p.waitForFinished(10000);
-    return p.readAllStandardOutput().trimmed();
-}
-
 // The capture overlay covers the screen and holds the keyboard.
 inline bool overlayHasKeyboard()
 {
     const quint32 focused = XDoTool::focused();
     if (!focused)
         return false;
-    const QByteArray name = output(QStringLiteral("xprop"), {"-id", QString::number(focused), "WM_CLASS"});
     const QSize screen = QGuiApplication::primaryScreen()->size();
-    return name.contains("\"kvshot\"") && XWindows::geometry(focused).width() == screen.width();
+    return XWindows::windowClass(focused).contains(QStringLiteral("kvshot"))
+           && XWindows::geometry(focused).width() == screen.width();
 }
 
 // Selects (200, 200)-(400, 300) on the overlay and copies it with a double

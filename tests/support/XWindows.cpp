@@ -80,6 +80,27 @@ quint32 focused()
     return reply ? reply->focus : 0;
 }
 
+QStringList windowClass(quint32 window)
+{
+    xcb_connection_t *c = XConnection::get();
+    if (!c || !window)
+        return {};
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, XCB_ATOM_WM_CLASS, XCB_ATOM_STRING, 0, 256),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->type != XCB_ATOM_STRING)
+        return {};
+    const QByteArray value(static_cast<const char *>(xcb_get_property_value(reply.get())),
+                           xcb_get_property_value_length(reply.get()));
+    QStringList names;
+    for (const QByteArray &name : value.split('\0')) {
+        if (!name.isEmpty())
+            names << QString::fromLocal8Bit(name);
+    }
+    return names;
+}
+
 quint32 topLevel(quint32 window)
 {
     xcb_window_t current = window;

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QString>
+#include <QStringList>
 
 class QWidget;
 
@@ -33,6 +34,10 @@ bool viewable(const QWidget *widget);
 
 // The window that holds the keyboard focus; 0 for none.
 quint32 focused();
+
+// The window's WM_CLASS: its instance and class names ("kvshot", "kvshot");
+// empty when it has none.
+QStringList windowClass(quint32 window);
 
 // The root's child that holds the window: a window manager's frame around
 // it, or the window itself; 0 when it is not on the server.

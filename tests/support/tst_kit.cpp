@@ -63,6 +63,33 @@ private slots:
         QVERIFY(!XWindows::viewable(&window));
     }
 
+    // A process's windows as xdotool finds them by its pid, its page over
+    // the whole screen among them, and a window's class as the X server
+    // holds it.
+    void windowsOfAProcess()
+    {
+        const qint64 pid = QCoreApplication::applicationPid();
+        QWidget small;
+        small.setWindowTitle(QStringLiteral("small"));
+        small.setGeometry(100, 100, 200, 100);
+        QWidget page(nullptr, Qt::FramelessWindowHint);
+        page.setWindowTitle(QStringLiteral("page"));
+        page.setGeometry(0, 0, 1920, 1080);
+        small.show();
+        QVERIFY(XWindows::waitUntilShown(&small));
+        QCOMPARE(XDoTool::fullScreenWindow(pid), 0u);
+        page.show();
+        QVERIFY(XWindows::waitUntilShown(&page));
+        QTRY_COMPARE(XDoTool::fullScreenWindow(pid), XWindows::id(&page));
+        QCOMPARE(XDoTool::windows(pid, QStringLiteral("^small$")), QList<quint32>{XWindows::id(&small)});
+        QCOMPARE(XDoTool::windows(pid, QStringLiteral("^none$")), QList<quint32>());
+        QCOMPARE(XDoTool::window(pid, QStringLiteral("^page$")), XWindows::id(&page));
+        QCOMPARE(XWindows::windowClass(XWindows::id(&page)), (QStringList{"support_kit", "support_kit"}));
+        page.hide();
+        QVERIFY(XWindows::waitUntilHidden(&page));
+        QCOMPARE(XDoTool::fullScreenWindow(pid), 0u);
+    }
+
     // Each takes over from the one before, whose mark on the root window
     // is left behind.
     void windowManagerManagesOnceWaitedFor_data()
