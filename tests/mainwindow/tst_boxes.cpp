@@ -53,6 +53,26 @@ quint64 xFocus()
     return reply ? reply->focus : 0;
 }
 
+// The window the window manager names active (_NET_ACTIVE_WINDOW), 0 for
+// none.
+quint64 activeWindow()
+{
+    xcb_connection_t *c = QX11Info::connection();
+    const QByteArray name("_NET_ACTIVE_WINDOW");
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> atom(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, quint16(name.size()), name.constData()), nullptr), &std::free);
+    if (!atom)
+        return 0;
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, xcb_window_t(QX11Info::appRootWindow()), atom->atom,
+                                                   XCB_ATOM_WINDOW, 0, 1),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
+        return 0;
+    return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+}
+
 QString plain(QString text)
 {
     return text.remove(QLatin1Char('&'));
@@ -240,6 +260,14 @@ private slots:
         // Under a window manager the bar shows once the page has the keyboard.
         QTRY_VERIFY(w->xMenu()->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(w->xMenu()));
+        // openbox raises a full-screen window into the layer above the
+        // others only once it has taken note that the window has the
+        // keyboard, which on a busy machine can come after helper has seen
+        // the keyboard arrive and shown the bar above the page: the page
+        // then covers the bar until helper, hearing of the raise, puts the
+        // bar back. Each case starts once the window manager has taken note.
+        if (TestVariant::is("openbox"))
+            QTRY_VERIFY(activeWindow() == xid(w.get()));
     }
 
     void cleanup()
