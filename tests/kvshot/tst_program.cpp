@@ -57,6 +57,14 @@ QProcess *TestProgram::start(const QProcessEnvironment &environment)
     return process;
 }
 
+// Whether the program runs, not ended. Qt hears that a program it started
+// has begun only from its own event loop, which a wait on another process
+// does not run: the program may show its windows before then.
+static bool isRunning(QProcess *process)
+{
+    return process->waitForStarted(10000) && process->state() == QProcess::Running;
+}
+
 // Visible windows of kvshot (or of another program) with the given size.
 static int visibleWindows(const QSize &size, const QString &program = QStringLiteral("kvshot"))
 {
@@ -114,16 +122,7 @@ static bool warningOnScreen()
     const QList<QByteArray> windows = messageWindows();
     if (windows.size() != 1)
         return false;
-    QHash<QString, int> v;
-    for (const QByteArray &line : XDoTool::run({"getwindowgeometry", "--shell", QString::fromLatin1(windows.first())})
-                                      .split('\n')) {
-        const QList<QByteArray> kv = line.split('=');
-        if (kv.size() == 2)
-            v.insert(QString::fromLatin1(kv.at(0)), kv.at(1).toInt());
-    }
-    const QImage shown = QGuiApplication::primaryScreen()
-                             ->grabWindow(0, v.value("X"), v.value("Y"), v.value("WIDTH"), v.value("HEIGHT"))
-                             .toImage();
+    const QImage shown = Screen::grab(XWindows::geometry(windows.first().toUInt()));
     int white = 0;
     int green = 0;
     for (int y = 0; y < shown.height(); ++y) {
@@ -165,7 +164,7 @@ void TestProgram::startShowsOverlayAndSecondStartLeavesOne()
     QCOMPARE(second->exitStatus(), QProcess::NormalExit);
     QCOMPARE(second->exitCode(), 0);
     QVERIFY(second->readAll().isEmpty());
-    QCOMPARE(first->state(), QProcess::Running);
+    QVERIFY(isRunning(first));
     QVERIFY(overlayShown());
 
     // Alt+Q ends the resident copy normally.
@@ -185,7 +184,7 @@ void TestProgram::startAfterKillNine()
 
     QProcess *again = start();
     QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 10000);
-    QCOMPARE(again->state(), QProcess::Running);
+    QVERIFY(isRunning(again));
 }
 
 // One copy per user and display: started on a second display while one
@@ -208,13 +207,13 @@ void TestProgram::oneCopyPerDisplay()
     };
     QProcess *there = start(other.environment());
     QTRY_COMPARE_WITH_TIMEOUT(overlaysThere(), 1, 10000);
-    QCOMPARE(there->state(), QProcess::Running);
+    QVERIFY(isRunning(there));
 
     QProcess *secondThere = start(other.environment());
     QVERIFY(secondThere->waitForFinished(10000));
     QCOMPARE(secondThere->exitCode(), 0);
-    QCOMPARE(here->state(), QProcess::Running);
-    QCOMPARE(there->state(), QProcess::Running);
+    QVERIFY(isRunning(here));
+    QVERIFY(isRunning(there));
 }
 
 void TestProgram::hotKeysFromAnotherFocusedWindow()
@@ -244,7 +243,7 @@ void TestProgram::hotKeyHeldByAnotherProgram()
     QVERIFY(held.setShortcut(QKeySequence(QStringLiteral("Alt+X"))));
     QProcess *process = start();
     QTRY_VERIFY_WITH_TIMEOUT(overlayShown(), 10000);
-    QCOMPARE(process->state(), QProcess::Running);
+    QVERIFY(isRunning(process));
     // The warning shows for a few seconds, from when the overlay comes up.
     QTRY_VERIFY_WITH_TIMEOUT(warningOnScreen(), 10000);
     QByteArray said;
