@@ -68,4 +68,42 @@ inline bool above(const QWidget *window, const QWidget *below)
     return RootStacking::read().isAbove(xid(window), xid(below));
 }
 
+// A point of a widget on the screen, from where the X server has its
+// window: a window manager may place a framed window elsewhere than Qt
+// believes, and a click must land where the user sees the widget.
+inline QPoint onServer(const QWidget *widget, const QPoint &local)
+{
+    const QWidget *top = widget->window();
+    const QRect placed = XWindows::geometry(xid(top));
+    return placed.isNull() ? widget->mapToGlobal(local) : placed.topLeft() + widget->mapTo(top, local);
+}
+
+// Clicks a point of a widget once the user sees the widget's window there,
+// in the same place in two looks in a row. kwin_x11 on a loaded machine
+// raises the page over the menus as it hands the page the keyboard, and
+// once for each window of another program that comes or goes, each time
+// until helper puts the menus back; it may also still stack or move a
+// window it has just shown. A click meanwhile lands on the page.
+inline bool clickShown(const QWidget *widget, const QPoint &local, int button = 1)
+{
+    QPoint at;
+    int looks = 0;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            const QPoint now = onServer(widget, local);
+            const bool top = XWindows::viewable(widget->window())
+                && RootStacking::read().topmostAt(now) == XWindows::topLevel(xid(widget->window()));
+            looks = !top ? 0 : now == at ? looks + 1 : 1;
+            at = now;
+            return looks >= 2;
+        },
+        10000);
+    return shown && clickAt(at, button);
+}
+
+inline bool clickShown(const QWidget *widget, int button = 1)
+{
+    return clickShown(widget, widget->rect().center(), button);
+}
+
 } // namespace MenuKit

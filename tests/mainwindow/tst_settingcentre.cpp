@@ -35,6 +35,7 @@
 #include "Helper.h"
 #include "HotKeyDefaults.h"
 #include "LumoLumoAI.h"
+#include "MenuKit.h"
 #include "PageKit.h"
 #include "PointerFeatures.h"
 #include "ProcessTools.h"
@@ -110,15 +111,8 @@ bool pointerShows(const QPoint &at, const QImage &expected)
         && QTest::qWaitFor([&] { return samePicture(pointerPicture(), expected); }, 5000);
 }
 
-// A point of a widget on the screen, from where the X server has its window:
-// a window manager may place a framed window elsewhere than Qt believes
-// (icewm), and the click must land where the user sees the widget.
-QPoint onServer(const QWidget *widget, const QPoint &local)
-{
-    const QWidget *top = widget->window();
-    const QRect placed = XWindows::geometry(XWindows::id(top));
-    return placed.isNull() ? widget->mapToGlobal(local) : placed.topLeft() + widget->mapTo(top, local);
-}
+using MenuKit::onServer;
+using MenuKit::clickShown;
 
 // Whether the window is drawn over all of its area, not cut out of the
 // screen, as the X server has it.
@@ -129,29 +123,6 @@ bool drawnWhole(const QWidget *window)
                    {QStringLiteral("-shape"), QStringLiteral("-id"), QString::number(window->windowHandle()->winId())});
     return xwininfo.waitForFinished(10000) && xwininfo.exitCode() == 0
            && xwininfo.readAllStandardOutput().contains("No window shape defined");
-}
-
-// Clicks a point of a widget once the user sees the widget's window there,
-// in the same place in two looks in a row. kwin_x11 on a loaded machine
-// raises the page over the menu as it hands the page the keyboard, some
-// time after helper asked and until helper puts the menu back, and may
-// still stack or move a window it has just shown: a click meanwhile lands
-// on the page.
-bool clickShown(const QWidget *widget, const QPoint &local)
-{
-    QPoint at;
-    int looks = 0;
-    const bool shown = QTest::qWaitFor(
-        [&] {
-            const QPoint now = onServer(widget, local);
-            const bool top = XWindows::viewable(widget->window())
-                && RootStacking::read().topmostAt(now) == XWindows::topLevel(XWindows::id(widget->window()));
-            looks = !top ? 0 : now == at ? looks + 1 : 1;
-            at = now;
-            return looks >= 2;
-        },
-        10000);
-    return shown && clickAt(at);
 }
 
 bool click(const QWidget *widget)

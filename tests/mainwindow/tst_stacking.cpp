@@ -73,6 +73,17 @@ private:
         page()->update();
     }
 
+    // The window comes (back) above the page, seen once on the X server.
+    // kwin_x11 raises the page's frame once for each change of the windows
+    // it manages (a sibling program's windows going one by one), each time
+    // over the windows kept above the page until helper puts them back: a
+    // second look, as QTRY_VERIFY takes after its first success, may fall
+    // in such a moment and be taken for a wait that ran out.
+    bool comesAbove(const QWidget *window) const
+    {
+        return QTest::qWaitFor([&] { return above(window, w.get()); }, 10000);
+    }
+
     // What the page alone paints there, as the screen must show it without
     // a compositor: the window's premultiplied pixels, alpha unseen.
     QImage pagePicture(const QRect &area) const
@@ -133,19 +144,19 @@ private slots:
         QPushButton *pen = barButton("penBtn");
         // A window manager raises the page as it hands it the keyboard; the
         // bar goes back above it.
-        QTRY_VERIFY2(above(bar(), w.get()), qPrintable(RootStacking::read().text()));
-        QVERIFY(clickAt(centreOf(pen)));
+        QVERIFY2(comesAbove(bar()), qPrintable(RootStacking::read().text()));
+        QVERIFY(clickShown(pen));
         QTRY_VERIFY(bar()->penTypePicker() && mapped(bar()->penTypePicker()));
         QPointer<myPenType> picker = bar()->penTypePicker();
-        QVERIFY(clickAt(centreOf(pen)));
+        QVERIFY(clickShown(pen));
         // The second click's mode switch ran.
         QTRY_VERIFY(w->isDrawing());
         QVERIFY(picker);
-        QTRY_VERIFY2(above(picker, w.get()), qPrintable(RootStacking::read().text()));
+        QVERIFY2(comesAbove(picker), qPrintable(RootStacking::read().text()));
 
         QPushButton *ellipse = picker->findChild<QPushButton *>(QStringLiteral("ellipse"));
         QVERIFY(XDoTool::moveTo(centreOf(ellipse) + QPoint(0, 3)));
-        QVERIFY(clickAt(centreOf(ellipse)));
+        QVERIFY(clickShown(ellipse));
         QTRY_COMPARE(w->pen().type, QStringLiteral("ellipse"));
         // Away from the picker, which asks to close.
         const int before = shapeCount(page());
@@ -158,15 +169,15 @@ private slots:
 
         // Open again, then another button of the bar: the picker stays open
         // above the page and takes the next click.
-        QTRY_VERIFY2(above(bar(), w.get()), qPrintable(RootStacking::read().text()));
-        QVERIFY(clickAt(centreOf(pen)));
+        QVERIFY2(comesAbove(bar()), qPrintable(RootStacking::read().text()));
+        QVERIFY(clickShown(pen));
         QTRY_VERIFY2(bar()->penTypePicker() && mapped(bar()->penTypePicker()), qPrintable(RootStacking::read().text()));
         picker = bar()->penTypePicker();
-        QVERIFY(clickAt(centreOf(barButton("undoBtn"))));
+        QVERIFY(clickShown(barButton("undoBtn")));
         QTRY_COMPARE(shapeCount(page()), before);
         QVERIFY(picker && mapped(picker));
-        QTRY_VERIFY2(above(picker, w.get()), qPrintable(RootStacking::read().text()));
-        QVERIFY(clickAt(centreOf(picker->findChild<QPushButton *>(QStringLiteral("rect")))));
+        QVERIFY2(comesAbove(picker), qPrintable(RootStacking::read().text()));
+        QVERIFY(clickShown(picker->findChild<QPushButton *>(QStringLiteral("rect"))));
         QTRY_COMPARE(w->pen().type, QStringLiteral("rectangle"));
 
         // Closed by leaving it over the page: the page shows where it was.
@@ -229,7 +240,7 @@ private slots:
             }, 10000);
         };
         QVERIFY(selectAt(first));
-        QTRY_VERIFY(above(editBar, w.get()));
+        QVERIFY(comesAbove(editBar));
         const QRect old = onServer(editBar);
         QVERIFY(selectAt(second));
         QVERIFY(!onServer(editBar).intersects(old));
@@ -251,7 +262,7 @@ private slots:
     {
         // Right click on the bar's mouse button, then the menu's entry.
         const QMenu *menu = w->rightMenu()->menu();
-        QVERIFY(clickAt(centreOf(barButton("mouseBtn")), 3));
+        QVERIFY(clickShown(barButton("mouseBtn"), 3));
         QTRY_VERIFY(mapped(menu));
         QVERIFY(choose(menu, QStringLiteral("touchPanel")));
         QTRY_VERIFY(w->touchBar());
@@ -263,7 +274,7 @@ private slots:
         page()->setSceneColor(board);
         page()->setBackgroundBrush(board);
         page()->update();
-        QVERIFY(clickAt(centreOf(panel->findChild<QPushButton *>(QStringLiteral("randCallBtn")))));
+        QVERIFY(clickShown(panel->findChild<QPushButton *>(QStringLiteral("randCallBtn"))));
         QTRY_VERIFY_WITH_TIMEOUT(windowTitled(QStringLiteral("lumo随机点名")) != 0, 20000);
         const quint32 rollCall = windowTitled(QStringLiteral("lumo随机点名"));
         QTRY_VERIFY2(RootStacking::read().isAbove(rollCall, xid(w.get())), qPrintable(RootStacking::read().text()));
@@ -272,8 +283,8 @@ private slots:
         QVERIFY(area.width() > 100 && area.height() > 60);
         // Its own pixels, not the board's.
         QTRY_VERIFY(count(grab(area), board, 12) < area.width() * area.height() / 10);
-        QTRY_VERIFY2(above(bar(), w.get()), qPrintable(RootStacking::read().text()));
-        QTRY_VERIFY2(above(panel, w.get()), qPrintable(RootStacking::read().text()));
+        QVERIFY2(comesAbove(bar()), qPrintable(RootStacking::read().text()));
+        QVERIFY2(comesAbove(panel), qPrintable(RootStacking::read().text()));
 
         // The page still takes the pen, beside the roll call.
         w->setPenType(QStringLiteral("penPath"));
@@ -285,22 +296,22 @@ private slots:
         // Ended, it leaves the page above everything but its menus again.
         ProcessTools::terminate(QStringLiteral("kvdm"));
         QTRY_VERIFY(windowTitled(QStringLiteral("lumo随机点名")) == 0);
-        QTRY_VERIFY2(above(bar(), w.get()), qPrintable(RootStacking::read().text()));
-        QTRY_VERIFY2(above(panel, w.get()), qPrintable(RootStacking::read().text()));
+        QVERIFY2(comesAbove(bar()), qPrintable(RootStacking::read().text()));
+        QVERIFY2(comesAbove(panel), qPrintable(RootStacking::read().text()));
     }
 
     // The tool box's roll call: the window goes to mouse mode and the roll
     // call shows above the drawings, not the page's picture.
     void toolBoxProgramShowsAboveThePage()
     {
-        QVERIFY(clickAt(centreOf(barButton("settingBtn"))));
+        QVERIFY(clickShown(barButton("settingBtn")));
         QTRY_VERIFY(w->settingCentre() && w->settingCentre()->isVisible());
         Setting *centre = w->settingCentre();
         centre->setCurrentTab(3);
         QPushButton *rollCall = centre->findChild<QPushButton *>(QStringLiteral("kvdmBtn"));
         QVERIFY(QTest::qWaitForWindowExposed(rollCall));
         QTRY_VERIFY(mapped(centre) && XWindows::geometry(xid(centre)).contains(centreOf(rollCall)));
-        QVERIFY(clickAt(centreOf(rollCall)));
+        QVERIFY(clickShown(rollCall));
         QTRY_VERIFY_WITH_TIMEOUT(windowTitled(QStringLiteral("lumo随机点名")) != 0, 20000);
         QTRY_VERIFY(!w->settingCentre());
         QVERIFY(!w->isDrawing());
@@ -308,10 +319,10 @@ private slots:
         QTRY_VERIFY2(RootStacking::read().isAbove(window, xid(w.get())), qPrintable(RootStacking::read().text()));
         const QRect area = XWindows::geometry(window).adjusted(4, 4, -4, -4);
         QTRY_VERIFY(Screen::differing(grab(area), pagePicture(area), 40) > area.width() * area.height() / 2);
-        QTRY_VERIFY2(above(bar(), w.get()), qPrintable(RootStacking::read().text()));
+        QVERIFY2(comesAbove(bar()), qPrintable(RootStacking::read().text()));
         ProcessTools::terminate(QStringLiteral("kvdm"));
         QTRY_VERIFY(windowTitled(QStringLiteral("lumo随机点名")) == 0);
-        QTRY_VERIFY2(above(bar(), w.get()), qPrintable(RootStacking::read().text()));
+        QVERIFY2(comesAbove(bar()), qPrintable(RootStacking::read().text()));
     }
 };
 
