@@ -9,6 +9,8 @@
 #include <QImage>
 #include <QMenu>
 #include <QPoint>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QRect>
 #include <QScreen>
 #include <QTest>
@@ -78,8 +80,28 @@ inline QPoint onServer(const QWidget *widget, const QPoint &local)
     return placed.isNull() ? widget->mapToGlobal(local) : placed.topLeft() + widget->mapTo(top, local);
 }
 
+// Every window the window manager lists as its own (_NET_CLIENT_LIST) is
+// on the screen: it has let go of those that went (a box just answered),
+// and with that handed the keyboard on and raised the window that got it.
+// True without a window manager.
+inline bool windowManagerCaughtUp()
+{
+    QProcess xprop;
+    xprop.start(QStringLiteral("xprop"), {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")});
+    if (!xprop.waitForFinished(10000))
+        return false;
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-f]+"));
+    const QString listed = QString::fromLatin1(xprop.readAllStandardOutput());
+    for (auto m = id.globalMatch(listed); m.hasNext();) {
+        if (!XWindows::viewable(m.next().captured().toUInt(nullptr, 16)))
+            return false;
+    }
+    return true;
+}
+
 // Clicks a point of a widget once the user sees the widget's window there,
-// in the same place in two looks in a row. kwin_x11 on a loaded machine
+// in the same place in two looks in a row, the window manager done with
+// the windows that went. kwin_x11 on a loaded machine
 // raises the page over the menus as it hands the page the keyboard, and
 // once for each window of another program that comes or goes, each time
 // until helper puts the menus back; it may also still stack or move a
@@ -91,7 +113,7 @@ inline bool clickShown(const QWidget *widget, const QPoint &local, int button = 
     const bool shown = QTest::qWaitFor(
         [&] {
             const QPoint now = onServer(widget, local);
-            const bool top = XWindows::viewable(widget->window())
+            const bool top = XWindows::viewable(widget->window()) && windowManagerCaughtUp()
                 && RootStacking::read().topmostAt(now) == XWindows::topLevel(xid(widget->window()));
             looks = !top ? 0 : now == at ? looks + 1 : 1;
             at = now;
