@@ -1,5 +1,7 @@
 #include "StayOnTop.h"
 
+#include "XServer.h"
+
 #include <QApplication>
 #include <QEvent>
 #include <QSet>
@@ -16,35 +18,15 @@
 
 namespace {
 
+using XServer::nativeWindow;
+using XServer::onRoot;
+
 // Raises at most this often, so that two programs that each keep a window
 // on top share the X server instead of taking it whole.
 constexpr int kRaiseSpacingMs = 100;
 
 template<typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-xcb_window_t nativeWindow(const QWidget *widget)
-{
-    if (!widget || !widget->testAttribute(Qt::WA_WState_Created))
-        return 0;
-    return xcb_window_t(widget->windowHandle() ? widget->windowHandle()->winId() : widget->internalWinId());
-}
-
-// The child of the root window that holds `window`: its frame under a
-// window manager, the window itself otherwise; 0 if it is gone.
-xcb_window_t onRoot(xcb_connection_t *c, xcb_window_t window)
-{
-    for (int depth = 0; window && depth < 16; ++depth) {
-        const Reply<xcb_query_tree_reply_t> tree(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr),
-                                                 &std::free);
-        if (!tree)
-            return 0;
-        if (tree->parent == tree->root)
-            return window;
-        window = tree->parent;
-    }
-    return 0;
-}
 
 } // namespace
 

@@ -1,6 +1,7 @@
 #include "WindowStacking.h"
 
 #include "ProcessTools.h"
+#include "XServer.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -27,30 +28,8 @@ TreeReply queryTree(xcb_connection_t *c, xcb_window_t window)
     return TreeReply(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
 }
 
-// The current native window, 0 if none was made yet: after a change of
-// window flags winId() can still name the one that was replaced.
-xcb_window_t nativeWindow(const QWidget *widget)
-{
-    const QWidget *top = widget ? widget->window() : nullptr;
-    if (!top || !top->testAttribute(Qt::WA_WState_Created))
-        return 0;
-    return xcb_window_t(top->windowHandle() ? top->windowHandle()->winId() : top->internalWinId());
-}
-
-// The child of the root window that holds `window`: its frame under a
-// window manager, the window itself otherwise; 0 if it is gone.
-xcb_window_t onRoot(xcb_connection_t *c, xcb_window_t window)
-{
-    for (int depth = 0; window && depth < 16; ++depth) {
-        const TreeReply tree = queryTree(c, window);
-        if (!tree)
-            return 0;
-        if (tree->parent == tree->root)
-            return window;
-        window = tree->parent;
-    }
-    return 0;
-}
+using XServer::nativeWindow;
+using XServer::onRoot;
 
 // The children of the root window, bottom first.
 QVector<xcb_window_t> rootChildren(xcb_connection_t *c)

@@ -1,8 +1,11 @@
 #include "XServer.h"
 
+#include <QWidget>
+#include <QWindow>
 #include <QX11Info>
 
 #include <cstdlib>
+#include <memory>
 #include <xcb/xcb.h>
 
 namespace XServer {
@@ -14,6 +17,28 @@ void sync()
     xcb_connection_t *connection = QX11Info::connection();
     // A reply comes only after everything sent before the request.
     std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+}
+
+uint32_t nativeWindow(const QWidget *widget)
+{
+    const QWidget *top = widget ? widget->window() : nullptr;
+    if (!top || !top->testAttribute(Qt::WA_WState_Created))
+        return 0;
+    return uint32_t(top->windowHandle() ? top->windowHandle()->winId() : top->internalWinId());
+}
+
+uint32_t onRoot(xcb_connection_t *connection, uint32_t window)
+{
+    for (int depth = 0; window && depth < 16; ++depth) {
+        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr), &std::free);
+        if (!tree)
+            return 0;
+        if (tree->parent == tree->root)
+            return window;
+        window = tree->parent;
+    }
+    return 0;
 }
 
 } // namespace XServer
