@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QEvent>
 #include <QFileDialog>
+#include <QGuiApplication>
+#include <QPointer>
 #include <QTimer>
 #include <QWindow>
 
@@ -28,9 +31,52 @@ QWidget *ownerOf(const QDialog &dialog)
     return owner;
 }
 
+// Gives the keyboard back each time the window it watches leaves the
+// screen. The window that had it takes it before the window is unmapped:
+// a window manager then has no keyboard to hand on as it goes (openbox
+// would give it to the window it focused last, metacity to none). Where
+// the window manager hands another program's window the keyboard itself
+// (kwin), it is asked to once the unmap request is out, the window's hide
+// event coming after it where its visibility signal comes before: as the
+// window goes, kwin hands the keyboard to the window it belongs to, which
+// it has done before it is asked to give it to the other program, and
+// not after.
+class KeyboardReturn : public QObject
+{
+public:
+    KeyboardReturn(unsigned long focusBefore, QWidget &window)
+        : QObject(&window)
+        , m_focusBefore(focusBefore)
+    {
+        bool ours = false;
+        const QWindowList windows = QGuiApplication::allWindows();
+        for (const QWindow *own : windows)
+            ours = ours || (own->handle() && own->winId() == focusBefore);
+        m_askWindowManager = !ours && KeyboardFocus::windowManagerHandsItOver();
+        QWindow *handle = window.windowHandle();
+        connect(handle, &QWindow::visibleChanged, this, [this](bool visible) {
+            if (!visible && !m_askWindowManager)
+                KeyboardFocus::restoreFocus(m_focusBefore);
+        });
+        handle->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide && m_askWindowManager)
+            KeyboardFocus::handBackToOtherProgram(m_focusBefore);
+        return false;
+    }
+
+private:
+    const unsigned long m_focusBefore;
+    bool m_askWindowManager = false;
+};
+
 } // namespace
 
-QMetaObject::Connection returnKeyboardOnClose(QWidget &window)
+QObject *returnKeyboardOnClose(QWidget &window)
 {
     // Handed over before the window leaves the screen: one that goes with
     // the keyboard leaves it to nobody without a window manager, and a
@@ -50,10 +96,7 @@ QMetaObject::Connection returnKeyboardOnClose(QWidget &window)
         }
     }
     window.winId();
-    return QObject::connect(window.windowHandle(), &QWindow::visibleChanged, &window, [focusBefore](bool visible) {
-        if (!visible)
-            KeyboardFocus::restoreFocus(focusBefore);
-    });
+    return new KeyboardReturn(focusBefore, window);
 }
 
 int exec(QDialog &dialog)
@@ -76,7 +119,7 @@ int exec(QDialog &dialog)
                 new StackUnder(w, &dialog); // a child of the dialog
         }
     }
-    const QMetaObject::Connection giveBack = returnKeyboardOnClose(dialog);
+    QPointer<QObject> giveBack = returnKeyboardOnClose(dialog);
     // Raised and given the keyboard from the dialog's own event loop, once
     // it is shown: without a window manager nobody else does.
     QTimer::singleShot(0, &dialog, [&dialog] {
@@ -84,7 +127,7 @@ int exec(QDialog &dialog)
         dialog.activateWindow();
     });
     const int result = dialog.exec();
-    QObject::disconnect(giveBack);
+    delete giveBack;
     return result;
 }
 

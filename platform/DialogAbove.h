@@ -1,8 +1,7 @@
 #pragma once
 
-#include <QMetaObject>
-
 class QDialog;
+class QObject;
 class QWidget;
 
 // Runs a program's modal dialogs so that the user meets them on top of the
@@ -25,8 +24,9 @@ namespace DialogAbove {
 // Runs the dialog modal; returns its result.
 int exec(QDialog &dialog);
 
-// The keyboard goes back to the window that has it now once `window`
-// leaves the screen (if that one is still shown).
-QMetaObject::Connection returnKeyboardOnClose(QWidget &window);
+// The keyboard goes back to the window that has it now each time `window`
+// has left the screen (if that one is still shown). Deleting what it
+// returns, a child of `window`, stops that.
+QObject *returnKeyboardOnClose(QWidget &window);
 
 } // namespace DialogAbove

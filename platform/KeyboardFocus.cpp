@@ -1,10 +1,12 @@
 #include "KeyboardFocus.h"
 
+#include <QByteArray>
 #include <QGuiApplication>
 #include <QWindow>
 #include <QX11Info>
 
 #include <cstdlib>
+#include <cstring>
 #include <xcb/xcb.h>
 
 namespace {
@@ -40,6 +42,110 @@ bool isOurs(unsigned long window)
 bool haveConnection()
 {
     return QX11Info::isPlatformX11() && QX11Info::connection();
+}
+
+xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// The window `property` of `window` names, or `missing` when it has none.
+xcb_window_t windowProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
+                            xcb_window_t missing)
+{
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    xcb_window_t value = missing;
+    if (reply && reply->type == XCB_ATOM_WINDOW && xcb_get_property_value_length(reply) >= 4)
+        value = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+    std::free(reply);
+    return value;
+}
+
+bool hasProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property)
+{
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+    const bool has = reply && reply->type != XCB_ATOM_NONE;
+    std::free(reply);
+    return has;
+}
+
+// The top-level window a window manager looks after (the one it gave a
+// WM_STATE) that holds `window`, or none.
+xcb_window_t managedWindowOf(xcb_connection_t *connection, xcb_window_t window)
+{
+    const xcb_atom_t wmState = internAtom(connection, "WM_STATE");
+    const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
+    while (window && window != root && wmState != XCB_ATOM_NONE) {
+        if (hasProperty(connection, window, wmState))
+            return window;
+        xcb_query_tree_reply_t *tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, window), nullptr);
+        window = tree ? tree->parent : xcb_window_t(XCB_WINDOW_NONE);
+        std::free(tree);
+    }
+    return XCB_WINDOW_NONE;
+}
+
+// The name the running window manager gives itself, empty where none runs.
+QByteArray windowManagerName(xcb_connection_t *connection)
+{
+    const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
+    const xcb_window_t check =
+        windowProperty(connection, root, internAtom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_WINDOW_NONE);
+    if (!check)
+        return QByteArray();
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection,
+        xcb_get_property(connection, 0, check, internAtom(connection, "_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
+        nullptr);
+    QByteArray name;
+    if (reply)
+        name = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                          xcb_get_property_value_length(reply));
+    std::free(reply);
+    return name;
+}
+
+// A window manager keeps its own idea of the active window. kwin takes a
+// bare SetInputFocus to another program's window, from a program that is
+// not that window's, for focus stealing and hands the keyboard back to
+// the window it last made active, as it does when our box leaves the
+// screen: the box's owner. Asked the way a task bar asks (source 2), it
+// gives the keyboard itself. Returns whether it was asked: not for a
+// window it does not look after or that it already counts as active.
+bool askWindowManagerToActivate(xcb_connection_t *connection, xcb_window_t window)
+{
+    const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
+    const xcb_atom_t activeAtom = internAtom(connection, "_NET_ACTIVE_WINDOW");
+    if (activeAtom == XCB_ATOM_NONE)
+        return false;
+    // A root window without the property has no window manager that
+    // follows such requests.
+    const xcb_window_t absent = root;
+    const xcb_window_t active = windowProperty(connection, root, activeAtom, absent);
+    if (active == absent)
+        return false;
+    const xcb_window_t managed = managedWindowOf(connection, window);
+    if (!managed || managed == active)
+        return false;
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = managed;
+    message.type = activeAtom;
+    message.data.data32[0] = 2;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    message.data.data32[2] = XCB_WINDOW_NONE;
+    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+    return true;
 }
 
 } // namespace
@@ -93,6 +199,21 @@ void KeyboardFocus::restoreFocus(unsigned long window)
     if (window <= 1)
         return;
     focusWindow(window);
+}
+
+bool KeyboardFocus::windowManagerHandsItOver()
+{
+    // The others take the bare SetInputFocus, and would raise a window they
+    // are asked to activate over a page they keep in no layer above it.
+    return haveConnection() && windowManagerName(QX11Info::connection()) == "KWin";
+}
+
+void KeyboardFocus::handBackToOtherProgram(unsigned long window)
+{
+    if (window <= 1 || !haveConnection() || !isViewable(QX11Info::connection(), window))
+        return;
+    if (!askWindowManagerToActivate(QX11Info::connection(), xcb_window_t(window)))
+        focusWindow(window);
 }
 
 void KeyboardFocus::followPointerIfOurs()

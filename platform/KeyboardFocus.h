@@ -18,6 +18,15 @@ public:
     static void focusJustMapped(unsigned long window, bool noWindowManager = false);
     // Gives the focus back to `window` if it is still on screen.
     static void restoreFocus(unsigned long window);
+    // Whether the running window manager takes a bare hand-over of the
+    // keyboard to another program's window for focus stealing (kwin), and
+    // gives it back to a window of its own choosing: it is then asked to
+    // hand the keyboard over itself, by handBackToOtherProgram.
+    static bool windowManagerHandsItOver();
+    // Gives the keyboard back to another program's `window`, if it is still
+    // on screen, once a window of ours has left the screen, asking such a
+    // window manager to hand it over.
+    static void handBackToOtherProgram(unsigned long window);
     // When one of this program's windows that no window manager looks
     // after holds the keyboard, the keyboard follows the pointer instead:
     // with no window manager nobody moves the focus on a click, so keys
