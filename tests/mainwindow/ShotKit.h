@@ -8,6 +8,9 @@
 #include <QScreen>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+
+#include "ProcessTools.h"
 
 #include "XDoTool.h"
 #include "XWindows.h"
@@ -37,6 +40,16 @@ inline bool selectAndCopy()
     return XDoTool::press(QPoint(200, 200)) && XDoTool::moveTo(QPoint(300, 260)) && XDoTool::release(QPoint(400, 300))
         && XDoTool::moveTo(QPoint(300, 250))
         && XDoTool::exec({"click", "--repeat", "2", "--delay", "60", "1"});
+}
+
+// Ends the resident screenshot program, if one runs, and returns once the X
+// server has let go of its connection and the hot keys it held with it: a
+// window started next takes them without a box saying they are held.
+inline bool endProgram()
+{
+    ProcessTools::terminate(QStringLiteral("kvshot"));
+    return QTest::qWaitFor(
+        [] { return !XWindows::tree().contains(QStringLiteral("Qt Selection Owner for kvshot")); }, 10000);
 }
 
 } // namespace ShotKit

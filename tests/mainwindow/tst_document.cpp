@@ -266,10 +266,8 @@ private slots:
         QTRY_VERIFY(changed.count() > 0);
         QCoreApplication::processEvents();
         QCOMPARE(shapeCount(page), 1);
-        QVERIFY(ProcessTools::terminate(QStringLiteral("kvshot")));
-        // The next window takes its hot keys once the X server has let go of
-        // those kvshot held, with the rest of its connection: its windows.
-        QTRY_VERIFY_WITH_TIMEOUT(!XWindows::tree().contains(QStringLiteral("Qt Selection Owner for kvshot")), 10000);
+        QVERIFY(ProcessTools::isRunning(QStringLiteral("kvshot")));
+        QVERIFY(ShotKit::endProgram());
         QFile::remove(dir.filePath(QStringLiteral("kvshot")));
     }
 

@@ -163,6 +163,7 @@ private slots:
         w.reset();
         for (const QString &name : siblings)
             ProcessTools::terminate(name);
+        QVERIFY(ShotKit::endProgram());
     }
 
     void cleanupTestCase()

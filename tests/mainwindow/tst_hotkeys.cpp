@@ -257,7 +257,8 @@ const QVector<KeyCase> &keyCases()
                  QVERIFY(XDoTool::key("Escape"));
                  QTRY_VERIFY(!ShotKit::overlayHasKeyboard());
                  // The resident screenshot program holds keys of its own.
-                 QVERIFY(ProcessTools::terminate(QStringLiteral("kvshot")));
+                 QVERIFY(ProcessTools::isRunning(QStringLiteral("kvshot")));
+                 QVERIFY(ShotKit::endProgram());
              }},
             {"altP", "alt+p", nullptr, modalClosed(), QStringLiteral("全屏截图文件另存为：")},
             // Not seen by itself: the select tool.
@@ -531,7 +532,7 @@ private slots:
     void cleanup()
     {
         w.reset();
-        ProcessTools::terminate(QStringLiteral("kvshot"));
+        QVERIFY(ShotKit::endProgram());
     }
 
     void everyKeyIsPressed()

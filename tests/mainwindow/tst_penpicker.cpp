@@ -94,7 +94,7 @@ private:
     myPenType *openPicker(int type)
     {
         auto *pen = menu(type)->findChild<QPushButton *>(QStringLiteral("penBtn"));
-        if (!clickAt(centreOf(pen)) || !QTest::qWaitFor([&] { return picker(type) && mapped(picker(type)); }, 10000))
+        if (!clickShown(pen) || !QTest::qWaitFor([&] { return picker(type) && mapped(picker(type)); }, 10000))
             return nullptr;
         if (!QTest::qWaitFor([&] { return above(picker(type), w.get()); }, 10000))
             return nullptr;

@@ -4,13 +4,15 @@
 // after a second click on the pen button and after another menu button,
 // the edit bar's old place once it moved, and a sibling program started
 // from the touch tool bar or the tool box, above the drawing while the
-// teacher still draws.
+// teacher still draws, and still so once a shot is left with Escape.
 #include <QtTest>
 
 #include <QApplication>
 #include <QGraphicsView>
 #include <QMenu>
+#include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QUndoStack>
 
@@ -30,8 +32,13 @@
 #include "myPenType.h"
 #include "touchPanel.h"
 #include "ScreenPixels.h"
+#include "ShotKit.h"
 #include "XDoTool.h"
 #include "XWindows.h"
+
+#include <QX11Info>
+
+#include "XlibHeaders.h"
 
 #include <csignal>
 #include <memory>
@@ -109,8 +116,10 @@ private slots:
     void cleanupTestCase()
     {
         w.reset();
-        for (const pid_t pid : ProcessTools::findProcesses(QStringLiteral("kvdm")))
-            ::kill(pid, SIGKILL);
+        for (const QString &program : {QStringLiteral("kvdm"), QStringLiteral("kvshot")}) {
+            for (const pid_t pid : ProcessTools::findProcesses(program))
+                ::kill(pid, SIGKILL);
+        }
     }
 
     // The page covers the whole screen, a window manager's panel and all:
@@ -298,6 +307,60 @@ private slots:
         QTRY_VERIFY(windowTitled(QStringLiteral("lumo随机点名")) == 0);
         QVERIFY2(comesAbove(bar()), qPrintable(RootStacking::read().text()));
         QVERIFY2(comesAbove(panel), qPrintable(RootStacking::read().text()));
+    }
+
+    // A shot left with Escape while the roll call is open and another
+    // program's window lies under the page with a stroke over it: the roll
+    // call and the bar come back above the page, and the page, with the
+    // stroke, still lies over the other program.
+    void shotLeftWithSiblingOpen()
+    {
+        touchPanel *panel = w->touchBar();
+        QVERIFY(panel && panel->isVisible());
+        QProcess other;
+        const auto ended = qScopeGuard([&other] {
+            ProcessTools::terminate(QStringLiteral("kvdm"));
+            ShotKit::endProgram();
+            other.kill();
+            other.waitForFinished(5000);
+        });
+        const QColor red(0xc0, 0x20, 0x20);
+        other.start(QStringLiteral("xterm"), {"-T", "other", "-bg", red.name(), "-geometry", "60x10+40+40", "-e",
+                                               "sleep", "600"});
+        QVERIFY(other.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(windowTitled(QStringLiteral("other")) != 0, 15000);
+        const quint32 xterm = windowTitled(QStringLiteral("other"));
+        // Lowered as its program would ask: a window manager restacks its frame.
+        XLowerWindow(QX11Info::display(), xterm);
+        XFlush(QX11Info::display());
+        QTRY_VERIFY2(RootStacking::read().isAbove(xid(w.get()), xterm), qPrintable(RootStacking::read().text()));
+        whiteBoard();
+        QVERIFY(clickShown(panel->findChild<QPushButton *>(QStringLiteral("randCallBtn"))));
+        QTRY_VERIFY_WITH_TIMEOUT(windowTitled(QStringLiteral("lumo随机点名")) != 0, 20000);
+        const quint32 rollCall = windowTitled(QStringLiteral("lumo随机点名"));
+        QTRY_VERIFY2(RootStacking::read().isAbove(rollCall, xid(w.get())), qPrintable(RootStacking::read().text()));
+        QVERIFY(w->isDrawing());
+        w->setPenType(QStringLiteral("penPath"));
+        const QRect otherArea = XWindows::geometry(xterm);
+        const int n = shapeCount(page());
+        QVERIFY(XDoTool::drag(otherArea.topLeft() + QPoint(20, 30), otherArea.bottomRight() - QPoint(20, 30)));
+        QTRY_COMPARE(shapeCount(page()), n + 1);
+        const QColor ink = w->pen().color;
+        QTRY_VERIFY(count(grab(otherArea), ink, 12) > 100);
+
+        QVERIFY(XDoTool::key("alt+x"));
+        qint64 shot = 0;
+        QTRY_VERIFY_WITH_TIMEOUT((shot = ProcessTools::findProcesses(QStringLiteral("kvshot")).value(0)) != 0
+                                     && XDoTool::fullScreenWindow(shot) != 0,
+                                 20000);
+        QVERIFY(XDoTool::key("Escape"));
+        QTRY_VERIFY_WITH_TIMEOUT(XDoTool::fullScreenWindow(shot) == 0, 10000);
+
+        QVERIFY2(comesAbove(bar()), qPrintable(RootStacking::read().text()));
+        QTRY_VERIFY2(RootStacking::read().isAbove(rollCall, xid(w.get())), qPrintable(RootStacking::read().text()));
+        QTRY_VERIFY2(RootStacking::read().isAbove(xid(w.get()), xterm), qPrintable(RootStacking::read().text()));
+        // On the screen: the stroke over the other program, not its red.
+        QTRY_VERIFY2(count(grab(otherArea), ink, 12) > 100, qPrintable(RootStacking::read().text()));
     }
 
     // The tool box's roll call: the window goes to mouse mode and the roll
