@@ -1,5 +1,7 @@
 #include "KeyboardFocus.h"
 
+#include "XServer.h"
+
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QWindow>
@@ -134,17 +136,7 @@ bool askWindowManagerToActivate(xcb_connection_t *connection, xcb_window_t windo
     const xcb_window_t managed = managedWindowOf(connection, window);
     if (!managed || managed == active)
         return false;
-    xcb_client_message_event_t message = {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = managed;
-    message.type = activeAtom;
-    message.data.data32[0] = 2;
-    message.data.data32[1] = XCB_CURRENT_TIME;
-    message.data.data32[2] = XCB_WINDOW_NONE;
-    xcb_send_event(connection, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
-    xcb_flush(connection);
+    XServer::askWindowManager(connection, managed, activeAtom, XCB_CURRENT_TIME, XCB_WINDOW_NONE);
     return true;
 }
 

@@ -565,19 +565,7 @@ void PageStacking::liftAbovePage(quint32 pageClient, quint32 pageOnRoot, const Q
         if (managed) {
             // Below the page: the window manager is asked to stack it above,
             // as a pager would.
-            xcb_client_message_event_t message = {};
-            message.response_type = XCB_CLIENT_MESSAGE;
-            message.format = 32;
-            message.window = client;
-            message.type = m_restackAtom;
-            message.data.data32[0] = 2;
-            message.data.data32[1] = pageClient;
-            message.data.data32[2] = XCB_STACK_MODE_ABOVE;
-            const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
-            xcb_send_event(m_connection, 0, root,
-                           XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                           reinterpret_cast<const char *>(&message));
-            xcb_flush(m_connection);
+            XServer::askWindowManager(m_connection, client, m_restackAtom, pageClient, XCB_STACK_MODE_ABOVE);
         } else {
             // Nobody stacks: it goes above the page, those below it first.
             restack(m_connection, child.window, below, XCB_STACK_MODE_ABOVE);

@@ -41,4 +41,21 @@ uint32_t onRoot(xcb_connection_t *connection, uint32_t window)
     return 0;
 }
 
+void askWindowManager(xcb_connection_t *connection, uint32_t window, uint32_t type, uint32_t first,
+                      uint32_t second)
+{
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = type;
+    message.data.data32[0] = 2;
+    message.data.data32[1] = first;
+    message.data.data32[2] = second;
+    xcb_send_event(connection, 0, xcb_window_t(QX11Info::appRootWindow()),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    xcb_flush(connection);
+}
+
 } // namespace XServer

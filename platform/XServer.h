@@ -22,4 +22,10 @@ uint32_t nativeWindow(const QWidget *widget);
 // window manager, the window itself otherwise; 0 if it is gone.
 uint32_t onRoot(xcb_connection_t *connection, uint32_t window);
 
+// Asks the window manager to act on `window` (a client message of `type`
+// to the root window, as pagers and task bars send them: source 2, then
+// `first` and `second`).
+void askWindowManager(xcb_connection_t *connection, uint32_t window, uint32_t type, uint32_t first,
+                      uint32_t second);
+
 } // namespace XServer
