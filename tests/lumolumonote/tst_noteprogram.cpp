@@ -492,7 +492,12 @@ void NoteProgram::saveFailsOnFullDisk()
 // again at once.
 void NoteProgram::openDialog()
 {
-    const QString file = m_dir.filePath(QStringLiteral("open.txt"));
+    // In the folder the dialog opens in, so that the name alone is typed.
+    // The name box lists matching names only once the dialog has read their
+    // folder; for a folder of a typed path that it read late, it opens the
+    // list again even after Tab has moved the keyboard on. With one folder,
+    // the list once seen is the last.
+    const QString file = QDir::home().filePath(QStringLiteral("open.txt"));
     const QByteArray original("Unit 2\n");
     QVERIFY(writeFile(file, original));
 
@@ -511,10 +516,9 @@ void NoteProgram::openDialog()
     quint32 dialog = 0;
     const QString problem = awaitBox(note, QStringLiteral("请选择你要打开的文件"), layout.size, &dialog);
     QVERIFY2(problem.isEmpty(), qPrintable(problem));
-    QVERIFY(XDoTool::type(file));
-    // The name box lists the folder's matching names once the folder has
-    // been read, however late that is, in a list of its own that may lie
-    // over the button. Tab closes it, once it is there.
+    QVERIFY(XDoTool::type(QStringLiteral("open.txt")));
+    // The list is a window of its own that would take the click on the
+    // button. Tab closes it, once it is there.
     QTRY_COMPARE_WITH_TIMEOUT(note.visibleWindows(), 3, 15000);
     QVERIFY(XDoTool::key(QStringLiteral("Tab")));
     QTRY_COMPARE_WITH_TIMEOUT(note.visibleWindows(), 2, 10000);
