@@ -4,7 +4,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTemporaryDir>
+#include <QFileInfo>
 
 #include "DesktopSession.h"
 #include "RootStacking.h"
@@ -63,7 +63,9 @@ private:
     static QString program() { return QStringLiteral(LUMO_BINARY_DIR "/helper/helper"); }
     Desktop desktop{Qt::white};
     WindowManager windowManager;
-    QTemporaryDir dir;
+    // The folder the open dialog starts in, so that the name alone is typed
+    // (see refusedWithTheStrokeKept). The test's home is its own.
+    const QDir dir{QStandardPaths::writableLocation(QStandardPaths::DesktopLocation)};
     QProcess helper;
 
     QString write(const QString &name, const QByteArray &bytes)
@@ -78,7 +80,7 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(dir.isValid());
+        QVERIFY(dir.mkpath(QStringLiteral(".")));
 #ifdef HOSTILE_UNDER_OPENBOX
         QVERIFY(windowManager.start(WindowManager::KeyBindings::Dropped));
 #endif
@@ -171,10 +173,13 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT((dialog = windowTitled(helper, QStringLiteral("请选择要打开的文件："))) != 0, 30000);
         QTRY_COMPARE_WITH_TIMEOUT(focusedWindow(), dialog, 20000);
         const int windows = XDoTool::visibleWindows(helper.processId());
-        QVERIFY(XDoTool::type(path));
+        QVERIFY(XDoTool::type(QFileInfo(path).fileName()));
         if (listed) {
-            // The name box lists the folder's matching names once the
-            // folder has been read, in a list of its own; Tab closes it.
+            // The name box lists the matching names once the dialog has
+            // read their folder, in a list of its own; Tab closes it. For a
+            // folder of a typed path read late, it opens the list again even
+            // after Tab, so only a name is typed: with one folder, the list
+            // once seen is the last.
             QTRY_COMPARE_WITH_TIMEOUT(XDoTool::visibleWindows(helper.processId()), windows + 1, 15000);
             QVERIFY(XDoTool::key("Tab"));
             QTRY_COMPARE_WITH_TIMEOUT(XDoTool::visibleWindows(helper.processId()), windows, 10000);
