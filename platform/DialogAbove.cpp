@@ -1,5 +1,6 @@
 #include "DialogAbove.h"
 
+#include "InputShape.h"
 #include "KeyboardFocus.h"
 #include "WindowStacking.h"
 
@@ -31,6 +32,47 @@ QWidget *ownerOf(const QDialog &dialog)
     return owner;
 }
 
+// Hands the keyboard back to another program's window once more should a
+// window manager give it to a window of ours that takes no clicks (the page
+// in mouse mode) in the moment after a box left. A window manager that
+// lags behind on a busy machine handles the box's going after the keyboard
+// went back, while it still counts the box as active, and gives the
+// keyboard to the box's owner. Nobody can mean to type into a window that
+// takes no clicks, so it goes back at once; after a moment, or once it has
+// gone back, the watch ends.
+class KeyboardKept : public QObject
+{
+public:
+    KeyboardKept(unsigned long window, bool askWindowManager)
+        : QObject(QCoreApplication::instance())
+        , m_window(window)
+        , m_askWindowManager(askWindowManager)
+    {
+        connect(qApp, &QGuiApplication::focusWindowChanged, this, [this](QWindow *focus) {
+            if (!focus || !InputShape::isTransparentForInput(focus->winId()))
+                return;
+            if (m_askWindowManager)
+                KeyboardFocus::handBackToOtherProgram(m_window);
+            else
+                KeyboardFocus::insistOnOtherProgram(m_window);
+            deleteLater();
+        });
+        QTimer::singleShot(2000, this, [this] { deleteLater(); });
+    }
+
+    void handBack() const
+    {
+        if (m_askWindowManager)
+            KeyboardFocus::handBackToOtherProgram(m_window);
+        else
+            KeyboardFocus::restoreFocus(m_window);
+    }
+
+private:
+    const unsigned long m_window;
+    const bool m_askWindowManager;
+};
+
 // Gives the keyboard back each time the window it watches leaves the
 // screen. The window that had it takes it before the window is unmapped:
 // a window manager then has no keyboard to hand on as it goes (openbox
@@ -48,14 +90,18 @@ public:
         : QObject(&window)
         , m_focusBefore(focusBefore)
     {
-        bool ours = false;
         const QWindowList windows = QGuiApplication::allWindows();
         for (const QWindow *own : windows)
-            ours = ours || (own->handle() && own->winId() == focusBefore);
-        m_askWindowManager = !ours && KeyboardFocus::windowManagerHandsItOver();
+            m_toOtherProgram = m_toOtherProgram || (own->handle() && own->winId() == focusBefore);
+        m_toOtherProgram = !m_toOtherProgram && focusBefore > 1;
+        m_askWindowManager = m_toOtherProgram && KeyboardFocus::windowManagerHandsItOver();
         QWindow *handle = window.windowHandle();
         connect(handle, &QWindow::visibleChanged, this, [this](bool visible) {
-            if (!visible && !m_askWindowManager)
+            if (visible || m_askWindowManager)
+                return;
+            if (m_toOtherProgram)
+                (new KeyboardKept(m_focusBefore, false))->handBack();
+            else
                 KeyboardFocus::restoreFocus(m_focusBefore);
         });
         handle->installEventFilter(this);
@@ -65,12 +111,13 @@ protected:
     bool eventFilter(QObject *, QEvent *event) override
     {
         if (event->type() == QEvent::Hide && m_askWindowManager)
-            KeyboardFocus::handBackToOtherProgram(m_focusBefore);
+            (new KeyboardKept(m_focusBefore, true))->handBack();
         return false;
     }
 
 private:
     const unsigned long m_focusBefore;
+    bool m_toOtherProgram = false;
     bool m_askWindowManager = false;
 };
 

@@ -31,3 +31,21 @@ void InputShape::setTransparentForInput(QWidget *window, bool on)
         XShapeCombineMask(display, id, ShapeInput, 0, 0, None, ShapeSet);
     XFlush(display);
 }
+
+bool InputShape::isTransparentForInput(unsigned long window)
+{
+    if (!window || !QX11Info::isPlatformX11() || !QX11Info::display())
+        return false;
+    Display *display = QX11Info::display();
+    int eventBase = 0;
+    int errorBase = 0;
+    if (!XShapeQueryExtension(display, &eventBase, &errorBase))
+        return false;
+    int count = 0;
+    int ordering = 0;
+    // A window never shaped has one rectangle, its own.
+    XRectangle *rectangles = XShapeGetRectangles(display, Window(window), ShapeInput, &count, &ordering);
+    if (rectangles)
+        XFree(rectangles);
+    return count == 0;
+}

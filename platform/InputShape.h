@@ -9,4 +9,7 @@ class InputShape
 {
 public:
     static void setTransparentForInput(QWidget *window, bool on);
+    // Whether the X window `window` takes no clicks: its input region is
+    // empty.
+    static bool isTransparentForInput(unsigned long window);
 };

@@ -208,6 +208,14 @@ void KeyboardFocus::handBackToOtherProgram(unsigned long window)
         focusWindow(window);
 }
 
+void KeyboardFocus::insistOnOtherProgram(unsigned long window)
+{
+    if (window <= 1 || !haveConnection() || !isViewable(QX11Info::connection(), window))
+        return;
+    focusWindow(window);
+    askWindowManagerToActivate(QX11Info::connection(), xcb_window_t(window));
+}
+
 void KeyboardFocus::followPointerIfOurs()
 {
     if (!haveConnection())

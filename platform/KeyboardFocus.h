@@ -27,6 +27,11 @@ public:
     // on screen, once a window of ours has left the screen, asking such a
     // window manager to hand it over.
     static void handBackToOtherProgram(unsigned long window);
+    // Gives another program's `window`, if still on screen, the keyboard at
+    // once, and asks a window manager to activate it as well: one that gave
+    // the keyboard to a window of ours behind our back then counts that
+    // window as active again.
+    static void insistOnOtherProgram(unsigned long window);
     // When one of this program's windows that no window manager looks
     // after holds the keyboard, the keyboard follows the pointer instead:
     // with no window manager nobody moves the focus on a click, so keys

@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include <signal.h>
+
 #include "BoxKit.h"
 #include "DrawToolRegistry.h"
 #include "ActionTable.h"
@@ -25,6 +27,8 @@
 #include "ModalOnTop.h"
 #include "PageKit.h"
 #include "TestVariant.h"
+#include "WindowManager.h"
+#include "XWindows.h"
 #include "XDoTool.h"
 
 using PageKit::strokeOn;
@@ -242,6 +246,52 @@ private slots:
         QVERIFY(XDoTool::type("still here", 20));
         QVERIFY(XDoTool::key("Return"));
         QTRY_COMPARE(typedIntoXterm(), QByteArray("still here\n"));
+    }
+
+    // A window manager that lags behind, as on a busy machine: it takes the
+    // request to activate the box only once the box has been answered and
+    // has given the keyboard back. It then still counts the box as active
+    // as the box goes, and gives the keyboard to the box's owner, helper's
+    // page, which takes no clicks in mouse mode. The keyboard still ends
+    // with the other program.
+    void mouseModeGivesItBackPastALaggingWindowManager()
+    {
+        const qint64 manager = WindowManager::startedByThisProcess();
+        QCOMPARE(manager != 0, WindowManager::isWindowManager(TestVariant::name()));
+        w->doAction(QStringLiteral("mouseBtnOne"));
+        QVERIFY(focusXterm());
+        QTRY_COMPARE(focusName(), QStringLiteral("other"));
+
+        bool answered = false;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            QWidget *box = QApplication::activeModalWidget();
+            if (!box || !box->isVisible() || KeyboardFocus::focusedWindow() != box->winId())
+                return;
+            poll.stop();
+            if (manager)
+                ::kill(pid_t(manager), SIGSTOP);
+            XWindows::askToActivate(quint32(box->winId()));
+            answered = XDoTool::key(QStringLiteral("Return"));
+        });
+        poll.start();
+        ModalOnTop::ask(w.get(), QMessageBox::Information, QStringLiteral("box"), QStringLiteral("text"),
+                        {QStringLiteral("OK")}, 0, 0);
+        QVERIFY(answered);
+        // A round trip: all that helper asked of the X server as the box
+        // went has been done when it returns.
+        KeyboardFocus::focusedWindow();
+        if (manager) {
+            ::kill(pid_t(manager), SIGCONT);
+            // Caught up once it names the other program's window active.
+            QTRY_COMPARE_WITH_TIMEOUT(XWindows::active(), xtermId.toUInt(), 10000);
+        }
+        QTRY_COMPARE(focusName(), QStringLiteral("other"));
+        const QByteArray before = typedIntoXterm();
+        QVERIFY(XDoTool::type("past the lag", 20));
+        QVERIFY(XDoTool::key("Return"));
+        QTRY_COMPARE(typedIntoXterm(), before + "past the lag\n");
     }
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -141,6 +142,32 @@ public:
     }
 
     bool isRunning() const { return m_process.state() == QProcess::Running; }
+
+    // The window manager this test process started, as the system numbers
+    // processes; 0 when it started none. For a test that holds it back as
+    // a busy machine would (SIGSTOP, SIGCONT).
+    static qint64 startedByThisProcess()
+    {
+        const QStringList programs{QStringLiteral("openbox"), QStringLiteral("xfwm4"), QStringLiteral("metacity"),
+                                   QStringLiteral("icewm"),   QStringLiteral("fluxbox"), QStringLiteral("kwin_x11")};
+        const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
+        const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &entry : entries) {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+            if (!stat.open(QIODevice::ReadOnly))
+                continue;
+            // "pid (name) state ppid ...": the name may hold spaces.
+            const QByteArray line = stat.readAll();
+            const int open = line.indexOf('('), close = line.lastIndexOf(')');
+            if (open < 0 || close < open)
+                continue;
+            const QList<QByteArray> rest = line.mid(close + 2).split(' ');
+            if (rest.size() > 1 && rest.at(1) == self
+                && programs.contains(QString::fromLocal8Bit(line.mid(open + 1, close - open - 1))))
+                return entry.toLongLong();
+        }
+        return 0;
+    }
 
 private:
     QString writeFile(const QString &name, const QByteArray &text)

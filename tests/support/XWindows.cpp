@@ -80,6 +80,41 @@ quint32 focused()
     return reply ? reply->focus : 0;
 }
 
+quint32 active()
+{
+    xcb_connection_t *c = XConnection::get();
+    if (!c)
+        return 0;
+    Reply<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, XConnection::root(), XConnection::atom("_NET_ACTIVE_WINDOW"),
+                                                XCB_ATOM_WINDOW, 0, 1),
+                               nullptr),
+        &std::free);
+    if (!reply || reply->type != XCB_ATOM_WINDOW || xcb_get_property_value_length(reply.get()) < 4)
+        return 0;
+    return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+}
+
+void askToActivate(quint32 window)
+{
+    xcb_connection_t *c = XConnection::get();
+    if (!c || !window)
+        return;
+    xcb_client_message_event_t message = {};
+    message.response_type = XCB_CLIENT_MESSAGE;
+    message.format = 32;
+    message.window = window;
+    message.type = XConnection::atom("_NET_ACTIVE_WINDOW");
+    message.data.data32[0] = 2;
+    message.data.data32[1] = XCB_CURRENT_TIME;
+    xcb_send_event(c, 0, XConnection::root(),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&message));
+    // A round trip: the request has reached the server when this returns.
+    std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+}
+
 QStringList windowClass(quint32 window)
 {
     xcb_connection_t *c = XConnection::get();

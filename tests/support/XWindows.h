@@ -35,6 +35,13 @@ bool viewable(const QWidget *widget);
 // The window that holds the keyboard focus; 0 for none.
 quint32 focused();
 
+// The window the window manager names active (_NET_ACTIVE_WINDOW); 0 for
+// none, and where no window manager names one.
+quint32 active();
+
+// Asks the window manager to activate the window, as a task bar asks.
+void askToActivate(quint32 window);
+
 // The window's WM_CLASS: its instance and class names ("kvshot", "kvshot");
 // empty when it has none.
 QStringList windowClass(quint32 window);
