@@ -90,10 +90,12 @@ public:
         : QObject(&window)
         , m_focusBefore(focusBefore)
     {
+        bool ours = false;
         const QWindowList windows = QGuiApplication::allWindows();
         for (const QWindow *own : windows)
-            m_toOtherProgram = m_toOtherProgram || (own->handle() && own->winId() == focusBefore);
-        m_toOtherProgram = !m_toOtherProgram && focusBefore > 1;
+            ours = ours || (own->handle() && own->winId() == focusBefore);
+        // None (0) and PointerRoot (1) are nobody's.
+        m_toOtherProgram = !ours && focusBefore > 1;
         m_askWindowManager = m_toOtherProgram && KeyboardFocus::windowManagerHandsItOver();
         QWindow *handle = window.windowHandle();
         connect(handle, &QWindow::visibleChanged, this, [this](bool visible) {
