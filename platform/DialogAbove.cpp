@@ -38,8 +38,8 @@ QWidget *ownerOf(const QDialog &dialog)
 // lags behind on a busy machine handles the box's going after the keyboard
 // went back, while it still counts the box as active, and gives the
 // keyboard to the box's owner. Nobody can mean to type into a window that
-// takes no clicks, so it goes back at once; after a moment, or once it has
-// gone back, the watch ends.
+// takes no clicks, so it goes back at once, each time; after a moment the
+// watch ends.
 class KeyboardKept : public QObject
 {
 public:
@@ -55,9 +55,8 @@ public:
                 KeyboardFocus::handBackToOtherProgram(m_window);
             else
                 KeyboardFocus::insistOnOtherProgram(m_window);
-            deleteLater();
         });
-        QTimer::singleShot(2000, this, [this] { deleteLater(); });
+        QTimer::singleShot(3000, this, [this] { deleteLater(); });
     }
 
     void handBack() const

@@ -249,11 +249,12 @@ private slots:
     }
 
     // A window manager that lags behind, as on a busy machine: it takes the
-    // request to activate the box only once the box has been answered and
-    // has given the keyboard back. It then still counts the box as active
-    // as the box goes, and gives the keyboard to the box's owner, helper's
-    // page, which takes no clicks in mouse mode. The keyboard still ends
-    // with the other program.
+    // request to activate a box only once the box has been answered and has
+    // given the keyboard back. It then still counts the box as active as
+    // the box goes, and gives the keyboard to the box's owner, helper's page,
+    // which takes no clicks in mouse mode. The keyboard still ends with the
+    // other program, box after box (how the window manager's work and
+    // helper's interleave differs from one box to the next).
     void mouseModeGivesItBackPastALaggingWindowManager()
     {
         const qint64 manager = WindowManager::startedByThisProcess();
@@ -262,36 +263,52 @@ private slots:
         QVERIFY(focusXterm());
         QTRY_COMPARE(focusName(), QStringLiteral("other"));
 
-        bool answered = false;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            QWidget *box = QApplication::activeModalWidget();
-            if (!box || !box->isVisible() || KeyboardFocus::focusedWindow() != box->winId())
-                return;
-            poll.stop();
+        // Read once the window manager has done all that came to it before:
+        // it moves the xterm by a pixel when asked, after all of that. Then
+        // helper has its turn to answer what the window manager did. Under a
+        // window manager, the xterm is also the window it names active.
+        int nudge = 1;
+        const auto settledOnXterm = [&] {
+            if (!XDoTool::exec({"windowmove", "--sync", "--relative", xtermId, QString::number(nudge), "0"}, 5000))
+                return false;
+            nudge = -nudge;
+            QCoreApplication::processEvents();
+            return focusName() == QLatin1String("other") && (!manager || XWindows::active() == xtermId.toUInt());
+        };
+
+        for (int box = 1; box <= 3; ++box) {
+            bool answered = false;
+            QTimer poll;
+            poll.setInterval(20);
+            connect(&poll, &QTimer::timeout, this, [&] {
+                // Held back once it counts the box as active, as it goes
+                // on from there.
+                QWidget *dialog = QApplication::activeModalWidget();
+                if (!dialog || !dialog->isVisible() || KeyboardFocus::focusedWindow() != dialog->winId()
+                    || (manager && XWindows::active() != dialog->winId()))
+                    return;
+                poll.stop();
+                if (manager)
+                    ::kill(pid_t(manager), SIGSTOP);
+                XWindows::askToActivate(quint32(dialog->winId()));
+                answered = XDoTool::key(QStringLiteral("Return"));
+            });
+            poll.start();
+            ModalOnTop::ask(w.get(), QMessageBox::Information, QStringLiteral("box"), QStringLiteral("text"),
+                            {QStringLiteral("OK")}, 0, 0);
+            QVERIFY(answered);
+            // A round trip: all that helper asked of the X server as the
+            // box went has been done when it returns.
+            KeyboardFocus::focusedWindow();
             if (manager)
-                ::kill(pid_t(manager), SIGSTOP);
-            XWindows::askToActivate(quint32(box->winId()));
-            answered = XDoTool::key(QStringLiteral("Return"));
-        });
-        poll.start();
-        ModalOnTop::ask(w.get(), QMessageBox::Information, QStringLiteral("box"), QStringLiteral("text"),
-                        {QStringLiteral("OK")}, 0, 0);
-        QVERIFY(answered);
-        // A round trip: all that helper asked of the X server as the box
-        // went has been done when it returns.
-        KeyboardFocus::focusedWindow();
-        if (manager) {
-            ::kill(pid_t(manager), SIGCONT);
-            // Caught up once it names the other program's window active.
-            QTRY_COMPARE_WITH_TIMEOUT(XWindows::active(), xtermId.toUInt(), 10000);
+                ::kill(pid_t(manager), SIGCONT);
+            QTRY_VERIFY_WITH_TIMEOUT(settledOnXterm(), 15000);
+            const QByteArray before = typedIntoXterm();
+            const QByteArray line = "past the lag " + QByteArray::number(box);
+            QVERIFY(XDoTool::type(QString::fromLatin1(line), 20));
+            QVERIFY(XDoTool::key("Return"));
+            QTRY_COMPARE(typedIntoXterm(), before + line + "\n");
         }
-        QTRY_COMPARE(focusName(), QStringLiteral("other"));
-        const QByteArray before = typedIntoXterm();
-        QVERIFY(XDoTool::type("past the lag", 20));
-        QVERIFY(XDoTool::key("Return"));
-        QTRY_COMPARE(typedIntoXterm(), before + "past the lag\n");
     }
 };
 
