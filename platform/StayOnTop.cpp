@@ -28,6 +28,15 @@ constexpr int kRaiseSpacingMs = 100;
 template<typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
 
+// Whether the event, freed here, tells of a map or a restacking.
+bool restacks(xcb_generic_event_t *event)
+{
+    const uint8_t type = event->response_type & 0x7f;
+    const bool restacked = type == XCB_CONFIGURE_NOTIFY || type == XCB_MAP_NOTIFY;
+    std::free(event);
+    return restacked;
+}
+
 } // namespace
 
 StayOnTop::StayOnTop(QWidget *window)
@@ -82,11 +91,8 @@ void StayOnTop::watch()
 void StayOnTop::readEvents()
 {
     bool restacked = false;
-    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection)) {
-        const uint8_t type = event->response_type & 0x7f;
-        restacked = restacked || type == XCB_CONFIGURE_NOTIFY || type == XCB_MAP_NOTIFY;
-        std::free(event);
-    }
+    while (xcb_generic_event_t *event = xcb_poll_for_event(m_connection))
+        restacked = restacks(event) || restacked;
     if (restacked && m_window && m_window->isVisible() && !m_checkTimer.isActive())
         m_checkTimer.start(0);
 }
@@ -95,6 +101,19 @@ void StayOnTop::check()
 {
     if (!m_connection || !m_window || !m_window->isVisible())
         return;
+    raiseIfCovered();
+    // The replies waited for above may have brought events along: they now
+    // wait in the connection's queue, and the socket, read empty, would not
+    // tell of them. A window mapped over this one meanwhile would stay there.
+    bool restacked = false;
+    while (xcb_generic_event_t *event = xcb_poll_for_queued_event(m_connection))
+        restacked = restacks(event) || restacked;
+    if (restacked && !m_checkTimer.isActive())
+        m_checkTimer.start(0);
+}
+
+void StayOnTop::raiseIfCovered()
+{
     if (m_lastRaise.isValid() && m_lastRaise.elapsed() < kRaiseSpacingMs) {
         m_checkTimer.start(int(kRaiseSpacingMs - m_lastRaise.elapsed()));
         return;

@@ -32,6 +32,7 @@ private:
     void watch();
     void readEvents();
     void check();
+    void raiseIfCovered();
 
     QPointer<QWidget> m_window;
     // A connection of its own that hears of every restacking on the root.
