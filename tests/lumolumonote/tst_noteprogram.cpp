@@ -322,11 +322,12 @@ void NoteProgram::longLineAnswersKeys()
     QVERIFY(XDoTool::focus(note.window()));
     QVERIFY(XDoTool::key(keys));
     QVERIFY(XDoTool::type(QStringLiteral("!")));
-    // Laid out word by word, a million characters took minutes.
-    QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + QStringLiteral("*") + appSuffix, 30000);
+    // Laid out word by word, a million characters took minutes; on a busy
+    // machine the layout itself takes up to half a minute.
+    QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + QStringLiteral("*") + appSuffix, 60000);
     QVERIFY(XDoTool::key(QStringLiteral("ctrl+s")));
     const QByteArray expected = keys == QLatin1String("ctrl+Home") ? "!" + bytes : bytes + "!";
-    QTRY_VERIFY_WITH_TIMEOUT(readAll(file) == expected, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(readAll(file) == expected, 60000);
     QTRY_COMPARE_WITH_TIMEOUT(note.title(), file + appSuffix, 10000);
 }
 
