@@ -124,10 +124,13 @@ private:
     void verifyBack()
     {
         QTRY_VERIFY_WITH_TIMEOUT(XWindows::viewable(w->xMenu()), kPatience);
-        // The menu shows again as it showed before it went.
+        // The menu shows again as it showed before it went. Once is enough:
+        // a window manager may raise the page over it for a moment as it
+        // hands the page the keyboard, and the menu is put back above.
         const QRect menuArea = menuShown.rect().translated(menuAt);
-        QTRY_VERIFY_WITH_TIMEOUT(Screen::differing(menuShown, Screen::grab(menuArea)) < menuArea.width() * menuArea.height() / 10,
-                                 kPatience);
+        QVERIFY(QTest::qWaitFor(
+            [&] { return Screen::differing(menuShown, Screen::grab(menuArea)) < menuArea.width() * menuArea.height() / 10; },
+            kPatience));
         QTRY_COMPARE_WITH_TIMEOUT(helperWindowsShown(), QStringList({QStringLiteral("XMenu XMenu")}), kPatience);
         QVERIFY(w->isDrawing());
         QVERIFY(!w->trayIcon()->isShown());
