@@ -8,13 +8,19 @@
 #include <QX11Info>
 
 #include <cstdlib>
+#include <cstring>
 #include <xcb/xcb.h>
 
 namespace {
 
-using XServer::hasProperty;
-using XServer::internAtom;
-using XServer::isViewable;
+bool isViewable(xcb_connection_t *connection, unsigned long window)
+{
+    xcb_get_window_attributes_reply_t *attributes = xcb_get_window_attributes_reply(
+        connection, xcb_get_window_attributes(connection, xcb_window_t(window)), nullptr);
+    const bool viewable = attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+    std::free(attributes);
+    return viewable;
+}
 
 bool isOverrideRedirect(xcb_connection_t *connection, unsigned long window)
 {
@@ -40,6 +46,15 @@ bool haveConnection()
     return QX11Info::isPlatformX11() && QX11Info::connection();
 }
 
+xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
+{
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
 // The window `property` of `window` names, or `missing` when it has none.
 xcb_window_t windowProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property,
                             xcb_window_t missing)
@@ -51,6 +66,15 @@ xcb_window_t windowProperty(xcb_connection_t *connection, xcb_window_t window, x
         value = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
     std::free(reply);
     return value;
+}
+
+bool hasProperty(xcb_connection_t *connection, xcb_window_t window, xcb_atom_t property)
+{
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr);
+    const bool has = reply && reply->type != XCB_ATOM_NONE;
+    std::free(reply);
+    return has;
 }
 
 // The top-level window a window manager looks after (the one it gave a

@@ -28,9 +28,6 @@ TreeReply queryTree(xcb_connection_t *c, xcb_window_t window)
     return TreeReply(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
 }
 
-using XServer::hasProperty;
-using XServer::internAtom;
-using XServer::isViewable;
 using XServer::nativeWindow;
 using XServer::onRoot;
 
@@ -203,6 +200,13 @@ bool StackUnder::eventFilter(QObject *watched, QEvent *event)
 
 namespace {
 
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
+{
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr), &std::free);
+    return reply ? reply->atom : 0;
+}
+
 // The first value of a 32-bit property, 0 if it has none.
 quint32 property32(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)
 {
@@ -211,6 +215,22 @@ quint32 property32(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property
     if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 4)
         return 0;
     return *static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+}
+
+bool hasProperty(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property)
+{
+    std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
+                               nullptr),
+        &std::free);
+    return reply && reply->type != XCB_NONE;
+}
+
+bool isViewable(xcb_connection_t *c, xcb_window_t window)
+{
+    std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, window), nullptr), &std::free);
+    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 // Whether a window manager that follows EWMH manages the screen: its check

@@ -5,7 +5,6 @@
 #include <QX11Info>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <xcb/xcb.h>
 
@@ -40,32 +39,6 @@ uint32_t onRoot(xcb_connection_t *connection, uint32_t window)
         window = tree->parent;
     }
     return 0;
-}
-
-uint32_t internAtom(xcb_connection_t *connection, const char *name)
-{
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : uint32_t(XCB_ATOM_NONE);
-}
-
-bool hasProperty(xcb_connection_t *connection, uint32_t window, uint32_t property)
-{
-    const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
-        xcb_get_property_reply(connection,
-                               xcb_get_property(connection, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0),
-                               nullptr),
-        &std::free);
-    return reply && reply->type != XCB_ATOM_NONE;
-}
-
-bool isViewable(xcb_connection_t *connection, uint32_t window)
-{
-    const std::unique_ptr<xcb_get_window_attributes_reply_t, decltype(&std::free)> attributes(
-        xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, window), nullptr),
-        &std::free);
-    return attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
 }
 
 void askWindowManager(xcb_connection_t *connection, uint32_t window, uint32_t type, uint32_t first,

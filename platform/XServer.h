@@ -22,15 +22,6 @@ uint32_t nativeWindow(const QWidget *widget);
 // window manager, the window itself otherwise; 0 if it is gone.
 uint32_t onRoot(xcb_connection_t *connection, uint32_t window);
 
-// The atom named `name`; XCB_ATOM_NONE (0) when the server gives none.
-uint32_t internAtom(xcb_connection_t *connection, const char *name);
-
-// Whether `window` carries `property`, of any type.
-bool hasProperty(xcb_connection_t *connection, uint32_t window, uint32_t property);
-
-// Whether `window` and every window it lies in are mapped.
-bool isViewable(xcb_connection_t *connection, uint32_t window);
-
 // Asks the window manager to act on `window` (a client message of `type`
 // to the root window, as pagers and task bars send them: source 2, then
 // `first` and `second`).
