@@ -94,26 +94,6 @@ xcb_window_t managedWindowOf(xcb_connection_t *connection, xcb_window_t window)
     return XCB_WINDOW_NONE;
 }
 
-// The name the running window manager gives itself, empty where none runs.
-QByteArray windowManagerName(xcb_connection_t *connection)
-{
-    const xcb_window_t root = xcb_window_t(QX11Info::appRootWindow());
-    const xcb_window_t check =
-        windowProperty(connection, root, internAtom(connection, "_NET_SUPPORTING_WM_CHECK"), XCB_WINDOW_NONE);
-    if (!check)
-        return QByteArray();
-    xcb_get_property_reply_t *reply = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, check, internAtom(connection, "_NET_WM_NAME"), XCB_GET_PROPERTY_TYPE_ANY, 0, 64),
-        nullptr);
-    QByteArray name;
-    if (reply)
-        name = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
-                          xcb_get_property_value_length(reply));
-    std::free(reply);
-    return name;
-}
-
 // A window manager keeps its own idea of the active window. kwin takes a
 // bare SetInputFocus to another program's window, from a program that is
 // not that window's, for focus stealing and hands the keyboard back to
@@ -197,7 +177,7 @@ bool KeyboardFocus::windowManagerHandsItOver()
 {
     // The others take the bare SetInputFocus, and would raise a window they
     // are asked to activate over a page they keep in no layer above it.
-    return haveConnection() && windowManagerName(QX11Info::connection()) == "KWin";
+    return haveConnection() && XServer::windowManagerName(QX11Info::connection()) == "KWin";
 }
 
 void KeyboardFocus::handBackToOtherProgram(unsigned long window)

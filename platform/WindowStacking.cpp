@@ -345,6 +345,27 @@ bool PageStacking::nativeEventFilter(const QByteArray &eventType, void *message,
     return false;
 }
 
+PageStacking::FullScreen PageStacking::fullScreenFor(const QByteArray &windowManager)
+{
+    // fluxbox and xfwm4 keep a window asked full screen above the others
+    // only while it has the keyboard, whatever layer it asked for besides:
+    // once the teacher clicks into another program in mouse mode, that
+    // program's window would cover the drawings.
+    // fluxbox keeps a window merely kept above over its tool bar, and
+    // leaves it where it is.
+    if (windowManager == "Fluxbox")
+        return FullScreen::Never;
+    // xfwm4 would move such a window off its panels; a window kept above
+    // before it asks for full screen goes back to that layer, over other
+    // programs' windows, when another window has the keyboard.
+    if (windowManager == "Xfwm4")
+        return FullScreen::OnceFramed;
+    // Asked before the map: a window manager that keeps its panels above
+    // windows merely as large as the screen (icewm) puts a full-screen one
+    // above them.
+    return FullScreen::BeforeTheMap;
+}
+
 void PageStacking::prepare()
 {
     if (!QX11Info::isPlatformX11())
@@ -354,12 +375,12 @@ void PageStacking::prepare()
     const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
     // Qt adds its own states (above) to the ones a window has before it is
     // mapped; a window manager drops them all once it is withdrawn, so they
-    // are set again for every showing. Full screen, asked before the map:
-    // a window manager that keeps its panels above windows merely as large
-    // as the screen (icewm) puts a full-screen one above them.
+    // are set again for every showing.
+    m_fullScreen = fullScreenFor(XServer::windowManagerName(c));
     const xcb_atom_t wanted[] = {internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"),
                                  internAtom(c, "_NET_WM_STATE_SKIP_PAGER"),
-                                 internAtom(c, "_NET_WM_STATE_FULLSCREEN")};
+                                 m_fullScreen == FullScreen::BeforeTheMap ? internAtom(c, "_NET_WM_STATE_FULLSCREEN")
+                                                                          : internAtom(c, "_NET_WM_STATE_ABOVE")};
     std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
         xcb_get_property_reply(c, xcb_get_property(c, 0, window, state, XCB_ATOM_ATOM, 0, 64), nullptr),
         &std::free);
@@ -520,6 +541,8 @@ void PageStacking::check()
     if (at < 0)
         return;
     const bool managed = windowManagerRuns(m_connection, root, m_checkAtom);
+    if (managed && m_fullScreen == FullScreen::OnceFramed && pageOnRoot != client && pageOnRoot != m_pageOnRoot)
+        XServer::askToAddState(m_connection, client, internAtom(m_connection, "_NET_WM_STATE_FULLSCREEN"));
     liftAbovePage(client, shown.at(at).window, shown, managed);
     placeAbove();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
@@ -92,6 +93,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // When the page asks the window manager for full screen.
+    enum class FullScreen { BeforeTheMap, OnceFramed, Never };
+    static FullScreen fullScreenFor(const QByteArray &windowManager);
+
     void prepare();
     void readEvents();
     void check();
@@ -122,4 +127,5 @@ private:
     // The screen area the page covers, once shown.
     QRect m_cover;
     int m_coverRetries = 0;
+    FullScreen m_fullScreen = FullScreen::BeforeTheMap;
 };

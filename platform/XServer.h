@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QByteArray>
+
 #include <cstdint>
 
 class QWidget;
@@ -27,5 +29,17 @@ uint32_t onRoot(xcb_connection_t *connection, uint32_t window);
 // `first` and `second`).
 void askWindowManager(xcb_connection_t *connection, uint32_t window, uint32_t type, uint32_t first,
                       uint32_t second);
+
+// Asks the window manager to add `state` (an atom such as
+// _NET_WM_STATE_FULLSCREEN) to the states of `window`, which it manages.
+void askToAddState(xcb_connection_t *connection, uint32_t window, uint32_t state);
+
+// The atom of that name, made if need be; XCB_ATOM_NONE if the server
+// does not answer.
+uint32_t internAtom(xcb_connection_t *connection, const char *name);
+
+// The name the running window manager gives itself (_NET_WM_NAME of its
+// _NET_SUPPORTING_WM_CHECK window), empty where none runs.
+QByteArray windowManagerName(xcb_connection_t *connection);
 
 } // namespace XServer

@@ -27,6 +27,7 @@
 #include "Setting.h"
 #include "ProcessTools.h"
 #include "TestVariant.h"
+#include "WindowManager.h"
 #include "XMenu.h"
 #include "itemEditTool.h"
 #include "myPenType.h"
@@ -300,7 +301,10 @@ private slots:
         const int n = shapeCount(page());
         QVERIFY(drag(QPoint(100, 100), QPoint(300, 200)));
         QTRY_COMPARE(shapeCount(page()), n + 1);
-        QVERIFY(RootStacking::read().isAbove(rollCall, xid(w.get())));
+        // A window manager that raises the page on the press (fluxbox) puts
+        // the roll call back above it a moment later.
+        QVERIFY2(QTest::qWaitFor([&] { return RootStacking::read().isAbove(rollCall, xid(w.get())); }, 10000),
+                 qPrintable(RootStacking::read().text()));
 
         // Ended, it leaves the page above everything but its menus again.
         ProcessTools::terminate(QStringLiteral("kvdm"));
@@ -360,7 +364,27 @@ private slots:
         QTRY_VERIFY2(RootStacking::read().isAbove(rollCall, xid(w.get())), qPrintable(RootStacking::read().text()));
         QTRY_VERIFY2(RootStacking::read().isAbove(xid(w.get()), xterm), qPrintable(RootStacking::read().text()));
         // On the screen: the stroke over the other program, not its red.
-        QTRY_VERIFY2(count(grab(otherArea), ink, 12) > 100, qPrintable(RootStacking::read().text()));
+        int strokeInk = 0;
+        QTRY_VERIFY2((strokeInk = count(grab(otherArea), ink, 12)) > 100, qPrintable(RootStacking::read().text()));
+
+        // The shot left helper in mouse mode: the teacher clicks into the
+        // other program, in a corner away from the strokes. A window manager
+        // raises it and hands it the keyboard; the page stays above it (some
+        // window managers keep a full-screen window above others only while
+        // it has the keyboard), and the whole stroke shows over it.
+        QVERIFY(!w->isDrawing());
+        QVERIFY(XDoTool::clickAt(QPoint(otherArea.left() + 12, otherArea.bottom() - 8)));
+        // It keeps the keyboard: the roll call, kept above other windows,
+        // asks for nothing while nothing covers it (xfwm4 takes a request to
+        // raise a window for one to activate it).
+        if (WindowManager::isWindowManager(TestVariant::name()))
+            QTRY_VERIFY_WITH_TIMEOUT(XWindows::active() == xterm, 10000);
+        QTRY_VERIFY2(RootStacking::read().isAbove(xid(w.get()), xterm), qPrintable(RootStacking::read().text()));
+        QTRY_VERIFY2(count(grab(otherArea), ink, 12) >= strokeInk * 9 / 10,
+                     qPrintable(QStringLiteral("%1 of the stroke's %2 pixels show over the other program\n%3")
+                                    .arg(count(grab(otherArea), ink, 12))
+                                    .arg(strokeInk)
+                                    .arg(RootStacking::read().text())));
     }
 
     // The tool box's roll call: the window goes to mouse mode and the roll
