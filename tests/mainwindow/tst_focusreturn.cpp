@@ -294,9 +294,25 @@ private slots:
                 answered = XDoTool::key(QStringLiteral("Return"));
             });
             poll.start();
+            // Should the Return not close the box, the window manager goes
+            // on and the box is closed, so that the case fails instead of
+            // waiting for ever on a stopped window manager.
+            bool stuck = false;
+            QTimer watchdog;
+            watchdog.setSingleShot(true);
+            connect(&watchdog, &QTimer::timeout, this, [&] {
+                stuck = true;
+                if (manager)
+                    ::kill(pid_t(manager), SIGCONT);
+                if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                    dialog->reject();
+            });
+            watchdog.start(30000);
             ModalOnTop::ask(w.get(), QMessageBox::Information, QStringLiteral("box"), QStringLiteral("text"),
                             {QStringLiteral("OK")}, 0, 0);
+            watchdog.stop();
             QVERIFY(answered);
+            QVERIFY2(!stuck, "the box stayed open after its Return");
             // A round trip: all that helper asked of the X server as the
             // box went has been done when it returns.
             KeyboardFocus::focusedWindow();
