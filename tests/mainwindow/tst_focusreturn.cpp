@@ -288,8 +288,16 @@ private slots:
                     || (manager && XWindows::active() != dialog->winId()))
                     return;
                 poll.stop();
-                if (manager)
-                    ::kill(pid_t(manager), SIGSTOP);
+                if (manager) {
+                    // Stopped while it holds the X server to itself, it would
+                    // stop every program: then it goes on, and is held back
+                    // at a later look.
+                    if (!WindowManager::stop(manager) || !XDoTool::exec({"getmouselocation"}, 2000)) {
+                        ::kill(pid_t(manager), SIGCONT);
+                        poll.start();
+                        return;
+                    }
+                }
                 XWindows::askToActivate(quint32(dialog->winId()));
                 answered = XDoTool::key(QStringLiteral("Return"));
             });

@@ -9,6 +9,9 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QtTest>
+
+#include <csignal>
 
 #include "DesktopSession.h"
 
@@ -167,6 +170,20 @@ public:
                 return entry.toLongLong();
         }
         return 0;
+    }
+
+    // Stops the process (SIGSTOP) and returns once it is stopped.
+    static bool stop(qint64 pid)
+    {
+        ::kill(pid_t(pid), SIGSTOP);
+        return QTest::qWaitFor([pid] {
+            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+            if (!stat.open(QIODevice::ReadOnly))
+                return false;
+            const QByteArray line = stat.readAll();
+            const int close = line.lastIndexOf(')');
+            return close > 0 && line.mid(close + 2, 1) == "T";
+        }, 5000);
     }
 
 private:
