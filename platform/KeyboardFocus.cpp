@@ -8,10 +8,11 @@
 #include <QX11Info>
 
 #include <cstdlib>
-#include <cstring>
 #include <xcb/xcb.h>
 
 namespace {
+
+using XServer::internAtom;
 
 bool isViewable(xcb_connection_t *connection, unsigned long window)
 {
@@ -44,15 +45,6 @@ bool isOurs(unsigned long window)
 bool haveConnection()
 {
     return QX11Info::isPlatformX11() && QX11Info::connection();
-}
-
-xcb_atom_t internAtom(xcb_connection_t *connection, const char *name)
-{
-    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, uint16_t(std::strlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
 }
 
 // The window `property` of `window` names, or `missing` when it has none.

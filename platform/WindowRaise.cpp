@@ -90,11 +90,14 @@ void aboveManagedWindows(QWidget *window)
         if (!attributes || attributes->map_state != XCB_MAP_STATE_VIEWABLE
             || attributes->_class != XCB_WINDOW_CLASS_INPUT_OUTPUT)
             continue;
-        const bool stacked = !attributes->override_redirect || (managed && holdsClient(c, children[i], wmState));
+        const bool over = other.intersects(ownArea);
+        // Under a window manager only whether it is covered counts.
+        const bool stacked =
+            !attributes->override_redirect || (managed && over && holdsClient(c, children[i], wmState));
         if (!stacked)
             continue;
         topmost = children[i];
-        covered = covered || other.intersects(ownArea);
+        covered = covered || over;
     }
     // Nothing lies over it: nothing is asked. Some window managers (xfwm4)
     // take a program's request to raise its window as one to activate it,

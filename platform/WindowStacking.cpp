@@ -13,7 +13,6 @@
 #include <QX11Info>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <X11/Xlib.h>
 #include <unistd.h>
@@ -28,6 +27,7 @@ TreeReply queryTree(xcb_connection_t *c, xcb_window_t window)
     return TreeReply(xcb_query_tree_reply(c, xcb_query_tree(c, window), nullptr), &std::free);
 }
 
+using XServer::internAtom;
 using XServer::nativeWindow;
 using XServer::onRoot;
 
@@ -199,13 +199,6 @@ bool StackUnder::eventFilter(QObject *watched, QEvent *event)
 }
 
 namespace {
-
-xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
-{
-    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr), &std::free);
-    return reply ? reply->atom : 0;
-}
 
 // The first value of a 32-bit property, 0 if it has none.
 quint32 property32(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, xcb_atom_t type)

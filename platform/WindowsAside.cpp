@@ -1,12 +1,12 @@
 #include "WindowsAside.h"
 
 #include "KeyboardFocus.h"
+#include "XServer.h"
 
 #include <QHash>
 #include <QX11Info>
 
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <xcb/xcb.h>
 
@@ -14,13 +14,7 @@ namespace {
 
 template<typename T>
 using Reply = std::unique_ptr<T, decltype(&std::free)>;
-
-xcb_atom_t internAtom(xcb_connection_t *c, const char *name)
-{
-    Reply<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(strlen(name)), name), nullptr), &std::free);
-    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-}
+using XServer::internAtom;
 
 // The child of the root holding `window`: itself, or a window manager's
 // frame around it.

@@ -42,37 +42,34 @@ uint32_t onRoot(xcb_connection_t *connection, uint32_t window)
     return 0;
 }
 
-void askWindowManager(xcb_connection_t *connection, uint32_t window, uint32_t type, uint32_t first,
-                      uint32_t second)
+namespace {
+
+void sendToRoot(xcb_connection_t *connection, uint32_t window, uint32_t type, const uint32_t (&data)[5])
 {
     xcb_client_message_event_t message = {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
     message.window = window;
     message.type = type;
-    message.data.data32[0] = 2;
-    message.data.data32[1] = first;
-    message.data.data32[2] = second;
+    std::memcpy(message.data.data32, data, sizeof data);
     xcb_send_event(connection, 0, xcb_window_t(QX11Info::appRootWindow()),
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&message));
     xcb_flush(connection);
 }
 
+} // namespace
+
+void askWindowManager(xcb_connection_t *connection, uint32_t window, uint32_t type, uint32_t first,
+                      uint32_t second)
+{
+    sendToRoot(connection, window, type, {2, first, second, 0, 0});
+}
+
 void askToAddState(xcb_connection_t *connection, uint32_t window, uint32_t state)
 {
-    xcb_client_message_event_t message = {};
-    message.response_type = XCB_CLIENT_MESSAGE;
-    message.format = 32;
-    message.window = window;
-    message.type = internAtom(connection, "_NET_WM_STATE");
-    message.data.data32[0] = 1; // add
-    message.data.data32[1] = state;
-    message.data.data32[3] = 1; // from an application
-    xcb_send_event(connection, 0, xcb_window_t(QX11Info::appRootWindow()),
-                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
-                   reinterpret_cast<const char *>(&message));
-    xcb_flush(connection);
+    // Add (1) the state, asked by an application (1).
+    sendToRoot(connection, window, internAtom(connection, "_NET_WM_STATE"), {1, state, 0, 1, 0});
 }
 
 uint32_t internAtom(xcb_connection_t *connection, const char *name)

@@ -156,17 +156,9 @@ public:
         const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
         const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
         for (const QString &entry : entries) {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
-            if (!stat.open(QIODevice::ReadOnly))
-                continue;
-            // "pid (name) state ppid ...": the name may hold spaces.
-            const QByteArray line = stat.readAll();
-            const int open = line.indexOf('('), close = line.lastIndexOf(')');
-            if (open < 0 || close < open)
-                continue;
-            const QList<QByteArray> rest = line.mid(close + 2).split(' ');
-            if (rest.size() > 1 && rest.at(1) == self
-                && programs.contains(QString::fromLocal8Bit(line.mid(open + 1, close - open - 1))))
+            QByteArray name;
+            const QList<QByteArray> rest = processStat(entry.toLongLong(), &name);
+            if (rest.size() > 1 && rest.at(1) == self && programs.contains(QString::fromLocal8Bit(name)))
                 return entry.toLongLong();
         }
         return 0;
@@ -176,17 +168,27 @@ public:
     static bool stop(qint64 pid)
     {
         ::kill(pid_t(pid), SIGSTOP);
-        return QTest::qWaitFor([pid] {
-            QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-            if (!stat.open(QIODevice::ReadOnly))
-                return false;
-            const QByteArray line = stat.readAll();
-            const int close = line.lastIndexOf(')');
-            return close > 0 && line.mid(close + 2, 1) == "T";
-        }, 5000);
+        return QTest::qWaitFor([pid] { return processStat(pid).value(0) == "T"; }, 5000);
     }
 
 private:
+    // The fields of /proc/<pid>/stat after the process's name (its state
+    // first, then its parent), and the name; none for no such process. The
+    // line is "pid (name) state ppid ...", and the name may hold spaces.
+    static QList<QByteArray> processStat(qint64 pid, QByteArray *name = nullptr)
+    {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return {};
+        const QByteArray line = stat.readAll();
+        const int open = line.indexOf('('), close = line.lastIndexOf(')');
+        if (open < 0 || close < open)
+            return {};
+        if (name)
+            *name = line.mid(open + 1, close - open - 1);
+        return line.mid(close + 2).split(' ');
+    }
+
     QString writeFile(const QString &name, const QByteArray &text)
     {
         const QString path = QDir(m_folder.path()).filePath(name);
