@@ -1,5 +1,6 @@
 #include "KeyboardFocus.h"
 
+#include "WindowStacking.h"
 #include "XServer.h"
 
 #include <QByteArray>
@@ -193,8 +194,10 @@ void KeyboardFocus::followPointerIfOurs()
     if (!haveConnection())
         return;
     const unsigned long focus = focusedWindow();
-    // None (0) and PointerRoot (1) are nobody's.
-    if (focus <= 1 || !isOurs(focus) || !isOverrideRedirect(QX11Info::connection(), focus))
+    // None (0) and PointerRoot (1) are nobody's. Without a window manager
+    // none of our windows is looked after, the page no more than a menu.
+    if (focus <= 1 || !isOurs(focus)
+        || (!isOverrideRedirect(QX11Info::connection(), focus) && WindowStacking::hasWindowManager()))
         return;
     xcb_set_input_focus(QX11Info::connection(), XCB_INPUT_FOCUS_POINTER_ROOT, XCB_INPUT_FOCUS_POINTER_ROOT,
                         XCB_CURRENT_TIME);

@@ -22,6 +22,7 @@
 #include "GraphicsPenPath.h"
 #include "GraphicsSimpleTextItem.h"
 #include "Helper.h"
+#include "KeyboardFocus.h"
 #include "PageKit.h"
 #include "ScreenPixels.h"
 #include "TestVariant.h"
@@ -292,10 +293,19 @@ private slots:
         QVERIFY(xProblems.isEmpty());
     }
 
-    // The teacher clicks the bar's mouse button, then into another program
-    // below the drawings, and types: the keys reach that program.
+    // The teacher goes to mouse mode (the bar's mouse button, or, with the
+    // page holding the keyboard, as a shot leaves helper), then clicks into
+    // another program below the drawings and types: the keys reach it.
+    void typingReachesTheProgramClickedInMouseMode_data()
+    {
+        QTest::addColumn<bool>("fromBar");
+        QTest::newRow("bar's mouse button") << true;
+        QTest::newRow("page had the keyboard") << false;
+    }
+
     void typingReachesTheProgramClickedInMouseMode()
     {
+        QFETCH(bool, fromBar);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         const QString typed = dir.filePath(QStringLiteral("typed.txt"));
@@ -308,13 +318,21 @@ private slots:
 
         w->doAction(QStringLiteral("addSceneBtn"));
         w->doAction(QStringLiteral("penBtn"));
-        auto *mouseButton = w->xMenu()->findChild<QPushButton *>(QStringLiteral("mouseBtn"));
-        QVERIFY(mouseButton);
-        const QPoint onButton = mouseButton->mapToGlobal(mouseButton->rect().center());
-        QVERIFY(XDoTool::exec({"mousemove", "--sync", QString::number(onButton.x()), QString::number(onButton.y())}));
-        // The bar is raised over the page once the event loop sends it up.
-        QTRY_COMPARE(XDoTool::windowUnder(onButton), quint32(w->xMenu()->winId()));
-        QVERIFY(XDoTool::exec({"click", "1"}));
+        if (fromBar) {
+            auto *mouseButton = w->xMenu()->findChild<QPushButton *>(QStringLiteral("mouseBtn"));
+            QVERIFY(mouseButton);
+            const QPoint onButton = mouseButton->mapToGlobal(mouseButton->rect().center());
+            QVERIFY(XDoTool::exec(
+                {"mousemove", "--sync", QString::number(onButton.x()), QString::number(onButton.y())}));
+            // The bar is raised over the page once the event loop sends it up.
+            QTRY_COMPARE(XDoTool::windowUnder(onButton), quint32(w->xMenu()->winId()));
+            QVERIFY(XDoTool::exec({"click", "1"}));
+        } else {
+            // A stroke away from the other program gives the page the keyboard.
+            QVERIFY(XDoTool::drag({1000, 600}, {1100, 650}));
+            QTRY_COMPARE(KeyboardFocus::focusedWindow(), w->winId());
+            w->doAction(QStringLiteral("mouseBtnOne"));
+        }
         QTRY_VERIFY(!w->isDrawing());
         QVERIFY(XDoTool::clickAt({420, 260}));
         QVERIFY(XDoTool::type("typed in mouse mode", 20));
